@@ -1,0 +1,64 @@
+# One function per kind of target: warnings, defines and sanitizers are set once here.
+function(varomet_common target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE
+    VAROMET_VERSION="${PROJECT_VERSION}")
+  if(VAROMET_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(VAROMET_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# varomet_library(name SOURCES ... DEPS ...)
+function(varomet_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  varomet_common(${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+function(varomet_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  varomet_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  add_dependencies(${name} varomet_resources)
+endfunction()
+
+# varomet_test(name SOURCES ... DEPS ...): one GoogleTest binary, its cases discovered by CTest.
+function(varomet_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  varomet_common(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VAROMET_BIN_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock varomet_testmain)
+  target_compile_definitions(${name} PRIVATE
+    VAROMET_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    VAROMET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VAROMET_BIN_DIR="${VAROMET_BIN_DIR}")
+  add_dependencies(${name} varomet_resources)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${VAROMET_BIN_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(varomet_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  varomet_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+function(varomet_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  varomet_common(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()

@@ -1,0 +1,64 @@
+#include "app/runstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/appsettings.h"
+
+RunState &Run() {
+  static RunState state;
+  return state;
+}
+
+namespace {
+QString WithSlash(QString p) {
+  if (!p.endsWith('/')) p += '/';
+  return p;
+}
+bool FolderWritable(const QString &folder) {
+  QFile probe(folder + ".varomet-write-probe");
+  if (!probe.open(QIODevice::WriteOnly)) return false;
+  probe.close();
+  probe.remove();
+  return true;
+}
+}  // namespace
+
+void InitProgramFolders(const QString &executableFolder) {
+  RunState &r = Run();
+  r.programFolder = WithSlash(QDir(executableFolder).absolutePath());
+  if (FolderWritable(r.programFolder)) {
+    r.configFolder = r.programFolder;
+    return;
+  }
+  // Installed copy: per-user settings, seeded once from the program folder's copies.
+  const QString cfg = WithSlash(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+  QDir().mkpath(cfg);
+  for (const char *name : {"Apps.ini", "ComPorts.ini"}) {
+    const QString src = r.programFolder + name;
+    const QString dst = cfg + name;
+    if (!QFileInfo::exists(dst) && QFileInfo::exists(src)) QFile::copy(src, dst);
+  }
+  r.configFolder = cfg;
+}
+
+void SetProgramFolders(const QString &programFolder, const QString &configFolder) {
+  Run().programFolder = WithSlash(programFolder);
+  Run().configFolder = WithSlash(configFolder);
+}
+
+QString ProgramFolder() { return Run().programFolder; }
+QString SettingsFile() { return Run().settingsFile(); }
+QString LanguageFile() { return Run().languageFile(); }
+QString ProjectExtension() { return RunState::ProjectExtension(); }
+
+void LoadRunSettings() {
+  RunState &r = Run();
+  r.enterDir = AppSetting(QStringLiteral("EnterDir"));
+  if (r.enterDir.isEmpty()) r.enterDir = QStringLiteral("D");
+  bool ok = false;
+  const int p = AppSetting(QStringLiteral("Precision")).trimmed().toInt(&ok);
+  r.precision = ok ? qBound(0, p, 15) : 4;
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+
+// The shell's run state: one instance for the whole program run.
+struct RunState {
+  QString programFolder;      // always ends with '/'
+  QString configFolder;       // where Apps.ini, ErrorInfo.txt, ComPorts.ini live (ends with '/')
+  QString languageName;
+  QString productVersion;
+  QString companyName;
+  QString serverAddress;
+  QString enterDir = "D";     // L, R, U, D
+  int precision = 4;
+  int feedFirstColumn = 1;    // ColsBegin, 1-based
+  int feedNextRow = 1;
+  bool modified = false;
+  QString currentProjectPath;
+
+  QString settingsFile() const { return configFolder + "Apps.ini"; }
+  QString languageFile() const { return programFolder + languageName + ".lng"; }
+  QString languageIni() const { return programFolder + "Language.ini"; }
+  QString errorLogFile() const { return configFolder + "ErrorInfo.txt"; }
+  QString comPortsFile() const { return configFolder + "ComPorts.ini"; }
+  QString sampleFile() const { return programFolder + "Sample." + ProjectExtension(); }
+  static QString ProjectExtension() { return "vnx"; }
+};
+
+RunState &Run();
+
+// Program folder = folder of the executable. When it is not writable (installed copy), the
+// settings live in the per-user configuration folder, seeded from the program folder's copies.
+void InitProgramFolders(const QString &executableFolder);
+// For tests: point both folders at one place.
+void SetProgramFolders(const QString &programFolder, const QString &configFolder);
+
+QString ProgramFolder();
+QString SettingsFile();
+QString LanguageFile();
+QString ProjectExtension();
+
+void LoadRunSettings();

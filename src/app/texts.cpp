@@ -1,0 +1,274 @@
+#include "app/texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <cmath>
+#include <muParser.h>
+
+#include "app/numbertext.h"
+
+QString QuoteCsvField(const QString &s) {
+  if (!(s.contains(',') || s.contains(' ') || s.contains('\''))) return s;
+  QString q = s;
+  q.replace('"', QStringLiteral("\"\""));
+  return '"' + q + '"';
+}
+
+namespace {
+bool NeedsQuotesForRoundTrip(const QString &s) {
+  if (s.isEmpty() || s.startsWith('"')) return true;
+  for (QChar c : s)
+    if (c.unicode() <= ' ' || c == ',' || c == '\'') return true;
+  return false;
+}
+QString QuoteAlways(const QString &s) {
+  QString q = s;
+  q.replace('"', QStringLiteral("\"\""));
+  return '"' + q + '"';
+}
+}  // namespace
+
+// Besides the fields QuoteCsvField quotes, empty fields and fields that start with a quote or
+// hold control characters are quoted too, so that every row reads back unchanged.
+QString JoinCsvRow(const QStringList &fields) {
+  QString out;
+  for (int i = 0; i < fields.size(); ++i) {
+    if (i) out += ',';
+    const QString &f = fields[i];
+    out += NeedsQuotesForRoundTrip(f) ? QuoteAlways(f) : f;
+  }
+  return out;
+}
+
+QStringList SplitCsvRow(const QString &text) {
+  QStringList out;
+  const int n = text.size();
+  int i = 0;
+  auto isBlank = [&](int k) { return k < n && text[k].unicode() >= 1 && text[k].unicode() <= ' '; };
+  while (isBlank(i)) ++i;
+  while (i < n) {
+    QString field;
+    if (text[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    } else {
+      const int start = i;
+      while (i < n && text[i].unicode() > ' ' && text[i] != ',') ++i;
+      field = text.mid(start, i - start);
+    }
+    out << field;
+    while (isBlank(i)) ++i;
+    if (i < n && text[i] == ',') {
+      if (i + 1 == n) out << QString();
+      do {
+        ++i;
+      } while (isBlank(i));
+    } else if (i < n && text[i].unicode() == 0) {
+      break;
+    }
+  }
+  return out;
+}
+
+QString GetKeyValue(const QString &text, const QString &key, const QString &defaultValue) {
+  for (const QString &item : SplitCsvRow(text)) {
+    const int eq = item.indexOf('=');
+    const QString name = eq < 0 ? item : item.left(eq);
+    if (name.compare(key, Qt::CaseInsensitive) == 0) return eq < 0 ? QString() : item.mid(eq + 1);
+  }
+  return defaultValue;
+}
+
+QString SetKeyValue(const QString &text, const QString &key, const QString &value) {
+  QStringList items = SplitCsvRow(text);
+  bool found = false;
+  for (QString &item : items) {
+    const int eq = item.indexOf('=');
+    const QString name = eq < 0 ? item : item.left(eq);
+    if (name.compare(key, Qt::CaseInsensitive) == 0) {
+      item = name + '=' + value;
+      found = true;
+      break;
+    }
+  }
+  if (!found) items << key + '=' + value;
+  return JoinCsvRow(items);
+}
+
+QString QuoteEachCommaField(const QString &text) {
+  QString t = text;
+  t.replace(',', QStringLiteral("\",\""));
+  return '"' + t + '"';
+}
+
+QString JoinPipeList(const QStringList &items) { return items.join('|'); }
+
+QStringList SplitPipeList(const QString &text) {
+  if (text.isEmpty()) return {};
+  return text.split('|');
+}
+
+QString StripAccelerator(const QString &caption) {
+  QString s = caption;
+  const int p = s.indexOf(QStringLiteral("(&"));
+  if (p >= 0) {
+    s.remove(p, 4);
+  } else {
+    s.remove('&');
+  }
+  s.remove(QStringLiteral("..."));
+  return s;
+}
+
+int CountOccurrences(const QString &sub, const QString &text, bool caseSensitive) {
+  if (sub.isEmpty()) return 0;
+  const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  int count = 0;
+  int from = 0;
+  while (true) {
+    const int p = text.indexOf(sub, from, cs);
+    if (p < 0) break;
+    ++count;
+    from = p + 1;
+  }
+  return count;
+}
+
+QString SeparatorsToCsv(const QString &text, int quoteMode, const SeparatorSet &sep, bool collapseRuns,
+                        const QString &customSeparator) {
+  QString t = text;
+  switch (quoteMode) {
+    case 0:
+      t.replace('\'', QStringLiteral("''"));
+      t.replace('"', QStringLiteral("\"\""));
+      break;
+    case 1:
+      t.remove('\'');
+      t.remove(QChar(0x2018));
+      t.remove(QChar(0x2019));
+      break;
+    case 2:
+      t.remove('"');
+      t.remove(QChar(0x201C));
+      t.remove(QChar(0x201D));
+      break;
+    default:
+      break;
+  }
+  auto apply = [&](QChar c) {
+    if (collapseRuns) {
+      QString out;
+      out.reserve(t.size());
+      for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == c && !out.isEmpty() && out.back() == c) continue;
+        out += t[i];
+      }
+      t = out;
+    }
+    t.replace(c, QStringLiteral("\",\""));
+  };
+  if (sep.comma) {
+    t.replace(QChar(0xFF0C), ',');
+    apply(',');
+  }
+  if (sep.tab) apply('\t');
+  if (sep.blank) {
+    t.replace(QChar(0x3000), ' ');
+    apply(' ');
+  }
+  if (sep.semicolon) {
+    t.replace(QChar(0xFF1B), ';');
+    apply(';');
+  }
+  if (sep.custom && !customSeparator.isEmpty()) {
+    t.replace(customSeparator, QString(QChar(1)));
+    apply(QChar(1));
+  }
+  return '"' + t + '"';
+}
+
+QStringList ControlCharNames() {
+  static const char *low[] = {"NULL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BELL", "BS",
+                              "HT",   "LF",  "VT",  "FF",  "CR",  "SO",  "SI",  "(16)", "DC1",
+                              "DC2",  "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB",
+                              "ESC",  "FS",  "GS",  "RS",  "US",  "SP"};
+  QStringList out;
+  for (int i = 0; i <= 32; ++i) out << QString::fromLatin1(low[i]);
+  for (int i = 33; i <= 126; ++i) out << QString(QChar(i));
+  out << QStringLiteral("DEL");
+  out << QString(QChar(0x20AC));  // byte 128 in the Western code page
+  for (int i = 129; i <= 255; ++i) out << QStringLiteral("(%1)").arg(i);
+  return out;
+}
+
+QString DateStamp(const QDateTime &time, bool withTime) {
+  return time.toString(withTime ? QStringLiteral("yyyyMMddhhmmss") : QStringLiteral("yyyyMMdd"));
+}
+
+QString JoinPath(const QString &folder, const QString &name) {
+  if (folder.isEmpty() || folder.endsWith('/') || folder.endsWith('\\')) return folder + name;
+  return folder + '/' + name;
+}
+
+QString FileTitle(const QString &path) { return QFileInfo(path).completeBaseName(); }
+
+QStringList ListFiles(const QString &pattern) {
+  const QFileInfo fi(pattern);
+  QDir dir(fi.path());
+  return dir.entryList(QStringList{fi.fileName()}, QDir::Files | QDir::Hidden, QDir::NoSort);
+}
+
+bool EvaluateExpression(const QString &expression, double &result) {
+  try {
+    mu::Parser parser;
+    parser.SetExpr(expression.toStdString());
+    const double v = parser.Eval();
+    if (!std::isfinite(v)) return false;
+    result = v;
+    return true;
+  } catch (const mu::Parser::exception_type &) {
+    return false;
+  }
+}
+
+QString ApplyValueFormula(const QString &formula, const QString &value, bool *ok) {
+  if (ok) *ok = true;
+  if (!IsNumericText(value)) return value;
+  QString expr = formula.trimmed();
+  expr.remove(' ');
+  const QString v = '(' + value.trimmed() + ')';
+  expr.replace('x', v);
+  expr.replace('X', v);
+  double r = 0;
+  if (!EvaluateExpression(expr, r)) {
+    if (ok) *ok = false;
+    return QString();
+  }
+  return ShortestText(r);
+}
+
+QString DecodeText(const QByteArray &bytes) {
+  QByteArray b = bytes;
+  if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString s = utf8.decode(b);
+  if (!utf8.hasError()) return s;
+  QStringDecoder gb("GB18030");
+  if (gb.isValid()) {
+    QString g = gb.decode(b);
+    if (!gb.hasError()) return g;
+  }
+  return QString::fromLatin1(b);
+}
