@@ -5,12 +5,12 @@
 #include <QLocale>
 
 #include "app/inifile.h"
+#include "app/runstate.h"
 
 namespace {
 struct LanguageStrings {
   bool loaded = false;
   QHash<QString, QString> texts;  // lower-case key -> text
-  QString name;
 };
 LanguageStrings &Strings() {
   static LanguageStrings s;
@@ -51,8 +51,8 @@ QStringList ListLanguages(const QString &folder) {
   return out;
 }
 
-QString ActiveLanguageName() { return Strings().name; }
-void SetActiveLanguageName(const QString &name) { Strings().name = name; }
+QString ActiveLanguageName() { return Run().languageName; }
+void SetActiveLanguageName(const QString &name) { Run().languageName = name; }
 
 QString LanguageForLangId(int langId) {
   if (langId == 1028) return QStringLiteral("ChineseBig5");

@@ -272,3 +272,46 @@ QString DecodeText(const QByteArray &bytes) {
   }
   return QString::fromLatin1(b);
 }
+
+QStringList SplitFilterList(const QString &filterText) {
+  // Entries are separated by "," but a description may itself hold commas: a new entry starts only
+  // after the previous one has its "|pattern" part.
+  QStringList out;
+  QString cur;
+  for (const QString &part : filterText.split(',')) {
+    if (!cur.isEmpty() && cur.contains('|')) {
+      out << cur;
+      cur.clear();
+    }
+    cur = cur.isEmpty() ? part : cur + ',' + part;
+  }
+  if (!cur.isEmpty()) out << cur;
+  return out;
+}
+
+QString FilterExtension(const QString &entry) {
+  const int bar = entry.indexOf('|');
+  if (bar < 0) return QString();
+  QString ext = entry.mid(bar + 2);
+  const int semi = ext.indexOf(';');
+  if (semi >= 0) ext = ext.left(semi);
+  return ext.trimmed();
+}
+
+QString ApplyFilterExtension(const QString &path, const QString &entry) {
+  const QString ext = FilterExtension(entry);
+  if (ext.isEmpty() || ext == QLatin1String(".*") || path.isEmpty()) return path;
+  const QString name = QFileInfo(path).fileName();
+  const int dot = name.lastIndexOf('.');
+  const QString have = dot < 0 ? QString() : name.mid(dot).toLower();
+  if (have == ext.toLower()) return path;
+  return path + ext;
+}
+
+QString MessageBoxCopyText(const QString &title, const QString &message, const QStringList &buttons) {
+  const QString line(27, '-');
+  QString b;
+  for (QString c : buttons) b += c.remove('&') + QStringLiteral("   ");
+  return line + "\r\n" + title + "\r\n" + line + "\r\n" + message + "\r\n" + line + "\r\n" + b + "\r\n" +
+         line + "\r\n";
+}

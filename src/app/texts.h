@@ -35,3 +35,12 @@ bool EvaluateExpression(const QString &expression, double &result);
 
 // Text files from outside: UTF-8, or GB18030 when the bytes are not valid UTF-8.
 QString DecodeText(const QByteArray &bytes);
+
+// File-dialog filter entries are "description|pattern"; FilterList is a comma-separated list of them.
+QStringList SplitFilterList(const QString &filterText);
+// Extension of an entry's pattern: the text starting two characters after "|" ("*.xls" -> ".xls").
+QString FilterExtension(const QString &entry);
+// Appends the chosen filter's extension when the name's extension differs (".*" patterns excepted).
+QString ApplyFilterExtension(const QString &path, const QString &entry);
+// Text that Ctrl+C copies from a message box.
+QString MessageBoxCopyText(const QString &title, const QString &message, const QStringList &buttons);

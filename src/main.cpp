@@ -1,0 +1,62 @@
+#include <QClipboard>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/runstate.h"
+#include "app/startup.h"
+#include "ui/common/messageboxes.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/frmsplash.h"
+#include "ui/main/varometapplication.h"
+
+namespace {
+QString LockFilePath() {
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath();
+  return dir + '/' + QString::fromLatin1(kInstanceName) + QStringLiteral(".lock");
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+  // One copy only: a second process ends silently.
+  QLockFile instanceLock(LockFilePath());
+  instanceLock.setStaleLockTime(0);
+  if (!instanceLock.tryLock(0)) return 0;
+
+  VarometApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kProductName));
+  QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
+  QApplication::setApplicationVersion(ProductVersion());
+
+  InitProgramFolders(QCoreApplication::applicationDirPath());
+
+  if (TfrmSplash *splash = TfrmSplash::Create(ProgramFolder())) {
+    splash->exec();
+    delete splash;
+  }
+
+  InitShellState(QLocale::system());
+  GuiMessageService messages;
+  SetMessageService(&messages);
+
+  TfrmMain main;
+  if (ShouldOpenSample()) {
+    const QString sample = Run().sampleFile();
+    if (!QFileInfo::exists(sample)) {
+      ShowInfo(LangText(QStringLiteral("FileIsLost")).replace(QStringLiteral("%1"), sample));
+      return 0;
+    }
+    if (!main.OpenProjectFile(sample)) return 0;
+  } else {
+    main.NewWorkbook();
+  }
+  QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &main, &TfrmMain::clipboardChanged);
+  main.show();
+  const int rc = app.exec();
+  SetMessageService(nullptr);
+  ClearLanguageStrings();
+  return rc;
+}

@@ -1,0 +1,67 @@
+#include "ui/common/languagemenu.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+
+#include "app/appsettings.h"
+#include "app/inifile.h"
+#include "app/language.h"
+#include "app/runstate.h"
+#include "app/texts.h"
+#include "ui/common/tbaseform.h"
+
+namespace {
+TLanguageMenu *g_instance = nullptr;
+}
+
+TLanguageMenu::TLanguageMenu(QObject *parent) : QObject(parent) { g_instance = this; }
+
+TLanguageMenu *TLanguageMenu::instance() {
+  if (!g_instance) g_instance = new TLanguageMenu(qApp);
+  return g_instance;
+}
+
+QMenu *TLanguageMenu::BuildLanguageMenu(QMenu *parentMenu) {
+  const QStringList names = ListLanguages(ProgramFolder());
+  if (names.isEmpty()) return nullptr;
+  m_menu = parentMenu->addMenu(QString());
+  m_menu->setObjectName(QStringLiteral("Language"));
+  m_group = new QActionGroup(m_menu);
+  m_group->setExclusive(true);
+  for (const QString &name : names) {
+    QAction *a = m_menu->addAction(name);
+    a->setObjectName(QStringLiteral("lang_") + name);
+    a->setData(name);
+    a->setCheckable(true);
+    a->setChecked(name == ActiveLanguageName());
+    m_group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, name] { SelectLanguage(name); });
+  }
+  recaption();
+  return m_menu;
+}
+
+void TLanguageMenu::recaption() {
+  if (!m_menu) return;
+  const QString ini = Run().languageIni();
+  const QString active = ActiveLanguageName();
+  m_menu->setTitle(StripAccelerator(IniReadString(ini, active, QStringLiteral("Language"), QStringLiteral("Language"))));
+  for (QAction *a : m_group->actions()) {
+    const QString name = a->data().toString();
+    a->setText(IniReadString(ini, active, name, name));
+    a->setChecked(name == active);
+  }
+}
+
+void TLanguageMenu::SelectLanguage(const QString &name) {
+  SetActiveLanguageName(name);
+  SetAppSetting(QStringLiteral("Language"), name);
+  LoadLanguageStrings(Run().languageFile());
+  recaption();
+  // Open dialogs take the new texts at once; hidden ones at their next show.
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TBaseForm *>(w))
+      if (f->isVisible()) f->ApplyLanguageIfChanged();
+  Q_EMIT languageChanged();
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <QMenu>
+#include <QPointer>
+
+class QMenu;
+class QAction;
+class QActionGroup;
+
+// The View menu's language submenu, and the one place that switches the active language.
+class TLanguageMenu : public QObject {
+  Q_OBJECT
+public:
+  explicit TLanguageMenu(QObject *parent = nullptr);
+  // Adds the submenu at the end of `parentMenu`; nothing when the folder holds no *.lng file.
+  QMenu *BuildLanguageMenu(QMenu *parentMenu);
+  void SelectLanguage(const QString &name);
+  QMenu *menu() const { return m_menu; }
+  static TLanguageMenu *instance();
+
+Q_SIGNALS:
+  // Every window refreshes the texts it sets in code.
+  void languageChanged();
+
+private:
+  void recaption();
+  QPointer<QMenu> m_menu;
+  QActionGroup *m_group = nullptr;
+};

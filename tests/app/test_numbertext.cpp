@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/missingvalue.h"
+#include "app/numbertext.h"
+
+TEST(NumberText, IsNumericTextTable) {
+  struct Case { const char *text; bool numeric; bool integer; };
+  const Case cases[] = {
+      {"1E3", false, false}, {"1e3", false, false}, {"-0.5", true, false}, {"   12", true, true},
+      {"", false, false},    {"12abc", false, false}, {"12.0", true, false}, {"+7", true, true},
+      {".5", true, false},   {"5.", true, false},    {"-", false, false},   {"1.2.3", false, false},
+      {"12 ", false, false}, {"0x10", false, false}, {"1,5", false, false}, {"inf", false, false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(IsNumericText(c.text), c.numeric) << c.text;
+    EXPECT_EQ(IsIntegerText(c.text), c.integer) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(TextToFloatOrMissing("  -0.25"), -0.25);
+  EXPECT_DOUBLE_EQ(TextToFloatOrMissing("5."), 5.0);
+  EXPECT_EQ(TextToFloatOrMissing("abc"), MissingValue);
+  EXPECT_EQ(TextToIntOrMissing("12.0"), MissingInt);
+  EXPECT_EQ(TextToIntOrMissing("-42"), -42);
+}
+
+TEST(NumberText, FormatValueAtTheMissingBoundary) {
+  EXPECT_EQ(FormatValue("0.00", -999999999), "N/A");
+  EXPECT_EQ(FormatValue("0.00", -999999999, true), "");
+  EXPECT_EQ(FormatValue("0.00", 999999998), "999999998.00");
+  EXPECT_EQ(FormatValue("0.00", -999999998), "-999999998.00");
+  EXPECT_EQ(FormatValue("0.00", 999999999), "N/A");
+  EXPECT_EQ(FormatIntValue(999999999), "N/A");
+  EXPECT_EQ(FormatIntValue(-999999998), "-999999998");
+}
+
+TEST(NumberText, FormatFloatPatterns) {
+  struct Case { const char *pattern; double x; const char *text; };
+  const Case cases[] = {
+      {"0.000", 1.23456, "1.235"}, {"0.000", -1.2344, "-1.234"}, {"0.0000", 0.5, "0.5000"},
+      {"#.000", 0.5, ".500"},      {"0.##", 2.5, "2.5"},         {"0.##", 3.0, "3"},
+      {"0.##", 2.345, "2.35"},     {"00.00", 5.5, "05.50"},      {"0", 2.5, "3"},
+      {"0", -2.5, "-3"},           {"0.00", 2.675, "2.68"},      {"0.00", 1.005, "1.01"},
+      {"0.00", -0.001, "0.00"},    {"0.0", 9.96, "10.0"},        {"0.000", 0.0, "0.000"},
+      {"0.00", 123456789.125, "123456789.13"}, {"0.0000", 1e-7, "0.0000"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.x), c.text) << c.pattern << " " << c.x;
+  EXPECT_EQ(DecimalPattern(3), "0.000");
+  EXPECT_EQ(DecimalPattern(0), "0");
+}
+
+TEST(NumberText, ShortestTextAndDecimalPlaces) {
+  EXPECT_EQ(ShortestText(0.1 + 0.2), "0.3");
+  EXPECT_EQ(ShortestText(12.5), "12.5");
+  EXPECT_EQ(ShortestText(3.0), "3");
+  EXPECT_EQ(ShortestText(-0.0), "0");
+  EXPECT_EQ(ShortestText(0.00001), "0.00001");  // never an exponent: cells must read back as numbers
+  EXPECT_TRUE(IsNumericText(ShortestText(1.5e-9)));
+  EXPECT_EQ(DecimalPlaces({1.5, 2.25, MissingValue, 3}), 2);
+  EXPECT_EQ(TextDecimalPlaces({"1.500", "abc.12345", "2"}), 3);
+}
+
+TEST(NumberText, SampleStdDev) {
+  EXPECT_EQ(SampleStdDevOrMissing({1.0}), MissingValue);
+  EXPECT_EQ(SampleStdDevOrMissing({2.0, 2.0, 2.0}), 0.0);
+  // 2,4,4,4,5,5,7,9: sample variance 32/7
+  EXPECT_NEAR(SampleStdDevOrMissing({2, 4, 4, 4, 5, 5, 7, 9}), 2.138089935299395, 1e-12);
+}
+
+TEST(NumberText, FilterNumericKey) {
+  const QChar rejected(0);
+  EXPECT_EQ(FilterNumericKey("12", 2, 0, 0, 2, '.'), rejected);      // integer mode: no point
+  EXPECT_EQ(FilterNumericKey("12", 0, 0, 0, 2, '-'), QChar('-'));    // sign at the start
+  EXPECT_EQ(FilterNumericKey("-12", 0, 0, 0, 2, '-'), rejected);     // already signed
+  EXPECT_EQ(FilterNumericKey("-12", 0, 1, 0, 2, '+'), QChar('+'));   // the selected sign is replaced
+  EXPECT_EQ(FilterNumericKey("1.5", 3, 0, 0, 3, '.'), rejected);     // second point
+  EXPECT_EQ(FilterNumericKey("1.25", 4, 0, 2, 3, '7'), rejected);    // decimals full
+  EXPECT_EQ(FilterNumericKey("1.25", 0, 0, 2, 3, '7'), QChar('7'));  // before the point is fine
+  EXPECT_EQ(FilterNumericKey("abc", 1, 0, 0, 1, 'x'), QChar('x'));   // mode 1 takes anything
+  EXPECT_EQ(FilterNumericKey("1", 1, 0, 0, 2, QChar(8)), QChar(8));  // backspace always passes
+}
