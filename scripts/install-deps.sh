@@ -12,6 +12,7 @@ PACKAGES=(
   libmuparser-dev libquazip1-qt6-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
   socat postgresql python3-openpyxl
   fonts-wqy-microhei xvfb xauth
 )

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/language.h"
 #include "app/texts.h"
@@ -28,8 +29,15 @@ void CentreOnScreen(QWidget *w) {
 }  // namespace
 
 QString TMessageBox::copyText() const {
+  // In the order the box shows them: OK or Yes, No, Cancel.
+  QList<QAbstractButton *> list = buttons();
+  auto rank = [](QAbstractButton *b) {
+    const int mr = b->property("mr").toInt();
+    return mr == mrNo ? 1 : (mr == mrCancel ? 2 : 0);
+  };
+  std::stable_sort(list.begin(), list.end(), [&](QAbstractButton *a, QAbstractButton *b) { return rank(a) < rank(b); });
   QStringList captions;
-  for (QAbstractButton *b : buttons()) captions << b->text();
+  for (QAbstractButton *b : list) captions << b->text();
   return MessageBoxCopyText(windowTitle(), text(), captions);
 }
 

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/exceptionlog.h"
+#include "app/language.h"
+#include "app/runstate.h"
+#include "ui/common/formlanguage.h"
+#include "ui/common/messageboxes.h"
+#include "ui/common/tbaseform.h"
+
+namespace {
+
+class TfrmProbe : public TBaseForm {
+public:
+  explicit TfrmProbe(QWidget *parent = nullptr) : TBaseForm(parent) {
+    setObjectName("frmProbe");
+    btnOK = new QPushButton("确定", this);
+    btnOK->setObjectName("btnOK");
+    edtName = new QLineEdit(this);
+    edtName->setObjectName("edtName");
+    edtOther = new QLineEdit(this);
+    edtOther->setObjectName("edtOther");
+    auto *label = new QLabel("名称", this);
+    label->setObjectName("lblName");
+    label->setBuddy(edtName);
+    gbBox = new QGroupBox(this);
+    gbBox->setObjectName("gbBox");
+    grid = new QTableWidget(2, 2, this);
+    grid->setObjectName("vleList");
+    cbKind = new QComboBox(this);
+    cbKind->setObjectName("cbKind");
+    edtName->move(0, 30);
+    edtOther->move(0, 60);
+  }
+  int applied = 0;
+  QPushButton *btnOK;
+  QLineEdit *edtName, *edtOther;
+  QGroupBox *gbBox;
+  QTableWidget *grid;
+  QComboBox *cbKind;
+
+protected:
+  void languageApplied() override { ++applied; }
+};
+
+struct UiFixture : ::testing::Test {
+  QTemporaryDir dir;
+  void SetUp() override {
+    SetProgramFolders(dir.path(), dir.path());
+    writeLng("English", "[General]\nBCOK=OK\nBCYes=Yes\nBCNo=No\nBCCancel=Cancel\nMTConfirmation=Confirm\n"
+                        "[frmProbe]\nCaption=Probe\nbtnOK.Caption=&OK\nbtnOK.Hint=Accept\n"
+                        "edtName.EditLabel.Caption=Name\ngbBox.Caption=Options\n"
+                        "vleList.TitleCaptions.Strings[1]=Value\nvleList.Strings.Strings[0]=Size=5\n"
+                        "cbKind.Items=second||first\nnoSuchThing.Caption=x\nbtnOK.NoSuchProp=1\n"
+                        "edtOther.Text=typed\nedtOther.MaxLength=abc\ngbBox.Caption=not reached\n");
+    writeLng("Other", "[General]\n[frmProbe]\nCaption=Other\n");
+    SetActiveLanguageName("English");
+    LoadLanguageStrings(::Run().languageFile());
+  }
+  void TearDown() override { ClearLanguageStrings(); }
+  void writeLng(const QString &name, const QByteArray &text) {
+    QFile f(dir.filePath(name + ".lng"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+};
+
+}  // namespace
+
+TEST_F(UiFixture, FormLanguagePathRules) {
+  TGlobalException log(dir.filePath("ErrorInfo.txt"));
+  SetGlobalExceptionLog(&log);
+  TfrmProbe form;
+  ApplyFormLanguage(&form, ::Run().languageFile());
+  SetGlobalExceptionLog(nullptr);
+  EXPECT_EQ(form.windowTitle(), "Probe");
+  EXPECT_EQ(form.btnOK->text(), "&OK");
+  EXPECT_EQ(form.btnOK->toolTip(), "Accept");
+  EXPECT_EQ(form.findChild<QLabel *>("lblName")->text(), "Name");
+  EXPECT_EQ(form.grid->horizontalHeaderItem(1)->text(), "Value");
+  EXPECT_EQ(form.grid->item(0, 0)->text(), "Size");
+  EXPECT_EQ(form.grid->item(0, 1)->text(), "5");
+  ASSERT_EQ(form.cbKind->count(), 2);
+  EXPECT_EQ(form.cbKind->itemText(0), "first");  // text after "||" comes first
+  EXPECT_EQ(form.edtOther->text(), "typed");
+  // A bad integer is logged and stops the rest of the section.
+  EXPECT_EQ(form.gbBox->title(), "Options");
+  QFile f(dir.filePath("ErrorInfo.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("invalid_argument:'abc' is not a valid integer value"));
+}
+
+TEST_F(UiFixture, LanguageAppliedOncePerChange) {
+  TfrmProbe form;
+  form.show();
+  form.hide();
+  form.show();
+  EXPECT_EQ(form.applied, 1);
+  SetActiveLanguageName("Other");
+  form.hide();
+  form.show();
+  EXPECT_EQ(form.applied, 2);
+  EXPECT_EQ(form.windowTitle(), "Other");
+}
+
+TEST_F(UiFixture, EnterMovesToTheNextControl) {
+  TfrmProbe form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.edtName->setFocus();
+  const QWidget *before = QApplication::focusWidget();
+  QTest::keyClick(form.edtName, Qt::Key_Return);
+  EXPECT_NE(QApplication::focusWidget(), before);
+  EXPECT_TRUE(form.isVisible());  // Enter did not close the dialog
+}
+
+TEST_F(UiFixture, BusyWindowNests) {
+  GuiMessageService gui;
+  gui.beginBusy("a");
+  gui.beginBusy("b");
+  gui.endBusy();
+  ASSERT_NE(gui.busyWindow(), nullptr);
+  EXPECT_EQ(gui.busyWindow()->text(), "b");
+  gui.endBusy();
+  EXPECT_EQ(gui.busyWindow(), nullptr);
+  gui.endBusy();  // unbalanced extra call is harmless
+  EXPECT_EQ(gui.busyDepth(), 0);
+}
+
+TEST_F(UiFixture, MessageBoxAnswersAndEscape) {
+  struct Case { int kind; int button; int expected; };  // button = the answer clicked, -1 = Escape
+  const Case cases[] = {{1, 6, 6}, {1, 7, 7}, {1, -1, 7}, {2, 2, 2}, {2, -1, 2}, {2, 6, 6}, {2, 7, 7}, {0, -1, 1}};
+  for (const Case &c : cases) {
+    TMessageBox *box = CreateMessageBox(c.kind, "text");
+    QTimer::singleShot(0, box, [box, c] {
+      if (c.button < 0) QTest::keyClick(box, Qt::Key_Escape);
+      else
+        for (QAbstractButton *b : box->buttons())
+          if (b->property("mr").toInt() == c.button) b->click();
+    });
+    EXPECT_EQ(RunMessageBox(box), c.expected) << c.kind << " " << c.button;
+  }
+  TMessageBox *box = CreateMessageBox(2, "Save changes?");
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), box->copyText());
+  EXPECT_TRUE(box->copyText().contains("Yes   No   Cancel   "));
+  delete box;
+}
+
+TEST_F(UiFixture, InputBoxKeepsDefaultOnCancel) {
+  TInputBox box("Title", "Prompt", "default", QChar('*'));
+  EXPECT_EQ(box.edit()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(box.edit()->selectedText(), "default");
+  EXPECT_EQ(box.edit()->maxLength(), 255);
+}
+
+// Renders the boxes in Simplified Chinese from the shipped language file, for a person to look at.
+TEST(UiPictures, ChineseMessageBoxAndBusyWindow) {
+  const QString lng = QStringLiteral(VAROMET_SOURCE_DIR "/resources/ChineseGB.lng");
+  if (!QFile::exists(lng)) GTEST_SKIP() << "ChineseGB.lng not present";
+  LoadLanguageStrings(lng);
+  const QString out = QStringLiteral(VAROMET_BIN_DIR "/pictures");
+  QDir().mkpath(out);
+  TMessageBox *box = CreateMessageBox(2, LangText("IfSaveProject"));
+  box->show();
+  const QImage boxImage = box->grab().toImage();
+  EXPECT_TRUE(boxImage.save(out + "/askyesnocancel-zh.png"));
+  delete box;
+  TBusyWindow busy;
+  busy.setText(LangText("ProcessingDataNow"));
+  busy.show();
+  EXPECT_TRUE(busy.grab().toImage().save(out + "/busy-zh.png"));
+  EXPECT_FALSE(LangText("BCCancel").isEmpty());
+  ClearLanguageStrings();
+}
