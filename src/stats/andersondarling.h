@@ -1,0 +1,16 @@
+#pragma once
+#include "app/missingvalue.h"
+#include "stats/seriesview.h"
+
+// Anderson-Darling test for normality with estimated mean and standard deviation.
+struct AndersonDarlingResult {
+  bool computed = false;
+  double a2 = MissingValue;      // the statistic as shown (unadjusted)
+  double pValue = MissingValue;  // from the small-sample adjusted statistic
+};
+
+// Needs at least two values that are not all equal; otherwise nothing is computed.
+AndersonDarlingResult AndersonDarling(SeriesView values);
+// p-value for the adjusted statistic A* = A^2 (1 + 0.75/N + 2.25/N^2), by the four-piece
+// approximation; 0 from A* = 13 on.
+double AndersonDarlingPValue(double aStar);

@@ -1,0 +1,48 @@
+#pragma once
+#include "app/missingvalue.h"
+#include "stats/andersondarling.h"
+#include "stats/capability.h"
+#include "stats/controllimits.h"
+#include "stats/ppm.h"
+#include "stats/subgrouptable.h"
+
+#include <vector>
+
+// Everything the variables charts show about one series, computed in one pass of the
+// statistics step. Numbers that cannot be formed are MissingValue.
+struct VariablesStatistics {
+  bool ok = false;  // false: too little data (nothing below is meaningful)
+  int subgroupSize = 0;
+  std::size_t count = 0;      // N = k * n values used
+  std::size_t subgroups = 0;  // k
+  SubgroupTable table;
+  std::vector<double> maxima, minima, means;
+  std::vector<double> ranges;   // moving ranges when n = 1 (first one missing)
+  std::vector<double> stdDevs;  // zeros when n = 1
+  double mean = MissingValue;      // of all used values
+  double maximum = MissingValue;   // largest subgroup maximum
+  double minimum = MissingValue;   // smallest subgroup minimum
+  double grandMean = MissingValue;  // mean of subgroup means
+  double rBar = MissingValue;       // MR-bar when n = 1
+  double sBar = MissingValue;
+  double sigmaWithin = MissingValue;
+  double sigmaOverall = MissingValue;  // 0 when all values are equal
+  CapabilitySet within;   // Cpk, Cpu, Cp, Cpl
+  CapabilitySet overall;  // Ppk, Ppu, Pp, Ppl
+  double ca = MissingValue;
+  AndersonDarlingResult normality;
+  PPMPair observedPPM;
+  PPMPair expectedWithinPPM;
+  PPMPair expectedOverallPPM;
+  ControlLimitSet xr, xs, imr;
+
+  // The limit set a chart key draws: "XR", "X", "R" -> XR; "XS", "S" -> XS; "IMR" -> IMR.
+  const ControlLimitSet &limitsFor(const QString &kindKey) const;
+};
+
+// The statistics step of the variables charts. Fails (ok = false) for n < 1, no complete
+// subgroup, an individuals series of fewer than two values, or values that are all equal; in
+// the last case the subgroup statistics, sigmas and index sets are still filled in (the overall
+// set stays missing), but not the normality test, PPM figures or limits.
+VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,
+                                               int sigmaMethod);

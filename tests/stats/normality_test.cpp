@@ -1,0 +1,84 @@
+#include "stats/andersondarling.h"
+#include "stats/normaldistribution.h"
+#include "referencedata.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+// Reference values computed independently with mpmath (40 digits).
+struct Ref {
+  double x, value;
+};
+const Ref kErfc[] = {{-2.5, 1.999593047982555},  {-0.3, 1.3286267594591274},
+                     {0, 1.0},                   {0.1, 0.88753708398171511},
+                     {0.5, 0.47950012218695346}, {1, 0.15729920705028513},
+                     {1.2, 0.08968602177036462}, {1.3, 0.065992055059347563},
+                     {2, 0.0046777349810472658}, {3.5, 7.4309837234141275e-7},
+                     {5, 1.5374597944280349e-12}};
+}  // namespace
+
+TEST(NormalDistribution, ErfcBothWaysAgreeWithReference) {
+  for (const Ref &r : kErfc) {
+    EXPECT_NEAR(ErfcApprox(r.x), r.value, 1.2e-7 * r.value) << r.x;
+    EXPECT_NEAR(ErfcByGamma(r.x), r.value, 1e-6 * r.value) << r.x;  // six significant digits
+  }
+}
+
+TEST(NormalDistribution, CdfAndDensity) {
+  const Ref cdf[] = {{-3, 0.0013498980316300945}, {-1.5, 0.066807201268858066}, {0, 0.5},
+                     {0.5, 0.6914624612740131},   {1.96, 0.97500210485177957},
+                     {4, 0.99996832875816688}};
+  for (const Ref &r : cdf) {
+    EXPECT_NEAR(NormalCdf(r.x), r.value, 1e-7) << r.x;
+    EXPECT_NEAR(StandardNormalCdf(r.x), r.value, 1e-15) << r.x;
+    EXPECT_NEAR(ErfcByGamma(-r.x / std::sqrt(2.0)) / 2, r.value, 1e-6 * r.value) << r.x;
+  }
+  EXPECT_NEAR(NormalDensityOrCdf(true, 2, 10, 13.92), 0.97500210485177957, 1e-7);
+  // Density of N(10, 2^2) at 11: exp(-1/8) / (2 sqrt(2 pi)).
+  EXPECT_NEAR(NormalDensityOrCdf(false, 2, 10, 11), 0.17603266338214976, 1e-15);
+  EXPECT_EQ(NormalDensityOrCdf(false, 0, 10, 11), MissingValue);
+}
+
+// A^2 recomputed independently (mpmath, exact normal cdf) from the published data sets.
+TEST(AndersonDarling, PublishedDataSets) {
+  const AndersonDarlingResult rings = AndersonDarling(
+      ReadReferenceColumn("qcc-pistonrings.csv", "diameter", "trial", "TRUE"));
+  ASSERT_TRUE(rings.computed);
+  EXPECT_NEAR(rings.a2, 0.19101938332656696, 1e-9);
+  // A* = 0.192193 < 0.2: p = 1 - exp(-13.436 + 101.14 A* - 223.73 A*^2).
+  EXPECT_NEAR(rings.pValue, 0.8958342620617089, 1e-8);
+
+  std::vector<double> visc = ReadReferenceColumn("qcc-viscosity.csv", "viscosity");
+  ASSERT_EQ(visc.size(), 35u);
+  EXPECT_NEAR(AndersonDarling(visc).a2, 0.41801733324080288, 1e-9);
+  visc.resize(20);
+  const AndersonDarlingResult v20 = AndersonDarling(visc);
+  EXPECT_NEAR(v20.a2, 1.08019961159148397, 1e-9);
+  EXPECT_NEAR(v20.pValue, 0.0060030350848405325, 1e-10);
+}
+
+TEST(AndersonDarling, NotComputedWithoutSpread) {
+  EXPECT_FALSE(AndersonDarling(std::vector<double>{1.5, 1.5, 1.5}).computed);
+  EXPECT_FALSE(AndersonDarling(std::vector<double>{1.5}).computed);
+  EXPECT_TRUE(AndersonDarling(std::vector<double>{1, 2}).computed);
+}
+
+// Published upper percentage points of the adjusted statistic A* = A^2 (1 + 0.75/N + 2.25/N^2)
+// for the normal with estimated mean and variance (D'Agostino & Stephens, Goodness-of-Fit
+// Techniques, 1986, Table 4.7): the p-value at each point is its level, to the approximation's
+// accuracy.
+TEST(AndersonDarling, PValueAtPublishedCriticalValues) {
+  const struct {
+    double aStar, level;
+  } points[] = {{0.631, 0.10}, {0.752, 0.05}, {0.873, 0.025}, {1.035, 0.01}, {1.159, 0.005}};
+  for (const auto &p : points)
+    EXPECT_NEAR(AndersonDarlingPValue(p.aStar), p.level, 0.03 * p.level) << p.aStar;
+  EXPECT_GT(AndersonDarlingPValue(0.05), 0.99);
+  EXPECT_EQ(AndersonDarlingPValue(13), 0);
+  EXPECT_EQ(AndersonDarlingPValue(50), 0);
+  // Decreasing across the joins of the four pieces.
+  for (double edge : {0.2, 0.34, 0.6})
+    EXPECT_GT(AndersonDarlingPValue(edge - 1e-9), AndersonDarlingPValue(edge + 0.01)) << edge;
+}
