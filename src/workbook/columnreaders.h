@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+class Sheet;
+
+// Column readers: data rows only (FrozenRowCount to the used row count - 1), trimmed texts.
+// signRule "+" needs values > 0, "0+" values >= 0, anything else accepts every sign.
+// A bad cell stops the read with a message; the result is false and the caller abandons.
+bool ReadColumnNumbers(const Sheet &sheet, int col, const QString &signRule, std::vector<double> &values);
+bool ReadColumnIntegers(const Sheet &sheet, int col, const QString &signRule, std::vector<int> &values);
+// Texts of the non-empty cells (not trimmed).
+QStringList ReadColumnTexts(const Sheet &sheet, int col);
+// Values laid row after row (column i of data row r at r * count + i), up to the first data row
+// whose listed cells are all empty; other non-numeric or empty cells give MissingValue.
+std::vector<double> ReadRowsOfColumns(const Sheet &sheet, const QVector<int> &cols);
+// Values laid column after column (column j, row i at j * n + i); n is the run of non-empty cells
+// of the first column from the first data row; non-numeric or empty cells give MissingValue.
+std::vector<double> ReadColumnsAsSubgroups(const Sheet &sheet, const QVector<int> &cols, int &n);

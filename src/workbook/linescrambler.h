@@ -1,0 +1,10 @@
+#pragma once
+#include <QByteArray>
+
+// The project file's line scrambler. The key restarts at every line; bytes whose scrambled form
+// would be NUL, LF or CR stay as they are, so a scrambled line is still one text line.
+QByteArray ScrambleLine(const QByteArray &plain);
+QByteArray UnscrambleLine(const QByteArray &scrambled);
+// In-place forms for the file reader and writer.
+void ScrambleBytes(char *data, int n);
+void UnscrambleBytes(char *data, int n);

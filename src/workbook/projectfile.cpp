@@ -1,0 +1,346 @@
+#include "workbook/projectfile.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "app/runstate.h"
+#include "app/texts.h"
+#include "workbook/cellrules.h"
+#include "workbook/csvbytes.h"
+#include "workbook/projectfilereader.h"
+#include "workbook/projectfilewriter.h"
+#include "workbook/sheet.h"
+#include "workbook/studysheets.h"
+#include "workbook/styletable.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+QStringList &CarriedLines() {
+  static QStringList lines;
+  return lines;
+}
+
+namespace {
+bool ParseCount(const QString &text, long long max, long long &out) {
+  bool ok = false;
+  const long long v = text.trimmed().toLongLong(&ok);
+  if (!ok || v < 0 || v > max) return false;
+  out = v;
+  return true;
+}
+
+QString HeaderLine(int sheets, int active, int carried) {
+  QString h;
+  h = SetKeyValue(h, "FileType", RunState::ProjectExtension().toUpper());
+  h = SetKeyValue(h, "FileVersion", "1.0");
+  h = SetKeyValue(h, "DataGroupCount", QString::number(sheets));
+  h = SetKeyValue(h, "ActiveIndex", QString::number(active));
+  h = SetKeyValue(h, "SessionCount", QString::number(carried));
+  return h;
+}
+}  // namespace
+
+// ---- line level -----------------------------------------------------------------------------
+
+bool WriteProjectLines(const QString &path, const QString &header, const QStringList &attributeLines,
+                       const QStringList &dataLines, const QStringList &carriedLines) {
+  ProjectFileWriter w;
+  if (!w.open(path)) return false;
+  w.writeText(header);
+  for (const QString &l : attributeLines) w.writeText(l);
+  for (const QString &l : carriedLines) w.writeText(l);
+  for (const QString &l : dataLines) w.writeText(l);
+  return w.commit();
+}
+
+bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines, QStringList &dataLines,
+                      QStringList &carriedLines) {
+  header.clear();
+  attributeLines.clear();
+  dataLines.clear();
+  carriedLines.clear();
+  ProjectFileReader r;
+  if (!r.open(path) || r.lineCount() < 1) return false;
+  if (!r.nextText(header)) return false;
+  long long n = 0, s = 0;
+  if (!ParseCount(GetKeyValue(header, "DataGroupCount", "0"), r.lineCount(), n) ||
+      !ParseCount(GetKeyValue(header, "SessionCount", "0"), r.lineCount(), s) || 1 + n + s > r.lineCount())
+    return false;
+  QString line;
+  for (long long i = 0; i < n; ++i) {
+    if (!r.nextText(line)) return false;
+    attributeLines << line;
+  }
+  for (long long i = 0; i < s; ++i) {
+    if (!r.nextText(line)) return false;
+    carriedLines << line;
+  }
+  while (r.nextText(line)) dataLines << line;
+  return !r.failed();
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+namespace {
+void WriteDataSheet(ProjectFileWriter &w, const Sheet &s, int cols, int rows) {
+  QByteArray line;
+  std::vector<const CellColumn *> columns(size_t(cols), nullptr);
+  for (int c = 0; c < cols; ++c) columns[size_t(c)] = s.column(c);
+  for (int r = 0; r < rows && w.ok(); ++r) {
+    line.clear();
+    for (int c = 0; c < cols; ++c) {
+      if (c > 0) line.append(',');
+      const CellColumn *col = columns[size_t(c)];
+      const Cell *cell = col ? col->at(r) : nullptr;
+      if (cell && !cell->isEmpty()) AppendCsvField(line, cell->bytes(), cell->byteLength());
+    }
+    w.writeLine(line);
+  }
+}
+
+QString DataAttributeLine(const Sheet &s) {
+  QString a;
+  a = SetKeyValue(a, "DataFormat", s.dataFormat());
+  a = SetKeyValue(a, "Caption", s.caption());
+  a = SetKeyValue(a, "AddString", s.addString());
+  a = SetKeyValue(a, "ColCount", QString::number(s.usedColCount()));
+  a = SetKeyValue(a, "RowCount", QString::number(s.usedRowCount()));
+  a = SetKeyValue(a, "FrozenColCount", QString::number(s.frozenColCount()));
+  a = SetKeyValue(a, "FrozenRowCount", QString::number(s.frozenRowCount()));
+  return a;
+}
+}  // namespace
+
+bool SaveProject(const Workbook &book, const QString &path) {
+  BusyScope busy(LangText("SavingFileNow"));
+  const int n = book.sheetCount();
+  QStringList attributes;
+  std::vector<QStringList> studyLines(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Sheet *s = book.sheet(i);
+    if (s->isStudySheet()) {
+      QString attr;
+      if (!BuildStudySheetLines(*s, attr, studyLines[size_t(i)])) {
+        ShowInfo(LangText("SaveFileFailed"));
+        return false;
+      }
+      attributes << attr;
+    } else {
+      attributes << DataAttributeLine(*s);
+    }
+  }
+  ProjectFileWriter w;
+  if (w.open(path)) {
+    w.writeText(HeaderLine(n, std::max(0, book.activeIndex()), int(CarriedLines().size())));
+    for (const QString &a : attributes) w.writeText(a);
+    for (const QString &l : CarriedLines()) w.writeText(l);
+    for (int i = 0; i < n; ++i) {
+      const Sheet *s = book.sheet(i);
+      if (s->isStudySheet()) {
+        for (const QString &l : studyLines[size_t(i)]) w.writeText(l);
+      } else {
+        WriteDataSheet(w, *s, s->usedColCount(), s->usedRowCount());
+      }
+    }
+    if (w.commit()) return true;
+  }
+  ShowInfo(LangText("SaveFileFailed"));
+  return false;
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+namespace {
+// Cells the loader may create, by file size: dense files need about one cell per byte, sparse
+// ones are allowed a fixed floor. Beyond it the file is refused rather than exhausting memory.
+long long CellBudget(qint64 fileSize) {
+  return std::clamp<long long>(8 * fileSize, 16LL << 20, 256LL << 20);
+}
+
+// Numbers of the common plain form (-12.345) parse here; anything else goes to IsNumericText.
+bool CellNumber(const char *p, int n, double &out) {
+  int i = 0;
+  if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+  const int digits0 = i;
+  while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  bool plain = i > digits0;
+  if (plain && i < n && p[i] == '.') {
+    const int frac0 = ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    plain = i > frac0;
+  }
+  if (plain && i == n) {
+    const char *b = p[0] == '+' ? p + 1 : p;
+    return std::from_chars(b, p + n, out).ec == std::errc();
+  }
+  const QString t = QString::fromUtf8(p, n).trimmed();
+  if (!IsNumericText(t)) return false;
+  out = TextToFloatOrMissing(t);
+  return true;
+}
+
+// The style rules of PutCellValue for every loaded cell, in one pass with the final limits.
+void StyleLoadedSheet(Sheet &s, int cols) {
+  StyleTable &table = StyleTable::instance();
+  const bool multi = s.isMultiTitle();
+  const uint16_t centred = table.withHAlign(0, haCenter);
+  const uint16_t formatted = table.withNumberFormat(0, s.isSingleTitle() ? NumberFormatGeneral : NumberFormatAsTyped);
+  auto coloured = [&](uint16_t base, int colour) { return table.withFontColour(base, int8_t(colour)); };
+  const uint16_t styles[2][4] = {{coloured(centred, palBlack), coloured(centred, palRed), coloured(centred, palFuchsia),
+                                  coloured(centred, palGreen)},
+                                 {coloured(formatted, palBlack), coloured(formatted, palRed),
+                                  coloured(formatted, palFuchsia), coloured(formatted, palGreen)}};
+  for (int c = 0; c < cols && c < s.columnCount(); ++c) {
+    CellColumn &col = s.columnForWrite(c);
+    double usl = 0, lsl = 0;
+    bool hasUsl = false, hasLsl = false;
+    if (multi) {
+      if (const Cell *u = col.at(2)) hasUsl = !u->isEmpty() && CellNumber(u->bytes(), u->byteLength(), usl);
+      if (const Cell *l = col.at(3)) hasLsl = !l->isEmpty() && CellNumber(l->bytes(), l->byteLength(), lsl);
+    }
+    for (int r = 0; r < col.size(); ++r) {
+      Cell &cell = col.ensure(r);
+      if (cell.isEmpty()) continue;
+      const int kind = (c < s.frozenColCount() || r == 0) ? 0 : 1;
+      const uint16_t base = kind == 0 ? centred : formatted;
+      if (!multi) {
+        cell.style = base;
+        continue;
+      }
+      if (r >= 1 && r <= 3) {
+        cell.style = styles[kind][3];
+        continue;
+      }
+      double x;
+      if (!CellNumber(cell.bytes(), cell.byteLength(), x)) {
+        cell.style = base;
+        continue;
+      }
+      cell.style = styles[kind][hasUsl && x > usl ? 1 : (hasLsl && x < lsl ? 2 : 0)];
+    }
+  }
+}
+
+bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long long rowCount, long long &cellsLeft) {
+  long long colCount = 0, frozenCols = 0, frozenRows = 1;
+  if (!ParseCount(GetKeyValue(attr, "ColCount", "0"), Sheet::MaxCols, colCount) ||
+      !ParseCount(GetKeyValue(attr, "FrozenColCount", "0"), Sheet::MaxCols, frozenCols) ||
+      !ParseCount(GetKeyValue(attr, "FrozenRowCount", "1"), Sheet::MaxRows, frozenRows) || rowCount > Sheet::MaxRows)
+    return false;
+  s.setDataFormat(GetKeyValue(attr, "DataFormat", SheetKinds::SingleTitle));
+  s.setCaption(GetKeyValue(attr, "Caption"));
+  s.setAddString(GetKeyValue(attr, "AddString"));
+  s.setFrozenCounts(int(frozenCols), int(frozenRows));
+  s.setAbsoluteHeadings(false, false);
+  QByteArray line, scratch;
+  int maxCol = 0;
+  bool ok = true;
+  for (long long row = 0; row < rowCount && ok; ++row) {
+    if (!r.nextLine(line)) return false;
+    const int rr = int(row);
+    ForEachCsvField(line.constData(), int(line.size()), scratch, [&](int c, const char *p, int n) {
+      if (!ok || c >= colCount || n == 0) return;
+      CellColumn &col = s.columnForWrite(c);
+      if (col.size() <= rr) {
+        cellsLeft -= rr + 1 - col.size();
+        if (cellsLeft < 0) {
+          ok = false;
+          return;
+        }
+      }
+      col.setText(rr, p, n);
+      maxCol = std::max(maxCol, c + 1);
+    });
+    if (ok && maxCol > 0) s.growArea(maxCol, rr + 1);
+  }
+  if (!ok) return false;
+  StyleLoadedSheet(s, int(colCount));
+  s.setActiveCell(0, 0);
+  return true;
+}
+}  // namespace
+
+bool LoadProjectFile(const QString &path, ProjectContents &out) {
+  out = ProjectContents();
+  ProjectFileReader r;
+  if (!r.open(path) || r.lineCount() < 1) return false;
+  QString header;
+  if (!r.nextText(header)) return false;
+  long long n = 0, s = 0, active = 0;
+  const long long lines = r.lineCount();
+  if (!ParseCount(GetKeyValue(header, "DataGroupCount", "0"), lines, n) ||
+      !ParseCount(GetKeyValue(header, "SessionCount", "0"), lines, s) ||
+      !ParseCount(GetKeyValue(header, "ActiveIndex", "0"), lines, active) || 1 + n + s > lines)
+    return false;
+  QStringList attributes;
+  QString text;
+  for (long long i = 0; i < n; ++i) {
+    if (!r.nextText(text)) return false;
+    attributes << text;
+  }
+  for (long long i = 0; i < s; ++i) {
+    if (!r.nextText(text)) return false;
+    out.carriedLines << text;
+  }
+  long long cellsLeft = CellBudget(r.fileSize());
+  for (long long i = 0; i < n; ++i) {
+    const QString &attr = attributes[int(i)];
+    const QString kind = GetKeyValue(attr, "DataFormat", SheetKinds::SingleTitle);
+    const bool study = kind == SheetKinds::MSAForm || kind == SheetKinds::MSA_LBForm;
+    long long rowCount = 0;
+    if (study) {
+      rowCount = StudySheetRowCount(attr);
+      if (rowCount < 0) return false;
+    } else if (!ParseCount(GetKeyValue(attr, "RowCount", "0"), lines, rowCount)) {
+      return false;
+    }
+    if (rowCount > lines - r.linesRead()) return false;  // counts promise more lines than there are
+    auto sheet = std::make_unique<Sheet>();
+    if (study) {
+      QStringList data;
+      for (long long k = 0; k < rowCount; ++k) {
+        if (!r.nextText(text)) return false;
+        data << text;
+      }
+      if (!RestoreStudySheet(*sheet, attr, data)) return false;
+      cellsLeft -= qint64(sheet->areaColCount()) * sheet->areaRowCount() / 8;
+      if (cellsLeft < 0) return false;
+    } else if (!LoadDataSheet(r, *sheet, attr, rowCount, cellsLeft)) {
+      return false;
+    }
+    if (sheet->caption().isEmpty()) sheet->setCaption(QStringLiteral("Sheet%1").arg(i + 1));
+    out.sheets.push_back(std::move(sheet));
+  }
+  // Anything after the last sheet's lines other than blank lines means the counts are wrong.
+  QByteArray rest;
+  while (r.nextLine(rest))
+    if (!rest.trimmed().isEmpty()) return false;
+  if (r.failed()) return false;
+  if (out.sheets.empty()) {
+    auto sheet = std::make_unique<Sheet>();
+    sheet->setCaption(QStringLiteral("Sheet1"));
+    out.sheets.push_back(std::move(sheet));
+  }
+  for (auto &sh : out.sheets)
+    for (int c = 0; c < sh->columnCount(); ++c) sh->columnForWrite(c).shrink();
+  out.activeIndex = int(std::min<long long>(active, (long long)out.sheets.size() - 1));
+  return true;
+}
+
+bool OpenProject(Workbook &book, const QString &path) {
+  BusyScope busy(LangText("OpeningFileNow"));
+  ProjectContents contents;
+  if (!LoadProjectFile(path, contents)) {
+    ShowInfo(LangText("FileOpFailed"));
+    return false;
+  }
+  CarriedLines() = contents.carriedLines;
+  book.adoptSheets(std::move(contents.sheets), contents.activeIndex);
+  ApplyDirectionLabel(book);
+  book.setModified(false);
+  RefreshSheetStatus(book, book.activeIndex());
+  return true;
+}

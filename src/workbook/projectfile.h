@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class Sheet;
+class Workbook;
+
+// Carried lines of the last opened project: written back unchanged on every save.
+QStringList &CarriedLines();
+
+// Line level: scrambles every line and writes header, attribute, carried and data lines in
+// the file's layout (atomically). False when writing fails; no message.
+bool WriteProjectLines(const QString &path, const QString &header, const QStringList &attributeLines,
+                       const QStringList &dataLines, const QStringList &carriedLines);
+// Reads and unscrambles; false when the file cannot be read or its counts disagree with its lines.
+bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines, QStringList &dataLines,
+                      QStringList &carriedLines);
+
+// Whole workbooks, with the busy window and messages ("SaveFileFailed", "FileOpFailed").
+// A failed save leaves the old file untouched; a failed open leaves the workbook as it was.
+bool SaveProject(const Workbook &book, const QString &path);
+bool OpenProject(Workbook &book, const QString &path);
+
+// The loader behind OpenProject, without messages: sheets are built detached.
+struct ProjectContents {
+  std::vector<std::unique_ptr<Sheet>> sheets;
+  int activeIndex = 0;
+  QStringList carriedLines;
+};
+bool LoadProjectFile(const QString &path, ProjectContents &out);

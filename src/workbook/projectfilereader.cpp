@@ -1,0 +1,103 @@
+#include "workbook/projectfilereader.h"
+
+#include <QFileInfo>
+#include <climits>
+#include <cstring>
+
+#include "app/texts.h"
+#include "workbook/linescrambler.h"
+
+bool IsValidUtf8(const char *s, qint64 n) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  qint64 i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra;
+    unsigned cp;
+    if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
+    else return false;
+    if (i + extra >= n) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+bool ProjectFileReader::open(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.exists() || !info.isFile()) return false;
+  m_file.setFileName(path);
+  if (!m_file.open(QIODevice::ReadOnly)) return false;
+  m_size = m_file.size();
+  if (m_size > 0) {
+    m_data = reinterpret_cast<const char *>(m_file.map(0, m_size));
+    if (!m_data) {
+      m_copy = m_file.read(m_size);
+      if (m_copy.size() != m_size) return false;
+      m_data = m_copy.constData();
+    }
+  }
+  // Count the lines first, so counts in the file can be checked before anything is built.
+  qint64 lineStart = 0;
+  for (qint64 i = 0; i < m_size; ++i) {
+    const char c = m_data[i];
+    if (c != '\n' && c != '\r') continue;
+    if (i - lineStart > MaxLineBytes) return false;
+    if (c == '\r' && i + 1 < m_size && m_data[i + 1] == '\n') ++i;
+    if (m_lineCount == INT_MAX) return false;
+    ++m_lineCount;
+    lineStart = i + 1;
+  }
+  if (lineStart < m_size) {
+    if (m_size - lineStart > MaxLineBytes) return false;
+    ++m_lineCount;
+  }
+  return true;
+}
+
+bool ProjectFileReader::nextLine(QByteArray &line) {
+  if (m_index >= m_lineCount || m_pos > m_size) return false;
+  qint64 end = m_pos;
+  const char *hit = nullptr;
+  // Find the next CR or LF.
+  for (qint64 i = m_pos; i < m_size; ++i)
+    if (m_data[i] == '\n' || m_data[i] == '\r') {
+      hit = m_data + i;
+      break;
+    }
+  end = hit ? hit - m_data : m_size;
+  if (end - m_pos > MaxLineBytes) {
+    m_failed = true;
+    return false;
+  }
+  line = QByteArray(m_data + m_pos, end - m_pos);
+  m_pos = end;
+  if (m_pos < m_size) {
+    if (m_data[m_pos] == '\r' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\n') m_pos += 2;
+    else m_pos += 1;
+  } else {
+    m_pos = m_size + 1;
+  }
+  ++m_index;
+  UnscrambleBytes(line.data(), int(line.size()));
+  if (!IsValidUtf8(line.constData(), line.size())) line = DecodeText(line).toUtf8();
+  return true;
+}
+
+bool ProjectFileReader::nextText(QString &text) {
+  QByteArray line;
+  if (!nextLine(line)) return false;
+  text = QString::fromUtf8(line);
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// Reads a project file line by line: lines end with CR, LF or CR LF; each line is unscrambled
+// and comes back as UTF-8 (a line whose bytes are not UTF-8 is decoded as GB18030).
+// The file is mapped, never copied whole; a line longer than MaxLineBytes fails the read.
+class ProjectFileReader {
+public:
+  static constexpr qint64 MaxLineBytes = 16 * 1024 * 1024;
+
+  bool open(const QString &path);
+  qint64 fileSize() const { return m_size; }
+  int lineCount() const { return m_lineCount; }
+  int linesRead() const { return m_index; }
+  // Next line's unscrambled UTF-8 bytes; false at the end or on a line that is too long.
+  bool nextLine(QByteArray &line);
+  bool nextText(QString &text);
+  bool failed() const { return m_failed; }
+
+private:
+  QFile m_file;
+  const char *m_data = nullptr;
+  QByteArray m_copy;  // when the file cannot be mapped
+  qint64 m_size = 0;
+  qint64 m_pos = 0;
+  int m_lineCount = 0;
+  int m_index = 0;
+  bool m_failed = false;
+};
+
+// True when the bytes are valid UTF-8.
+bool IsValidUtf8(const char *p, qint64 n);

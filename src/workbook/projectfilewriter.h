@@ -1,0 +1,25 @@
+#pragma once
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+// Writes a project file atomically: lines go scrambled, each followed by CR LF, into a temporary
+// file in the target's folder, which replaces the target only when everything was written and
+// flushed. Until commit() succeeds the old file is untouched.
+class ProjectFileWriter {
+public:
+  bool open(const QString &path);
+  // Scrambles `plain` in place and appends it.
+  void writeLine(QByteArray &plain);
+  void writeText(const QString &text);
+  bool ok() const { return m_ok; }
+  bool commit();
+  qint64 bytesWritten() const { return m_written; }
+
+private:
+  void drain();
+  QSaveFile m_file;
+  QByteArray m_buffer;
+  qint64 m_written = 0;
+  bool m_ok = false;
+};

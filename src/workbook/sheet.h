@@ -1,0 +1,166 @@
+#pragma once
+#include <QHash>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "workbook/cellcolumn.h"
+#include "workbook/cellstyle.h"
+
+class Workbook;
+
+// Kind tags of sheets (`DataFormat`).
+namespace SheetKinds {
+inline const QString SingleTitle = QStringLiteral("SingleTitle");
+inline const QString MultiTitle = QStringLiteral("MultiTitle");
+inline const QString MSAForm = QStringLiteral("MSAForm");
+inline const QString MSA_LBForm = QStringLiteral("MSA_LBForm");
+}  // namespace SheetKinds
+
+// One sort key of a range sort: the column and the direction.
+struct SortKey {
+  int col = 0;
+  bool ascending = true;
+};
+
+// One page of the workbook: the sheet record, cells (texts + style index), merged ranges,
+// column widths and row heights, and the view state (active cell, selection).
+// Every change goes through the owning workbook's undo stack; a sheet without a workbook
+// (being built by a loader) changes without records.
+class Sheet {
+public:
+  static constexpr int MaxCols = 16384;
+  static constexpr int MaxRows = 1048576;
+  static constexpr int DefaultColumnWidth = 64;
+  static constexpr int DefaultRowHeight = 20;
+
+  explicit Sheet(Workbook *book = nullptr) : m_book(book) {}
+  ~Sheet();
+  Sheet(const Sheet &) = delete;
+  Sheet &operator=(const Sheet &) = delete;
+
+  Workbook *book() const { return m_book; }
+  void setBook(Workbook *book) { m_book = book; }
+  int index() const;  // position in the workbook, -1 when detached
+
+  // The sheet record.
+  QString dataFormat() const { return m_dataFormat; }
+  QString caption() const { return m_caption; }
+  QString addString() const { return m_addString; }
+  int frozenColCount() const { return m_frozenCols; }
+  int frozenRowCount() const { return m_frozenRows; }
+  bool absoluteColHeadings() const { return m_absCols; }
+  bool absoluteRowHeadings() const { return m_absRows; }
+  bool gridLinesVisible() const { return m_gridLines; }
+  bool headingsVisible() const { return m_headings; }
+  void setDataFormat(const QString &v);
+  void setCaption(const QString &v);
+  void setAddString(const QString &v);
+  void setFrozenCounts(int cols, int rows);
+  void setAbsoluteHeadings(bool cols, bool rows);
+  void setGridVisibility(bool gridLines, bool headings);
+
+  bool isMultiTitle() const { return m_dataFormat == SheetKinds::MultiTitle; }
+  bool isSingleTitle() const { return m_dataFormat == SheetKinds::SingleTitle; }
+  bool isStudySheet() const { return m_dataFormat == SheetKinds::MSAForm || m_dataFormat == SheetKinds::MSA_LBForm; }
+
+  // Cells.
+  QString text(int col, int row) const;
+  bool isEmptyCell(int col, int row) const;
+  const Cell *cell(int col, int row) const;
+  uint16_t styleIndex(int col, int row) const;
+  const CellStyle &style(int col, int row) const;
+  void setText(int col, int row, const QString &text);
+  void setStyleIndex(int col, int row, uint16_t style);
+  void setStyle(int col, int row, const CellStyle &style);
+
+  int usedColCount() const;
+  int usedRowCount() const;
+  int areaColCount() const { return m_areaCols; }
+  int areaRowCount() const { return m_areaRows; }
+  int columnCount() const { return int(m_columns.size()); }  // columns with storage
+  const CellColumn *column(int col) const;
+
+  // Structure; each call is one change of the undo history.
+  void insertRows(int row, int count);
+  void removeRows(int row, int count);
+  void insertCols(int col, int count);
+  void removeCols(int col, int count);
+  // Reorders the rows of `rect` by the keys (columns inside or outside the rect).
+  void sortRows(const QRect &rect, const QVector<SortKey> &keys);
+  void clearRange(const QRect &rect);
+
+  // Merged ranges.
+  const QVector<QRect> &merges() const { return m_merges; }
+  void mergeRange(const QRect &rect);
+  void unmergeRange(const QRect &rect);
+  QRect mergeAt(int col, int row) const;  // null rect when not merged
+
+  // Sizes in pixels; -1 = default.
+  int columnWidth(int col) const;
+  int rowHeight(int row) const;
+  void setColumnWidth(int col, int width);
+  void setRowHeight(int row, int height);
+  const QHash<int, int> &columnWidths() const { return m_colWidths; }
+  const QHash<int, int> &rowHeights() const { return m_rowHeights; }
+
+  // View state (not part of the undo history).
+  int activeCol() const { return m_activeCol; }
+  int activeRow() const { return m_activeRow; }
+  void setActiveCell(int col, int row);
+  QRect selection() const { return m_selection; }
+  void setSelection(const QRect &rect);
+
+  size_t memoryBytes() const;
+
+  // Loader access: direct writes without records or notifications. Only for detached sheets
+  // or inside a workbook scope that does not record (loading).
+  CellColumn &columnForWrite(int col);
+  void growArea(int cols, int rows);
+
+  // Applies recorded changes (used by the undo records only).
+  void applyRecord(const QString &dataFormat, const QString &caption, const QString &addString,
+                   int frozenCols, int frozenRows, bool absCols, bool absRows, bool grid, bool headings);
+  void swapCellRaw(int col, int row, Cell &cell);
+  void swapLayoutRaw(QVector<QRect> &merges, QHash<int, int> &widths, QHash<int, int> &heights, int &areaCols,
+                     int &areaRows);
+  void insertRowsRaw(int row, int count);
+  void removeRowsRaw(int row, int count, std::vector<std::vector<Cell>> *removed);
+  void restoreRowsRaw(int row, std::vector<std::vector<Cell>> &removed);
+  void insertColsRaw(int col, int count);
+  void removeColsRaw(int col, int count, std::vector<CellColumn> *removed);
+  void restoreColsRaw(int col, std::vector<CellColumn> &removed);
+  void permuteRowsRaw(const QRect &rect, const std::vector<int> &perm, bool inverse);
+
+private:
+  void recordCell(int col, int row);
+  void recordAttributes(const std::function<void()> &change);
+  void recordLayout(const std::function<void()> &change);
+  void noteCells(const QRect &rect);
+  void noteLayout();
+
+  Workbook *m_book = nullptr;
+  QString m_dataFormat = SheetKinds::SingleTitle;
+  QString m_caption;
+  QString m_addString;
+  int m_frozenCols = 0;
+  int m_frozenRows = 1;
+  bool m_absCols = false;
+  bool m_absRows = false;
+  bool m_gridLines = true;
+  bool m_headings = true;
+
+  std::vector<CellColumn> m_columns;
+  int m_areaCols = 0;
+  int m_areaRows = 0;
+  QVector<QRect> m_merges;
+  QHash<int, int> m_colWidths;
+  QHash<int, int> m_rowHeights;
+
+  int m_activeCol = 0;
+  int m_activeRow = 0;
+  QRect m_selection = QRect(0, 0, 1, 1);
+};
