@@ -5,7 +5,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// Order-preserving map of a double onto an unsigned key (negative numbers reversed).
+std::uint64_t SortKey(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return (u & 0x8000000000000000ULL) ? ~u : (u | 0x8000000000000000ULL);
+}
+
+double FromSortKey(std::uint64_t u) {
+  u = (u & 0x8000000000000000ULL) ? (u & ~0x8000000000000000ULL) : ~u;
+  double x;
+  std::memcpy(&x, &u, sizeof x);
+  return x;
+}
+
+// Ascending copy of the values. Large series go through a radix sort (six passes of 11 bits),
+// so a year of data is ordered in time proportional to its length.
+std::vector<double> SortedCopy(SeriesView values) {
+  if (values.size() < 4096) {
+    std::vector<double> out(values.begin(), values.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+  std::vector<std::uint64_t> keys(values.size()), scratch(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    keys[i] = SortKey(values[i]);
+  std::vector<std::size_t> counts(kBuckets);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const int shift = pass * kBits;
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::uint64_t k : keys)
+      ++counts[(k >> shift) & (kBuckets - 1)];
+    if (counts[(keys[0] >> shift) & (kBuckets - 1)] == keys.size())
+      continue;  // every key has the same digit here
+    std::size_t total = 0;
+    for (std::size_t &c : counts) {
+      const std::size_t n = c;
+      c = total;
+      total += n;
+    }
+    for (std::uint64_t k : keys)
+      scratch[counts[(k >> shift) & (kBuckets - 1)]++] = k;
+    keys.swap(scratch);
+  }
+  std::vector<double> out(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    out[i] = FromSortKey(keys[i]);
+  return out;
+}
+
+}  // namespace
 
 double AndersonDarlingPValue(double a) {
   double p = 0;
@@ -29,8 +85,7 @@ AndersonDarlingResult AndersonDarling(SeriesView values) {
   if (!(s > 0) || !IsValidValue(s))
     return result;
   const double m = MeanOf(values);
-  std::vector<double> f(values.begin(), values.end());
-  std::sort(f.begin(), f.end());
+  std::vector<double> f = SortedCopy(values);
   for (double &x : f)
     x = StandardNormalCdf((x - m) / s);
   // G(i) = 1 - F(N + 1 - i): the complements sorted ascending.

@@ -59,6 +59,18 @@ TEST(AndersonDarling, PublishedDataSets) {
   EXPECT_NEAR(v20.pValue, 0.0060030350848405325, 1e-10);
 }
 
+// A long series with negative and positive values (the ordering of large series takes its own
+// path): x(i) = 3 sin(i) - 1 + 0.1 (i mod 7), i = 0..5999; A^2 by mpmath from the same doubles.
+TEST(AndersonDarling, LongSeries) {
+  std::vector<double> x;
+  for (int i = 0; i < 6000; ++i)
+    x.push_back(std::sin(double(i)) * 3.0 - 1.0 + (i % 7) * 0.1);
+  const AndersonDarlingResult r = AndersonDarling(x);
+  ASSERT_TRUE(r.computed);
+  EXPECT_NEAR(r.a2, 164.9443573071132, 1e-8);
+  EXPECT_EQ(r.pValue, 0);
+}
+
 TEST(AndersonDarling, NotComputedWithoutSpread) {
   EXPECT_FALSE(AndersonDarling(std::vector<double>{1.5, 1.5, 1.5}).computed);
   EXPECT_FALSE(AndersonDarling(std::vector<double>{1.5}).computed);

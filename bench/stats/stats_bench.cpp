@@ -1,0 +1,88 @@
+// The variables statistics step and the per-subgroup rule check on a year of production data
+// (n = 5); each at two sizes to show that the work grows linearly.
+#include "stats/processsigma.h"
+#include "stats/rulecheck.h"
+#include "stats/ruleresulttext.h"
+#include "stats/variablesstatistics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kSubgroupSize = 5;
+const QString kAllRules = "R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1";
+
+// Normal measurements around 10 with a slow wander, so that runs and zone rules fire now and then.
+std::vector<double> Measurements(std::size_t count) {
+  std::mt19937_64 rng(20261213);
+  std::normal_distribution<double> noise(0.0, 0.1);
+  std::vector<double> v(count);
+  for (std::size_t i = 0; i < count; ++i)
+    v[i] = 10.0 + 0.05 * std::sin(double(i) / 5000.0) + noise(rng);
+  return v;
+}
+
+void BM_StatisticsStep(benchmark::State &state) {
+  const std::vector<double> values = Measurements(std::size_t(state.range(0)));
+  for (auto _ : state) {
+    VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
+    benchmark::DoNotOptimize(st.normality.pValue);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CheckVariablesRules(benchmark::State &state) {
+  const std::vector<double> values = Measurements(std::size_t(state.range(0)));
+  const VariablesStatistics st =
+      ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
+  const ControlLimitSet &limits = st.limitsFor("XR");
+  std::size_t fired = 0;
+  for (auto _ : state) {
+    std::vector<QString> results(st.subgroups);
+    fired = 0;
+    for (std::size_t i = 0; i < st.subgroups; ++i) {
+      const std::size_t len = i + 1;
+      results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2,
+                                       limits.chart1, 9.7, 10.3, SeriesView(st.stdDevs.data(), len),
+                                       SeriesView(st.ranges.data(), len),
+                                       SeriesView(st.means.data(), len));
+      if (!results[i].isEmpty())
+        ++fired;
+    }
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["subgroups"] = double(st.subgroups);
+  state.counters["fired"] = double(fired);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(st.subgroups));
+}
+
+// The explanation texts of every fired subgroup (what the point information shows).
+void BM_RuleResultTexts(benchmark::State &state) {
+  const std::vector<double> values = Measurements(std::size_t(state.range(0)));
+  const VariablesStatistics st =
+      ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
+  const ControlLimitSet &limits = st.limitsFor("XR");
+  std::vector<QString> results(st.subgroups);
+  for (std::size_t i = 0; i < st.subgroups; ++i)
+    results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2,
+                                     limits.chart1, 9.7, 10.3, SeriesView(st.stdDevs.data(), i + 1),
+                                     SeriesView(st.ranges.data(), i + 1),
+                                     SeriesView(st.means.data(), i + 1));
+  for (auto _ : state) {
+    std::size_t chars = 0;
+    for (const QString &r : results)
+      if (!r.isEmpty())
+        chars += std::size_t(RuleResultText(r).size());
+    benchmark::DoNotOptimize(chars);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StatisticsStep)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckVariablesRules)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleResultTexts)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
