@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include "app/messages.h"
+#include "app/runstate.h"
+#include "app/texts.h"
+#include "workbook/cellrules.h"
+#include "workbook/csvbytes.h"
+#include "workbook/linescrambler.h"
+#include "workbook/projectfile.h"
+#include "workbook/recentprojects.h"
+#include "workbook/sheet.h"
+#include "workbook/studysheets.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+namespace {
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteRaw(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Scrambled lines joined with the given terminator.
+QByteArray Scrambled(const QList<QByteArray> &lines, const QByteArray &eol = "\r\n") {
+  QByteArray out;
+  for (const QByteArray &l : lines) out += ScrambleLine(l) + eol;
+  return out;
+}
+
+QList<QByteArray> PlainLines(const QString &path) {
+  QList<QByteArray> out;
+  for (const QByteArray &l : ReadAll(path).split('\n'))
+    if (!l.isEmpty()) out << UnscrambleLine(l.endsWith('\r') ? l.chopped(1) : l);
+  return out;
+}
+
+void Fill(Sheet &s, const QList<QStringList> &rows) {
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) PutCellValue(s, c, r, rows[r][c]);
+}
+
+class ProjectFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetProgramFolders(dir.path() + "/", dir.path() + "/");
+    CarriedLines().clear();
+  }
+  QString path(const QString &name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+  ScopedMessageRecorder rec;
+};
+}  // namespace
+
+TEST(LineScrambler, RoundTripsAndNeverAddsLineBreaks) {
+  QRandomGenerator rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    QByteArray plain;
+    const int n = int(rng.bounded(200));
+    for (int k = 0; k < n; ++k) {
+      char c;
+      do c = char(rng.bounded(256));
+      while (c == 0 || c == '\n' || c == '\r');
+      plain.append(c);
+    }
+    const QByteArray s = ScrambleLine(plain);
+    ASSERT_EQ(s.size(), plain.size());
+    ASSERT_FALSE(s.contains('\n') || s.contains('\r') || s.contains('\0'));
+    ASSERT_EQ(UnscrambleLine(s), plain);
+  }
+  EXPECT_NE(ScrambleLine("FileType=VNX"), QByteArray("FileType=VNX"));
+}
+
+TEST(CsvBytes, SplitsLikeSplitCsvRowAndJoinsBackExactly) {
+  QRandomGenerator rng(11);
+  const char alphabet[] = "ab ,\"'\t1.-x";
+  QByteArray scratch;
+  for (int i = 0; i < 5000; ++i) {
+    QByteArray text;
+    const int n = int(rng.bounded(14));
+    for (int k = 0; k < n; ++k) text += alphabet[rng.bounded(int(sizeof alphabet) - 1)];
+    QStringList mine;
+    ForEachCsvField(text.constData(), int(text.size()), scratch,
+                    [&](int, const char *p, int len) { mine << QString::fromUtf8(p, len); });
+    ASSERT_EQ(mine, SplitCsvRow(QString::fromUtf8(text))) << text.constData();
+    // Any fields written by AppendCsvField come back unchanged.
+    QStringList fields = QString::fromUtf8(text).split('x');
+    QByteArray line;
+    for (int f = 0; f < fields.size(); ++f) {
+      if (f) line += ',';
+      const QByteArray u = fields[f].toUtf8();
+      AppendCsvField(line, u.constData(), int(u.size()));
+    }
+    QStringList back;
+    ForEachCsvField(line.constData(), int(line.size()), scratch,
+                    [&](int, const char *p, int len) { back << QString::fromUtf8(p, len); });
+    if (fields.size() == 1 && fields[0].isEmpty()) fields.clear();
+    ASSERT_EQ(back, fields) << line.constData();
+  }
+}
+
+TEST_F(ProjectFile, ThreeByFiveSheetGivesSevenLines) {
+  Workbook book;
+  Sheet *s = AddSingleTitleSheet(book);
+  Fill(*s, {{"A", "B", "C"}, {"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"10", "11", "12"}});
+  ASSERT_TRUE(SaveProject(book, path("a.vnx")));
+  const QList<QByteArray> lines = PlainLines(path("a.vnx"));
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_EQ(lines[0], "FileType=VNX,FileVersion=1.0,DataGroupCount=1,ActiveIndex=0,SessionCount=0");
+  EXPECT_EQ(lines[1], "DataFormat=SingleTitle,Caption=Sheet1,AddString=,ColCount=3,RowCount=5,FrozenColCount=0,"
+                      "FrozenRowCount=1");
+  EXPECT_EQ(lines[6], "10,11,12");
+  EXPECT_TRUE(ReadAll(path("a.vnx")).endsWith("\r\n"));
+  QString header;
+  QStringList attrs, data, carried;
+  ASSERT_TRUE(ReadProjectLines(path("a.vnx"), header, attrs, data, carried));
+  EXPECT_EQ(GetKeyValue(attrs[0], "rowcount"), "5");
+  EXPECT_EQ(data.size(), 5);
+}
+
+TEST_F(ProjectFile, TextsWithBlanksCommasQuotesEmptyAndTrailingRowsRoundTrip) {
+  Workbook book;
+  Sheet *s = AddMultiTitleSheet(book);
+  s->setCaption("Shaft, \"left\" side");
+  s->setAddString("C:/My Data/run,7 \"final\".csv");
+  Fill(*s, {{"Dia A", "Len,B", "\"quoted\""},
+            {"25", "", "'x'"},
+            {"25.05", "40.2", ""},
+            {"24.95", "39.8", ""},
+            {"", "", ""},
+            {"25.01", " 40 ", "a\tb"},
+            {"line\nbreak", "x", "y"}});
+  s->setText(1, 12, "later");
+  s->setText(1, 12, "");  // trailing rows left empty are not written
+  ASSERT_TRUE(SaveProject(book, path("b.vnx")));
+  const QList<QByteArray> lines = PlainLines(path("b.vnx"));
+  ASSERT_EQ(lines.size(), 2 + 7);
+  EXPECT_EQ(lines[6], ",,");
+
+  Workbook back;
+  ASSERT_TRUE(OpenProject(back, path("b.vnx")));
+  const Sheet *t = back.sheet(0);
+  EXPECT_EQ(t->caption(), s->caption());
+  EXPECT_EQ(t->addString(), s->addString());
+  EXPECT_EQ(t->text(1, 0), "Len,B");
+  EXPECT_EQ(t->text(2, 0), "\"quoted\"");
+  EXPECT_EQ(t->text(2, 1), "'x'");
+  EXPECT_EQ(t->text(1, 5), " 40 ");
+  EXPECT_EQ(t->text(2, 5), "a\tb");
+  EXPECT_EQ(t->text(0, 6), "line break");  // a line cannot hold a line break
+  EXPECT_TRUE(t->isEmptyCell(0, 4));
+  EXPECT_EQ(t->usedRowCount(), 7);
+  EXPECT_EQ(t->frozenRowCount(), 4);
+  EXPECT_EQ(t->style(0, 2).fontColour, palGreen);
+  EXPECT_FALSE(back.isModified());
+  EXPECT_EQ(back.undoStack()->count(), 0);
+}
+
+TEST_F(ProjectFile, SaveOpenSaveGivesTheSameBytes) {
+  Workbook book;
+  Sheet *m = AddMultiTitleSheet(book);
+  Fill(*m, {{"Dia", "Len"}, {"25", "40"}, {"25.05", "40.5"}, {"24.95", "39.5"}, {"25.07", "40.1"}, {"24.9", "39"}});
+  Sheet *g = AddSheet(book, "GRR 1", SheetKinds::MSAForm, false, false, 0, 0);
+  g->setText(2, 1, "No 7");
+  g->setText(5, 2, "[2024-05-01 10:00:00]");
+  g->setText(8, 1, "2");
+  g->setText(8, 2, "3");
+  g->setText(8, 3, "2");
+  g->setText(GRRReadingCol(0), GRRReadingRow(0, 2, 0), "1.01");
+  AddSingleTitleSheet(book);
+  book.setActiveIndex(1);
+  CarriedLines() = {"session one", "x=1,y=\"2 3\""};
+  ASSERT_TRUE(SaveProject(book, path("c.vnx")));
+  Workbook back;
+  CarriedLines().clear();
+  ASSERT_TRUE(OpenProject(back, path("c.vnx")));
+  EXPECT_EQ(back.activeIndex(), 1);
+  EXPECT_EQ(CarriedLines(), QStringList({"session one", "x=1,y=\"2 3\""}));
+  ASSERT_TRUE(SaveProject(back, path("d.vnx")));
+  EXPECT_EQ(ReadAll(path("c.vnx")), ReadAll(path("d.vnx")));
+}
+
+TEST_F(ProjectFile, GRRSheetWritesAppraiserMajorLinesAndRestoresEveryReading) {
+  Workbook book;
+  Sheet *g = AddSheet(book, "GRR", SheetKinds::MSAForm, false, false, 0, 0);
+  g->setText(8, 1, "2");
+  g->setText(8, 2, "3");
+  g->setText(8, 3, "2");
+  g->setText(2, 4, "6");
+  for (int t = 0; t < 2; ++t)
+    for (int p = 0; p < 3; ++p)
+      for (int k = 0; k < 2; ++k) g->setText(GRRReadingCol(p), GRRReadingRow(t, 2, k), QString("%1%2%3").arg(t).arg(p).arg(k));
+  ASSERT_TRUE(SaveProject(book, path("g.vnx")));
+  const QList<QByteArray> lines = PlainLines(path("g.vnx"));
+  ASSERT_EQ(lines.size(), 2 + 6);
+  EXPECT_EQ(lines[2], "000,001");
+  EXPECT_EQ(lines[3], "010,011");
+  EXPECT_EQ(lines[5], "100,101");
+  EXPECT_EQ(GetKeyValue(QString::fromUtf8(lines[1]), "RowCount"), "6");
+  EXPECT_EQ(GetKeyValue(QString::fromUtf8(lines[1]), "ColCount"), "2");
+  EXPECT_EQ(GetKeyValue(QString::fromUtf8(lines[1]), "GRRCoefficient"), "6");
+
+  Workbook back;
+  ASSERT_TRUE(OpenProject(back, path("g.vnx")));
+  const Sheet *r = back.sheet(0);
+  for (int t = 0; t < 2; ++t)
+    for (int p = 0; p < 3; ++p)
+      for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(r->text(GRRReadingCol(p), GRRReadingRow(t, 2, k)), QString("%1%2%3").arg(t).arg(p).arg(k));
+  EXPECT_EQ(r->text(8, 1), "2");
+  EXPECT_FALSE(r->gridLinesVisible());
+  EXPECT_EQ(r->columnWidth(0), 20);
+  EXPECT_EQ(r->activeCol(), 2);
+  EXPECT_EQ(r->activeRow(), 1);
+}
+
+TEST_F(ProjectFile, LinearitySheetRoundTripsAndStudyBuilderPlugsIn) {
+  int built = 0, recalcs = 0;
+  RegisterStudyForm(SheetKinds::MSA_LBForm, {[&](Sheet &s, const QHash<QString, QString> &v) {
+                                               ++built;
+                                               s.setText(8, 2, v["SampleSize"]);
+                                               s.setText(8, 3, v["TestTimes"]);
+                                               s.setText(2, 4, v["ProcessVariation"]);
+                                             },
+                                             [&](Sheet &) { ++recalcs; }});
+  Workbook book;
+  Sheet *lb = AddSheet(book, "LB", SheetKinds::MSA_LBForm, false, false, 0, 0);
+  lb->setText(8, 2, "2");
+  lb->setText(8, 3, "3");
+  lb->setText(2, 4, "not a number");
+  for (int p = 0; p < 2; ++p) {
+    lb->setText(LBReadingCol(p), 6, QString::number(p + 1));
+    for (int k = 0; k < 3; ++k) lb->setText(LBReadingCol(p), LBReadingRow(k), QString("%1.%2").arg(p + 1).arg(k));
+  }
+  ASSERT_TRUE(SaveProject(book, path("lb.vnx")));
+  Workbook back;
+  ASSERT_TRUE(OpenProject(back, path("lb.vnx")));
+  UnregisterStudyForm(SheetKinds::MSA_LBForm);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(recalcs, 1);
+  const Sheet *r = back.sheet(0);
+  EXPECT_EQ(r->text(2, 4), "-999");
+  EXPECT_EQ(r->text(LBReadingCol(1), 6), "2");
+  EXPECT_EQ(r->text(LBReadingCol(1), LBReadingRow(2)), "2.2");
+}
+
+TEST_F(ProjectFile, StudyCountsThatAreNotIntegersFailTheSaveAndKeepTheOldFile) {
+  Workbook ok;
+  AddSingleTitleSheet(ok)->setText(0, 0, "keep");
+  ASSERT_TRUE(SaveProject(ok, path("keep.vnx")));
+  const QByteArray before = ReadAll(path("keep.vnx"));
+  Workbook bad;
+  Sheet *g = AddSheet(bad, "GRR", SheetKinds::MSAForm, false, false, 0, 0);
+  g->setText(8, 1, "2.5");
+  rec.recorder.infos.clear();
+  EXPECT_FALSE(SaveProject(bad, path("keep.vnx")));
+  EXPECT_EQ(rec.recorder.infos, QStringList({"SaveFileFailed"}));
+  EXPECT_FALSE(SaveProject(ok, dir.path()));  // a folder cannot be replaced
+  EXPECT_FALSE(SaveProject(ok, path("missing/x.vnx")));
+  EXPECT_EQ(ReadAll(path("keep.vnx")), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.vnx"}));  // no temporary left
+  EXPECT_EQ(rec.recorder.busyDepth, 0);
+}
+
+TEST_F(ProjectFile, AnyLineEndAndLegacyEncodingAndMissingDataFormat) {
+  QStringEncoder gb("GB18030");
+  const QByteArray caption = gb.encode(QString::fromUtf8("直径测量"));
+  const QList<QByteArray> lines = {"FileType=VNX,DataGroupCount=1", "Caption=" + caption + ",ColCount=2,RowCount=2",
+                                   "a,b", "1,2"};
+  for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+    WriteRaw(path("e.vnx"), Scrambled(lines, eol));
+    Workbook book;
+    ASSERT_TRUE(OpenProject(book, path("e.vnx"))) << eol.toHex().constData();
+    const Sheet *s = book.sheet(0);
+    EXPECT_EQ(s->dataFormat(), "SingleTitle");
+    EXPECT_EQ(s->frozenRowCount(), 1);
+    EXPECT_EQ(s->caption(), QString::fromUtf8("直径测量"));
+    EXPECT_EQ(s->text(1, 1), "2");
+  }
+}
+
+TEST_F(ProjectFile, HostileFilesFailCleanlyAndLeaveTheWorkbook) {
+  const QByteArray header = "FileType=VNX,DataGroupCount=1,ActiveIndex=0,SessionCount=0";
+  QByteArray wide;
+  for (int i = 0; i < 16384; ++i) wide += "1,";
+  QList<QByteArray> sparse = {header, "ColCount=16384,RowCount=200000"};
+  sparse << wide;
+  for (int i = 0; i < 199998; ++i) sparse << QByteArray();
+  sparse << wide;
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"binary", QByteArray::fromHex("00ff10fe0d0a9c00") + QByteArray(3000, '\x01')},
+      {"no attribute line", Scrambled({header})},
+      {"RowCount 2^31", Scrambled({header, "ColCount=1,RowCount=2147483648", "1"})},
+      {"RowCount beyond lines", Scrambled({header, "ColCount=1,RowCount=5", "1", "2"})},
+      {"ColCount 2^31", Scrambled({header, "ColCount=2147483648,RowCount=1", "1"})},
+      {"negative count", Scrambled({"DataGroupCount=-1"})},
+      {"count not a number", Scrambled({"DataGroupCount=two", "x", "y"})},
+      {"huge SessionCount", Scrambled({"DataGroupCount=0,SessionCount=99999999"})},
+      {"lines after the last sheet", Scrambled({header, "ColCount=1,RowCount=1", "1", "2", "3"})},
+      {"GRR counts too large", Scrambled({header, "DataFormat=MSAForm,RowCount=0,Testers=999999,TestTimes=999999"})},
+      {"GRR counts not numbers", Scrambled({header, "DataFormat=MSAForm,RowCount=0,SampleSize=x"})},
+      {"sparse cell bomb", Scrambled(sparse)},
+      {"100 MB line", Scrambled({header, "ColCount=1,RowCount=1"}) + QByteArray(100 << 20, 'x') + "\r\n"},
+  };
+  for (const Case &c : cases) {
+    WriteRaw(path("h.vnx"), c.bytes);
+    Workbook book;
+    AddSingleTitleSheet(book)->setText(0, 0, "mine");
+    book.setModified(true);
+    rec.recorder.infos.clear();
+    EXPECT_FALSE(OpenProject(book, path("h.vnx"))) << c.name;
+    EXPECT_EQ(rec.recorder.infos, QStringList({"FileOpFailed"})) << c.name;
+    ASSERT_EQ(book.sheetCount(), 1) << c.name;
+    EXPECT_EQ(book.sheet(0)->text(0, 0), "mine") << c.name;
+    EXPECT_TRUE(book.isModified()) << c.name;
+    EXPECT_EQ(rec.recorder.busyDepth, 0);
+  }
+  Workbook book;
+  EXPECT_FALSE(OpenProject(book, path("does-not-exist.vnx")));
+}
+
+TEST_F(ProjectFile, RecentProjectsKeepTenMostRecentLast) {
+  QStringList paths;
+  for (int i = 0; i < 11; ++i) paths << QString("/data/My Project %1, v2.vnx").arg(i);
+  for (const QString &p : paths) RecordRecentProject(p);
+  QStringList list = RecentProjects();
+  ASSERT_EQ(list.size(), 10);
+  EXPECT_EQ(list.first(), paths[1]);
+  EXPECT_EQ(list.last(), paths[10]);
+  RecordRecentProject(paths[3].toUpper());
+  list = RecentProjects();
+  EXPECT_EQ(list.size(), 10);
+  EXPECT_EQ(list.last(), paths[3].toUpper());
+  EXPECT_FALSE(list.contains(paths[3]));
+  SetRecentProjects({"a \"b\".vnx", "c d.vnx"});
+  EXPECT_EQ(RecentProjects(), QStringList({"a \"b\".vnx", "c d.vnx"}));
+}
