@@ -1,0 +1,62 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <utility>
+
+class QFontMetricsF;
+
+// One axis of a chart panel: what the caller asks for (range, pixel offsets, number format,
+// title, colour, labels at given positions) and what the layout derived from it (final range,
+// ticks and their texts). The page draws axes itself so labels can be thinned to never overlap.
+class ChartAxis {
+ public:
+  // Settings.
+  bool visible = true;
+  bool labelsVisible = true;
+  bool autoRange = true;  // range from the data of the panel's series on this axis
+  double minimum = 0, maximum = 1;
+  int offsetStart = 0;  // pixels kept free below the minimum (left or bottom end)
+  int offsetEnd = 0;    // pixels kept free above the maximum
+  QString format;       // number pattern ("0.000"); empty: decimals follow the tick interval
+  QString title;
+  QColor colour = Qt::black;
+  // Labels at given positions (point labels such as subgroup numbers or category names); when
+  // not empty they replace the numeric ticks.
+  QVector<std::pair<double, QString>> pointLabels;
+
+  void setRange(double lo, double hi) {
+    autoRange = false;
+    minimum = lo;
+    maximum = hi;
+  }
+  void setOffsets(int start, int end) {
+    offsetStart = start;
+    offsetEnd = end;
+  }
+
+  // Layout results.
+  double lo = 0, hi = 1;  // range of the whole axis length, offsets included
+  QVector<double> ticks;
+  QStringList tickLabels;
+
+  // Sets lo/hi from the data range [dmin, dmax] and the pixel offsets on an axis `lengthPx` long.
+  void resolveRange(double dmin, double dmax, double lengthPx);
+  // Picks ticks and texts so that neighbouring labels keep clear of each other.
+  void computeTicks(double lengthPx, const QFontMetricsF &fm, bool horizontal);
+  // The value as a label: in `format` when it has `decimals` digits (or decimals < 0),
+  // otherwise with `decimals` digits.
+  QString formatValue(double v, int decimals) const;
+  // Pixel position of v on an axis from p0 (at lo) to p1 (at hi).
+  double toPixel(double v, double p0, double p1) const {
+    return hi == lo ? (p0 + p1) / 2 : p0 + (v - lo) / (hi - lo) * (p1 - p0);
+  }
+  double fromPixel(double px, double p0, double p1) const {
+    return p1 == p0 ? lo : lo + (px - p0) / (p1 - p0) * (hi - lo);
+  }
+  // Nice tick interval (1, 2, 2.5 or 5 times a power of ten) of at least `raw`; with
+  // maxDecimals >= 0 the interval never needs more decimals than that.
+  static double NiceStep(double raw, int maxDecimals);
+  static int DecimalsOf(double step);
+};

@@ -1,0 +1,62 @@
+#include "charts/chartseries.h"
+
+#include <QAbstractSeries>
+#include <cmath>
+
+#include "app/missingvalue.h"
+#include "charts/tchartpage.h"
+
+bool ChartSeries::isEmptyPoint(int i) const {
+  const double xv = m_xs[i], yv = m_ys[i];
+  return !std::isfinite(xv) || !std::isfinite(yv) || !IsValidValue(xv) || !IsValidValue(yv);
+}
+
+void ChartSeries::changed() {
+  if (m_page) m_page->seriesChanged(this);
+}
+
+void ChartSeries::setMarker(const MarkerStyle &style) {
+  m_marker = style;
+  changed();
+}
+
+void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
+  if (i < 0 || i >= pointCount()) return;
+  if (style == m_marker)
+    m_pointMarkers.remove(i);
+  else
+    m_pointMarkers.insert(i, style);
+  changed();
+}
+
+MarkerStyle ChartSeries::marker(int i) const {
+  auto it = m_pointMarkers.constFind(i);
+  return it == m_pointMarkers.constEnd() ? m_marker : *it;
+}
+
+void ChartSeries::setMarks(bool visible, const QColor &colour, bool useLabels, const QString &format) {
+  m_marks = visible;
+  m_marksColour = colour;
+  m_marksUseLabels = useLabels;
+  m_marksFormat = format;
+  changed();
+}
+
+void ChartSeries::setEndLabel(const QString &text, const QColor &colour, EndLabelPlacement placement) {
+  m_endLabel = text;
+  m_endLabelColour = colour;
+  m_endPlacement = placement;
+  changed();
+}
+
+int ChartSeries::lastValidPoint() const {
+  for (int i = pointCount() - 1; i >= 0; --i)
+    if (!isEmptyPoint(i)) return i;
+  return -1;
+}
+
+void ChartSeries::setVisible(bool v) {
+  m_visible = v;
+  for (QAbstractSeries *s : m_qt) s->setVisible(v);
+  changed();
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include <QBrush>
+#include <QHash>
+#include <QList>
+#include <QPen>
+#include <QRectF>
+#include <QStringList>
+#include <QVector>
+
+#include "charts/markerstyle.h"
+
+class QAbstractSeries;
+class TChartPage;
+
+enum class SeriesKind { Line, Points, Bars, Area, Pie, Shape };
+enum class ShapeKind { Ellipse, Rectangle };
+
+// Where the label of a line's end goes: right of the plot beside the line's last point
+// ("UCL=12.3"), or above the last point (labels on top of vertical lines).
+enum class EndLabelPlacement { RightOfPlot, AboveEnd };
+
+// One logical series of a chart page, owned by the page. It keeps the data as given (empty
+// points included), the look, per-point markers and labels; the page turns it into Qt Charts
+// series (lines split at empty points, bars and areas as QAreaSeries, pies as QPieSeries) and
+// paints markers, marks and shapes itself.
+class ChartSeries {
+ public:
+  SeriesKind kind() const { return m_kind; }
+  int panel() const { return m_panel; }
+  int index() const { return m_index; }
+  bool onRightAxis() const { return m_rightAxis; }
+
+  int pointCount() const { return int(m_ys.size()); }
+  double x(int i) const { return m_xs[i]; }
+  double y(int i) const { return m_ys[i]; }
+  const QVector<double> &xs() const { return m_xs; }
+  const QVector<double> &ys() const { return m_ys; }
+  bool isEmptyPoint(int i) const;
+  // Number of drawn line pieces: a line is split wherever empty points leave a gap.
+  int segmentCount() const { return m_segments; }
+
+  QString title() const { return m_title; }
+  void setTitle(const QString &t) { m_title = t; }
+  QPen pen() const { return m_pen; }
+  QBrush brush() const { return m_brush; }
+
+  // Markers: a default style for every point, and overrides for single points.
+  MarkerStyle defaultMarker() const { return m_marker; }
+  void setMarker(const MarkerStyle &style);
+  void setPointMarker(int i, const MarkerStyle &style);
+  MarkerStyle marker(int i) const;
+  const QHash<int, MarkerStyle> &pointMarkers() const { return m_pointMarkers; }
+
+  // Per-point texts (subgroup numbers, category names); used by marks and read-outs.
+  void setLabels(const QStringList &labels) { m_labels = labels; }
+  QString label(int i) const { return i >= 0 && i < m_labels.size() ? m_labels[i] : QString(); }
+  const QStringList &labels() const { return m_labels; }
+
+  // Marks: a text over each point (its label when `useLabels`, else its value in `format`).
+  void setMarks(bool visible, const QColor &colour = Qt::blue, bool useLabels = false,
+                const QString &format = QString());
+  bool marksVisible() const { return m_marks; }
+  QColor marksColour() const { return m_marksColour; }
+  bool marksUseLabels() const { return m_marksUseLabels; }
+  QString marksFormat() const { return m_marksFormat; }
+
+  // The label at the end of a line ("UCL=12.345").
+  void setEndLabel(const QString &text, const QColor &colour = QColor(),
+                   EndLabelPlacement placement = EndLabelPlacement::RightOfPlot);
+  QString endLabel() const { return m_endLabel; }
+  QColor endLabelColour() const { return m_endLabelColour.isValid() ? m_endLabelColour : m_pen.color(); }
+  EndLabelPlacement endLabelPlacement() const { return m_endPlacement; }
+  // Last point that is not empty, or -1.
+  int lastValidPoint() const;
+
+  bool isVisible() const { return m_visible; }
+  void setVisible(bool v);
+
+  // Bars: width in data units and the base value they stand on.
+  double barWidth() const { return m_barWidth; }
+  double baseline() const { return m_baseline; }
+  // Shapes: the data rectangle that bounds the ellipse or rectangle.
+  ShapeKind shapeKind() const { return m_shapeKind; }
+  QRectF shapeRect() const { return m_shapeRect; }
+  // Line drawn as stairs: the value holds until the next point's x.
+  bool stairs() const { return m_stairs; }
+  // Whether mouse tracking may pick this series.
+  bool trackable() const { return m_trackable; }
+  void setTrackable(bool t) { m_trackable = t; }
+  bool xSorted() const { return m_xSorted; }
+
+  // Qt Charts series that draw this one (empty for points and shapes).
+  const QList<QAbstractSeries *> &qtSeries() const { return m_qt; }
+
+ private:
+  friend class TChartPage;
+  ChartSeries() = default;
+  void changed();
+
+  TChartPage *m_page = nullptr;
+  SeriesKind m_kind = SeriesKind::Line;
+  int m_panel = 0;
+  int m_index = 0;
+  bool m_rightAxis = false;
+  QVector<double> m_xs, m_ys;
+  QStringList m_labels;
+  QString m_title;
+  QPen m_pen;
+  QBrush m_brush;
+  MarkerStyle m_marker;
+  QHash<int, MarkerStyle> m_pointMarkers;
+  bool m_marks = false;
+  QColor m_marksColour = Qt::blue;
+  bool m_marksUseLabels = false;
+  QString m_marksFormat;
+  QString m_endLabel;
+  QColor m_endLabelColour;
+  EndLabelPlacement m_endPlacement = EndLabelPlacement::RightOfPlot;
+  bool m_visible = true;
+  double m_barWidth = 0.6;
+  double m_baseline = 0;
+  ShapeKind m_shapeKind = ShapeKind::Ellipse;
+  QRectF m_shapeRect;
+  bool m_stairs = false;
+  bool m_trackable = true;
+  bool m_xSorted = true;
+  int m_segments = 0;
+  QList<QAbstractSeries *> m_qt;
+};

@@ -1,0 +1,1218 @@
+#include "charts/tchartpage.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QTimer>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/missingvalue.h"
+#include "app/numbertext.h"
+#include "charts/chartcursoritem.h"
+#include "charts/chartfonts.h"
+#include "charts/chartoverlayitem.h"
+
+namespace {
+const QColor Maroon(128, 0, 0);
+
+bool ValidNumber(double v) { return std::isfinite(v) && IsValidValue(v); }
+
+QSizeF TextSize(const QFont &font, const QString &text) {
+  QFontMetricsF fm(font);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  double w = 0;
+  for (const QString &l : lines) w = std::max(w, fm.horizontalAdvance(l));
+  return QSizeF(std::ceil(w) + 2, std::ceil(fm.lineSpacing() * lines.size()));
+}
+
+double AlignedX(const QRectF &r, Qt::Alignment a) {
+  if (a & Qt::AlignRight) return r.right();
+  if (a & Qt::AlignHCenter) return r.center().x();
+  return r.left();
+}
+
+double AlignedY(const QRectF &r, Qt::Alignment a) {
+  if (a & Qt::AlignBottom) return r.bottom();
+  if (a & Qt::AlignVCenter) return r.center().y();
+  return r.top();
+}
+}  // namespace
+
+TChartPage::TChartPage(QObject *parent) : QObject(parent) {
+  EnsureChartFontFallback();
+  m_titleFont = ChartFont(16, true);
+  m_axisFont = ChartFont(12);
+  m_textFont = ChartFont(12);
+  m_footerFont = ChartFont(13);
+  m_scene = new QGraphicsScene(this);
+  m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+  m_scene->setBackgroundBrush(m_background);
+  m_overlay = new ChartOverlayItem(this);
+  m_overlay->setZValue(10);
+  m_scene->addItem(m_overlay);
+  m_cursor = new ChartCursorItem(this);
+  m_cursor->setZValue(20);
+  m_scene->addItem(m_cursor);
+  setSize(m_size);
+}
+
+TChartPage::~TChartPage() {
+  // Series objects are owned by the charts, the charts by the scene.
+  m_series.clear();
+  m_panels.clear();
+}
+
+void TChartPage::setSize(const QSizeF &size) {
+  if (size.width() < 1 || size.height() < 1) return;
+  m_size = size;
+  m_scene->setSceneRect(QRectF(QPointF(0, 0), size));
+  m_dirty = true;
+  layoutNow();
+}
+
+void TChartPage::clear() {
+  for (auto &p : m_panels) {
+    m_scene->removeItem(p->m_chart);
+    delete p->m_chart;
+  }
+  m_series.clear();
+  m_panels.clear();
+  m_texts.clear();
+  m_boxes.clear();
+  m_title.clear();
+  m_footer.clear();
+  m_hint.clear();
+  m_readout.clear();
+  m_current = m_dragStart = m_dragEnd = -1;
+  m_trackPanel = -1;
+  m_dragging = m_justDoubleClicked = false;
+  m_hoverPanel = m_hoverSeries = m_hoverIndex = -1;
+  invalidate();
+}
+
+void TChartPage::setTitle(const QString &title) {
+  m_title = title;
+  invalidate();
+}
+
+void TChartPage::setTitleAlignment(Qt::Alignment a) {
+  m_titleAlign = a;
+  invalidate();
+}
+
+void TChartPage::setTitleBold(bool bold) {
+  m_titleBold = bold;
+  m_titleFont.setBold(bold);
+  invalidate();
+}
+
+void TChartPage::setFooter(const QString &footer) {
+  m_footer = footer;
+  invalidate();
+}
+
+void TChartPage::setBackgroundColour(const QColor &c) {
+  m_background = c.isValid() ? c : QColor(Qt::white);
+  m_scene->setBackgroundBrush(m_background);
+  m_scene->update();
+}
+
+void TChartPage::setMargins(const QMarginsF &m) {
+  m_margins = m;
+  invalidate();
+}
+
+int TChartPage::addPanel(const QRectF &percentExtent) {
+  auto p = std::make_unique<ChartPanel>();
+  p->m_extent = percentExtent;
+  auto *chart = new QChart;
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setPlotAreaBackgroundVisible(false);
+  chart->setDropShadowEnabled(false);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  chart->setBackgroundRoundness(0);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setAcceptedMouseButtons(Qt::NoButton);
+  chart->setAcceptHoverEvents(false);
+  p->m_qx = new QValueAxis;
+  p->m_qy = new QValueAxis;
+  p->m_qy2 = new QValueAxis;
+  for (QValueAxis *a : {p->m_qx, p->m_qy, p->m_qy2}) {
+    a->setVisible(false);
+    a->setGridLineVisible(false);
+  }
+  chart->addAxis(p->m_qx, Qt::AlignBottom);
+  chart->addAxis(p->m_qy, Qt::AlignLeft);
+  chart->addAxis(p->m_qy2, Qt::AlignRight);
+  chart->setZValue(0);
+  m_scene->addItem(chart);
+  p->m_chart = chart;
+  m_panels.push_back(std::move(p));
+  invalidate();
+  return int(m_panels.size()) - 1;
+}
+
+ChartPanel *TChartPage::panel(int i) const {
+  return i >= 0 && i < int(m_panels.size()) ? m_panels[i].get() : nullptr;
+}
+
+void TChartPage::setPointLabels(int panelIndex, const QVector<double> &xs, const QStringList &labels) {
+  ChartPanel *pn = panel(panelIndex);
+  if (!pn) return;
+  pn->m_x.pointLabels.clear();
+  const int n = int(std::min<qsizetype>(xs.size(), labels.size()));
+  pn->m_x.pointLabels.reserve(n);
+  for (int i = 0; i < n; ++i)
+    if (ValidNumber(xs[i])) pn->m_x.pointLabels.push_back({xs[i], labels[i]});
+  invalidate();
+}
+
+// ---- series -------------------------------------------------------------------------------
+
+ChartSeries *TChartPage::newSeries(int panelIndex, SeriesKind kind, const QVector<double> &xs,
+                                   const QVector<double> &ys, bool rightAxis) {
+  ChartPanel *pn = panel(panelIndex);
+  if (!pn) return nullptr;
+  std::unique_ptr<ChartSeries> s(new ChartSeries);
+  s->m_page = this;
+  s->m_kind = kind;
+  s->m_panel = panelIndex;
+  s->m_index = int(m_series.size());
+  s->m_rightAxis = rightAxis;
+  const int n = int(std::min(xs.size(), ys.size()));
+  s->m_xs = xs.mid(0, n);
+  s->m_ys = ys.mid(0, n);
+  for (int i = 1; i < n && s->m_xSorted; ++i)
+    if (ValidNumber(s->m_xs[i]) && ValidNumber(s->m_xs[i - 1]) && s->m_xs[i] < s->m_xs[i - 1])
+      s->m_xSorted = false;
+  if (rightAxis) pn->m_usesRight = true;
+  m_series.push_back(std::move(s));
+  invalidate();
+  return m_series.back().get();
+}
+
+void TChartPage::attach(ChartSeries *s, QAbstractSeries *qs) {
+  ChartPanel *pn = panel(s->m_panel);
+  pn->m_chart->addSeries(qs);
+  if (s->m_kind != SeriesKind::Pie) {
+    qs->attachAxis(pn->m_qx);
+    qs->attachAxis(s->m_rightAxis ? pn->m_qy2 : pn->m_qy);
+  }
+  qs->setVisible(s->m_visible);
+  s->m_qt.push_back(qs);
+}
+
+void TChartPage::buildLine(ChartSeries *s) {
+  // Qt's line series cannot leave gaps, so a line is split into pieces at empty points.
+  QList<QPointF> piece;
+  auto flush = [&]() {
+    if (piece.isEmpty()) return;
+    auto *ls = new QLineSeries;
+    ls->setPen(s->m_pen);
+    ls->replace(piece);
+    attach(s, ls);
+    ++s->m_segments;
+    piece.clear();
+  };
+  const int n = s->pointCount();
+  piece.reserve(s->m_stairs ? 2 * n : n);
+  for (int i = 0; i < n; ++i) {
+    if (s->isEmptyPoint(i)) {
+      flush();
+      continue;
+    }
+    if (s->m_stairs && !piece.isEmpty()) piece.append(QPointF(s->m_xs[i], piece.last().y()));
+    piece.append(QPointF(s->m_xs[i], s->m_ys[i]));
+  }
+  flush();
+}
+
+void TChartPage::buildBars(ChartSeries *s) {
+  // One area series draws every bar: the upper outline walks along the bar tops and back down
+  // to the base between bars; the lower line is the base.
+  auto *upper = new QLineSeries;
+  auto *lower = new QLineSeries;
+  const double half = s->m_barWidth / 2, base = s->m_baseline;
+  QList<QPointF> up;
+  double lo = std::numeric_limits<double>::max(), hi = -lo;
+  for (int i = 0; i < s->pointCount(); ++i) {
+    if (s->isEmptyPoint(i)) continue;
+    const double x = s->m_xs[i], y = s->m_ys[i];
+    up << QPointF(x - half, base) << QPointF(x - half, y) << QPointF(x + half, y) << QPointF(x + half, base);
+    lo = std::min(lo, x - half);
+    hi = std::max(hi, x + half);
+  }
+  if (up.isEmpty()) {
+    delete upper;
+    delete lower;
+    return;
+  }
+  upper->replace(up);
+  lower->append(lo, base);
+  lower->append(hi, base);
+  auto *area = new QAreaSeries(upper, lower);
+  area->setBrush(s->m_brush);
+  area->setPen(s->m_pen);
+  attach(s, area);
+  s->m_segments = 1;
+}
+
+void TChartPage::buildArea(ChartSeries *s) {
+  QList<QPointF> piece;
+  auto flush = [&]() {
+    if (piece.isEmpty()) return;
+    auto *upper = new QLineSeries;
+    auto *lower = new QLineSeries;
+    upper->replace(piece);
+    lower->append(piece.first().x(), s->m_baseline);
+    lower->append(piece.last().x(), s->m_baseline);
+    auto *area = new QAreaSeries(upper, lower);
+    area->setBrush(s->m_brush);
+    area->setPen(s->m_pen);
+    attach(s, area);
+    ++s->m_segments;
+    piece.clear();
+  };
+  for (int i = 0; i < s->pointCount(); ++i) {
+    if (s->isEmptyPoint(i))
+      flush();
+    else
+      piece.append(QPointF(s->m_xs[i], s->m_ys[i]));
+  }
+  flush();
+}
+
+ChartSeries *TChartPage::addLine(int panelIndex, const QVector<double> &xs, const QVector<double> &ys,
+                                 const QPen &pen, const MarkerStyle &marker, bool rightAxis) {
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Line, xs, ys, rightAxis);
+  if (!s) return nullptr;
+  s->m_pen = pen;
+  s->m_marker = marker;
+  buildLine(s);
+  return s;
+}
+
+ChartSeries *TChartPage::addPoints(int panelIndex, const QVector<double> &xs, const QVector<double> &ys,
+                                   const MarkerStyle &marker, bool rightAxis) {
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Points, xs, ys, rightAxis);
+  if (!s) return nullptr;
+  s->m_pen = QPen(marker.colour);
+  s->m_marker = marker;
+  return s;
+}
+
+ChartSeries *TChartPage::addStairs(int panelIndex, const QVector<double> &xs, const QVector<double> &ys,
+                                   const QPen &pen) {
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Line, xs, ys, false);
+  if (!s) return nullptr;
+  s->m_pen = pen;
+  s->m_stairs = true;
+  s->m_trackable = false;
+  buildLine(s);
+  return s;
+}
+
+ChartSeries *TChartPage::addBars(int panelIndex, const QVector<double> &xs, const QVector<double> &ys,
+                                 double width, const QBrush &fill, const QPen &outline, bool rightAxis) {
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Bars, xs, ys, rightAxis);
+  if (!s) return nullptr;
+  s->m_barWidth = width > 0 ? width : 0.6;
+  s->m_brush = fill;
+  s->m_pen = outline;
+  buildBars(s);
+  return s;
+}
+
+ChartSeries *TChartPage::addArea(int panelIndex, const QVector<double> &xs, const QVector<double> &ys,
+                                 const QBrush &fill, const QPen &outline, double baseline) {
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Area, xs, ys, false);
+  if (!s) return nullptr;
+  s->m_brush = fill;
+  s->m_pen = outline;
+  s->m_baseline = baseline;
+  buildArea(s);
+  return s;
+}
+
+ChartSeries *TChartPage::addPie(int panelIndex, const QStringList &labels, const QVector<double> &values,
+                                const QList<QColor> &colours) {
+  QVector<double> xs(values.size());
+  for (int i = 0; i < xs.size(); ++i) xs[i] = i;
+  ChartSeries *s = newSeries(panelIndex, SeriesKind::Pie, xs, values, false);
+  if (!s) return nullptr;
+  s->m_labels = labels;
+  s->m_trackable = false;
+  auto *pie = new QPieSeries;
+  pie->setPieSize(0.62);
+  for (int i = 0; i < values.size(); ++i) {
+    if (!ValidNumber(values[i]) || values[i] < 0) continue;
+    QPieSlice *slice = pie->append(i < labels.size() ? labels[i] : QString(), values[i]);
+    if (!colours.isEmpty()) slice->setBrush(colours[i % colours.size()]);
+    slice->setPen(QPen(Qt::white, 1));
+    slice->setLabelFont(m_axisFont);
+    slice->setLabelColor(Qt::black);
+    slice->setLabelArmLengthFactor(0.12);
+    slice->setLabelVisible(true);
+  }
+  attach(s, pie);
+  s->m_segments = 1;
+  return s;
+}
+
+ChartSeries *TChartPage::addShape(int panelIndex, ShapeKind kind, const QRectF &dataRect, const QPen &pen,
+                                  const QBrush &fill) {
+  const QRectF r = dataRect.normalized();
+  ChartSeries *s =
+      newSeries(panelIndex, SeriesKind::Shape, {r.left(), r.right()}, {r.top(), r.bottom()}, false);
+  if (!s) return nullptr;
+  s->m_shapeKind = kind;
+  s->m_shapeRect = r;
+  s->m_pen = pen;
+  s->m_brush = fill;
+  s->m_trackable = false;
+  return s;
+}
+
+ChartSeries *TChartPage::addLimitLine(int panelIndex, double y, double x0, double x1, const QString &label,
+                                      const QPen &pen, bool rightAxis) {
+  ChartSeries *s = addLine(panelIndex, {x0, x1}, {y, y}, pen, MarkerStyle(), rightAxis);
+  if (!s) return nullptr;
+  s->m_trackable = false;
+  s->m_endLabel = label;
+  s->m_endPlacement = EndLabelPlacement::RightOfPlot;
+  return s;
+}
+
+ChartSeries *TChartPage::addVerticalLine(int panelIndex, double x, double y0, double y1, const QString &label,
+                                         const QPen &pen) {
+  ChartSeries *s = addLine(panelIndex, {x, x}, {y0, y1}, pen);
+  if (!s) return nullptr;
+  s->m_trackable = false;
+  s->m_endLabel = label;
+  s->m_endPlacement = EndLabelPlacement::AboveEnd;
+  return s;
+}
+
+ChartSeries *TChartPage::series(int i) const {
+  return i >= 0 && i < int(m_series.size()) ? m_series[i].get() : nullptr;
+}
+
+QList<ChartSeries *> TChartPage::seriesOf(int panelIndex) const {
+  QList<ChartSeries *> out;
+  for (const auto &s : m_series)
+    if (s->m_panel == panelIndex) out << s.get();
+  return out;
+}
+
+void TChartPage::seriesChanged(ChartSeries *) { invalidate(); }
+
+// ---- overlays -----------------------------------------------------------------------------
+
+int TChartPage::addText(const ChartAnchor &anchor, const QString &text, const QColor &colour,
+                        const QFont &font, bool avoidOverlap) {
+  OverlayText t;
+  t.anchor = anchor;
+  t.text = text;
+  t.colour = colour;
+  t.font = font == QFont() ? m_textFont : font;
+  t.avoidOverlap = avoidOverlap;
+  m_texts.push_back(t);
+  invalidate();
+  return int(m_texts.size()) - 1;
+}
+
+int TChartPage::addResultBox(const ChartAnchor &anchor, const ResultBox &box) {
+  m_boxes.push_back({anchor, box, QRectF()});
+  invalidate();
+  return int(m_boxes.size()) - 1;
+}
+
+QRectF TChartPage::textRect(int i) {
+  ensureLayout();
+  return i >= 0 && i < int(m_texts.size()) ? m_texts[i].rect : QRectF();
+}
+
+QRectF TChartPage::resultBoxRect(int i) {
+  ensureLayout();
+  return i >= 0 && i < int(m_boxes.size()) ? m_boxes[i].rect : QRectF();
+}
+
+// ---- layout -------------------------------------------------------------------------------
+
+void TChartPage::invalidate() {
+  m_dirty = true;
+  m_overlay->update();
+  m_cursor->update();
+  if (!m_layoutQueued) {
+    m_layoutQueued = true;
+    QTimer::singleShot(0, this, [this]() {
+      m_layoutQueued = false;
+      if (m_dirty) {
+        layoutNow();
+        m_scene->update();
+      }
+    });
+  }
+}
+
+void TChartPage::ensureLayout() {
+  if (m_dirty) layoutNow();
+}
+
+void TChartPage::dataExtents(int panelIndex, int axis, double &lo, double &hi) const {
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
+  auto take = [&](double v) {
+    if (ValidNumber(v)) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  };
+  for (const auto &sp : m_series) {
+    const ChartSeries &s = *sp;
+    if (s.m_panel != panelIndex || !s.m_visible || s.m_kind == SeriesKind::Pie) continue;
+    if (axis == 1 && s.m_rightAxis) continue;
+    if (axis == 2 && !s.m_rightAxis) continue;
+    const int n = s.pointCount();
+    for (int i = 0; i < n; ++i) {
+      if (s.isEmptyPoint(i)) continue;
+      if (axis == 0) {
+        if (s.m_kind == SeriesKind::Bars) {
+          take(s.m_xs[i] - s.m_barWidth / 2);
+          take(s.m_xs[i] + s.m_barWidth / 2);
+        } else {
+          take(s.m_xs[i]);
+        }
+      } else {
+        take(s.m_ys[i]);
+      }
+    }
+    if (axis != 0 && (s.m_kind == SeriesKind::Bars || s.m_kind == SeriesKind::Area) && n > 0)
+      take(s.m_baseline);
+  }
+}
+
+double TChartPage::leftReserve(const QFontMetricsF &fm) const {
+  double r = 0;
+  for (const auto &p : m_panels) {
+    if (p->m_extent.left() > 0.5) continue;
+    double w = 0;
+    const ChartAxis &a = p->m_y;
+    if (a.visible) {
+      w = 6;
+      if (a.labelsVisible)
+        for (const QString &l : a.tickLabels) w = std::max(w, 8 + fm.horizontalAdvance(l));
+      if (!a.title.isEmpty()) w += fm.height() + 6;
+    }
+    // The first bottom-axis label is centred on the plot's left edge.
+    if (p->m_x.visible && p->m_x.labelsVisible && !p->m_x.tickLabels.isEmpty()) {
+      const double px = p->m_x.toPixel(p->m_x.ticks.first(), 0, p->m_plot.width());
+      w = std::max(w, fm.horizontalAdvance(p->m_x.tickLabels.first()) / 2 - px);
+    }
+    r = std::max(r, w);
+  }
+  return std::ceil(r) + 2;
+}
+
+double TChartPage::rightReserve(const QFontMetricsF &fm) const {
+  double r = 0;
+  for (int i = 0; i < int(m_panels.size()); ++i) {
+    const ChartPanel &p = *m_panels[i];
+    if (p.m_extent.right() < 99.5) continue;
+    double w = 0;
+    if (p.m_usesRight && p.m_y2.visible) {
+      w = 6;
+      if (p.m_y2.labelsVisible)
+        for (const QString &l : p.m_y2.tickLabels) w = std::max(w, 8 + fm.horizontalAdvance(l));
+      if (!p.m_y2.title.isEmpty()) w += fm.height() + 6;
+    }
+    double labels = 0;
+    for (const auto &s : m_series)
+      if (s->m_panel == i && s->m_visible && !s->m_endLabel.isEmpty() &&
+          s->m_endPlacement == EndLabelPlacement::RightOfPlot)
+        labels = std::max(labels, fm.horizontalAdvance(s->m_endLabel) + 6);
+    w += labels;
+    if (p.m_x.visible && p.m_x.labelsVisible && !p.m_x.tickLabels.isEmpty()) {
+      const double px = p.m_x.toPixel(p.m_x.ticks.last(), 0, p.m_plot.width());
+      w = std::max(w, fm.horizontalAdvance(p.m_x.tickLabels.last()) / 2 - (p.m_plot.width() - px));
+    }
+    r = std::max(r, w);
+  }
+  return std::ceil(r) + 2;
+}
+
+double TChartPage::bottomReserve(const QFontMetricsF &fm) const {
+  double r = 0;
+  for (const auto &p : m_panels) {
+    if (p->m_extent.bottom() < 99.5) continue;
+    double h = 0;
+    if (p->m_x.visible) {
+      h = 6;
+      if (p->m_x.labelsVisible) h += fm.height() + 2;
+      if (!p->m_x.title.isEmpty()) h += fm.height() + 4;
+    }
+    r = std::max(r, h);
+  }
+  if (m_readoutEnabled) r += m_readoutOffset + fm.height() + 2;
+  return std::ceil(r) + 1;
+}
+
+void TChartPage::layoutNow() {
+  m_dirty = false;
+  const QFontMetricsF fm(m_axisFont);
+  const double W = m_size.width(), H = m_size.height();
+  const double left = m_margins.left(), right = W - m_margins.right();
+  double top = m_margins.top(), bottom = H - m_margins.bottom();
+  m_titleRect = QRectF();
+  if (!m_title.isEmpty()) {
+    const QSizeF ts = TextSize(m_titleFont, m_title);
+    m_titleRect = QRectF(left, top, std::max(0.0, right - left), ts.height());
+    top += ts.height() + 8;
+  }
+  m_footerRect = QRectF();
+  if (!m_footer.isEmpty()) {
+    const QSizeF fs = TextSize(m_footerFont, m_footer);
+    m_footerRect = QRectF(left, bottom - fs.height(), std::max(0.0, right - left), fs.height());
+    bottom -= fs.height() + 8;
+  }
+  double topRes = 0;
+  for (const auto &p : m_panels)
+    if (p->m_extent.top() <= 0.5 && !p->title.isEmpty()) topRes = std::max(topRes, fm.height() + 6);
+  for (const auto &s : m_series)
+    if (s->m_visible && !s->m_endLabel.isEmpty() && s->m_endPlacement == EndLabelPlacement::AboveEnd)
+      topRes = std::max(topRes, fm.height() + 4);
+
+  double lres = 50, rres = 10, bres = fm.height() + 10;
+  for (int pass = 0; pass < 3; ++pass) {
+    QRectF area(left + lres, top + topRes, right - rres - (left + lres), bottom - bres - (top + topRes));
+    if (area.width() < 20) area.setWidth(20);
+    if (area.height() < 20) area.setHeight(20);
+    m_plotArea = QRectF();
+    for (int i = 0; i < int(m_panels.size()); ++i) {
+      ChartPanel &p = *m_panels[i];
+      const QRectF e = p.m_extent;
+      p.m_plot = QRectF(area.x() + area.width() * e.x() / 100, area.y() + area.height() * e.y() / 100,
+                        area.width() * e.width() / 100, area.height() * e.height() / 100);
+      m_plotArea = m_plotArea.isNull() ? p.m_plot : m_plotArea.united(p.m_plot);
+      double lo, hi;
+      dataExtents(i, 0, lo, hi);
+      p.m_x.resolveRange(lo, hi, p.m_plot.width());
+      p.m_x.computeTicks(p.m_plot.width(), fm, true);
+      dataExtents(i, 1, lo, hi);
+      p.m_y.resolveRange(lo, hi, p.m_plot.height());
+      p.m_y.computeTicks(p.m_plot.height(), fm, false);
+      if (p.m_usesRight) {
+        dataExtents(i, 2, lo, hi);
+        p.m_y2.resolveRange(lo, hi, p.m_plot.height());
+        p.m_y2.computeTicks(p.m_plot.height(), fm, false);
+      }
+    }
+    lres = leftReserve(fm);
+    rres = rightReserve(fm);
+    bres = bottomReserve(fm);
+  }
+  const QRectF pageRect(0, 0, W, H);
+  for (auto &pp : m_panels) {
+    ChartPanel &p = *pp;
+    p.m_chart->setGeometry(pageRect);
+    p.m_chart->setPlotArea(p.m_plot);
+    p.m_qx->setRange(p.m_x.lo, p.m_x.hi);
+    p.m_qy->setRange(p.m_y.lo, p.m_y.hi);
+    p.m_qy2->setRange(p.m_y2.lo, p.m_y2.hi);
+    p.m_chart->layout()->activate();
+  }
+  m_overlay->setBounds(pageRect);
+  m_cursor->setBounds(pageRect);
+  placeTexts();
+  m_overlay->update();
+  m_cursor->update();
+  emit layoutChanged();
+}
+
+QRectF TChartPage::plotRect(int panelIndex) {
+  ensureLayout();
+  ChartPanel *p = panel(panelIndex);
+  return p ? p->m_plot : QRectF();
+}
+
+QRectF TChartPage::plotArea() {
+  ensureLayout();
+  return m_plotArea;
+}
+
+QRectF TChartPage::titleRect() {
+  ensureLayout();
+  return m_titleRect;
+}
+
+QPointF TChartPage::mapToScene(int panelIndex, QPointF d, bool rightAxis) {
+  ensureLayout();
+  ChartPanel *p = panel(panelIndex);
+  if (!p) return QPointF();
+  const QRectF r = p->m_plot;
+  const ChartAxis &ya = rightAxis ? p->m_y2 : p->m_y;
+  return QPointF(p->m_x.toPixel(d.x(), r.left(), r.right()), ya.toPixel(d.y(), r.bottom(), r.top()));
+}
+
+QPointF TChartPage::mapToData(int panelIndex, QPointF s, bool rightAxis) {
+  ensureLayout();
+  ChartPanel *p = panel(panelIndex);
+  if (!p) return QPointF();
+  const QRectF r = p->m_plot;
+  const ChartAxis &ya = rightAxis ? p->m_y2 : p->m_y;
+  return QPointF(p->m_x.fromPixel(s.x(), r.left(), r.right()), ya.fromPixel(s.y(), r.bottom(), r.top()));
+}
+
+int TChartPage::panelAt(QPointF s) {
+  ensureLayout();
+  for (int i = 0; i < int(m_panels.size()); ++i)
+    if (m_panels[i]->m_plot.adjusted(-3, -3, 3, 3).contains(s)) return i;
+  return -1;
+}
+
+QPointF TChartPage::anchorPoint(const ChartAnchor &a) {
+  ensureLayout();
+  if (a.ref == ChartAnchor::Ref::Data) return mapToScene(a.panel, a.data, a.rightAxis) + a.offset;
+  QRectF base;
+  if (a.ref == ChartAnchor::Ref::Page)
+    base = QRectF(QPointF(0, 0), m_size);
+  else if (a.ref == ChartAnchor::Ref::PlotArea)
+    base = m_plotArea;
+  else if (ChartPanel *p = panel(a.panel))
+    base = p->m_plot;
+  return QPointF(AlignedX(base, a.corner), AlignedY(base, a.corner)) + a.offset;
+}
+
+QRectF TChartPage::placeRect(const ChartAnchor &a, QSizeF size) {
+  const QPointF pt = anchorPoint(a);
+  double x = pt.x(), y = pt.y();
+  if (a.align & Qt::AlignRight)
+    x -= size.width();
+  else if (a.align & Qt::AlignHCenter)
+    x -= size.width() / 2;
+  if (a.align & Qt::AlignBottom)
+    y -= size.height();
+  else if (a.align & Qt::AlignVCenter)
+    y -= size.height() / 2;
+  return QRectF(QPointF(x, y), size);
+}
+
+void TChartPage::placeTexts() {
+  for (OverlayBox &b : m_boxes) b.rect = placeRect(b.anchor, MeasureResultBox(b.box));
+  std::vector<QRectF> placed;
+  for (OverlayText &t : m_texts) {
+    QRectF r = placeRect(t.anchor, TextSize(t.font, t.text));
+    if (t.avoidOverlap) {
+      const QRectF start = r;
+      for (int step = 1; step <= 12; ++step) {
+        bool clash = false;
+        for (const QRectF &o : placed)
+          if (o.intersects(r)) {
+            clash = true;
+            break;
+          }
+        if (!clash) break;
+        // Try alternately above and below the wanted place, a line further each time.
+        const int k = (step + 1) / 2;
+        r = start.translated(0, (step % 2 ? -1 : 1) * k * (start.height() + 1));
+      }
+      placed.push_back(r);
+    }
+    t.rect = r;
+  }
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+void TChartPage::drawAxes(QPainter &p, ChartPanel &pn) {
+  const QFontMetricsF fm(m_axisFont);
+  const QRectF r = pn.m_plot;
+  p.setFont(m_axisFont);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (pn.frame) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+  }
+  if (pn.m_x.visible) {
+    const ChartAxis &a = pn.m_x;
+    p.setPen(QPen(a.colour, 1));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    for (int i = 0; i < a.ticks.size(); ++i) {
+      const double x = a.toPixel(a.ticks[i], r.left(), r.right());
+      p.drawLine(QPointF(x, r.bottom()), QPointF(x, r.bottom() + 4));
+      if (a.labelsVisible)
+        p.drawText(QRectF(x - 200, r.bottom() + 6, 400, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   a.tickLabels[i]);
+    }
+    if (!a.title.isEmpty()) {
+      const double y = r.bottom() + 6 + (a.labelsVisible ? fm.height() + 2 : 0);
+      p.drawText(QRectF(r.left(), y, r.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, a.title);
+    }
+  }
+  auto vertical = [&](const ChartAxis &a, bool rightSide) {
+    const double ax = rightSide ? r.right() : r.left();
+    const double dir = rightSide ? 1 : -1;
+    p.setPen(QPen(a.colour, 1));
+    p.drawLine(QPointF(ax, r.top()), QPointF(ax, r.bottom()));
+    double widest = 0;
+    for (int i = 0; i < a.ticks.size(); ++i) {
+      const double y = a.toPixel(a.ticks[i], r.bottom(), r.top());
+      p.drawLine(QPointF(ax, y), QPointF(ax + 4 * dir, y));
+      if (!a.labelsVisible) continue;
+      const QString &t = a.tickLabels[i];
+      widest = std::max(widest, fm.horizontalAdvance(t));
+      const QRectF box = rightSide ? QRectF(ax + 7, y - fm.height() / 2, 300, fm.height())
+                                   : QRectF(ax - 307, y - fm.height() / 2, 300, fm.height());
+      p.drawText(box, (rightSide ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t);
+    }
+    if (!a.title.isEmpty()) {
+      p.save();
+      const double tx = ax + dir * (8 + widest + 4 + fm.height() / 2);
+      p.translate(tx, r.center().y());
+      p.rotate(rightSide ? 90 : -90);
+      p.drawText(QRectF(-r.height() / 2, -fm.height() / 2, r.height(), fm.height()), Qt::AlignCenter,
+                 a.title);
+      p.restore();
+    }
+  };
+  if (pn.m_y.visible) vertical(pn.m_y, false);
+  if (pn.m_usesRight && pn.m_y2.visible) vertical(pn.m_y2, true);
+  p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void TChartPage::drawShape(QPainter &p, ChartSeries &s) {
+  const QPointF a = mapToScene(s.m_panel, s.m_shapeRect.topLeft(), s.m_rightAxis);
+  const QPointF b = mapToScene(s.m_panel, s.m_shapeRect.bottomRight(), s.m_rightAxis);
+  const QRectF r = QRectF(a, b).normalized();
+  p.setPen(s.m_pen);
+  p.setBrush(s.m_brush);
+  if (s.m_shapeKind == ShapeKind::Ellipse)
+    p.drawEllipse(r);
+  else
+    p.drawRect(r);
+}
+
+void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed) {
+  ChartPanel &pn = *m_panels[s.m_panel];
+  const QRectF r = pn.m_plot;
+  const ChartAxis &xa = pn.m_x;
+  const ChartAxis &ya = s.m_rightAxis ? pn.m_y2 : pn.m_y;
+  const int n = s.pointCount();
+  const bool anyMarkers = s.m_marker.visible() || !s.m_pointMarkers.isEmpty();
+  if (anyMarkers && (s.m_kind == SeriesKind::Line || s.m_kind == SeriesKind::Points)) {
+    const QRectF cull = exposed.adjusted(-12, -12, 12, 12);
+    MarkerStyle current;
+    bool penSet = false;
+    for (int i = 0; i < n; ++i) {
+      if (s.isEmptyPoint(i)) continue;
+      const QPointF c(xa.toPixel(s.m_xs[i], r.left(), r.right()), ya.toPixel(s.m_ys[i], r.bottom(), r.top()));
+      if (!cull.contains(c)) continue;
+      const MarkerStyle *st = &s.m_marker;
+      if (!s.m_pointMarkers.isEmpty()) {
+        auto it = s.m_pointMarkers.constFind(i);
+        if (it != s.m_pointMarkers.constEnd()) st = &*it;
+      }
+      if (!st->visible()) continue;
+      if (!penSet || *st != current) {
+        SetMarkerPen(p, *st, m_background);
+        current = *st;
+        penSet = true;
+      }
+      DrawMarkerShape(p, c, *st);
+    }
+  }
+  if (!s.m_marks) return;
+  // Marks over the points; one that would overlap the previous mark is left out.
+  p.setFont(m_textFont);
+  p.setPen(s.m_marksColour);
+  const QFontMetricsF fm(m_textFont);
+  QRectF last;
+  for (int i = 0; i < n; ++i) {
+    if (s.isEmptyPoint(i)) continue;
+    const QString text = s.m_marksUseLabels          ? s.label(i)
+                         : s.m_marksFormat.isEmpty() ? ShortestText(s.m_ys[i])
+                                                     : FormatFloat(s.m_marksFormat, s.m_ys[i]);
+    if (text.isEmpty()) continue;
+    const QPointF c(xa.toPixel(s.m_xs[i], r.left(), r.right()), ya.toPixel(s.m_ys[i], r.bottom(), r.top()));
+    const QSizeF sz = TextSize(m_textFont, text);
+    const double lift = (s.marker(i).visible() ? s.marker(i).size + 2 : 0) + 3;
+    const QRectF tr(c.x() - sz.width() / 2, c.y() - lift - sz.height(), sz.width(), sz.height());
+    if (!last.isNull() && last.intersects(tr)) continue;
+    p.drawText(tr, Qt::AlignCenter, text);
+    last = tr;
+  }
+}
+
+QList<TChartPage::EndLabel> TChartPage::endLabels(int panelIndex) {
+  ensureLayout();
+  QList<EndLabel> out;
+  ChartPanel *pp = panel(panelIndex);
+  if (!pp) return out;
+  ChartPanel &pn = *pp;
+  const QRectF r = pn.m_plot;
+  const QFontMetricsF fm(m_axisFont);
+  const double h = fm.height();
+  struct Label {
+    double y;
+    double x;
+    QString text;
+    QColor colour;
+  };
+  std::vector<Label> right, above;
+  double rightX = r.right() + 5;
+  if (pn.m_usesRight && pn.m_y2.visible) {
+    double w = 6;
+    for (const QString &l : pn.m_y2.tickLabels) w = std::max(w, 8 + fm.horizontalAdvance(l));
+    if (!pn.m_y2.title.isEmpty()) w += fm.height() + 6;
+    rightX += w;
+  }
+  for (const auto &sp : m_series) {
+    ChartSeries &s = *sp;
+    if (s.m_panel != panelIndex || !s.m_visible || s.m_endLabel.isEmpty()) continue;
+    const int last = s.lastValidPoint();
+    if (last < 0) continue;
+    const QPointF pt = mapToScene(panelIndex, QPointF(s.m_xs[last], s.m_ys[last]), s.m_rightAxis);
+    if (s.m_endPlacement == EndLabelPlacement::RightOfPlot) {
+      if (pt.y() < r.top() - 1 || pt.y() > r.bottom() + 1) continue;  // the line itself is outside the plot
+      right.push_back({pt.y(), rightX, s.m_endLabel, s.endLabelColour()});
+    } else {
+      above.push_back({pt.y(), pt.x(), s.m_endLabel, s.endLabelColour()});
+    }
+  }
+  // Labels right of the plot: in order of height, pushed apart to one line each.
+  std::stable_sort(right.begin(), right.end(), [](const Label &a, const Label &b) { return a.y < b.y; });
+  for (size_t i = 1; i < right.size(); ++i) right[i].y = std::max(right[i].y, right[i - 1].y + h);
+  if (!right.empty() && right.back().y > r.bottom() + h / 2) {
+    right.back().y = r.bottom() + h / 2;
+    for (size_t i = right.size() - 1; i-- > 0;) right[i].y = std::min(right[i].y, right[i + 1].y - h);
+  }
+  for (const Label &l : right)
+    out.push_back({QRectF(l.x, l.y - h / 2, fm.horizontalAdvance(l.text) + 2, h), l.text, l.colour});
+  // Labels above line ends: a label that would cover another moves up a line.
+  std::vector<QRectF> placed;
+  for (const Label &l : above) {
+    const double w = fm.horizontalAdvance(l.text) + 2;
+    QRectF tr(l.x - w / 2, l.y - 3 - h, w, h);
+    for (int guard = 0; guard < 10; ++guard) {
+      bool clash = false;
+      for (const QRectF &o : placed)
+        if (o.intersects(tr)) clash = true;
+      if (!clash) break;
+      tr.translate(0, -h);
+    }
+    placed.push_back(tr);
+    out.push_back({tr, l.text, l.colour});
+  }
+  return out;
+}
+
+void TChartPage::drawEndLabels(QPainter &p, int panelIndex) {
+  p.setFont(m_axisFont);
+  for (const EndLabel &l : endLabels(panelIndex)) {
+    p.setPen(l.colour);
+    p.drawText(l.rect, Qt::AlignLeft | Qt::AlignVCenter, l.text);
+  }
+}
+
+void TChartPage::paintOverlay(QPainter *painter, const QRectF &exposed) {
+  ensureLayout();  // normally done already by the queued layout
+  QPainter &p = *painter;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  for (int i = 0; i < int(m_panels.size()); ++i) {
+    ChartPanel &pn = *m_panels[i];
+    p.save();
+    p.setClipRect(pn.m_plot.adjusted(-1, -1, 1, 1));
+    for (const auto &s : m_series)
+      if (s->m_panel == i && s->m_visible && s->m_kind == SeriesKind::Shape) drawShape(p, *s);
+    p.restore();
+  }
+  for (auto &pn : m_panels) drawAxes(p, *pn);
+  for (int i = 0; i < int(m_panels.size()); ++i) {
+    ChartPanel &pn = *m_panels[i];
+    p.save();
+    p.setClipRect(pn.m_plot.adjusted(-10, -10 - QFontMetricsF(m_textFont).height() * 2, 10, 10));
+    for (const auto &s : m_series)
+      if (s->m_panel == i && s->m_visible) drawMarkersAndMarks(p, *s, exposed);
+    p.restore();
+    drawEndLabels(p, i);
+    if (!pn.title.isEmpty()) {
+      const QFontMetricsF fm(m_axisFont);
+      p.setFont(m_axisFont);
+      p.setPen(pn.titleColour);
+      p.drawText(QRectF(pn.m_plot.left(), pn.m_plot.top() - 3 - fm.height(), pn.m_plot.width(), fm.height()),
+                 Qt::AlignHCenter | Qt::AlignBottom, pn.title);
+    }
+  }
+  for (const OverlayText &t : m_texts) {
+    p.setFont(t.font);
+    p.setPen(t.colour);
+    Qt::Alignment h = (t.anchor.align & Qt::AlignRight)     ? Qt::AlignRight
+                      : (t.anchor.align & Qt::AlignHCenter) ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+    p.drawText(t.rect, h | Qt::AlignTop, t.text);
+  }
+  for (const OverlayBox &b : m_boxes) DrawResultBox(p, b.rect.left(), b.rect.top(), b.box);
+  if (!m_title.isEmpty()) {
+    p.setFont(m_titleFont);
+    p.setPen(Qt::black);
+    const Qt::Alignment h = (m_titleAlign & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignHCenter;
+    p.drawText(m_titleRect, h | Qt::AlignTop, m_title);
+  }
+  if (!m_footer.isEmpty()) {
+    p.setFont(m_footerFont);
+    p.setPen(Qt::black);
+    p.drawText(m_footerRect, Qt::AlignHCenter | Qt::AlignTop, m_footer);
+  }
+  p.restore();
+  p.save();
+  emit afterDraw(painter);
+  p.restore();
+}
+
+ChartSeries *TChartPage::trackedSeries(int panelIndex) const {
+  ChartPanel *p = panel(panelIndex);
+  if (!p) return nullptr;
+  if (p->trackedSeries) return p->trackedSeries;
+  ChartSeries *best = nullptr;
+  for (const auto &s : m_series) {
+    if (s->m_panel != panelIndex || !s->m_visible || !s->m_trackable) continue;
+    if (s->m_kind != SeriesKind::Line && s->m_kind != SeriesKind::Points && s->m_kind != SeriesKind::Bars)
+      continue;
+    if (!best || s->pointCount() > best->pointCount()) best = s.get();
+  }
+  return best;
+}
+
+QRectF TChartPage::cursorBounds() { return QRectF(QPointF(0, 0), m_size); }
+
+void TChartPage::paintCursor(QPainter *painter) {
+  if (m_exporting || !m_cursorEnabled) return;
+  ensureLayout();
+  QPainter &p = *painter;
+  p.save();
+  for (int i = 0; i < int(m_panels.size()); ++i) {
+    ChartSeries *s = trackedSeries(i);
+    if (!s) continue;
+    const QRectF r = m_panels[i]->m_plot;
+    auto xOf = [&](int idx) -> double {
+      if (idx < 0 || idx >= s->pointCount() || !ValidNumber(s->m_xs[idx])) return qQNaN();
+      return mapToScene(i, QPointF(s->m_xs[idx], 0)).x();
+    };
+    const double a = xOf(m_dragStart), b = xOf(m_dragEnd);
+    if (std::isfinite(a) && std::isfinite(b) && m_dragStart != m_dragEnd) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(QColor(255, 0, 0, 45));
+      p.drawRect(QRectF(QPointF(std::min(a, b), r.top()), QPointF(std::max(a, b), r.bottom())));
+    }
+    const double c = xOf(m_current);
+    if (std::isfinite(c)) {
+      p.setPen(QPen(Maroon, 2));
+      p.drawLine(QPointF(c, r.top()), QPointF(c, r.bottom()));
+    }
+  }
+  if (!m_readout.isEmpty() && !m_panels.empty()) {
+    // Right-aligned under the lowest panel's axis labels.
+    const ChartPanel *low = m_panels.front().get();
+    for (const auto &pp : m_panels)
+      if (pp->m_plot.bottom() > low->m_plot.bottom()) low = pp.get();
+    const QFontMetricsF fm(m_axisFont);
+    double y = low->m_plot.bottom() + 6;
+    if (low->m_x.visible && low->m_x.labelsVisible) y += fm.height() + 2;
+    if (!low->m_x.title.isEmpty()) y += fm.height() + 4;
+    y += m_readoutOffset;
+    p.setFont(m_axisFont);
+    p.setPen(Qt::blue);
+    p.drawText(QRectF(0, y, low->m_plot.right(), fm.height()), Qt::AlignRight | Qt::AlignTop, m_readout);
+  }
+  p.restore();
+}
+
+void TChartPage::updateCursor() { m_cursor->update(); }
+
+void TChartPage::setCurrentIndex(int i) {
+  if (m_current == i) return;
+  m_current = i;
+  updateCursor();
+}
+
+void TChartPage::setDragRange(int start, int end) {
+  m_dragStart = start;
+  m_dragEnd = end;
+  updateCursor();
+  emit dragChanged(start, end);
+}
+
+void TChartPage::setCursorEnabled(bool on) {
+  m_cursorEnabled = on;
+  updateCursor();
+}
+
+void TChartPage::setReadout(const QString &text) {
+  if (m_readout == text) return;
+  m_readout = text;
+  updateCursor();
+}
+
+void TChartPage::setReadoutEnabled(bool on) {
+  m_readoutEnabled = on;
+  invalidate();
+}
+
+// ---- mouse --------------------------------------------------------------------------------
+
+int TChartPage::nearestIndexByX(ChartSeries *s, double x) const {
+  const int n = s->pointCount();
+  if (n == 0) return -1;
+  const QVector<double> &xs = s->m_xs;
+  int best = -1;
+  if (s->m_xSorted) {
+    const auto it = std::lower_bound(xs.begin(), xs.end(), x,
+                                     [](double a, double v) { return ValidNumber(a) ? a < v : true; });
+    const int i = int(it - xs.begin());
+    for (int j : {i - 1, i})
+      if (j >= 0 && j < n && ValidNumber(xs[j]) &&
+          (best < 0 || std::fabs(xs[j] - x) < std::fabs(xs[best] - x)))
+        best = j;
+    return best;
+  }
+  for (int j = 0; j < n; ++j)
+    if (ValidNumber(xs[j]) && (best < 0 || std::fabs(xs[j] - x) < std::fabs(xs[best] - x))) best = j;
+  return best;
+}
+
+bool TChartPage::hitPoint(QPointF pos, int &panelOut, int &seriesOut, int &indexOut) {
+  const int pi = panelAt(pos);
+  if (pi < 0) return false;
+  double bestD = 1e18;
+  bool found = false;
+  for (const auto &sp : m_series) {
+    ChartSeries &s = *sp;
+    if (s.m_panel != pi || !s.m_visible || (s.m_kind != SeriesKind::Line && s.m_kind != SeriesKind::Points))
+      continue;
+    if (!s.m_marker.visible() && s.m_pointMarkers.isEmpty()) continue;
+    for (int i = 0; i < s.pointCount(); ++i) {
+      if (s.isEmptyPoint(i)) continue;
+      const MarkerStyle st = s.marker(i);
+      if (!st.visible()) continue;
+      const QPointF c = mapToScene(pi, QPointF(s.m_xs[i], s.m_ys[i]), s.m_rightAxis);
+      const double d = std::hypot(c.x() - pos.x(), c.y() - pos.y());
+      if (d <= st.size + 3 && d < bestD) {
+        bestD = d;
+        panelOut = pi;
+        seriesOut = s.m_index;
+        indexOut = i;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+bool TChartPage::inTitle(QPointF pos) {
+  ensureLayout();
+  if (m_title.isEmpty()) return false;
+  const double w = TextSize(m_titleFont, m_title).width();
+  QRectF r = m_titleRect;
+  if (m_titleAlign & Qt::AlignLeft)
+    r.setWidth(w);
+  else
+    r = QRectF(r.center().x() - w / 2, r.top(), w, r.height());
+  return r.adjusted(-4, -4, 4, 4).contains(pos);
+}
+
+void TChartPage::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
+  const int pi = panelAt(pos);
+  if (pi >= 0) {
+    if (ChartSeries *s = trackedSeries(pi)) {
+      const int idx = nearestIndexByX(s, mapToData(pi, pos, s->m_rightAxis).x());
+      if (idx >= 0 && (idx != m_current || pi != m_trackPanel)) {
+        m_current = idx;
+        m_trackPanel = pi;
+        if (m_dragging && (buttons & Qt::LeftButton)) {
+          m_dragEnd = idx;
+          emit dragChanged(m_dragStart, m_dragEnd);
+        }
+        updateCursor();
+        emit pointTracked(pi, s->m_index, idx);
+      }
+    }
+  }
+  int hp = -1, hs = -1, hi = -1;
+  hitPoint(pos, hp, hs, hi);
+  if (hp != m_hoverPanel || hs != m_hoverSeries || hi != m_hoverIndex) {
+    m_hoverPanel = hp;
+    m_hoverSeries = hs;
+    m_hoverIndex = hi;
+    emit pointHovered(hp, hs, hi);
+  }
+}
+
+void TChartPage::mousePress(QPointF pos, Qt::MouseButton button) {
+  emit mousePressed(pos, button);
+  if (button != Qt::LeftButton || inTitle(pos)) return;
+  if (m_skipAfterDouble && m_justDoubleClicked) {
+    m_justDoubleClicked = false;
+    return;
+  }
+  m_justDoubleClicked = false;
+  mouseMove(pos, Qt::NoButton);
+  if (m_current < 0 || panelAt(pos) < 0) return;
+  m_dragging = true;
+  setDragRange(m_current, m_current);
+}
+
+void TChartPage::mouseRelease(QPointF pos, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || !m_dragging) return;
+  mouseMove(pos, Qt::LeftButton);
+  m_dragging = false;
+  setDragRange(m_dragStart, m_current);
+}
+
+void TChartPage::mouseDoubleClick(QPointF pos, Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  m_dragging = false;
+  m_justDoubleClicked = true;
+  if (inTitle(pos)) {
+    emit titleDoubleClicked();
+    return;
+  }
+  if (m_current >= 0 && m_trackPanel >= 0) {
+    if (ChartSeries *s = trackedSeries(m_trackPanel))
+      emit pointDoubleClicked(m_trackPanel, s->m_index, m_current);
+  }
+}
+
+void TChartPage::mouseLeave() {
+  if (m_hoverPanel >= 0) {
+    m_hoverPanel = m_hoverSeries = m_hoverIndex = -1;
+    emit pointHovered(-1, -1, -1);
+  }
+  m_scene->update();
+}
+
+bool TChartPage::promptForTitle() {
+  QString text;
+  if (!InputTextBox(LangText(QStringLiteral("InputBox")), LangText(QStringLiteral("NeedChartTitle")), m_title,
+                    QChar(), text))
+    return false;
+  if (text.trimmed().isEmpty()) return false;
+  setTitle(text);
+  return true;
+}

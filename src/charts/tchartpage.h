@@ -1,0 +1,269 @@
+#pragma once
+// The chart page: everything an analysis draws on.
+//
+//   TChartPage page;                          // owns a QGraphicsScene; no window needed
+//   page.setSize({1600, 1000});
+//   page.setTitle("Xbar-R: Diameter");
+//   int top = page.addPanel({0, 0, 100, 40});  // percent extents of the plotting area
+//   int low = page.addPanel({0, 60, 100, 40});
+//   ChartSeries *means = page.addLine(top, xs, ys, QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
+//   means->setPointMarker(7, MarkerStyle::diamond(Qt::red));    // flagged point
+//   page.addLimitLine(top, ucl, 0, k - 1, "UCL=12.345", redDotted);
+//   page.panel(top)->yAxis().setRange(lo, hi);
+//   page.setPointLabels(top, means->xs(), numbers);            // x labels, thinned to fit
+//   page.addText(ChartAnchor::at(top, x, y, Qt::AlignBottom | Qt::AlignHCenter), "Mean");
+//   page.addResultBox(ChartAnchor::plot(top, Qt::AlignTop | Qt::AlignRight, {10, 0}), box);
+//   page.exportTo("chart.png", {1600, 1000});                   // .png .jpg .bmp .svg .pdf
+//
+// Layout: title on top, footer at the bottom, the plotting area between them less the margins
+// (setMargins) and the room the axis labels, axis titles and line-end labels need, which the page
+// works out itself. Each panel is a QChart whose plot area is put at its percent extent of the
+// plotting area, so panels stacked at 0-40 % and 60-100 % share their left and right edges.
+// Axes, ticks and labels are drawn by the page (labels thinned so they never overlap); lines,
+// bars, areas and pies are Qt Charts series; markers, marks, shapes, line-end labels, texts and
+// result boxes are painted over the charts as vectors. Empty points (MissingValue, NaN) are gaps.
+//
+// Drawing hooks: afterDraw(QPainter*) is emitted on every paint after the page's own overlay,
+// with isExportRendering() telling whether the picture is for a file, the clipboard or a printer.
+//
+// Mouse: TChartView feeds mouse events in; the page emits pointTracked (nearest point by x in the
+// panel's tracked series), pointHovered (a marker under the cursor), titleDoubleClicked,
+// pointDoubleClicked and mousePressed, and keeps the current point (maroon line) and the drag
+// band, both left out of export rendering, plus an optional read-out text under the plot.
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+#include <QObject>
+#include <QSizeF>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "charts/chartanchor.h"
+#include "charts/chartpanel.h"
+#include "charts/chartseries.h"
+#include "charts/resultbox.h"
+
+class QGraphicsScene;
+class QImage;
+class QPainter;
+class QPrinter;
+class ChartOverlayItem;
+class ChartCursorItem;
+
+class TChartPage : public QObject {
+  Q_OBJECT
+ public:
+  explicit TChartPage(QObject *parent = nullptr);
+  ~TChartPage() override;
+
+  QGraphicsScene *scene() const { return m_scene; }
+  void setSize(const QSizeF &size);
+  QSizeF size() const { return m_size; }
+  // Removes panels, series, texts, boxes, title, footer, read-out and mouse state; keeps the
+  // size, the background colour and signal connections.
+  void clear();
+
+  // Page texts and frame.
+  void setTitle(const QString &title);
+  QString title() const { return m_title; }
+  void setTitleAlignment(Qt::Alignment a);  // Qt::AlignHCenter (default) or Qt::AlignLeft
+  void setTitleBold(bool bold);
+  void setFooter(const QString &footer);  // may hold several lines
+  QString footer() const { return m_footer; }
+  void setBackgroundColour(const QColor &c);
+  QColor backgroundColour() const { return m_background; }
+  // Free pixels around the plotting area, beyond the room the page takes for axis labels.
+  void setMargins(const QMarginsF &m);
+  QMarginsF margins() const { return m_margins; }
+  void setHint(const QString &hint) { m_hint = hint; }  // the analysis kind drawn
+  QString hint() const { return m_hint; }
+
+  // Panels.
+  int addPanel(const QRectF &percentExtent = QRectF(0, 0, 100, 100));
+  int panelCount() const { return int(m_panels.size()); }
+  ChartPanel *panel(int i) const;
+  // Labels the panel's bottom axis with texts at given x positions (thinned to fit).
+  void setPointLabels(int panel, const QVector<double> &xs, const QStringList &labels);
+
+  // Series. x/y values equal to MissingValue or not finite are empty points.
+  ChartSeries *addLine(int panel, const QVector<double> &xs, const QVector<double> &ys, const QPen &pen,
+                       const MarkerStyle &marker = MarkerStyle(), bool rightAxis = false);
+  ChartSeries *addPoints(int panel, const QVector<double> &xs, const QVector<double> &ys,
+                         const MarkerStyle &marker, bool rightAxis = false);
+  // Line whose value holds until the next point's x (step limits).
+  ChartSeries *addStairs(int panel, const QVector<double> &xs, const QVector<double> &ys, const QPen &pen);
+  // Bars centred on xs, `width` in data units, standing on 0.
+  ChartSeries *addBars(int panel, const QVector<double> &xs, const QVector<double> &ys, double width,
+                       const QBrush &fill, const QPen &outline = QPen(Qt::black), bool rightAxis = false);
+  ChartSeries *addArea(int panel, const QVector<double> &xs, const QVector<double> &ys, const QBrush &fill,
+                       const QPen &outline = Qt::NoPen, double baseline = 0);
+  // Pie with one slice per value; colours repeat when fewer than slices.
+  ChartSeries *addPie(int panel, const QStringList &labels, const QVector<double> &values,
+                      const QList<QColor> &colours);
+  // Ellipse or rectangle bounded by a data rectangle.
+  ChartSeries *addShape(int panel, ShapeKind kind, const QRectF &dataRect, const QPen &pen,
+                        const QBrush &fill = Qt::NoBrush);
+  // Horizontal line from x0 to x1 with its label right of the plot ("UCL=12.345").
+  ChartSeries *addLimitLine(int panel, double y, double x0, double x1, const QString &label, const QPen &pen,
+                            bool rightAxis = false);
+  // Vertical line from y0 to y1 with its label above the top end.
+  ChartSeries *addVerticalLine(int panel, double x, double y0, double y1, const QString &label,
+                               const QPen &pen);
+  int seriesCount() const { return int(m_series.size()); }
+  ChartSeries *series(int i) const;
+  QList<ChartSeries *> seriesOf(int panel) const;
+
+  // Overlay texts and result boxes.
+  int addText(const ChartAnchor &anchor, const QString &text, const QColor &colour = Qt::black,
+              const QFont &font = QFont(), bool avoidOverlap = true);
+  int addResultBox(const ChartAnchor &anchor, const ResultBox &box);
+  int textCount() const { return int(m_texts.size()); }
+  int resultBoxCount() const { return int(m_boxes.size()); }
+  // Scene rectangle of a text or result box as last laid out.
+  QRectF textRect(int i);
+  QRectF resultBoxRect(int i);
+  QFont axisFont() const { return m_axisFont; }
+  QFont textFont() const { return m_textFont; }
+
+  // Line-end labels of a panel as they will be drawn (after pushing apart).
+  struct EndLabel {
+    QRectF rect;
+    QString text;
+    QColor colour;
+  };
+  QList<EndLabel> endLabels(int panel);
+
+  // Geometry (lays the page out first when needed).
+  void ensureLayout();
+  QRectF plotRect(int panel);
+  QRectF plotArea();  // union of all panel plots
+  QRectF titleRect();
+  QPointF mapToScene(int panel, QPointF data, bool rightAxis = false);
+  QPointF mapToData(int panel, QPointF scenePos, bool rightAxis = false);
+  int panelAt(QPointF scenePos);
+  QPointF anchorPoint(const ChartAnchor &anchor);
+  // Scene rectangle of an item of `size` placed by `anchor`.
+  QRectF placeRect(const ChartAnchor &anchor, QSizeF size);
+
+  // Current point, drag band and read-out.
+  int currentIndex() const { return m_current; }
+  void setCurrentIndex(int i);
+  int dragStart() const { return m_dragStart; }
+  int dragEnd() const { return m_dragEnd; }
+  void setDragRange(int start, int end);
+  void setCursorEnabled(bool on);  // maroon line, drag band and read-out (default on)
+  void setReadout(const QString &text);
+  // Keeps a line free under the lowest panel's axis labels for the read-out text.
+  void setReadoutEnabled(bool on);
+  QString readout() const { return m_readout; }
+  void setReadoutOffset(int pixelsBelowAxisLabels) { m_readoutOffset = pixelsBelowAxisLabels; }
+  // The first button press after a double click starts no drag (control charts).
+  void setSkipPressAfterDoubleClick(bool skip) { m_skipAfterDouble = skip; }
+  ChartSeries *trackedSeries(int panel) const;
+
+  // Mouse input, fed by TChartView (or by tests) in scene coordinates.
+  void mouseMove(QPointF scenePos, Qt::MouseButtons buttons);
+  void mousePress(QPointF scenePos, Qt::MouseButton button);
+  void mouseRelease(QPointF scenePos, Qt::MouseButton button);
+  void mouseDoubleClick(QPointF scenePos, Qt::MouseButton button);
+  void mouseLeave();
+
+  // Export rendering: pictures for files, clipboard and printer leave out the mouse read-outs.
+  bool isExportRendering() const { return m_exporting; }
+  void setExportRendering(bool on);
+  // Paints the page as it is laid out into `target` of painter's device.
+  void render(QPainter *painter, const QRectF &target);
+  // Lays the page out at `size` (current size when empty), paints it, and restores the layout.
+  QImage renderImage(const QSize &size = QSize());
+  // Writes .png .jpg/.jpeg .bmp .svg or .pdf by the lower-case extension; false with a reason
+  // in *error for any other extension or a failed write.
+  bool exportTo(const QString &path, const QSize &size = QSize(), QString *error = nullptr);
+  void copyToClipboard(const QSize &size = QSize());
+  // Prints the picture stretched by whole-number factors printer dpi / screen dpi.
+  bool print(QPrinter *printer, int screenDpiX, int screenDpiY);
+  static QSize PrintScale(int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY);
+  // Asks for a new title (input box); a non-empty answer replaces it. True when replaced.
+  bool promptForTitle();
+
+  // Called by ChartSeries when its look changes.
+  void seriesChanged(ChartSeries *s);
+  // Painting entry points of the overlay items.
+  void paintOverlay(QPainter *painter, const QRectF &exposed);
+  void paintCursor(QPainter *painter);
+  QRectF cursorBounds();
+
+ signals:
+  void pointTracked(int panel, int series, int index);
+  void pointHovered(int panel, int series, int index);  // -1, -1, -1 when the cursor left a marker
+  void titleDoubleClicked();
+  void pointDoubleClicked(int panel, int series, int index);
+  void mousePressed(QPointF scenePos, Qt::MouseButton button);
+  void dragChanged(int start, int end);
+  void afterDraw(QPainter *painter);
+  void layoutChanged();
+
+ private:
+  struct OverlayText {
+    ChartAnchor anchor;
+    QString text;
+    QColor colour;
+    QFont font;
+    bool avoidOverlap = true;
+    QRectF rect;
+  };
+  struct OverlayBox {
+    ChartAnchor anchor;
+    ResultBox box;
+    QRectF rect;
+  };
+
+  ChartSeries *newSeries(int panel, SeriesKind kind, const QVector<double> &xs, const QVector<double> &ys,
+                         bool rightAxis);
+  void buildLine(ChartSeries *s);
+  void buildBars(ChartSeries *s);
+  void buildArea(ChartSeries *s);
+  void attach(ChartSeries *s, class QAbstractSeries *qs);
+  void invalidate();
+  void layoutNow();
+  void dataExtents(int panel, int axis, double &lo, double &hi) const;
+  double leftReserve(const QFontMetricsF &fm) const;
+  double rightReserve(const QFontMetricsF &fm) const;
+  double bottomReserve(const QFontMetricsF &fm) const;
+  void placeTexts();
+  void drawAxes(QPainter &p, ChartPanel &pn);
+  void drawEndLabels(QPainter &p, int panel);
+  void drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed);
+  void drawShape(QPainter &p, ChartSeries &s);
+  int nearestIndexByX(ChartSeries *s, double x) const;
+  bool hitPoint(QPointF scenePos, int &panel, int &series, int &index);
+  void updateCursor();
+  bool inTitle(QPointF scenePos);
+
+  QGraphicsScene *m_scene = nullptr;
+  ChartOverlayItem *m_overlay = nullptr;
+  ChartCursorItem *m_cursor = nullptr;
+  QSizeF m_size{800, 600};
+  QString m_title, m_footer, m_hint;
+  Qt::Alignment m_titleAlign = Qt::AlignHCenter;
+  bool m_titleBold = true;
+  QColor m_background = Qt::white;
+  QMarginsF m_margins{10, 10, 10, 10};
+  QFont m_titleFont, m_axisFont, m_textFont, m_footerFont;
+  std::vector<std::unique_ptr<ChartPanel>> m_panels;
+  std::vector<std::unique_ptr<ChartSeries>> m_series;
+  std::vector<OverlayText> m_texts;
+  std::vector<OverlayBox> m_boxes;
+  QRectF m_titleRect, m_footerRect, m_plotArea;
+  bool m_dirty = true;
+  bool m_layoutQueued = false;
+  bool m_exporting = false;
+  bool m_cursorEnabled = true;
+  int m_current = -1, m_dragStart = -1, m_dragEnd = -1;
+  int m_trackPanel = -1;
+  bool m_dragging = false, m_skipAfterDouble = false, m_justDoubleClicked = false;
+  int m_hoverPanel = -1, m_hoverSeries = -1, m_hoverIndex = -1;
+  QString m_readout;
+  int m_readoutOffset = 4;
+  bool m_readoutEnabled = false;
+};
