@@ -134,6 +134,11 @@ TEST(CheckVariablesRules, ResultTextLayout) {
                                 {}, std::vector<double>{9}, std::vector<double>{10}),
             "");
   EXPECT_EQ(CheckVariablesRules("XR", " ", raw, c2, c1, 2, 8, {}, ranges, means), "");
+  // The single S chart judges the standard deviations against its limits.
+  const std::vector<double> risingSds = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+  EXPECT_EQ(CheckVariablesRules("S", "R3-6", raw, c2, c1, 2, 8, risingSds, std::vector<double>(6, 1.0),
+                                means),
+            "S,#2,R3-6!1");
   // The single X chart has no chart 2.
   EXPECT_EQ(CheckVariablesRules("X", "R3-6", raw, c2, c1, 2, 8, {}, ranges, means), "");
   EXPECT_TRUE(HasSpecViolation("XR,R0!0,#1,R1-1-3!1"));

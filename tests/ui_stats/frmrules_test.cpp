@@ -77,8 +77,16 @@ TEST(TfrmRules, ListsAndReadOnlyMode) {
   // Attribute list: four rules starting with R1; codes outside it are dropped.
   dlg.setRules("R0,R3-7,R8-8-1", false, true);
   EXPECT_EQ(Ids(dlg), (QStringList{"R1", "R2", "R3", "R4"}));
+  // R1 heads the list and can be edited once checked.
+  dlg.vstList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  dlg.vstList->setCurrentItem(dlg.vstList->topLevelItem(0));
+  WhenModal<TfrmRuleModify>([](TfrmRuleModify *mod) {
+    mod->edtV2->setText("2");
+    mod->btnOK->click();
+  });
+  dlg.btnModifyClick();
   dlg.btnOKClick();
-  EXPECT_EQ(dlg.ruleText(), "R3-7");
+  EXPECT_EQ(dlg.ruleText(), "R1-1-2,R3-7");
 
   dlg.setRules("R0,R2-9", true, false);
   EXPECT_EQ(Ids(dlg).size(), 9);
