@@ -97,7 +97,7 @@ void WriteDataSheet(ProjectFileWriter &w, const Sheet &s, int cols, int rows) {
       const Cell *cell = col ? col->at(r) : nullptr;
       if (cell && !cell->isEmpty()) AppendCsvField(line, cell->bytes(), cell->byteLength());
     }
-    w.writeLine(line);
+    w.writeCleanLine(line);  // AppendCsvField leaves no line breaks
   }
 }
 
@@ -153,24 +153,42 @@ bool SaveProject(const Workbook &book, const QString &path) {
 
 // ---- opening --------------------------------------------------------------------------------
 
-namespace {
-// Cells the loader may create, by file size: dense files need about one cell per byte, sparse
-// ones are allowed a fixed floor. Beyond it the file is refused rather than exhausting memory.
-long long CellBudget(qint64 fileSize) {
+long long LoaderCellBudget(qint64 fileSize) {
   return std::clamp<long long>(8 * fileSize, 16LL << 20, 256LL << 20);
 }
 
+namespace {
+
 // Numbers of the common plain form (-12.345) parse here; anything else goes to IsNumericText.
 bool CellNumber(const char *p, int n, double &out) {
+  static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   int i = 0;
+  const bool negative = n > 0 && p[0] == '-';
   if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
   const int digits0 = i;
-  while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+  long long mantissa = 0;
+  int digits = 0, decimals = 0;
+  while (i < n && p[i] >= '0' && p[i] <= '9') {
+    mantissa = digits < 18 ? mantissa * 10 + (p[i] - '0') : mantissa;
+    ++digits;
+    ++i;
+  }
   bool plain = i > digits0;
   if (plain && i < n && p[i] == '.') {
     const int frac0 = ++i;
-    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') {
+      mantissa = digits < 18 ? mantissa * 10 + (p[i] - '0') : mantissa;
+      ++digits;
+      ++i;
+    }
+    decimals = i - frac0;
     plain = i > frac0;
+  }
+  if (plain && i == n && digits <= 15) {
+    // Both operands are exact, so one division gives the correctly rounded value.
+    out = double(mantissa) / pow10[decimals];
+    if (negative) out = -out;
+    return true;
   }
   if (plain && i == n) {
     const char *b = p[0] == '+' ? p + 1 : p;
@@ -182,7 +200,8 @@ bool CellNumber(const char *p, int n, double &out) {
   return true;
 }
 
-// The style rules of PutCellValue for every loaded cell, in one pass with the final limits.
+}  // namespace
+
 void StyleLoadedSheet(Sheet &s, int cols) {
   StyleTable &table = StyleTable::instance();
   const bool multi = s.isMultiTitle();
@@ -224,6 +243,7 @@ void StyleLoadedSheet(Sheet &s, int cols) {
   }
 }
 
+namespace {
 bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long long rowCount, long long &cellsLeft) {
   long long colCount = 0, frozenCols = 0, frozenRows = 1;
   if (!ParseCount(GetKeyValue(attr, "ColCount", "0"), Sheet::MaxCols, colCount) ||
@@ -238,12 +258,21 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   QByteArray line, scratch;
   int maxCol = 0;
   bool ok = true;
+  // Columns are sized once for all rows when the budget allows, so they never regrow.
+  const bool presize = qint64(colCount) * rowCount <= cellsLeft;
+  std::vector<CellColumn *> columns(static_cast<size_t>(colCount), nullptr);
+  if (colCount > 0 && rowCount > 0) s.columnForWrite(int(colCount) - 1);  // column storage stays put from here
   for (long long row = 0; row < rowCount && ok; ++row) {
     if (!r.nextLine(line)) return false;
     const int rr = int(row);
     ForEachCsvField(line.constData(), int(line.size()), scratch, [&](int c, const char *p, int n) {
       if (!ok || c >= colCount || n == 0) return;
-      CellColumn &col = s.columnForWrite(c);
+      CellColumn *&slot = columns[size_t(c)];
+      if (!slot) {
+        slot = &s.columnForWrite(c);
+        if (presize) slot->reserve(int(rowCount));
+      }
+      CellColumn &col = *slot;
       if (col.size() <= rr) {
         cellsLeft -= rr + 1 - col.size();
         if (cellsLeft < 0) {
@@ -269,6 +298,9 @@ bool LoadProjectFile(const QString &path, ProjectContents &out) {
   if (!r.open(path) || r.lineCount() < 1) return false;
   QString header;
   if (!r.nextText(header)) return false;
+  // A header with none of the header keys is not a project file (binary or foreign data).
+  const QString none = QStringLiteral("\x01");
+  if (GetKeyValue(header, "FileType", none) == none && GetKeyValue(header, "DataGroupCount", none) == none) return false;
   long long n = 0, s = 0, active = 0;
   const long long lines = r.lineCount();
   if (!ParseCount(GetKeyValue(header, "DataGroupCount", "0"), lines, n) ||
@@ -285,7 +317,7 @@ bool LoadProjectFile(const QString &path, ProjectContents &out) {
     if (!r.nextText(text)) return false;
     out.carriedLines << text;
   }
-  long long cellsLeft = CellBudget(r.fileSize());
+  long long cellsLeft = LoaderCellBudget(r.fileSize());
   for (long long i = 0; i < n; ++i) {
     const QString &attr = attributes[int(i)];
     const QString kind = GetKeyValue(attr, "DataFormat", SheetKinds::SingleTitle);

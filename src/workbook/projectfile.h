@@ -30,3 +30,10 @@ struct ProjectContents {
   QStringList carriedLines;
 };
 bool LoadProjectFile(const QString &path, ProjectContents &out);
+
+// Cells a loader may create for a file of this size: dense files need about one cell per byte,
+// sparse ones get a fixed floor. Beyond it a file is refused rather than exhausting memory.
+long long LoaderCellBudget(qint64 fileSize);
+// The style rules of PutCellValue applied to every loaded cell in one pass, with the final limits
+// (equivalent to writing the cells in row order).
+void StyleLoadedSheet(Sheet &sheet, int cols);

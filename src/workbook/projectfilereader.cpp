@@ -71,17 +71,18 @@ bool ProjectFileReader::nextLine(QByteArray &line) {
   qint64 end = m_pos;
   const char *hit = nullptr;
   // Find the next CR or LF.
-  for (qint64 i = m_pos; i < m_size; ++i)
-    if (m_data[i] == '\n' || m_data[i] == '\r') {
-      hit = m_data + i;
-      break;
-    }
+  // Scrambled lines rarely hold CR; find LF fast, then look for an earlier CR.
+  const char *lf = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', size_t(m_size - m_pos)));
+  const qint64 limit = lf ? lf - m_data : m_size;
+  const char *cr = static_cast<const char *>(std::memchr(m_data + m_pos, '\r', size_t(limit - m_pos)));
+  hit = cr ? cr : lf;
   end = hit ? hit - m_data : m_size;
   if (end - m_pos > MaxLineBytes) {
     m_failed = true;
     return false;
   }
-  line = QByteArray(m_data + m_pos, end - m_pos);
+  line.resize(end - m_pos);  // reuses the caller's buffer
+  if (end > m_pos) std::memcpy(line.data(), m_data + m_pos, size_t(end - m_pos));
   m_pos = end;
   if (m_pos < m_size) {
     if (m_data[m_pos] == '\r' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\n') m_pos += 2;

@@ -15,9 +15,13 @@ bool ProjectFileWriter::open(const QString &path) {
 }
 
 void ProjectFileWriter::writeLine(QByteArray &plain) {
-  if (!m_ok) return;
   for (char &c : plain)
     if (c == 0 || c == '\n' || c == '\r') c = ' ';
+  writeCleanLine(plain);
+}
+
+void ProjectFileWriter::writeCleanLine(QByteArray &plain) {
+  if (!m_ok) return;
   ScrambleBytes(plain.data(), int(plain.size()));
   m_buffer.append(plain);
   m_buffer.append("\r\n", 2);

@@ -11,6 +11,8 @@ public:
   bool open(const QString &path);
   // Scrambles `plain` in place and appends it.
   void writeLine(QByteArray &plain);
+  // The same for a line known to hold no NUL, CR or LF.
+  void writeCleanLine(QByteArray &plain);
   void writeText(const QString &text);
   bool ok() const { return m_ok; }
   bool commit();

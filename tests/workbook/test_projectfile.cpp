@@ -10,6 +10,7 @@
 #include "app/runstate.h"
 #include "app/texts.h"
 #include "workbook/cellrules.h"
+#include "workbook/columnreaders.h"
 #include "workbook/csvbytes.h"
 #include "workbook/linescrambler.h"
 #include "workbook/projectfile.h"
@@ -303,6 +304,8 @@ TEST_F(ProjectFile, HostileFilesFailCleanlyAndLeaveTheWorkbook) {
   } cases[] = {
       {"empty", QByteArray()},
       {"binary", QByteArray::fromHex("00ff10fe0d0a9c00") + QByteArray(3000, '\x01')},
+      {"one line of garbage", QByteArray("garbage\x00\xff", 9)},
+      {"plain text", QByteArray("FileType=VNX,DataGroupCount=1\r\nColCount=1,RowCount=1\r\n1\r\n")},
       {"no attribute line", Scrambled({header})},
       {"RowCount 2^31", Scrambled({header, "ColCount=1,RowCount=2147483648", "1"})},
       {"RowCount beyond lines", Scrambled({header, "ColCount=1,RowCount=5", "1", "2"})},
@@ -348,4 +351,34 @@ TEST_F(ProjectFile, RecentProjectsKeepTenMostRecentLast) {
   EXPECT_FALSE(list.contains(paths[3]));
   SetRecentProjects({"a \"b\".vnx", "c d.vnx"});
   EXPECT_EQ(RecentProjects(), QStringList({"a \"b\".vnx", "c d.vnx"}));
+}
+
+TEST(SampleWorkbook, OpensWithTheThreeSheetsItPromises) {
+  ScopedMessageRecorder rec;
+  Workbook book;
+  ASSERT_TRUE(OpenProject(book, QString(VAROMET_SOURCE_DIR) + "/resources/Sample.vnx"));
+  ASSERT_EQ(book.sheetCount(), 3);
+  const Sheet *shaft = book.sheet(0);
+  EXPECT_EQ(shaft->dataFormat(), "MultiTitle");
+  EXPECT_EQ(shaft->usedRowCount() - shaft->frozenRowCount(), 125);
+  EXPECT_EQ(shaft->text(2, 0), "Length");
+  // The drifting length starts low and ends high; the runout has one reading far above its limit.
+  std::vector<double> length, runout;
+  ASSERT_TRUE(ReadColumnNumbers(*shaft, 2, "-0+", length));
+  ASSERT_TRUE(ReadColumnNumbers(*shaft, 3, "0+", runout));
+  double first = 0, last = 0;
+  for (int i = 0; i < 25; ++i) {
+    first += length[size_t(i)] / 25;
+    last += length[size_t(100 + i)] / 25;
+  }
+  EXPECT_GT(last - first, 0.15);
+  int redRunout = 0;
+  for (int r = 4; r < shaft->usedRowCount(); ++r) redRunout += shaft->style(3, r).fontColour == palRed;
+  EXPECT_EQ(redRunout, 1);
+  EXPECT_EQ(book.sheet(2)->text(1, 0), "Inspected");
+  std::vector<int> inspected, rejects;
+  EXPECT_TRUE(ReadColumnIntegers(*book.sheet(2), 1, "+", inspected));
+  EXPECT_TRUE(ReadColumnIntegers(*book.sheet(2), 2, "0+", rejects));
+  EXPECT_EQ(inspected.size(), 30u);
+  EXPECT_TRUE(rec.recorder.infos.isEmpty());
 }

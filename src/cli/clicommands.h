@@ -1,0 +1,21 @@
+#pragma once
+#include <QStringList>
+
+// One function per command of varomet-cli. Each gets the arguments after the command name and
+// returns the exit status; errors go to standard error.
+struct CliCommand {
+  const char *name;
+  const char *usage;    // arguments, for the usage text
+  const char *summary;  // one line
+  int (*run)(QStringList args);
+};
+
+int CmdInfo(QStringList args);
+int CmdConvert(QStringList args);
+int CmdSample(QStringList args);
+
+// Shared helpers.
+void PrintError(const QString &text);
+void PrintOut(const QString &text);
+// Value of "--name VALUE" (removed from args); `def` when absent. False when the value is missing.
+bool TakeOption(QStringList &args, const QString &name, QString &value);

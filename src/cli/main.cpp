@@ -1,0 +1,67 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/runstate.h"
+#include "cli/clicommands.h"
+
+namespace {
+// Later commands (statistics, charts, reports) are added to this table.
+const CliCommand Commands[] = {
+    {"info", "FILE.vnx", "list each sheet: index, kind, caption, used columns, used rows", CmdInfo},
+    {"convert", "IN OUT [--sheet N] [--kind SingleTitle|MultiTitle]",
+     "convert between a project file (.vnx) and comma-separated text (.csv)", CmdConvert},
+    {"sample", "OUT.vnx", "write the sample workbook", CmdSample},
+};
+
+void PrintUsage(FILE *to) {
+  std::fprintf(to, "usage: varomet-cli --version\n");
+  for (const CliCommand &c : Commands) std::fprintf(to, "       varomet-cli %s %s\n", c.name, c.usage);
+  std::fprintf(to, "\n");
+  for (const CliCommand &c : Commands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
+}
+}  // namespace
+
+void PrintError(const QString &text) { std::fprintf(stderr, "varomet-cli: %s\n", text.toLocal8Bit().constData()); }
+void PrintOut(const QString &text) { std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData()); }
+
+bool TakeOption(QStringList &args, const QString &name, QString &value) {
+  const int i = args.indexOf(name);
+  if (i < 0) return true;
+  if (i + 1 >= args.size()) return false;
+  value = args[i + 1];
+  args.remove(i, 2);
+  return true;
+}
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  InitProgramFolders(QCoreApplication::applicationDirPath());
+  const QString lng = ProgramFolder() + "English.lng";
+  if (QFileInfo::exists(lng)) LoadLanguageStrings(lng);
+  RecordingMessageService messages;
+  messages.echoToStderr = true;
+  SetMessageService(&messages);
+
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  const QString cmd = args.takeFirst();
+  if (cmd == "--version" || cmd == "-v") {
+    std::printf("varomet-cli %s\n", VAROMET_VERSION);
+    return 0;
+  }
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  for (const CliCommand &c : Commands)
+    if (cmd == c.name) return c.run(args);
+  PrintError(QStringLiteral("unknown command \"%1\"").arg(cmd));
+  PrintUsage(stderr);
+  return 1;
+}
