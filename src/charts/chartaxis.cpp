@@ -80,7 +80,7 @@ void ChartAxis::computeTicks(double lengthPx, const QFontMetricsF &fm, bool hori
     for (const auto &pl : pointLabels) longest = std::max(longest, int(pl.second.size()));
     int measured = 0;
     for (const auto &pl : pointLabels) {
-      if (pl.second.size() + 2 < longest) continue;
+      if (pl.second.size() < longest) continue;
       widest = std::max(widest, horizontal ? fm.horizontalAdvance(pl.second) : fm.height());
       if (++measured > 64) break;
     }

@@ -29,6 +29,11 @@ void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
   changed();
 }
 
+void ChartSeries::setThinDenseMarkers(bool on) {
+  m_thinDense = on;
+  changed();
+}
+
 MarkerStyle ChartSeries::marker(int i) const {
   auto it = m_pointMarkers.constFind(i);
   return it == m_pointMarkers.constEnd() ? m_marker : *it;

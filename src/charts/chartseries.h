@@ -49,6 +49,10 @@ class ChartSeries {
   void setMarker(const MarkerStyle &style);
   void setPointMarker(int i, const MarkerStyle &style);
   MarkerStyle marker(int i) const;
+  // Points closer together than a marker's width: the default markers are left out (they would
+  // only smear into a band) and the per-point ones are still drawn. On by default.
+  void setThinDenseMarkers(bool on);
+  bool thinDenseMarkers() const { return m_thinDense; }
   const QHash<int, MarkerStyle> &pointMarkers() const { return m_pointMarkers; }
 
   // Per-point texts (subgroup numbers, category names); used by marks and read-outs.
@@ -124,6 +128,7 @@ class ChartSeries {
   bool m_stairs = false;
   bool m_trackable = true;
   bool m_xSorted = true;
+  bool m_thinDense = true;
   int m_segments = 0;
   QList<QAbstractSeries *> m_qt;
 };

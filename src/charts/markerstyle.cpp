@@ -59,3 +59,15 @@ void DrawMarkerShape(QPainter &p, QPointF c, const MarkerStyle &st) {
       break;
   }
 }
+
+QImage MarkerStamp(const MarkerStyle &st, const QColor &hollowFill) {
+  const int half = int(std::ceil(st.size * 1.8)) + 2;
+  QImage img(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  if (!st.visible()) return img;
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  SetMarkerPen(p, st, hollowFill);
+  DrawMarkerShape(p, QPointF(half + 0.5, half + 0.5), st);
+  return img;
+}

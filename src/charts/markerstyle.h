@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 
 class QPainter;
@@ -42,3 +43,5 @@ void PaintMarker(QPainter &painter, QPointF centre, const MarkerStyle &style);
 // A hollow marker is filled with `hollowFill` (the page background hides the line behind it).
 void SetMarkerPen(QPainter &painter, const MarkerStyle &style, const QColor &hollowFill = QColor());
 void DrawMarkerShape(QPainter &painter, QPointF centre, const MarkerStyle &style);
+// The marker drawn once into an odd-sized transparent image, its centre at the middle pixel.
+QImage MarkerStamp(const MarkerStyle &style, const QColor &hollowFill = QColor());

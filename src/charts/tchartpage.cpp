@@ -6,11 +6,13 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTimer>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -625,6 +627,22 @@ void TChartPage::layoutNow() {
     bres = bottomReserve(fm);
   }
   const QRectF pageRect(0, 0, W, H);
+  // Qt's line items rebuild their stroked outline on every change of plot area or axis range;
+  // long lines are parked empty meanwhile, so each is rebuilt once instead of three times.
+  std::vector<std::pair<QXYSeries *, QList<QPointF>>> parked;
+  for (const auto &s : m_series)
+    for (QAbstractSeries *qs : s->m_qt) {
+      QList<QXYSeries *> parts;
+      if (auto *xy = qobject_cast<QXYSeries *>(qs))
+        parts << xy;
+      else if (auto *area = qobject_cast<QAreaSeries *>(qs))
+        parts << area->upperSeries();
+      for (QXYSeries *xy : parts)
+        if (xy && xy->count() > 200) {
+          parked.emplace_back(xy, xy->points());
+          xy->clear();
+        }
+    }
   for (auto &pp : m_panels) {
     ChartPanel &p = *pp;
     p.m_chart->setGeometry(pageRect);
@@ -634,6 +652,7 @@ void TChartPage::layoutNow() {
     p.m_qy2->setRange(p.m_y2.lo, p.m_y2.hi);
     p.m_chart->layout()->activate();
   }
+  for (auto &pk : parked) pk.first->replace(pk.second);
   m_overlay->setBounds(pageRect);
   m_cursor->setBounds(pageRect);
   placeTexts();
@@ -815,7 +834,26 @@ void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &
   const bool anyMarkers = s.m_marker.visible() || !s.m_pointMarkers.isEmpty();
   if (anyMarkers && (s.m_kind == SeriesKind::Line || s.m_kind == SeriesKind::Points)) {
     const QRectF cull = exposed.adjusted(-12, -12, 12, 12);
+    // On raster devices without scaling each style is drawn once into a small image that is then
+    // stamped at every point: far cheaper than stroking thousands of antialiased curves. SVG, PDF
+    // and scaled printing get vector markers.
+    const bool stamp = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster &&
+                       p.transform().type() <= QTransform::TxTranslate;
+    bool skipDefault = !s.m_marker.visible();
+    if (!skipDefault && s.m_thinDense && n > 1 && xa.hi > xa.lo) {
+      double lo = 0, hi = 0;
+      bool any = false;
+      for (int i = 0; i < n; ++i)
+        if (!s.isEmptyPoint(i)) {
+          lo = any ? std::min(lo, s.m_xs[i]) : s.m_xs[i];
+          hi = any ? std::max(hi, s.m_xs[i]) : s.m_xs[i];
+          any = true;
+        }
+      const double spacing = (hi - lo) / (xa.hi - xa.lo) * r.width() / (n - 1);
+      skipDefault = spacing < 2 * s.m_marker.size + 1;
+    }
     MarkerStyle current;
+    QImage currentStamp;
     bool penSet = false;
     for (int i = 0; i < n; ++i) {
       if (s.isEmptyPoint(i)) continue;
@@ -826,13 +864,22 @@ void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &
         auto it = s.m_pointMarkers.constFind(i);
         if (it != s.m_pointMarkers.constEnd()) st = &*it;
       }
+      if (st == &s.m_marker && skipDefault) continue;
       if (!st->visible()) continue;
       if (!penSet || *st != current) {
-        SetMarkerPen(p, *st, m_background);
         current = *st;
         penSet = true;
+        if (stamp)
+          currentStamp = MarkerStamp(*st, m_background);
+        else
+          SetMarkerPen(p, *st, m_background);
       }
-      DrawMarkerShape(p, c, *st);
+      if (stamp) {
+        const QPointF centre(std::floor(c.x()), std::floor(c.y()));
+        p.drawImage(centre - QPointF(currentStamp.width() / 2, currentStamp.height() / 2), currentStamp);
+      } else {
+        DrawMarkerShape(p, c, *st);
+      }
     }
   }
   if (!s.m_marks) return;

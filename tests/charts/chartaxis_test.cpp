@@ -13,11 +13,20 @@ TEST(ChartAxis, NiceStepPicksOneTwoTwoAndAHalfOrFive) {
     double step;
   };
   const Case cases[] = {
-      {0.7, -1, 1},      {1.0, -1, 1},         {1.1, -1, 2},   {2.1, -1, 2.5},    {3, -1, 5}, {6, -1, 10},
-      {0.013, -1, 0.02}, {0.0021, -1, 0.0025}, {180, -1, 200}, {0.0001, 2, 0.01},  // never finer than the
-                                                                                   // format shows
-      {0.021, 2, 0.05},  // 0.025 would need three decimals
-      {1.2, 0, 2},       {0.3, 0, 1},
+      {0.7, -1, 1},
+      {1.0, -1, 1},
+      {1.1, -1, 2},
+      {2.1, -1, 2.5},
+      {3, -1, 5},
+      {6, -1, 10},
+      {0.013, -1, 0.02},
+      {0.0021, -1, 0.0025},
+      {180, -1, 200},
+      {0.0001, 2, 0.01},  // never finer than the
+                          // format shows
+      {0.021, 2, 0.05},   // 0.025 would need three decimals
+      {1.2, 0, 2},
+      {0.3, 0, 1},
   };
   for (const Case &c : cases)
     EXPECT_DOUBLE_EQ(ChartAxis::NiceStep(c.raw, c.maxDecimals), c.step) << c.raw << " " << c.maxDecimals;
