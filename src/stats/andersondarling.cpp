@@ -37,22 +37,24 @@ std::vector<double> SortedCopy(SeriesView values) {
   std::vector<std::uint64_t> keys(values.size()), scratch(values.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     keys[i] = SortKey(values[i]);
-  std::vector<std::size_t> counts(kBuckets);
+  // All six digit histograms in one reading of the keys.
+  std::vector<std::size_t> counts(std::size_t(kPasses) * kBuckets, 0);
+  for (std::uint64_t k : keys)
+    for (int pass = 0; pass < kPasses; ++pass)
+      ++counts[std::size_t(pass) * kBuckets + ((k >> (pass * kBits)) & (kBuckets - 1))];
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kBits;
-    std::fill(counts.begin(), counts.end(), 0);
-    for (std::uint64_t k : keys)
-      ++counts[(k >> shift) & (kBuckets - 1)];
-    if (counts[(keys[0] >> shift) & (kBuckets - 1)] == keys.size())
+    std::size_t *c = counts.data() + std::size_t(pass) * kBuckets;
+    if (c[(keys[0] >> shift) & (kBuckets - 1)] == keys.size())
       continue;  // every key has the same digit here
     std::size_t total = 0;
-    for (std::size_t &c : counts) {
-      const std::size_t n = c;
-      c = total;
+    for (int b = 0; b < kBuckets; ++b) {
+      const std::size_t n = c[b];
+      c[b] = total;
       total += n;
     }
     for (std::uint64_t k : keys)
-      scratch[counts[(k >> shift) & (kBuckets - 1)]++] = k;
+      scratch[c[(k >> shift) & (kBuckets - 1)]++] = k;
     keys.swap(scratch);
   }
   std::vector<double> out(keys.size());
@@ -77,14 +79,16 @@ double AndersonDarlingPValue(double a) {
 }
 
 AndersonDarlingResult AndersonDarling(SeriesView values) {
+  if (values.size() < 2)
+    return {};
+  return AndersonDarling(values, MeanOf(values), SampleStdDev(values));
+}
+
+AndersonDarlingResult AndersonDarling(SeriesView values, double m, double s) {
   AndersonDarlingResult result;
   const std::size_t count = values.size();
-  if (count < 2)
+  if (count < 2 || !(s > 0) || !IsValidValue(s) || !IsValidValue(m))
     return result;
-  const double s = SampleStdDev(values);
-  if (!(s > 0) || !IsValidValue(s))
-    return result;
-  const double m = MeanOf(values);
   std::vector<double> f = SortedCopy(values);
   for (double &x : f)
     x = StandardNormalCdf((x - m) / s);

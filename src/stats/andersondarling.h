@@ -11,6 +11,8 @@ struct AndersonDarlingResult {
 
 // Needs at least two values that are not all equal; otherwise nothing is computed.
 AndersonDarlingResult AndersonDarling(SeriesView values);
+// The same with the mean and sample standard deviation of the values already at hand.
+AndersonDarlingResult AndersonDarling(SeriesView values, double mean, double stdDev);
 // p-value for the adjusted statistic A* = A^2 (1 + 0.75/N + 2.25/N^2), by the four-piece
 // approximation; 0 from A* = 13 on.
 double AndersonDarlingPValue(double aStar);

@@ -1,10 +1,5 @@
 #include "stats/rulechecks.h"
 
-ZoneBounds ZoneBoundsFor(const ChartLimits &limits, double w) {
-  return {limits.centre + w * (limits.upper - limits.centre) / 3,
-          limits.centre - w * (limits.centre - limits.lower) / 3};
-}
-
 namespace {
 
 // Index of the first point of the window, or -1 when the series is too short to judge.
@@ -29,6 +24,10 @@ int CheckZoneCount(SeriesView series, int window, int m, double upper, double lo
   const long start = WindowStart(series, window);
   if (start < 0)
     return RuleNotFired;
+  // Only a last point beyond a bound can fire; most points end the check here.
+  const double last = series.back();
+  if (!(last > upper) && !(last < lower))
+    return RuleNotFired;
   long above = 0, below = 0;
   for (long j = start; j < long(series.size()); ++j) {
     if (series[j] > upper)
@@ -36,7 +35,6 @@ int CheckZoneCount(SeriesView series, int window, int m, double upper, double lo
     else if (series[j] < lower)
       ++below;
   }
-  const double last = series.back();
   return ZoneVerdict(above, below, m, last > upper, last < lower);
 }
 
@@ -82,6 +80,8 @@ int CheckTrend(SeriesView series, int window) {
     if (sign == previous)
       repeated = true;
     previous = sign;
+    if (rises && falls && repeated)
+      return RuleNotFired;  // neither a trend nor an alternation any more
   }
   if (!falls)
     return 1;
@@ -102,6 +102,8 @@ int CheckStratification(SeriesView series, int window, double upper, double lowe
     allOutside = allOutside && !inside;
     aboveCl = aboveCl || x > cl;
     belowCl = belowCl || x < cl;
+    if (!allInside && !allOutside)
+      return RuleNotFired;
   }
   if (!(aboveCl && belowCl))
     return RuleNotFired;

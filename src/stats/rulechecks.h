@@ -11,7 +11,10 @@ struct ZoneBounds {
   double upper;
   double lower;
 };
-ZoneBounds ZoneBoundsFor(const ChartLimits &limits, double w);
+inline ZoneBounds ZoneBoundsFor(const ChartLimits &limits, double w) {
+  return {limits.centre + w * (limits.upper - limits.centre) / 3,
+          limits.centre - w * (limits.centre - limits.lower) / 3};
+}
 
 // Each check judges the last point of the series (the prefix that ends at the point being
 // judged) and looks only at its last `window` points; a window longer than the series never

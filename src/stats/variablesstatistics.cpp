@@ -50,7 +50,7 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   // Identical values end the step here: no normality test, PPM or limits.
   if (st.count < 2 || !(st.sigmaOverall > 0))
     return st;
-  st.normality = AndersonDarling(used);
+  st.normality = AndersonDarling(used, st.mean, st.sigmaOverall);
 
   st.observedPPM = ObservedPPM(used, lsl, usl);
   st.expectedWithinPPM = ExpectedPPM(st.sigmaWithin, st.mean, lsl, usl);
