@@ -1,0 +1,101 @@
+#include "ui/data/sheetcelldelegate.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "ui/data/datasheetmodel.h"
+#include "workbook/styletable.h"
+
+namespace {
+QPen BorderPen(int style, int colour) {
+  QColor c = PaletteColour(colour);
+  if (!c.isValid()) c = Qt::black;
+  QPen pen(c);
+  pen.setCosmetic(true);
+  switch (style) {
+    case bsMedium:
+      pen.setWidth(2);
+      break;
+    case bsThick:
+      pen.setWidth(3);
+      break;
+    case bsDashed:
+      pen.setStyle(Qt::DashLine);
+      break;
+    case bsDotted:
+      pen.setStyle(Qt::DotLine);
+      break;
+    default:
+      pen.setWidth(1);
+      break;
+  }
+  return pen;
+}
+
+void DrawBorders(QPainter *p, const QRect &r, const CellStyle &st) {
+  const QLine lines[4] = {QLine(r.topLeft(), r.bottomLeft()), QLine(r.topLeft(), r.topRight()),
+                          QLine(r.topRight(), r.bottomRight()), QLine(r.bottomLeft(), r.bottomRight())};
+  for (int side = 0; side < 4; ++side) {
+    const int style = st.borderStyle[side];
+    if (style == bsNone) continue;
+    p->setPen(BorderPen(style, st.borderColour[side]));
+    if (style == bsDouble) {
+      // Two thin lines, the second one pixel inside the cell.
+      const QPoint in = side == bdLeft    ? QPoint(2, 0)
+                        : side == bdTop   ? QPoint(0, 2)
+                        : side == bdRight ? QPoint(-2, 0)
+                                          : QPoint(0, -2);
+      p->drawLine(lines[side]);
+      p->drawLine(lines[side].translated(in));
+    } else {
+      p->drawLine(lines[side]);
+    }
+  }
+}
+}  // namespace
+
+bool SheetCellDelegate::eventFilter(QObject *object, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) object->setProperty("gridEnter", true);
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void SheetCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  // The grid draws its own current-cell frame; the style's focus rectangle would double it.
+  option->state &= ~QStyle::State_HasFocus;
+}
+
+void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  const int styleIndex = index.data(DataSheetModel::StyleRole).toInt();
+  painter->save();
+  if (styleIndex != 0) {
+    const CellStyle &st = StyleTable::instance().style(uint16_t(styleIndex));
+    if (st.borderStyle[0] | st.borderStyle[1] | st.borderStyle[2] | st.borderStyle[3])
+      DrawBorders(painter, option.rect.adjusted(0, 0, -1, -1), st);
+  }
+  const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+  if (view && view->currentIndex() == index) {
+    QPen pen(QColor(0x21, 0x73, 0x46));
+    pen.setWidth(2);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+  }
+  painter->restore();
+}
+
+QWidget *SheetCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const {
+  auto *edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  Q_UNUSED(option);
+  Q_UNUSED(index);
+  return edit;
+}
