@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -160,6 +161,18 @@ TEST(TfrmCpkLevel, EnterMovesDownThenToTheNextColumn) {
   QTest::keyClick(dlg.asgCpkLevel, Qt::Key_Return);
   EXPECT_EQ(dlg.asgCpkLevel->currentRow(), 0);
   EXPECT_EQ(dlg.asgCpkLevel->currentColumn(), 3);
+  // Typing into a cell and pressing Enter stores the text and moves on.
+  dlg.asgCpkLevel->setCurrentCell(0, 0);
+  QTest::keyClick(dlg.asgCpkLevel, '1');  // opens the editor with the key
+  QLineEdit *editor = dlg.asgCpkLevel->viewport()->findChild<QLineEdit *>();
+  ASSERT_TRUE(editor);
+  QTest::keyClicks(editor, ".2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Cell(dlg, 0, 0), "1.2");
+  EXPECT_EQ(Cell(dlg, 0, 1), " Cpk < 1.2");
+  EXPECT_EQ(dlg.asgCpkLevel->currentRow(), 1);
+  EXPECT_EQ(dlg.asgCpkLevel->currentColumn(), 0);
 }
 
 TEST(EditCpkLevels, OkAndCancel) {

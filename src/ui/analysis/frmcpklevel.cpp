@@ -29,8 +29,9 @@ QLabel *HiddenText(QWidget *parent, const char *name, const QString &text) {
 }  // namespace
 
 void TCpkLevelGrid::keyPressEvent(QKeyEvent *event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && rowCount() > 0 &&
-      state() != QAbstractItemView::EditingState) {
+  // Also reached from a cell editor, which passes Enter on after committing its text; moving
+  // the current cell then closes the editor.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && rowCount() > 0) {
     int row = currentRow() + 1, column = qMax(0, currentColumn());
     if (row >= rowCount()) {
       row = 0;
