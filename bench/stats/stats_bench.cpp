@@ -1,13 +1,13 @@
 // The variables statistics step and the per-subgroup rule check on a year of production data
 // (n = 5); each at two sizes to show that the work grows linearly.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
 #include "stats/processsigma.h"
 #include "stats/rulecheck.h"
 #include "stats/ruleresulttext.h"
 #include "stats/variablesstatistics.h"
-
-#include <benchmark/benchmark.h>
-
-#include <random>
 
 namespace {
 
@@ -19,8 +19,7 @@ std::vector<double> Measurements(std::size_t count) {
   std::mt19937_64 rng(20261213);
   std::normal_distribution<double> noise(0.0, 0.1);
   std::vector<double> v(count);
-  for (std::size_t i = 0; i < count; ++i)
-    v[i] = 10.0 + 0.05 * std::sin(double(i) / 5000.0) + noise(rng);
+  for (std::size_t i = 0; i < count; ++i) v[i] = 10.0 + 0.05 * std::sin(double(i) / 5000.0) + noise(rng);
   return v;
 }
 
@@ -35,8 +34,7 @@ void BM_StatisticsStep(benchmark::State &state) {
 
 void BM_CheckVariablesRules(benchmark::State &state) {
   const std::vector<double> values = Measurements(std::size_t(state.range(0)));
-  const VariablesStatistics st =
-      ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
+  const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
   const ControlLimitSet &limits = st.limitsFor("XR");
   std::size_t fired = 0;
   for (auto _ : state) {
@@ -44,12 +42,10 @@ void BM_CheckVariablesRules(benchmark::State &state) {
     fired = 0;
     for (std::size_t i = 0; i < st.subgroups; ++i) {
       const std::size_t len = i + 1;
-      results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2,
-                                       limits.chart1, 9.7, 10.3, SeriesView(st.stdDevs.data(), len),
-                                       SeriesView(st.ranges.data(), len),
-                                       SeriesView(st.means.data(), len));
-      if (!results[i].isEmpty())
-        ++fired;
+      results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2, limits.chart1,
+                                       9.7, 10.3, SeriesView(st.stdDevs.data(), len),
+                                       SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len));
+      if (!results[i].isEmpty()) ++fired;
     }
     benchmark::DoNotOptimize(results.data());
   }
@@ -61,20 +57,17 @@ void BM_CheckVariablesRules(benchmark::State &state) {
 // The explanation texts of every fired subgroup (what the point information shows).
 void BM_RuleResultTexts(benchmark::State &state) {
   const std::vector<double> values = Measurements(std::size_t(state.range(0)));
-  const VariablesStatistics st =
-      ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
+  const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
   const ControlLimitSet &limits = st.limitsFor("XR");
   std::vector<QString> results(st.subgroups);
   for (std::size_t i = 0; i < st.subgroups; ++i)
-    results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2,
-                                     limits.chart1, 9.7, 10.3, SeriesView(st.stdDevs.data(), i + 1),
-                                     SeriesView(st.ranges.data(), i + 1),
-                                     SeriesView(st.means.data(), i + 1));
+    results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2, limits.chart1, 9.7,
+                                     10.3, SeriesView(st.stdDevs.data(), i + 1),
+                                     SeriesView(st.ranges.data(), i + 1), SeriesView(st.means.data(), i + 1));
   for (auto _ : state) {
     std::size_t chars = 0;
     for (const QString &r : results)
-      if (!r.isEmpty())
-        chars += std::size_t(RuleResultText(r).size());
+      if (!r.isEmpty()) chars += std::size_t(RuleResultText(r).size());
     benchmark::DoNotOptimize(chars);
   }
 }

@@ -1,13 +1,13 @@
 #include "stats/andersondarling.h"
 
-#include "stats/normaldistribution.h"
-#include "stats/subgroupstatistics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "stats/normaldistribution.h"
+#include "stats/subgroupstatistics.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ std::vector<double> SortedCopy(SeriesView values) {
   }
   constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
   std::vector<std::uint64_t> keys(values.size()), scratch(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i)
-    keys[i] = SortKey(values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) keys[i] = SortKey(values[i]);
   // All six digit histograms in one reading of the keys.
   std::vector<std::size_t> counts(std::size_t(kPasses) * kBuckets, 0);
   for (std::uint64_t k : keys)
@@ -45,21 +44,18 @@ std::vector<double> SortedCopy(SeriesView values) {
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kBits;
     std::size_t *c = counts.data() + std::size_t(pass) * kBuckets;
-    if (c[(keys[0] >> shift) & (kBuckets - 1)] == keys.size())
-      continue;  // every key has the same digit here
+    if (c[(keys[0] >> shift) & (kBuckets - 1)] == keys.size()) continue;  // every key has the same digit here
     std::size_t total = 0;
     for (int b = 0; b < kBuckets; ++b) {
       const std::size_t n = c[b];
       c[b] = total;
       total += n;
     }
-    for (std::uint64_t k : keys)
-      scratch[c[(k >> shift) & (kBuckets - 1)]++] = k;
+    for (std::uint64_t k : keys) scratch[c[(k >> shift) & (kBuckets - 1)]++] = k;
     keys.swap(scratch);
   }
   std::vector<double> out(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    out[i] = FromSortKey(keys[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) out[i] = FromSortKey(keys[i]);
   return out;
 }
 
@@ -67,41 +63,32 @@ std::vector<double> SortedCopy(SeriesView values) {
 
 double AndersonDarlingPValue(double a) {
   double p = 0;
-  if (a >= 0.6 && a < 13)
-    p = std::max(p, std::exp(1.2937 - 5.709 * a + 0.0186 * a * a));
-  if (a >= 0.34 && a < 0.6)
-    p = std::max(p, std::exp(0.9177 - 4.279 * a - 1.38 * a * a));
-  if (a >= 0.2 && a < 0.34)
-    p = std::max(p, 1 - std::exp(-8.318 + 42.796 * a - 59.938 * a * a));
-  if (a < 0.2)
-    p = std::max(p, 1 - std::exp(-13.436 + 101.14 * a - 223.73 * a * a));
+  if (a >= 0.6 && a < 13) p = std::max(p, std::exp(1.2937 - 5.709 * a + 0.0186 * a * a));
+  if (a >= 0.34 && a < 0.6) p = std::max(p, std::exp(0.9177 - 4.279 * a - 1.38 * a * a));
+  if (a >= 0.2 && a < 0.34) p = std::max(p, 1 - std::exp(-8.318 + 42.796 * a - 59.938 * a * a));
+  if (a < 0.2) p = std::max(p, 1 - std::exp(-13.436 + 101.14 * a - 223.73 * a * a));
   return p;
 }
 
 AndersonDarlingResult AndersonDarling(SeriesView values) {
-  if (values.size() < 2)
-    return {};
+  if (values.size() < 2) return {};
   return AndersonDarling(values, MeanOf(values), SampleStdDev(values));
 }
 
 AndersonDarlingResult AndersonDarling(SeriesView values, double m, double s) {
   AndersonDarlingResult result;
   const std::size_t count = values.size();
-  if (count < 2 || !(s > 0) || !IsValidValue(s) || !IsValidValue(m))
-    return result;
+  if (count < 2 || !(s > 0) || !IsValidValue(s) || !IsValidValue(m)) return result;
   std::vector<double> f = SortedCopy(values);
-  for (double &x : f)
-    x = StandardNormalCdf((x - m) / s);
+  for (double &x : f) x = StandardNormalCdf((x - m) / s);
   // G(i) = 1 - F(N + 1 - i): the complements sorted ascending.
   const double n = double(count);
   double sum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     double fi = f[i];
     double gi = 1 - f[count - 1 - i];
-    if (fi == 0)
-      fi = 0.000001;
-    if (gi == 0)
-      gi = 0.000001;
+    if (fi == 0) fi = 0.000001;
+    if (gi == 0) gi = 0.000001;
     sum += (2.0 * double(i + 1) - 1) * (std::log(fi) + std::log(gi));
   }
   result.a2 = -n - sum / n;

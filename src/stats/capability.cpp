@@ -1,23 +1,19 @@
 #include "stats/capability.h"
 
-#include "stats/processsigma.h"
-#include "stats/subgroupstatistics.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "stats/processsigma.h"
+#include "stats/subgroupstatistics.h"
+
 CapabilitySet CapabilityIndices(double lsl, double usl, double sigma, double mean) {
   CapabilitySet set;
-  if (!IsValidValue(sigma) || sigma <= 0 || !IsValidValue(mean))
-    return set;
+  if (!IsValidValue(sigma) || sigma <= 0 || !IsValidValue(mean)) return set;
   const bool hasUsl = IsValidValue(usl);
   const bool hasLsl = IsValidValue(lsl);
-  if (hasUsl)
-    set.cpu = (usl - mean) / (3 * sigma);
-  if (hasUsl && hasLsl)
-    set.cp = (usl - lsl) / (6 * sigma);
-  if (hasLsl)
-    set.cpl = (mean - lsl) / (3 * sigma);
+  if (hasUsl) set.cpu = (usl - mean) / (3 * sigma);
+  if (hasUsl && hasLsl) set.cp = (usl - lsl) / (6 * sigma);
+  if (hasLsl) set.cpl = (mean - lsl) / (3 * sigma);
   if (hasUsl && hasLsl)
     set.cpk = set.cpu < set.cpl ? set.cpu : set.cpl;
   else if (hasUsl)
@@ -27,14 +23,11 @@ CapabilitySet CapabilityIndices(double lsl, double usl, double sigma, double mea
   return set;
 }
 
-CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMethod, double lsl,
-                                         double usl) {
+CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMethod, double lsl, double usl) {
   CapabilityResult result;
-  if (values.size() < 2 || n < 1)
-    return result;
+  if (values.size() < 2 || n < 1) return result;
   const SubgroupTable table = SplitSubgroups(values, n);
-  if (table.empty())
-    return result;
+  if (table.empty()) return result;
   const std::vector<double> means = SubgroupMeans(table);
   const std::vector<double> sds = SubgroupStdDevs(table);
   const double grandMean = MeanOf(means);
@@ -51,7 +44,6 @@ CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMeth
 }
 
 double CapabilityCa(double mean, double lsl, double usl) {
-  if (!IsValidValue(mean) || !IsValidValue(lsl) || !IsValidValue(usl) || usl == lsl)
-    return MissingValue;
+  if (!IsValidValue(mean) || !IsValidValue(lsl) || !IsValidValue(usl) || usl == lsl) return MissingValue;
   return std::fabs((usl + lsl) / 2 - mean) / ((usl - lsl) / 2);
 }

@@ -24,8 +24,7 @@ CapabilitySet CapabilityIndices(double lsl, double usl, double sigma, double mea
 // Both index sets of a series cut into subgroups of n: the within set from the within sigma
 // (by sigmaMethod) and the grand mean, the overall set from the overall sigma and the mean of
 // the used values. Fewer than two values leave everything missing.
-CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMethod, double lsl,
-                                         double usl);
+CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMethod, double lsl, double usl);
 
 // |midpoint - mean| / half tolerance; MissingValue unless all three numbers are valid and the
 // limits differ.

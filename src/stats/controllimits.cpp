@@ -3,11 +3,9 @@
 #include "stats/chartconstant.h"
 #include "stats/subgroupstatistics.h"
 
-ControlLimitSet ControlLimitsFromCentres(const QString &key, int n, double grandMean,
-                                         double spreadCentre) {
+ControlLimitSet ControlLimitsFromCentres(const QString &key, int n, double grandMean, double spreadCentre) {
   ControlLimitSet set;
-  if (n < 1 || !IsValidValue(grandMean) || !IsValidValue(spreadCentre))
-    return set;
+  if (n < 1 || !IsValidValue(grandMean) || !IsValidValue(spreadCentre)) return set;
   double a, upper2, lower2;
   if (key == QLatin1String("XR")) {
     a = ChartConstant("A2", n);
@@ -34,8 +32,7 @@ ControlLimitSet ControlLimitsFromCentres(const QString &key, int n, double grand
 
 ControlLimitSet ControlLimits(SeriesView values, const QString &key, int n) {
   const SubgroupTable table = SplitSubgroups(values, n);
-  if (table.empty())
-    return {};
+  if (table.empty()) return {};
   const double grandMean = MeanOf(SubgroupMeans(table));
   const double spread = key == QLatin1String("XS") ? SpreadCentre(SubgroupStdDevs(table), n)
                                                    : SpreadCentre(SubgroupRanges(table), n);

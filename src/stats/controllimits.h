@@ -1,8 +1,8 @@
 #pragma once
+#include <QString>
+
 #include "stats/chartlimits.h"
 #include "stats/seriesview.h"
-
-#include <QString>
 
 // Limits of a chart pair: chart 1 (means or individuals) and chart 2 (ranges, standard
 // deviations or moving ranges).
@@ -20,5 +20,4 @@ ControlLimitSet ControlLimits(SeriesView values, const QString &key, int n);
 
 // The same from centres already at hand: "XR" takes R-bar (MR-bar for n = 1), "XS" S-bar,
 // "IMR" MR-bar (R-bar for n > 1). IMR uses the fixed factors 2.659 and 3.267.
-ControlLimitSet ControlLimitsFromCentres(const QString &key, int n, double grandMean,
-                                         double spreadCentre);
+ControlLimitSet ControlLimitsFromCentres(const QString &key, int n, double grandMean, double spreadCentre);

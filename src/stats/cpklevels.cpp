@@ -1,11 +1,10 @@
 #include "stats/cpklevels.h"
 
+#include <QLocale>
+#include <algorithm>
+
 #include "app/language.h"
 #include "app/texts.h"
-
-#include <QLocale>
-
-#include <algorithm>
 
 namespace {
 
@@ -17,8 +16,7 @@ double BoundaryValue(const QString &text) {
   // The locale's conversion first (as the settings were written), then the program's own.
   bool ok = false;
   double v = QLocale().toDouble(text.trimmed(), &ok);
-  if (!ok)
-    v = text.trimmed().toDouble(&ok);
+  if (!ok) v = text.trimmed().toDouble(&ok);
   return ok ? v : 0.0;
 }
 
@@ -41,8 +39,7 @@ bool CpkLevelsAreBuiltIn(const QString &text) {
 int CpkLevelCount(const QString &text) {
   bool ok = false;
   const long long count = GetKeyValue(text, "LevelCount", "5").trimmed().toLongLong(&ok);
-  if (!ok)
-    return kDefaultLevels;
+  if (!ok) return kDefaultLevels;
   return int(std::max<long long>(kMinLevels, std::min<long long>(kMaxLevels, count)));
 }
 
@@ -54,8 +51,7 @@ QStringList CpkRangeTexts(const QStringList &boundaryTexts) {
     if ((needsOwn && boundaryTexts[i].trimmed().isEmpty()) ||
         (i > 0 && boundaryTexts[i - 1].trimmed().isEmpty())) {
       // An empty boundary clears its row and every row after it.
-      while (out.size() < levels)
-        out << QString();
+      while (out.size() < levels) out << QString();
       break;
     }
     if (i == 0)
@@ -69,13 +65,10 @@ QStringList CpkRangeTexts(const QStringList &boundaryTexts) {
 }
 
 int GradeLevel(const std::vector<double> &b, double value) {
-  if (b.empty() || value < b.front())
-    return 0;
-  if (value >= b.back())
-    return int(b.size());
+  if (b.empty() || value < b.front()) return 0;
+  if (value >= b.back()) return int(b.size());
   for (std::size_t j = 1; j < b.size(); ++j) {
-    if (b[j - 1] <= value && value < b[j])
-      return int(j);
+    if (b[j - 1] <= value && value < b[j]) return int(j);
   }
   return 0;
 }
@@ -89,12 +82,9 @@ void CpkLevels::SetCpkLevels(const QString &text) {
   m_conclusions.clear();
   m_actions.clear();
   if (m_builtIn) {
-    for (const QString &b : BuiltInCpkBoundaryTexts())
-      m_boundaries.push_back(b.toDouble());
-    for (const QString &key : BuiltInCpkConclusionKeys())
-      m_conclusions << LangText(key);
-    for (const QString &key : BuiltInCpkActionKeys())
-      m_actions << LangText(key);
+    for (const QString &b : BuiltInCpkBoundaryTexts()) m_boundaries.push_back(b.toDouble());
+    for (const QString &key : BuiltInCpkConclusionKeys()) m_conclusions << LangText(key);
+    for (const QString &key : BuiltInCpkActionKeys()) m_actions << LangText(key);
     return;
   }
   const int levels = CpkLevelCount(text);

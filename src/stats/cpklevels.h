@@ -8,7 +8,7 @@
 // "LevelCount", "Limit<i>", "Conclusion<i>", "Action<i>"); an empty text or Default=Y means the
 // five built-in levels with the boundaries 0.67, 1.00, 1.33, 1.67.
 class CpkLevels {
-public:
+ public:
   CpkLevels();  // the built-in levels
 
   // Keeps the text and builds the levels from it. Absent keys take their defaults; a level
@@ -26,7 +26,7 @@ public:
   const QStringList &conclusions() const { return m_conclusions; }
   const QStringList &actions() const { return m_actions; }
 
-private:
+ private:
   QString m_text;
   bool m_builtIn = true;
   std::vector<double> m_boundaries;

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <limits>
 
-LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vector<double> &y,
-                                    int n, bool withStatistics) {
+LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vector<double> &y, int n,
+                                    bool withStatistics) {
   LeastSquaresResult r;
-  if (n < 3 || std::size_t(n) > x.size() || std::size_t(n) > y.size())
-    return r;
+  if (n < 3 || std::size_t(n) > x.size() || std::size_t(n) > y.size()) return r;
   long double sx = 0, sy = 0;
   for (int i = 0; i < n; ++i) {
     sx += x[i];
@@ -22,18 +21,15 @@ LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vec
     syy += dy * dy;
     sxy += dx * dy;
   }
-  if (!(sxx > 0) || !(syy > 0))
-    return r;
+  if (!(sxx > 0) || !(syy > 0)) return r;
   const long double slope = sxy / sxx;
   r.ok = true;
   r.slope = double(slope);
   r.intercept = double(my - mx * slope);
-  if (!withStatistics)
-    return r;
+  if (!withStatistics) return r;
   const long double ssr = sxy * slope;
   long double sse = syy - ssr;
-  if (sse < 0)
-    sse = 0;
+  if (sse < 0) sse = 0;
   r.ssr = double(ssr);
   r.sse = double(sse);
   r.rSquared = double(ssr / syy);
@@ -47,8 +43,7 @@ LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vec
 }
 
 double SquaredCorrelation(const std::vector<double> &x, const std::vector<double> &y) {
-  if (x.size() != y.size() || x.size() > std::size_t(std::numeric_limits<int>::max()))
-    return MissingValue;
+  if (x.size() != y.size() || x.size() > std::size_t(std::numeric_limits<int>::max())) return MissingValue;
   const LeastSquaresResult r = LeastSquaresLine(x, y, int(x.size()), true);
   return r.ok ? r.rSquared : MissingValue;
 }

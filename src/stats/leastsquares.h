@@ -1,7 +1,7 @@
 #pragma once
-#include "app/missingvalue.h"
-
 #include <vector>
+
+#include "app/missingvalue.h"
 
 // Straight-line least-squares fit y = intercept + slope * x.
 struct LeastSquaresResult {
@@ -9,8 +9,8 @@ struct LeastSquaresResult {
   double slope = MissingValue;
   double intercept = MissingValue;
   // With statistics:
-  double ssr = MissingValue;            // regression sum of squares
-  double sse = MissingValue;            // residual sum of squares
+  double ssr = MissingValue;  // regression sum of squares
+  double sse = MissingValue;  // residual sum of squares
   double rSquared = MissingValue;
   int df = 0;                           // n - 2
   double standardError = MissingValue;  // of the estimate
@@ -20,7 +20,7 @@ struct LeastSquaresResult {
 };
 
 // Fits the first n pairs (n >= 3, both series with spread).
-LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vector<double> &y,
-                                    int n, bool withStatistics);
+LeastSquaresResult LeastSquaresLine(const std::vector<double> &x, const std::vector<double> &y, int n,
+                                    bool withStatistics);
 // R^2 of the pairs; MissingValue when the lengths differ or no line can be fitted.
 double SquaredCorrelation(const std::vector<double> &x, const std::vector<double> &y);

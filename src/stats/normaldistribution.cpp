@@ -1,8 +1,8 @@
 #include "stats/normaldistribution.h"
 
-#include "app/missingvalue.h"
-
 #include <cmath>
+
+#include "app/missingvalue.h"
 
 namespace {
 
@@ -27,15 +27,13 @@ double GammaLn(double xx) {
 
 // P(a, x) by its series; good for x < a + 1.
 double GammaSeries(double a, double x) {
-  if (x <= 0)
-    return 0;
+  if (x <= 0) return 0;
   double ap = a, sum = 1.0 / a, del = sum;
   for (int n = 0; n < kGammaIterations; ++n) {
     ap += 1;
     del *= x / ap;
     sum += del;
-    if (std::fabs(del) < std::fabs(sum) * kGammaTolerance)
-      break;
+    if (std::fabs(del) < std::fabs(sum) * kGammaTolerance) break;
   }
   return sum * std::exp(-x + a * std::log(x) - GammaLn(a));
 }
@@ -47,27 +45,20 @@ double GammaContinuedFraction(double a, double x) {
     const double an = -i * (i - a);
     b += 2;
     d = an * d + b;
-    if (std::fabs(d) < kTiny)
-      d = kTiny;
+    if (std::fabs(d) < kTiny) d = kTiny;
     c = b + an / c;
-    if (std::fabs(c) < kTiny)
-      c = kTiny;
+    if (std::fabs(c) < kTiny) c = kTiny;
     d = 1 / d;
     const double del = d * c;
     h *= del;
-    if (std::fabs(del - 1) < kGammaTolerance)
-      break;
+    if (std::fabs(del - 1) < kGammaTolerance) break;
   }
   return std::exp(-x + a * std::log(x) - GammaLn(a)) * h;
 }
 
-double GammaP(double a, double x) {
-  return x < a + 1 ? GammaSeries(a, x) : 1 - GammaContinuedFraction(a, x);
-}
+double GammaP(double a, double x) { return x < a + 1 ? GammaSeries(a, x) : 1 - GammaContinuedFraction(a, x); }
 
-double GammaQ(double a, double x) {
-  return x < a + 1 ? 1 - GammaSeries(a, x) : GammaContinuedFraction(a, x);
-}
+double GammaQ(double a, double x) { return x < a + 1 ? 1 - GammaSeries(a, x) : GammaContinuedFraction(a, x); }
 
 }  // namespace
 
@@ -82,24 +73,19 @@ double ErfcApprox(double x) {
                                   t * (-0.18628806 +
                                        t * (0.27886807 +
                                             t * (-1.13520398 +
-                                                 t * (1.48851587 +
-                                                      t * (-0.82215223 + t * 0.17087277)))))))));
+                                                 t * (1.48851587 + t * (-0.82215223 + t * 0.17087277)))))))));
   return x >= 0 ? r : 2 - r;
 }
 
 double NormalCdf(double x) { return 1 - 0.5 * ErfcApprox(x / 1.4142135623731); }
 
 double NormalDensityOrCdf(bool cumulative, double sigma, double mean, double x) {
-  if (!(sigma > 0))
-    return MissingValue;
+  if (!(sigma > 0)) return MissingValue;
   const double d = (x - mean) / sigma;
-  if (cumulative)
-    return NormalCdf(d);
+  if (cumulative) return NormalCdf(d);
   return std::exp(-d * d / 2) / (sigma * 2.5066282746310005);
 }
 
-double ErfcByGamma(double x) {
-  return x < 0 ? 1 + GammaP(0.5, x * x) : GammaQ(0.5, x * x);
-}
+double ErfcByGamma(double x) { return x < 0 ? 1 + GammaP(0.5, x * x) : GammaQ(0.5, x * x); }
 
 double StandardNormalCdf(double z) { return 0.5 * std::erfc(-z / 1.414213562373095049); }

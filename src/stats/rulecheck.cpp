@@ -7,31 +7,31 @@ namespace {
 // Chart-1 and chart-2 checks of rules R1..R8 with constant limits.
 int CheckRule(const RuleCode &rule, SeriesView series, const ChartLimits &limits) {
   switch (rule.rule) {
-  case 1: {
-    const ZoneBounds b = ZoneBoundsFor(limits, rule.m);
-    return CheckZoneCount(series, rule.n, rule.n, b.upper, b.lower);
-  }
-  case 2:
-    return CheckZoneCount(series, rule.n, rule.n, limits.centre, limits.centre);
-  case 3: {
-    const int r = CheckTrend(series, rule.n);
-    return r == 1 || r == -1 ? r : RuleNotFired;
-  }
-  case 4:
-    return CheckTrend(series, rule.n) == 0 ? 0 : RuleNotFired;
-  case 5:
-  case 6: {
-    const ZoneBounds b = ZoneBoundsFor(limits, rule.k);
-    return CheckZoneCount(series, rule.n, rule.m, b.upper, b.lower);
-  }
-  case 7:
-  case 8: {
-    const ZoneBounds b = ZoneBoundsFor(limits, rule.m);
-    const int r = CheckStratification(series, rule.n, b.upper, b.lower, limits.centre);
-    return (rule.rule == 7 && r == 1) || (rule.rule == 8 && r == -1) ? r : RuleNotFired;
-  }
-  default:
-    return RuleNotFired;
+    case 1: {
+      const ZoneBounds b = ZoneBoundsFor(limits, rule.m);
+      return CheckZoneCount(series, rule.n, rule.n, b.upper, b.lower);
+    }
+    case 2:
+      return CheckZoneCount(series, rule.n, rule.n, limits.centre, limits.centre);
+    case 3: {
+      const int r = CheckTrend(series, rule.n);
+      return r == 1 || r == -1 ? r : RuleNotFired;
+    }
+    case 4:
+      return CheckTrend(series, rule.n) == 0 ? 0 : RuleNotFired;
+    case 5:
+    case 6: {
+      const ZoneBounds b = ZoneBoundsFor(limits, rule.k);
+      return CheckZoneCount(series, rule.n, rule.m, b.upper, b.lower);
+    }
+    case 7:
+    case 8: {
+      const ZoneBounds b = ZoneBoundsFor(limits, rule.m);
+      const int r = CheckStratification(series, rule.n, b.upper, b.lower, limits.centre);
+      return (rule.rule == 7 && r == 1) || (rule.rule == 8 && r == -1) ? r : RuleNotFired;
+    }
+    default:
+      return RuleNotFired;
   }
 }
 
@@ -42,15 +42,11 @@ void AppendEntry(QString &group, const RuleCode &rule, int result) {
   group += QString::number(result);
 }
 
-QString Assemble(const QString &key, const QString &r0, const QString &chart1,
-                 const QString &chart2) {
-  if (r0.isEmpty() && chart1.isEmpty() && chart2.isEmpty())
-    return {};
+QString Assemble(const QString &key, const QString &r0, const QString &chart1, const QString &chart2) {
+  if (r0.isEmpty() && chart1.isEmpty() && chart2.isEmpty()) return {};
   QString out = key + r0;
-  if (!chart1.isEmpty())
-    out += QLatin1String(",#1") + chart1;
-  if (!chart2.isEmpty())
-    out += QLatin1String(",#2") + chart2;
+  if (!chart1.isEmpty()) out += QLatin1String(",#1") + chart1;
+  if (!chart2.isEmpty()) out += QLatin1String(",#2") + chart2;
   return out;
 }
 
@@ -70,10 +66,9 @@ const std::vector<RuleCode> &CachedRuleList(const QString &ruleText) {
 
 QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode> &rules,
                             SeriesView subgroupValues, const ChartLimits &chart2Limits,
-                            const ChartLimits &chart1Limits, double lsl, double usl,
-                            SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points) {
-  if (rules.empty())
-    return {};
+                            const ChartLimits &chart1Limits, double lsl, double usl, SeriesView chart2Sd,
+                            SeriesView chart2Range, SeriesView chart1Points) {
+  if (rules.empty()) return {};
   const bool isImr = chartKey == QLatin1String("IMR");
   const bool bySd = chartKey == QLatin1String("XS") || chartKey == QLatin1String("S");
   const bool hasChart2 = chartKey != QLatin1String("X");
@@ -84,77 +79,66 @@ QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode>
   for (const RuleCode &rule : rules) {
     if (rule.rule == 0) {
       const int r = CheckSpecification(subgroupValues, lsl, usl);
-      if (r != RuleNotFired)
-        AppendEntry(r0, rule, r);
+      if (r != RuleNotFired) AppendEntry(r0, rule, r);
       continue;
     }
-    if (rule.rule < 1)
-      continue;
+    if (rule.rule < 1) continue;
     if (!chart1Points.empty()) {
       const int r = CheckRule(rule, chart1Points, chart1Limits);
-      if (r != RuleNotFired)
-        AppendEntry(chart1, rule, r);
+      if (r != RuleNotFired) AppendEntry(chart1, rule, r);
     }
   }
   if (hasChart2 && !chart2Series.empty()) {
     for (const RuleCode &rule : rules) {
-      if (rule.rule < 1 || rule.rule > 4)
-        continue;
+      if (rule.rule < 1 || rule.rule > 4) continue;
       const int r = CheckRule(rule, chart2Series, chart2Limits);
-      if (r != RuleNotFired)
-        AppendEntry(chart2, rule, r);
+      if (r != RuleNotFired) AppendEntry(chart2, rule, r);
     }
   }
   return Assemble(chartKey, r0, chart1, chart2);
 }
 
-QString CheckVariablesRules(const QString &chartKey, const QString &ruleText,
-                            SeriesView subgroupValues, const ChartLimits &chart2Limits,
-                            const ChartLimits &chart1Limits, double lsl, double usl,
-                            SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points) {
-  return CheckVariablesRules(chartKey, CachedRuleList(ruleText), subgroupValues, chart2Limits,
-                             chart1Limits, lsl, usl, chart2Sd, chart2Range, chart1Points);
+QString CheckVariablesRules(const QString &chartKey, const QString &ruleText, SeriesView subgroupValues,
+                            const ChartLimits &chart2Limits, const ChartLimits &chart1Limits, double lsl,
+                            double usl, SeriesView chart2Sd, SeriesView chart2Range,
+                            SeriesView chart1Points) {
+  return CheckVariablesRules(chartKey, CachedRuleList(ruleText), subgroupValues, chart2Limits, chart1Limits,
+                             lsl, usl, chart2Sd, chart2Range, chart1Points);
 }
 
-QString CheckAttributeRulesVariable(const QString &chartKey, const QString &ruleText,
-                                    SeriesView points, double cl, SeriesView lowerLimits,
-                                    SeriesView upperLimits) {
-  if (points.empty())
-    return {};
+QString CheckAttributeRulesVariable(const QString &chartKey, const QString &ruleText, SeriesView points,
+                                    double cl, SeriesView lowerLimits, SeriesView upperLimits) {
+  if (points.empty()) return {};
   QString chart1;
   for (const RuleCode &rule : CachedRuleList(ruleText)) {
     int r = RuleNotFired;
     switch (rule.rule) {
-    case 1:
-      r = CheckZoneCountVariable(points, lowerLimits, upperLimits, cl, rule.n, rule.n, rule.m);
-      break;
-    case 2:
-      r = CheckZoneCountVariable(points, lowerLimits, upperLimits, cl, rule.n, rule.n, 0);
-      break;
-    case 3:
-    case 4:
-      r = CheckRule(rule, points, {});
-      break;
-    default:
-      break;
+      case 1:
+        r = CheckZoneCountVariable(points, lowerLimits, upperLimits, cl, rule.n, rule.n, rule.m);
+        break;
+      case 2:
+        r = CheckZoneCountVariable(points, lowerLimits, upperLimits, cl, rule.n, rule.n, 0);
+        break;
+      case 3:
+      case 4:
+        r = CheckRule(rule, points, {});
+        break;
+      default:
+        break;
     }
-    if (r != RuleNotFired)
-      AppendEntry(chart1, rule, r);
+    if (r != RuleNotFired) AppendEntry(chart1, rule, r);
   }
   return Assemble(chartKey, {}, chart1, {});
 }
 
-QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText,
-                                    SeriesView points, double lcl, double cl, double ucl) {
-  if (points.empty())
-    return {};
+QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
+                                    double lcl, double cl, double ucl) {
+  if (points.empty()) return {};
   QString chart1;
   for (const RuleCode &rule : CachedRuleList(ruleText)) {
-    if (rule.rule < 1 || rule.rule > 4)
-      continue;
+    if (rule.rule < 1 || rule.rule > 4) continue;
     const int r = CheckRule(rule, points, {ucl, cl, lcl});
-    if (r != RuleNotFired)
-      AppendEntry(chart1, rule, r);
+    if (r != RuleNotFired) AppendEntry(chart1, rule, r);
   }
   return Assemble(chartKey, {}, chart1, {});
 }

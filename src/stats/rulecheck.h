@@ -1,10 +1,10 @@
 #pragma once
+#include <QString>
+#include <vector>
+
 #include "stats/chartlimits.h"
 #include "stats/rulecode.h"
 #include "stats/seriesview.h"
-
-#include <QString>
-#include <vector>
 
 // Rule results of one chart point, as text: empty when nothing fired, else the chart key, the
 // specification entries, then "#1" and the chart-1 entries, then "#2" and the chart-2 entries,
@@ -18,22 +18,20 @@
 // no chart 2 and gets no chart-2 entries.
 QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode> &rules,
                             SeriesView subgroupValues, const ChartLimits &chart2Limits,
-                            const ChartLimits &chart1Limits, double lsl, double usl,
-                            SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points);
+                            const ChartLimits &chart1Limits, double lsl, double usl, SeriesView chart2Sd,
+                            SeriesView chart2Range, SeriesView chart1Points);
 // The same with the rule list as text (parsed once and reused while the text stays the same).
-QString CheckVariablesRules(const QString &chartKey, const QString &ruleText,
-                            SeriesView subgroupValues, const ChartLimits &chart2Limits,
-                            const ChartLimits &chart1Limits, double lsl, double usl,
-                            SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points);
+QString CheckVariablesRules(const QString &chartKey, const QString &ruleText, SeriesView subgroupValues,
+                            const ChartLimits &chart2Limits, const ChartLimits &chart1Limits, double lsl,
+                            double usl, SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points);
 
 // Attribute charts: R1-R4 on the first i points; other rules of the list are ignored.
 // Per-point limits (lowerLimits and upperLimits as long as points):
-QString CheckAttributeRulesVariable(const QString &chartKey, const QString &ruleText,
-                                    SeriesView points, double cl, SeriesView lowerLimits,
-                                    SeriesView upperLimits);
+QString CheckAttributeRulesVariable(const QString &chartKey, const QString &ruleText, SeriesView points,
+                                    double cl, SeriesView lowerLimits, SeriesView upperLimits);
 // Constant limits:
-QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText,
-                                    SeriesView points, double lcl, double cl, double ucl);
+QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
+                                    double lcl, double cl, double ucl);
 
 bool HasSpecViolation(const QString &result);    // contains "R0"
 bool HasChart1Violation(const QString &result);  // contains "#1"

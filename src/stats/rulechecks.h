@@ -25,8 +25,8 @@ inline ZoneBounds ZoneBoundsFor(const ChartLimits &limits, double w) {
 int CheckZoneCount(SeriesView series, int window, int m, double upper, double lower);
 // The same with every point's own limits (attribute charts with varying sample sizes): the
 // bounds of point j come from cl, lowerLimits[j] and upperLimits[j] with multiplier w.
-int CheckZoneCountVariable(SeriesView series, SeriesView lowerLimits, SeriesView upperLimits,
-                           double cl, int window, int m, double w);
+int CheckZoneCountVariable(SeriesView series, SeriesView lowerLimits, SeriesView upperLimits, double cl,
+                           int window, int m, double w);
 // Trend and alternation over the window: any tie -> not fired; only rises -> 1; only falls -> -1;
 // two equal steps in a row -> not fired; otherwise 0 (alternating).
 int CheckTrend(SeriesView series, int window);

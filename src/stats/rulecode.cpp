@@ -5,8 +5,7 @@
 namespace {
 
 int ParameterAt(const QStringList &parts, int index) {
-  if (index >= parts.size())
-    return 0;
+  if (index >= parts.size()) return 0;
   bool ok = false;
   const int v = parts[index].trimmed().toInt(&ok);
   return ok ? v : 0;
@@ -30,8 +29,7 @@ RuleCode ParseRuleCode(const QString &code) {
 std::vector<RuleCode> ParseRuleList(const QString &ruleText) {
   std::vector<RuleCode> out;
   for (const QString &item : ruleText.split(',')) {
-    if (!item.trimmed().isEmpty())
-      out.push_back(ParseRuleCode(item));
+    if (!item.trimmed().isEmpty()) out.push_back(ParseRuleCode(item));
   }
   return out;
 }

@@ -6,8 +6,8 @@
 // integer parameters [n], [m], [k], each introduced by "-". Absent or non-integer parameters
 // read as 0.
 struct RuleCode {
-  QString code;  // the code as given (trimmed)
-  QString id;    // "R0" .. "R8" (the first item of the code)
+  QString code;   // the code as given (trimmed)
+  QString id;     // "R0" .. "R8" (the first item of the code)
   int rule = -1;  // the digit 0..8, -1 when the code names no known rule
   int n = 0;
   int m = 0;

@@ -1,8 +1,8 @@
 #include "stats/ruleresulttext.h"
 
-#include "app/language.h"
-
 #include <QStringList>
+
+#include "app/language.h"
 
 QString RuleDescription(const RuleCode &code) {
   QString text = LangText(code.id);
@@ -29,8 +29,7 @@ QString Bracketed(const QString &sideKey) {
 
 QString RuleResultText(const QString &result) {
   const QStringList items = result.split(',');
-  if (items.isEmpty() || result.isEmpty())
-    return {};
+  if (items.isEmpty() || result.isEmpty()) return {};
   const QString key = items[0];
   const QString chart = QLatin1Char(' ') + LangText("Chart");
   QString chart1Name, chart2Name;
@@ -59,8 +58,8 @@ QString RuleResultText(const QString &result) {
       const RuleCode rule = ParseRuleCode(code);
       out += crlf + LangText("RuleViolation") + QLatin1Char(' ') + rule.id + LangText("Colon") +
              QLatin1Char(' ') + RuleDescription(rule);
-      const bool sided = rule.rule == 0 || rule.rule == 1 || rule.rule == 2 || rule.rule == 5 ||
-                         rule.rule == 6;
+      const bool sided =
+          rule.rule == 0 || rule.rule == 1 || rule.rule == 2 || rule.rule == 5 || rule.rule == 6;
       if (sided && outcome == QLatin1String("1"))
         out += Bracketed("Upside");
       else if (sided && outcome == QLatin1String("-1"))
@@ -70,7 +69,6 @@ QString RuleResultText(const QString &result) {
     }
   }
   // A text that opens with a chart name would otherwise start with an empty line.
-  while (out.startsWith(crlf))
-    out.remove(0, crlf.size());
+  while (out.startsWith(crlf)) out.remove(0, crlf.size());
   return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include "stats/rulecode.h"
-
 #include <QString>
+
+#include "stats/rulecode.h"
 
 // The rule's language text (key "R0" .. "R8") with "[n]", "[m]", "[k]" filled from the code.
 QString RuleDescription(const RuleCode &code);

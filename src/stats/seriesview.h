@@ -5,7 +5,7 @@
 // Read-only window onto consecutive doubles. Rule checks take views so that judging every
 // prefix of a long series costs nothing beyond the window they look at.
 class SeriesView {
-public:
+ public:
   SeriesView() = default;
   SeriesView(const double *data, std::size_t size) : m_data(data), m_size(size) {}
   SeriesView(const std::vector<double> &values) : m_data(values.data()), m_size(values.size()) {}
@@ -24,7 +24,7 @@ public:
     return first < m_size ? SeriesView(m_data + first, m_size - first) : SeriesView(m_data, 0);
   }
 
-private:
+ private:
   const double *m_data = nullptr;
   std::size_t m_size = 0;
 };

@@ -1,8 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "stats/seriesview.h"
 #include "stats/subgrouptable.h"
-
-#include <vector>
 
 // Per-subgroup statistics: one value per subgroup of the table.
 std::vector<double> SubgroupMaxima(const SubgroupTable &table);

@@ -12,8 +12,7 @@ SubgroupTable::SubgroupTable(std::vector<double> values, int subgroupSize)
 }
 
 SubgroupTable SplitSubgroups(SeriesView values, int n) {
-  if (n < 1)
-    return {};
+  if (n < 1) return {};
   const std::size_t used = values.size() / std::size_t(n) * std::size_t(n);
   return SubgroupTable(std::vector<double>(values.begin(), values.begin() + used), n);
 }

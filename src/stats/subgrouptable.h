@@ -1,14 +1,14 @@
 #pragma once
-#include "stats/seriesview.h"
-
 #include <cstddef>
 #include <vector>
+
+#include "stats/seriesview.h"
 
 // A measurement series cut into k subgroups of n consecutive values. The values are kept in
 // one flat array (subgroup i holds values i*n .. i*n+n-1), so a year of data costs no more than
 // one copy of it.
 class SubgroupTable {
-public:
+ public:
   SubgroupTable() = default;
   SubgroupTable(std::vector<double> values, int subgroupSize);
 
@@ -19,7 +19,7 @@ public:
   // All k*n values in subgroup order.
   const std::vector<double> &values() const { return m_values; }
 
-private:
+ private:
   std::vector<double> m_values;
   int m_n = 0;
   std::size_t m_k = 0;

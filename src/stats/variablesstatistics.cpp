@@ -1,26 +1,22 @@
 #include "stats/variablesstatistics.h"
 
+#include <algorithm>
+
 #include "stats/processsigma.h"
 #include "stats/subgroupstatistics.h"
 
-#include <algorithm>
-
 const ControlLimitSet &VariablesStatistics::limitsFor(const QString &kindKey) const {
-  if (kindKey == QLatin1String("XS") || kindKey == QLatin1String("S"))
-    return xs;
-  if (kindKey == QLatin1String("IMR"))
-    return imr;
+  if (kindKey == QLatin1String("XS") || kindKey == QLatin1String("S")) return xs;
+  if (kindKey == QLatin1String("IMR")) return imr;
   return xr;
 }
 
 VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,
                                                int sigmaMethod) {
   VariablesStatistics st;
-  if (n < 1)
-    return st;
+  if (n < 1) return st;
   const std::size_t k = values.size() / std::size_t(n);
-  if (k == 0 || (n == 1 && k < 2))
-    return st;
+  if (k == 0 || (n == 1 && k < 2)) return st;
   st.subgroupSize = n;
   st.subgroups = k;
   st.count = k * std::size_t(n);
@@ -48,8 +44,7 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   st.ca = CapabilityCa(st.mean, lsl, usl);
 
   // Identical values end the step here: no normality test, PPM or limits.
-  if (st.count < 2 || !(st.sigmaOverall > 0))
-    return st;
+  if (st.count < 2 || !(st.sigmaOverall > 0)) return st;
   st.normality = AndersonDarling(used, st.mean, st.sigmaOverall);
 
   st.observedPPM = ObservedPPM(used, lsl, usl);

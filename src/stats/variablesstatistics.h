@@ -1,12 +1,12 @@
 #pragma once
+#include <vector>
+
 #include "app/missingvalue.h"
 #include "stats/andersondarling.h"
 #include "stats/capability.h"
 #include "stats/controllimits.h"
 #include "stats/ppm.h"
 #include "stats/subgrouptable.h"
-
-#include <vector>
 
 // Everything the variables charts show about one series, computed in one pass of the
 // statistics step. Numbers that cannot be formed are MissingValue.
@@ -17,18 +17,18 @@ struct VariablesStatistics {
   std::size_t subgroups = 0;  // k
   SubgroupTable table;
   std::vector<double> maxima, minima, means;
-  std::vector<double> ranges;   // moving ranges when n = 1 (first one missing)
-  std::vector<double> stdDevs;  // zeros when n = 1
-  double mean = MissingValue;      // of all used values
-  double maximum = MissingValue;   // largest subgroup maximum
-  double minimum = MissingValue;   // smallest subgroup minimum
+  std::vector<double> ranges;       // moving ranges when n = 1 (first one missing)
+  std::vector<double> stdDevs;      // zeros when n = 1
+  double mean = MissingValue;       // of all used values
+  double maximum = MissingValue;    // largest subgroup maximum
+  double minimum = MissingValue;    // smallest subgroup minimum
   double grandMean = MissingValue;  // mean of subgroup means
   double rBar = MissingValue;       // MR-bar when n = 1
   double sBar = MissingValue;
   double sigmaWithin = MissingValue;
   double sigmaOverall = MissingValue;  // 0 when all values are equal
-  CapabilitySet within;   // Cpk, Cpu, Cp, Cpl
-  CapabilitySet overall;  // Ppk, Ppu, Pp, Ppl
+  CapabilitySet within;                // Cpk, Cpu, Cp, Cpl
+  CapabilitySet overall;               // Ppk, Ppu, Pp, Ppl
   double ca = MissingValue;
   AndersonDarlingResult normality;
   PPMPair observedPPM;

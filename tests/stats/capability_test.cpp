@@ -1,10 +1,11 @@
 #include "stats/capability.h"
+
+#include <gtest/gtest.h>
+
+#include "referencedata.h"
 #include "stats/ppm.h"
 #include "stats/processsigma.h"
 #include "stats/variablesstatistics.h"
-#include "referencedata.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 std::vector<double> PistonRingsPhaseOne() {
@@ -50,8 +51,7 @@ TEST(Capability, QccGroupedExample) {
   // Back into subgroup order: row i of the file is subgroup i.
   std::vector<double> rows(12);
   for (int col = 0; col < 4; ++col)
-    for (int row = 0; row < 3; ++row)
-      rows[row * 4 + col] = v[col * 3 + row];
+    for (int row = 0; row < 3; ++row) rows[row * 4 + col] = v[col * 3 + row];
   const CapabilityResult r = CapabilityFromSubgroups(rows, 4, smRange, 9.9, 10.1);
   EXPECT_NEAR(r.within.cp, 1.372667, 5e-7);
   EXPECT_NEAR(r.within.cpl, 1.4413, 5e-7);
@@ -93,8 +93,7 @@ TEST(Capability, OneSidedEqualSidesAndNoSpread) {
   const CapabilityResult r = CapabilityFromSubgroups(same, 5, smPooled, 2, 3);
   EXPECT_EQ(r.within.cpk, MissingValue);
   EXPECT_EQ(r.overall.cpk, MissingValue);
-  EXPECT_EQ(CapabilityFromSubgroups(std::vector<double>{1}, 1, smRange, 0, 2).within.cp,
-            MissingValue);
+  EXPECT_EQ(CapabilityFromSubgroups(std::vector<double>{1}, 1, smRange, 0, 2).within.cp, MissingValue);
 }
 
 // Out-of-specification rates for the piston rings, specs 73.99 / 74.01: qcc prints 13 % / 18 %
@@ -119,8 +118,7 @@ TEST(Capability, PistonRingsPPM) {
 
 // The whole statistics step on the piston rings against the figures above.
 TEST(VariablesStatistics, PistonRingsStep) {
-  const VariablesStatistics st =
-      ComputeVariablesStatistics(PistonRingsPhaseOne(), 5, 73.99, 74.01, smRange);
+  const VariablesStatistics st = ComputeVariablesStatistics(PistonRingsPhaseOne(), 5, 73.99, 74.01, smRange);
   ASSERT_TRUE(st.ok);
   EXPECT_EQ(st.count, 125u);
   EXPECT_EQ(st.subgroups, 25u);
@@ -156,8 +154,7 @@ TEST(VariablesStatistics, FailuresAndEdges) {
   EXPECT_EQ(st.within.cp, MissingValue);
   EXPECT_EQ(st.observedPPM.below, 0);
   // All values equal: overall sigma 0, overall set missing, no normality test, step fails.
-  const VariablesStatistics same =
-      ComputeVariablesStatistics(std::vector<double>(10, 3.0), 5, 2, 4, smRange);
+  const VariablesStatistics same = ComputeVariablesStatistics(std::vector<double>(10, 3.0), 5, 2, 4, smRange);
   EXPECT_FALSE(same.ok);
   EXPECT_EQ(same.sigmaOverall, 0);
   EXPECT_EQ(same.overall.cpk, MissingValue);

@@ -1,9 +1,9 @@
-#include "app/missingvalue.h"
 #include "stats/cpklevels.h"
 
-#include "languagefixture.h"
-
 #include <gtest/gtest.h>
+
+#include "app/missingvalue.h"
+#include "languagefixture.h"
 
 TEST(CpkLevels, BuiltInBoundaries) {
   ScopedLanguage lang("CpkPoor1=Poor\nCpkDeficient1=Deficient\nCpkGood2=Keep\n");
@@ -16,18 +16,18 @@ TEST(CpkLevels, BuiltInBoundaries) {
   const struct {
     double value;
     int level;
-  } cases[] = {{0.669, 0}, {0.67, 1}, {0.99, 1}, {1.0, 2}, {1.33, 3}, {1.6699, 3},
-               {1.67, 4},  {2.0, 4},  {MissingValue, 0}};
-  for (const auto &c : cases)
-    EXPECT_EQ(levels.GradeLevel(c.value), c.level) << c.value;
+  } cases[] = {{0.669, 0},  {0.67, 1}, {0.99, 1}, {1.0, 2},         {1.33, 3},
+               {1.6699, 3}, {1.67, 4}, {2.0, 4},  {MissingValue, 0}};
+  for (const auto &c : cases) EXPECT_EQ(levels.GradeLevel(c.value), c.level) << c.value;
   levels.SetCpkLevels("Default=Y,LevelCount=2,Limit0=1");
   EXPECT_EQ(levels.levelCount(), 5);
 }
 
 TEST(CpkLevels, CustomLevels) {
   CpkLevels levels;
-  levels.SetCpkLevels("Default=N,LevelCount=2,Limit0=1.33,Conclusion0=Bad,\"Action0=Stop now\","
-                      "Conclusion1=OK");
+  levels.SetCpkLevels(
+      "Default=N,LevelCount=2,Limit0=1.33,Conclusion0=Bad,\"Action0=Stop now\","
+      "Conclusion1=OK");
   EXPECT_FALSE(levels.isBuiltIn());
   ASSERT_EQ(levels.levelCount(), 2);
   EXPECT_EQ(levels.GradeLevel(1.0), 0);
@@ -55,8 +55,8 @@ TEST(CpkLevels, CustomLevels) {
 
 TEST(CpkLevels, RangeTexts) {
   EXPECT_EQ(CpkRangeTexts(BuiltInCpkBoundaryTexts()),
-            (QStringList{" Cpk < 0.67", "0.67 <= Cpk < 1.00", "1.00 <= Cpk < 1.33",
-                         "1.33 <= Cpk < 1.67", " Cpk >= 1.67"}));
+            (QStringList{" Cpk < 0.67", "0.67 <= Cpk < 1.00", "1.00 <= Cpk < 1.33", "1.33 <= Cpk < 1.67",
+                         " Cpk >= 1.67"}));
   EXPECT_EQ(CpkRangeTexts({"1.33"}), (QStringList{" Cpk < 1.33", " Cpk >= 1.33"}));
   // An empty boundary clears the rows from its own on.
   EXPECT_EQ(CpkRangeTexts({"1", "", "2"}), (QStringList{" Cpk < 1", "", "", ""}));

@@ -1,22 +1,20 @@
-#include "stats/andersondarling.h"
-#include "stats/normaldistribution.h"
-#include "referencedata.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "referencedata.h"
+#include "stats/andersondarling.h"
+#include "stats/normaldistribution.h"
 
 namespace {
 // Reference values computed independently with mpmath (40 digits).
 struct Ref {
   double x, value;
 };
-const Ref kErfc[] = {{-2.5, 1.999593047982555},  {-0.3, 1.3286267594591274},
-                     {0, 1.0},                   {0.1, 0.88753708398171511},
-                     {0.5, 0.47950012218695346}, {1, 0.15729920705028513},
-                     {1.2, 0.08968602177036462}, {1.3, 0.065992055059347563},
-                     {2, 0.0046777349810472658}, {3.5, 7.4309837234141275e-7},
-                     {5, 1.5374597944280349e-12}};
+const Ref kErfc[] = {{-2.5, 1.999593047982555},    {-0.3, 1.3286267594591274},  {0, 1.0},
+                     {0.1, 0.88753708398171511},   {0.5, 0.47950012218695346},  {1, 0.15729920705028513},
+                     {1.2, 0.08968602177036462},   {1.3, 0.065992055059347563}, {2, 0.0046777349810472658},
+                     {3.5, 7.4309837234141275e-7}, {5, 1.5374597944280349e-12}};
 }  // namespace
 
 TEST(NormalDistribution, ErfcBothWaysAgreeWithReference) {
@@ -28,8 +26,7 @@ TEST(NormalDistribution, ErfcBothWaysAgreeWithReference) {
 
 TEST(NormalDistribution, CdfAndDensity) {
   const Ref cdf[] = {{-3, 0.0013498980316300945}, {-1.5, 0.066807201268858066}, {0, 0.5},
-                     {0.5, 0.6914624612740131},   {1.96, 0.97500210485177957},
-                     {4, 0.99996832875816688}};
+                     {0.5, 0.6914624612740131},   {1.96, 0.97500210485177957},  {4, 0.99996832875816688}};
   for (const Ref &r : cdf) {
     EXPECT_NEAR(NormalCdf(r.x), r.value, 1e-7) << r.x;
     EXPECT_NEAR(StandardNormalCdf(r.x), r.value, 1e-15) << r.x;
@@ -43,8 +40,8 @@ TEST(NormalDistribution, CdfAndDensity) {
 
 // A^2 recomputed independently (mpmath, exact normal cdf) from the published data sets.
 TEST(AndersonDarling, PublishedDataSets) {
-  const AndersonDarlingResult rings = AndersonDarling(
-      ReadReferenceColumn("qcc-pistonrings.csv", "diameter", "trial", "TRUE"));
+  const AndersonDarlingResult rings =
+      AndersonDarling(ReadReferenceColumn("qcc-pistonrings.csv", "diameter", "trial", "TRUE"));
   ASSERT_TRUE(rings.computed);
   EXPECT_NEAR(rings.a2, 0.19101938332656696, 1e-9);
   // A* = 0.192193 < 0.2: p = 1 - exp(-13.436 + 101.14 A* - 223.73 A*^2).
@@ -63,8 +60,7 @@ TEST(AndersonDarling, PublishedDataSets) {
 // path): x(i) = 3 sin(i) - 1 + 0.1 (i mod 7), i = 0..5999; A^2 by mpmath from the same doubles.
 TEST(AndersonDarling, LongSeries) {
   std::vector<double> x;
-  for (int i = 0; i < 6000; ++i)
-    x.push_back(std::sin(double(i)) * 3.0 - 1.0 + (i % 7) * 0.1);
+  for (int i = 0; i < 6000; ++i) x.push_back(std::sin(double(i)) * 3.0 - 1.0 + (i % 7) * 0.1);
   const AndersonDarlingResult r = AndersonDarling(x);
   ASSERT_TRUE(r.computed);
   EXPECT_NEAR(r.a2, 164.9443573071132, 1e-8);

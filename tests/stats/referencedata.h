@@ -10,17 +10,14 @@ inline std::vector<double> ReadReferenceColumn(const QString &file, const QStrin
                                                const QString &rowFilter = {}) {
   std::vector<double> out;
   QFile f(QStringLiteral(VAROMET_TEST_DATA) + "/" + file);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    return out;
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
   const QStringList header = QString::fromUtf8(f.readLine()).trimmed().split(',');
   const int col = header.indexOf(column);
   const int filterCol = filterColumn.isEmpty() ? -1 : header.indexOf(filterColumn);
   while (!f.atEnd()) {
     const QStringList cells = QString::fromUtf8(f.readLine()).trimmed().split(',');
-    if (col < 0 || col >= cells.size())
-      continue;
-    if (filterCol >= 0 && cells.value(filterCol) != rowFilter)
-      continue;
+    if (col < 0 || col >= cells.size()) continue;
+    if (filterCol >= 0 && cells.value(filterCol) != rowFilter) continue;
     out.push_back(cells[col].toDouble());
   }
   return out;

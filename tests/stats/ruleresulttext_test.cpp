@@ -1,8 +1,8 @@
 #include "stats/ruleresulttext.h"
 
-#include "languagefixture.h"
-
 #include <gtest/gtest.h>
+
+#include "languagefixture.h"
 
 namespace {
 const char *kTexts =

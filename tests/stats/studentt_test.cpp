@@ -1,10 +1,11 @@
-#include "stats/leastsquares.h"
 #include "stats/studentt.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "stats/leastsquares.h"
 
 // Two-sided critical values of Student's t: the printed table (3 decimals, e.g. Montgomery,
 // Appendix IV) and mpmath to more digits (df = 58 is the linearity study's 5 x 12 - 2).

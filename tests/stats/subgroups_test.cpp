@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "app/missingvalue.h"
+#include "referencedata.h"
 #include "stats/controllimits.h"
 #include "stats/processsigma.h"
 #include "stats/subgroupstatistics.h"
-#include "referencedata.h"
-
-#include <gtest/gtest.h>
 
 TEST(Subgroups, TenValuesInThreesIgnoreTheTenth) {
   const std::vector<double> v = {1, 2, 3, 4, 5, 6, 7, 8, 9, 100};
@@ -16,8 +16,7 @@ TEST(Subgroups, TenValuesInThreesIgnoreTheTenth) {
   EXPECT_EQ(SubgroupMinima(t), (std::vector<double>{1, 4, 7}));
   EXPECT_EQ(SubgroupMeans(t), (std::vector<double>{2, 5, 8}));
   EXPECT_EQ(SubgroupRanges(t), (std::vector<double>{2, 2, 2}));
-  for (double s : SubgroupStdDevs(t))
-    EXPECT_DOUBLE_EQ(s, 1.0);
+  for (double s : SubgroupStdDevs(t)) EXPECT_DOUBLE_EQ(s, 1.0);
   EXPECT_TRUE(SplitSubgroups(v, 11).empty());
   EXPECT_TRUE(SplitSubgroups(v, 0).empty());
 }
@@ -62,7 +61,7 @@ TEST(ControlLimits, NothingForEmptyOrTooShortInput) {
 // rounded table constants, so the Xbar limits agree to the printed precision, and the R and S
 // upper limits are checked against table constant x published centre.
 class PistonRings : public ::testing::Test {
-protected:
+ protected:
   std::vector<double> values = ReadReferenceColumn("qcc-pistonrings.csv", "diameter", "trial", "TRUE");
 };
 

@@ -1,8 +1,3 @@
-#include "app/language.h"
-#include "app/runstate.h"
-#include "ui/analysis/frmcpklevel.h"
-#include "ui/analysis/frmrules.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,18 +8,24 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "app/language.h"
+#include "app/runstate.h"
+#include "ui/analysis/frmcpklevel.h"
+#include "ui/analysis/frmrules.h"
+
 // The form sections of a language file re-caption the dialogs, including the column titles
 // and messages the dialogs keep in hidden labels, and the rule texts follow [General].
 TEST(DialogLanguage, FormSectionsOverrideTheChineseCaptions) {
   QTemporaryDir dir;
   QFile f(dir.path() + "/Test.lng");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[General]\nR1=[n] point(s) beyond [m] sigma\n"
-          "[frmRules]\nCaption=Special-cause rules\nlblRuleID.Caption=Rule\n"
-          "lblRuleNow.Caption=Current rule\nlblRuleBy.Caption=Standard rule\n"
-          "lblUseRuleFirst.Caption=Please enable this rule first.\nbtnOK.Caption=&OK\n"
-          "[frmCpkLevel]\nCaption=Cpk grading levels\nrbCustomCpkLevel.Caption=Custom\n"
-          "lblBoundary.Caption=Boundary\nlblAction.Caption=Action\n");
+  f.write(
+      "[General]\nR1=[n] point(s) beyond [m] sigma\n"
+      "[frmRules]\nCaption=Special-cause rules\nlblRuleID.Caption=Rule\n"
+      "lblRuleNow.Caption=Current rule\nlblRuleBy.Caption=Standard rule\n"
+      "lblUseRuleFirst.Caption=Please enable this rule first.\nbtnOK.Caption=&OK\n"
+      "[frmCpkLevel]\nCaption=Cpk grading levels\nrbCustomCpkLevel.Caption=Custom\n"
+      "lblBoundary.Caption=Boundary\nlblAction.Caption=Action\n");
   f.close();
   const QString oldFolder = ProgramFolder();
   const QString oldName = ActiveLanguageName();

@@ -1,6 +1,3 @@
-#include "app/messages.h"
-#include "app/texts.h"
-#include "stats/cpklevels.h"
 #include "ui/analysis/frmcpklevel.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +10,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include "app/messages.h"
+#include "app/texts.h"
+#include "stats/cpklevels.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ TEST(TfrmCpkLevel, BuiltInLevelsAreShownReadOnly) {
   EXPECT_EQ(Cell(dlg, 2, 1), "1.00 <= Cpk < 1.33");
   EXPECT_EQ(Cell(dlg, 4, 1), " Cpk >= 1.67");
   EXPECT_EQ(dlg.asgCpkLevel->item(4, 0)->background().color(), QColor(235, 235, 235));
-  for (int c = 0; c < 4; ++c)
-    EXPECT_FALSE(dlg.asgCpkLevel->item(2, c)->flags() & Qt::ItemIsEditable) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_FALSE(dlg.asgCpkLevel->item(2, c)->flags() & Qt::ItemIsEditable) << c;
   dlg.btnOKClick();
   EXPECT_EQ(GetKeyValue(dlg.levelText(), "Default"), "Y");
 }

@@ -1,7 +1,3 @@
-#include "app/language.h"
-#include "app/messages.h"
-#include "stats/ruleresulttext.h"
-#include "ui/analysis/frmrulemodify.h"
 #include "ui/analysis/frmrules.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +9,23 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <functional>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "stats/ruleresulttext.h"
+#include "ui/analysis/frmrulemodify.h"
 
 namespace {
 
 // Runs `action` on the next modal dialog of type T once it is shown.
-template <typename T> void WhenModal(std::function<void(T *)> action) {
+template <typename T>
+void WhenModal(std::function<void(T *)> action) {
   QTimer::singleShot(0, [action] {
     T *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
     if (!dlg) {
       ADD_FAILURE() << "expected dialog not shown";
-      if (QWidget *w = QApplication::activeModalWidget())
-        w->close();
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
       return;
     }
     action(dlg);
@@ -34,8 +34,7 @@ template <typename T> void WhenModal(std::function<void(T *)> action) {
 
 QStringList Ids(const TfrmRules &dlg) {
   QStringList ids;
-  for (int i = 0; i < dlg.vstList->topLevelItemCount(); ++i)
-    ids << dlg.vstList->topLevelItem(i)->text(0);
+  for (int i = 0; i < dlg.vstList->topLevelItemCount(); ++i) ids << dlg.vstList->topLevelItem(i)->text(0);
   return ids;
 }
 
@@ -106,8 +105,7 @@ TEST(TfrmRules, ModifyNeedsParametersAndAnEnabledRule) {
   dlg.btnModifyClick();
   dlg.vstList->setCurrentItem(dlg.vstList->topLevelItem(4));
   dlg.btnModifyClick();
-  EXPECT_EQ(messages.recorder.infos,
-            (QStringList{dlg.lblNoVarInRule->text(), dlg.lblUseRuleFirst->text()}));
+  EXPECT_EQ(messages.recorder.infos, (QStringList{dlg.lblNoVarInRule->text(), dlg.lblUseRuleFirst->text()}));
 }
 
 TEST(TfrmRuleModify, ParametersPerRuleAndValidation) {
@@ -116,8 +114,8 @@ TEST(TfrmRuleModify, ParametersPerRuleAndValidation) {
   const struct {
     const char *code;
     bool m, k;
-  } cases[] = {{"R1-1-3", true, false}, {"R2-9", false, false},  {"R3-6", false, false},
-               {"R4-14", false, false}, {"R5-3-2-2", true, true}, {"R6-5-4-1", true, true},
+  } cases[] = {{"R1-1-3", true, false},  {"R2-9", false, false},   {"R3-6", false, false},
+               {"R4-14", false, false},  {"R5-3-2-2", true, true}, {"R6-5-4-1", true, true},
                {"R7-15-1", true, false}, {"R8-8-1", true, false}};
   for (const auto &c : cases) {
     dlg.setRuleCode(c.code);

@@ -1,12 +1,12 @@
-#include "app/language.h"
-#include "ui/analysis/frmcpklevel.h"
-#include "ui/analysis/frmrules.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+
+#include "app/language.h"
+#include "ui/analysis/frmcpklevel.h"
+#include "ui/analysis/frmrules.h"
 
 // Renders the rule and grading dialogs with the Simplified Chinese texts into the build tree
 // (rules-dialog.png, cpk-level-dialog.png) for a look by eye.

@@ -1,11 +1,5 @@
 #include "ui/analysis/frmcpklevel.h"
 
-#include "app/language.h"
-#include "app/messages.h"
-#include "app/numbertext.h"
-#include "app/texts.h"
-#include "stats/cpklevels.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "app/texts.h"
+#include "stats/cpklevels.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ TfrmCpkLevel::TfrmCpkLevel(QWidget *parent) : TBaseForm(parent) {
   lblCpkLevelCount->setObjectName("lblCpkLevelCount");
   cboCpkLevelCount = new QComboBox(this);
   cboCpkLevelCount->setObjectName("cboCpkLevelCount");
-  for (int i = 2; i <= 15; ++i)
-    cboCpkLevelCount->addItem(QString::number(i));
+  for (int i = 2; i <= 15; ++i) cboCpkLevelCount->addItem(QString::number(i));
   lblCpkLevelCount->setBuddy(cboCpkLevelCount);
 
   lblBoundary = HiddenText(this, "lblBoundary", QStringLiteral("分界线"));
@@ -111,8 +110,7 @@ TfrmCpkLevel::TfrmCpkLevel(QWidget *parent) : TBaseForm(parent) {
 void TfrmCpkLevel::languageApplied() {
   asgCpkLevel->setHorizontalHeaderLabels(
       {lblBoundary->text(), lblRange->text(), lblConclusion->text(), lblAction->text()});
-  if (rbDefaultCpkLevel->isChecked())
-    ShowBuiltIn();  // built-in texts are language texts
+  if (rbDefaultCpkLevel->isChecked()) ShowBuiltIn();  // built-in texts are language texts
 }
 
 void TfrmCpkLevel::setLevelText(const QString &text) {
@@ -139,8 +137,7 @@ void TfrmCpkLevel::SetCell(int row, int column, const QString &text, bool editab
   auto *item = new QTableWidgetItem(text);
   if (!editable) {
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (column == colBoundary)
-      item->setBackground(kReadOnlyCell);
+    if (column == colBoundary) item->setBackground(kReadOnlyCell);
   }
   asgCpkLevel->setItem(row, column, item);
 }
@@ -157,8 +154,7 @@ void TfrmCpkLevel::ShowBuiltIn() {
   for (int i = 0; i < conclusions.size(); ++i) {
     auto *boundary = new QTableWidgetItem(i < bounds.size() ? bounds[i] : QString());
     boundary->setFlags(boundary->flags() & ~Qt::ItemIsEditable);
-    if (i == conclusions.size() - 1)
-      boundary->setBackground(kReadOnlyCell);
+    if (i == conclusions.size() - 1) boundary->setBackground(kReadOnlyCell);
     asgCpkLevel->setItem(i, colBoundary, boundary);
     SetCell(i, colRange, ranges[i], false);
     SetCell(i, colConclusion, LangText(conclusions[i]), false);
@@ -174,8 +170,7 @@ void TfrmCpkLevel::ShowCustom(int levels) {
   asgCpkLevel->setRowCount(levels);
   for (int i = 0; i < levels; ++i) {
     const bool last = i == levels - 1;
-    SetCell(i, colBoundary, last ? QString() : GetKeyValue(m_work, QString("Limit%1").arg(i), "0.0"),
-            !last);
+    SetCell(i, colBoundary, last ? QString() : GetKeyValue(m_work, QString("Limit%1").arg(i), "0.0"), !last);
     SetCell(i, colRange, QString(), false);
     SetCell(i, colConclusion, GetKeyValue(m_work, QString("Conclusion%1").arg(i)), true);
     SetCell(i, colAction, GetKeyValue(m_work, QString("Action%1").arg(i)), true);
@@ -186,13 +181,11 @@ void TfrmCpkLevel::ShowCustom(int levels) {
 
 // Custom cells typed so far go into the working text before the grid is rebuilt.
 void TfrmCpkLevel::KeepGridEdits() {
-  if (!rbCustomCpkLevel->isChecked() || !cboCpkLevelCount->isEnabled())
-    return;
+  if (!rbCustomCpkLevel->isChecked() || !cboCpkLevelCount->isEnabled()) return;
   const int levels = asgCpkLevel->rowCount();
   for (int i = 0; i < levels; ++i) {
     auto cell = [&](int c) { return asgCpkLevel->item(i, c) ? asgCpkLevel->item(i, c)->text() : QString(); };
-    if (i < levels - 1)
-      m_work = SetKeyValue(m_work, QString("Limit%1").arg(i), cell(colBoundary));
+    if (i < levels - 1) m_work = SetKeyValue(m_work, QString("Limit%1").arg(i), cell(colBoundary));
     m_work = SetKeyValue(m_work, QString("Conclusion%1").arg(i), cell(colConclusion));
     m_work = SetKeyValue(m_work, QString("Action%1").arg(i), cell(colAction));
   }
@@ -211,8 +204,7 @@ void TfrmCpkLevel::UpdateRanges() {
 }
 
 void TfrmCpkLevel::asgCpkLevelCellChanged(int, int column) {
-  if (!m_filling && column == colBoundary)
-    UpdateRanges();
+  if (!m_filling && column == colBoundary) UpdateRanges();
 }
 
 void TfrmCpkLevel::rbDefaultCpkLevelClick() {
@@ -227,8 +219,7 @@ void TfrmCpkLevel::rbCustomCpkLevelClick() {
 }
 
 void TfrmCpkLevel::cboCpkLevelCountChange() {
-  if (!rbCustomCpkLevel->isChecked())
-    return;
+  if (!rbCustomCpkLevel->isChecked()) return;
   KeepGridEdits();
   ShowCustom(cboCpkLevelCount->currentText().toInt());
 }
@@ -244,9 +235,9 @@ void TfrmCpkLevel::btnOKClick() {
     // second on none may be smaller than the one above it; equal boundaries are allowed.
     for (int i = 0; i + 1 < levels; ++i) {
       const QString b = cell(i, colBoundary);
-      const bool bad = !IsNumericText(b) ||
-                       (i > 0 && IsNumericText(cell(i - 1, colBoundary)) &&
-                        TextToFloatOrMissing(b) < TextToFloatOrMissing(cell(i - 1, colBoundary)));
+      const bool bad =
+          !IsNumericText(b) || (i > 0 && IsNumericText(cell(i - 1, colBoundary)) &&
+                                TextToFloatOrMissing(b) < TextToFloatOrMissing(cell(i - 1, colBoundary)));
       if (bad) {
         asgCpkLevel->setCurrentCell(i, colBoundary);
         ShowInfo(lblInvalidData->text());
@@ -259,8 +250,7 @@ void TfrmCpkLevel::btnOKClick() {
   if (custom) {
     text = SetKeyValue(text, "LevelCount", cboCpkLevelCount->currentText());
     for (int i = 0; i < levels; ++i) {
-      if (i + 1 < levels)
-        text = SetKeyValue(text, QString("Limit%1").arg(i), cell(i, colBoundary));
+      if (i + 1 < levels) text = SetKeyValue(text, QString("Limit%1").arg(i), cell(i, colBoundary));
       text = SetKeyValue(text, QString("Conclusion%1").arg(i), cell(i, colConclusion));
       text = SetKeyValue(text, QString("Action%1").arg(i), cell(i, colAction));
     }

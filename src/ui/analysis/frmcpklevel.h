@@ -1,7 +1,7 @@
 #pragma once
-#include "ui/common/tbaseform.h"
-
 #include <QTableWidget>
+
+#include "ui/common/tbaseform.h"
 
 class QComboBox;
 class QLabel;
@@ -12,17 +12,17 @@ class QRadioButton;
 // the next column.
 class TCpkLevelGrid : public QTableWidget {
   Q_OBJECT
-public:
+ public:
   using QTableWidget::QTableWidget;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent *event) override;
 };
 
 // Chooses between the built-in capability grading levels and custom ones.
 class TfrmCpkLevel : public TBaseForm {
   Q_OBJECT
-public:
+ public:
   explicit TfrmCpkLevel(QWidget *parent = nullptr);
 
   // The grading-level text to edit; the form follows it when shown.
@@ -39,17 +39,17 @@ public:
 
   enum Column { colBoundary = 0, colRange = 1, colConclusion = 2, colAction = 3 };
 
-public slots:
+ public slots:
   void rbDefaultCpkLevelClick();
   void rbCustomCpkLevelClick();
   void cboCpkLevelCountChange();
   void btnOKClick();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
   void languageApplied() override;
 
-private:
+ private:
   void FormShow();
   void ShowBuiltIn();
   void ShowCustom(int levels);

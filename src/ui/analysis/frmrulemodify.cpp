@@ -1,10 +1,5 @@
 #include "ui/analysis/frmrulemodify.h"
 
-#include "app/messages.h"
-#include "app/numbertext.h"
-#include "stats/rulecode.h"
-#include "stats/ruleresulttext.h"
-
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "stats/rulecode.h"
+#include "stats/ruleresulttext.h"
 
 namespace {
 
@@ -96,10 +96,9 @@ bool TfrmRuleModify::eventFilter(QObject *watched, QEvent *event) {
     if (edit && ke->text().size() == 1 && ke->modifiers() != Qt::ControlModifier) {
       // Integer mode of the numeric key filter; Enter, Escape and Backspace pass through it.
       const QChar key = ke->text().at(0);
-      const QChar passed = FilterNumericKey(edit->text(), edit->cursorPosition(),
-                                            int(edit->selectedText().size()), 0, 2, key);
-      if (passed.isNull())
-        return true;
+      const QChar passed =
+          FilterNumericKey(edit->text(), edit->cursorPosition(), int(edit->selectedText().size()), 0, 2, key);
+      if (passed.isNull()) return true;
     }
   }
   return TBaseForm::eventFilter(watched, event);
@@ -109,8 +108,7 @@ void TfrmRuleModify::btnOKClick() {
   const RuleCode rc = ParseRuleCode(m_code);
   QString code = rc.id.left(2);
   for (QLineEdit *edit : {edtV1, edtV2, edtV3}) {
-    if (edit->isHidden())
-      continue;
+    if (edit->isHidden()) continue;
     const QString text = edit->text().trimmed();
     int value = 0;
     bool ok = ParseIntOrMissing(text, false, lblInvalidData->text(), value);

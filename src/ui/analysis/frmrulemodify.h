@@ -8,7 +8,7 @@ class QPushButton;
 // Edits the parameters [n], [m], [k] of one special-cause rule code.
 class TfrmRuleModify : public TBaseForm {
   Q_OBJECT
-public:
+ public:
   explicit TfrmRuleModify(QWidget *parent = nullptr);
 
   // The code to edit; the edits are filled when the form is shown.
@@ -22,14 +22,14 @@ public:
   QLabel *lblInvalidData;
   QPushButton *btnOK, *btnClose;
 
-public slots:
+ public slots:
   void btnOKClick();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+ private:
   void FormShow();
   QString m_code;
 };

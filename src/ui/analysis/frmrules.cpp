@@ -1,17 +1,17 @@
 #include "ui/analysis/frmrules.h"
 
-#include "app/language.h"
-#include "app/messages.h"
-#include "stats/rulecode.h"
-#include "stats/ruleresulttext.h"
-#include "ui/analysis/frmrulemodify.h"
-
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "stats/rulecode.h"
+#include "stats/ruleresulttext.h"
+#include "ui/analysis/frmrulemodify.h"
 
 namespace {
 
@@ -83,8 +83,7 @@ void TfrmRules::languageApplied() {
 
 void TfrmRules::setRules(const QString &ruleText, bool fullList, bool editable) {
   m_entries.clear();
-  for (const QString &code : fullList ? kFullList : kAttributeList)
-    m_entries.push_back({code, false});
+  for (const QString &code : fullList ? kFullList : kAttributeList) m_entries.push_back({code, false});
   for (const QString &item : ruleText.split(',')) {
     const QString code = item.trimmed();
     for (Entry &e : m_entries) {
@@ -122,14 +121,11 @@ void TfrmRules::FillList() {
 }
 
 void TfrmRules::vstListChecked(QTreeWidgetItem *item, int column) {
-  if (m_filling || column != 0)
-    return;
+  if (m_filling || column != 0) return;
   const int row = vstList->indexOfTopLevelItem(item);
-  if (row < 0 || row >= int(m_entries.size()))
-    return;
+  if (row < 0 || row >= int(m_entries.size())) return;
   const bool checked = item->checkState(0) == Qt::Checked;
-  if (checked == m_entries[row].checked)
-    return;
+  if (checked == m_entries[row].checked) return;
   if (m_editable) {
     m_entries[row].checked = checked;
     return;
@@ -141,11 +137,9 @@ void TfrmRules::vstListChecked(QTreeWidgetItem *item, int column) {
 }
 
 void TfrmRules::btnModifyClick() {
-  if (!m_editable)
-    return;
+  if (!m_editable) return;
   const int row = vstList->indexOfTopLevelItem(vstList->currentItem());
-  if (row < 0 || row >= int(m_entries.size()))
-    return;
+  if (row < 0 || row >= int(m_entries.size())) return;
   Entry &e = m_entries[row];
   if (ParseRuleCode(e.code).rule == 0) {
     ShowInfo(lblNoVarInRule->text());
@@ -164,8 +158,7 @@ void TfrmRules::btnModifyClick() {
 }
 
 void TfrmRules::vstListDblClick(QTreeWidgetItem *item) {
-  if (!m_editable || !item)
-    return;
+  if (!m_editable || !item) return;
   vstList->setCurrentItem(item);
   btnModifyClick();
 }
@@ -173,8 +166,7 @@ void TfrmRules::vstListDblClick(QTreeWidgetItem *item) {
 void TfrmRules::btnOKClick() {
   QStringList codes;
   for (const Entry &e : m_entries)
-    if (e.checked)
-      codes << e.code;
+    if (e.checked) codes << e.code;
   m_result = codes.join(',');
   accept();
 }

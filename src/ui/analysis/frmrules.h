@@ -1,8 +1,8 @@
 #pragma once
-#include "ui/common/tbaseform.h"
-
 #include <QStringList>
 #include <vector>
+
+#include "ui/common/tbaseform.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 // rule with its identifier, its current text and its standard text.
 class TfrmRules : public TBaseForm {
   Q_OBJECT
-public:
+ public:
   explicit TfrmRules(QWidget *parent = nullptr);
 
   // Fills the list: the nine rules of the variables charts (fullList) or the four of the
@@ -27,15 +27,15 @@ public:
   QLabel *lblNoVarInRule, *lblUseRuleFirst;
   QPushButton *btnModify, *btnOK, *btnClose;
 
-public slots:
+ public slots:
   void btnModifyClick();
   void btnOKClick();
   void vstListDblClick(QTreeWidgetItem *item);
 
-protected:
+ protected:
   void languageApplied() override;
 
-private:
+ private:
   struct Entry {
     QString code;
     bool checked = false;
