@@ -519,3 +519,70 @@ TEST_F(DataWindowTest, CutOnAGrrSheetRecalculatesInstead) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the picture -------------------------------------------------------------------------------
+
+// Counts the pixels inside `rect` whose colour is near `colour` (text is anti-aliased).
+int CountPixels(const QImage &image, const QRect &rect, const QColor &colour) {
+  int n = 0;
+  const QRect r = rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+          std::abs(c.blue() - colour.blue()) < 60)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(DataWindowTest, PictureOfAMultiHeaderSheetShowsOutOfLimitColours) {
+  auto frm = window(760, 420);
+  Workbook *book = frm->workbook();
+  Sheet *s = AddMultiTitleSheet(*book);
+  s->setCaption("Shaft");
+  const QStringList names = {"Diameter", "Length", "Runout", "Ra"};
+  const QStringList targets = {"25.00", "120.0", "", "0.8"};
+  const QStringList usls = {"25.05", "120.3", "0.05", "1.6"};
+  const QStringList lsls = {"24.95", "119.7", "", ""};
+  const QStringList data[] = {{"25.01", "24.99", "25.07", "25.02", "24.93", "25.00", "25.03", "24.98"},
+                              {"120.1", "119.9", "120.0", "120.4", "119.8", "120.2", "119.6", "120.0"},
+                              {"0.02", "0.031", "0.018", "0.06", "0.025", "0.04", "0.012", "0.09"},
+                              {"0.75", "0.81", "1.7", "0.92", "0.66", "0.7", "0.88", "0.79"}};
+  for (int c = 0; c < names.size(); ++c) {
+    PutCellValue(*s, c, 0, names[c]);
+    if (!targets[c].isEmpty()) PutCellValue(*s, c, 1, targets[c]);
+    PutCellValue(*s, c, 2, usls[c]);
+    if (!lsls[c].isEmpty()) PutCellValue(*s, c, 3, lsls[c]);
+    for (int r = 0; r < data[c].size(); ++r) PutCellValue(*s, c, 4 + r, data[c][r]);
+  }
+  // Scrolled so the first data rows are under the header rows: the headers stay.
+  for (int r = 12; r < 60; ++r) PutCellValue(*s, 0, r, QString::number(25.0 + (r % 7 - 3) * 0.01, 'f', 2));
+  frm->grid()->verticalScrollBar()->setValue(2 * Sheet::DefaultRowHeight);
+  setCurrent(*frm, 1, 9);
+  QCoreApplication::processEvents();
+
+  const QImage image = frm->grab().toImage();
+  const QString path = QStringLiteral(VAROMET_BIN_DIR "/frmdata_multititle.png");
+  ASSERT_TRUE(image.save(path));
+
+  // Locate a cell of the main grid in the window's picture.
+  auto cellRect = [&](int col, int row) {
+    SheetGridView *owner = frm->grid()->ownerOf(frm->model()->index(row, col));
+    const QRect r = owner->visualRect(frm->model()->index(row, col));
+    return QRect(owner->viewport()->mapTo(frm.get(), r.topLeft()), r.size());
+  };
+  const QColor red = PaletteColour(palRed), fuchsia = PaletteColour(palFuchsia), green = PaletteColour(palGreen);
+  EXPECT_GT(CountPixels(image, cellRect(0, 6), red), 5);       // 25.07 above 25.05
+  EXPECT_GT(CountPixels(image, cellRect(0, 8), fuchsia), 5);   // 24.93 below 24.95
+  EXPECT_EQ(CountPixels(image, cellRect(0, 7), red) + CountPixels(image, cellRect(0, 7), fuchsia), 0);
+  EXPECT_GT(CountPixels(image, cellRect(2, 11), red), 5);      // 0.09 above 0.05
+  EXPECT_GT(CountPixels(image, cellRect(3, 6), red), 5);       // Ra 1.7 above 1.6
+  EXPECT_GT(CountPixels(image, cellRect(0, 2), green), 5);     // limits in green, in the top pane
+  // Row 4 lies under the header pane; row 5 is below it.
+  EXPECT_EQ(frm->grid()->paneView(SheetGridView::Pane::Top)->rowAt(0), 0);
+}
+
+}  // namespace

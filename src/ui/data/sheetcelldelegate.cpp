@@ -68,10 +68,20 @@ void SheetCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
   QStyledItemDelegate::initStyleOption(option, index);
   // The grid draws its own current-cell frame; the style's focus rectangle would double it.
   option->state &= ~QStyle::State_HasFocus;
+  // As in spreadsheets, the active cell stays unshaded inside a selection.
+  const auto *view = qobject_cast<const QAbstractItemView *>(option->widget);
+  if (view && view->currentIndex() == index) option->state &= ~QStyle::State_Selected;
 }
 
 void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const {
+  const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+  const bool isCurrent = view && view->currentIndex() == index;
+  if (isCurrent) {
+    // The view has already shaded the cell as selected; the active cell shows its own colours.
+    const QVariant back = index.data(Qt::BackgroundRole);
+    painter->fillRect(option.rect, back.canConvert<QBrush>() ? back.value<QBrush>() : option.palette.base());
+  }
   QStyledItemDelegate::paint(painter, option, index);
   const int styleIndex = index.data(DataSheetModel::StyleRole).toInt();
   painter->save();
@@ -80,8 +90,7 @@ void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (st.borderStyle[0] | st.borderStyle[1] | st.borderStyle[2] | st.borderStyle[3])
       DrawBorders(painter, option.rect.adjusted(0, 0, -1, -1), st);
   }
-  const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-  if (view && view->currentIndex() == index) {
+  if (isCurrent) {
     QPen pen(QColor(0x21, 0x73, 0x46));
     pen.setWidth(2);
     painter->setPen(pen);

@@ -401,6 +401,17 @@ void SheetGridView::wheelEvent(QWheelEvent *event) {
   QTableView::wheelEvent(event);
 }
 
+void SheetGridView::paintEvent(QPaintEvent *event) {
+  QTableView::paintEvent(event);
+  if (m_pane == Pane::Main) return;
+  // A darker line where the frozen part ends.
+  QPainter p(viewport());
+  p.setPen(palette().color(QPalette::Dark));
+  const QRect r = viewport()->rect();
+  if (m_pane != Pane::Left) p.drawLine(r.bottomLeft(), r.bottomRight());
+  if (m_pane != Pane::Top) p.drawLine(r.topRight(), r.bottomRight());
+}
+
 bool SheetGridView::eventFilter(QObject *watched, QEvent *event) {
   if (watched == m_cornerButton && m_cornerButton) {
     switch (event->type()) {

@@ -72,6 +72,7 @@ class SheetGridView : public QTableView {
   bool event(QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   void updateGeometries() override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
