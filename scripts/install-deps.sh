@@ -13,7 +13,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  socat postgresql python3-openpyxl
+  socat postgresql python3-openpyxl python3-xlwt
   fonts-wqy-microhei xvfb xauth
 )
 

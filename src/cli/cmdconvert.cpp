@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/clicommands.h"
+#include "cli/excelconvert.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
 #include "workbook/sheetcsv.h"
@@ -20,8 +21,8 @@ int CmdConvert(QStringList args) {
     return 1;
   }
   const QString in = args[0], out = args[1];
-  if ((!IsProject(in) && !IsCsv(in)) || (!IsProject(out) && !IsCsv(out))) {
-    PrintError("files must end in .vnx or .csv");
+  if ((!IsProject(in) && !IsCsv(in) && !IsExcelInput(in)) || (!IsProject(out) && !IsCsv(out) && !IsExcelOutput(out))) {
+    PrintError("files must end in .vnx or .csv, or be an Excel workbook (read: .xlsx .xlsm .xls .ods .xml; write: .xlsx)");
     return 1;
   }
   if (kind != SheetKinds::MultiTitle && kind != SheetKinds::SingleTitle) {
@@ -34,6 +35,8 @@ int CmdConvert(QStringList args) {
       PrintError(QStringLiteral("cannot read %1").arg(in));
       return 1;
     }
+  } else if (IsExcelInput(in)) {
+    if (!LoadExcelForConvert(book, in)) return 1;
   } else {
     auto sheet = std::make_unique<Sheet>();
     sheet->setDataFormat(kind);
@@ -48,6 +51,7 @@ int CmdConvert(QStringList args) {
     sheets.push_back(std::move(sheet));
     book.adoptSheets(std::move(sheets), 0);
   }
+  if (IsExcelOutput(out)) return SaveExcelForConvert(book, out) ? 0 : 1;
   if (IsProject(out)) {
     if (!SaveProject(book, out)) {
       PrintError(QStringLiteral("cannot write %1").arg(out));

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
 
 #include "app/language.h"
 #include "app/messages.h"
@@ -12,8 +14,13 @@ namespace {
 const CliCommand Commands[] = {
     {"info", "FILE.vnx", "list each sheet: index, kind, caption, used columns, used rows", CmdInfo},
     {"convert", "IN OUT [--sheet N] [--kind SingleTitle|MultiTitle]",
-     "convert between a project file (.vnx) and comma-separated text (.csv)", CmdConvert},
+     "convert between a project file (.vnx), comma-separated text (.csv) and Excel workbooks "
+     "(read .xlsx .xlsm .xls .ods .xml, write .xlsx)", CmdConvert},
     {"sample", "OUT.vnx", "write the sample workbook", CmdSample},
+    {"stats", "--kind K --n N [--usl V --lsl V --target V --rules R --sigma 1|2|3] INPUT",
+     "statistics, limits and rule results of a variables control chart as JSON", CmdStats},
+    {"chart", "(the stats options) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H --title T]",
+     "draw a variables control chart into a picture file", CmdChart},
 };
 
 void PrintUsage(FILE *to) {
@@ -37,7 +44,11 @@ bool TakeOption(QStringList &args, const QString &name, QString &value) {
 }
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  const bool draws = argc > 1 && CommandDraws(QString::fromLocal8Bit(argv[1]));
+  if (draws) PrepareHeadlessDrawing();
+  std::unique_ptr<QCoreApplication> application(draws ? new QApplication(argc, argv)
+                                                      : new QCoreApplication(argc, argv));
+  QCoreApplication &app = *application;
   InitProgramFolders(QCoreApplication::applicationDirPath());
   const QString lng = ProgramFolder() + "English.lng";
   if (QFileInfo::exists(lng)) LoadLanguageStrings(lng);

@@ -1,0 +1,31 @@
+#include "workbook/excelsheet.h"
+
+#include <limits>
+
+bool ImportedSheet::addCell(int col, int row, const char *utf8, int n) {
+  if (col < 0 || row < 0 || col >= MaxCols || row >= MaxRows) return false;
+  if (n <= 0) return true;
+  if (qint64(m_pool.size()) + n > qint64(std::numeric_limits<int>::max()) - 64) return false;
+  if (col >= colCount()) m_colLast.resize(size_t(col) + 1, -1);
+  int &last = m_colLast[size_t(col)];
+  if (row > last) {
+    m_dense += row - last;
+    last = row;
+  }
+  if (row >= m_rowCount) m_rowCount = row + 1;
+  m_cells.push_back(ImportedCell{col, row, uint32_t(m_pool.size()), uint32_t(n)});
+  m_pool.append(utf8, n);
+  return true;
+}
+
+bool ImportedSheet::addCell(int col, int row, const QString &text) {
+  if (text.isEmpty()) return addCell(col, row, "", 0);
+  const QByteArray u = text.toUtf8();
+  return addCell(col, row, u.constData(), int(u.size()));
+}
+
+QString ImportedSheet::textAt(int col, int row) const {
+  for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it)
+    if (it->col == col && it->row == row) return text(*it);
+  return QString();
+}

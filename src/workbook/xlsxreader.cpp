@@ -1,0 +1,307 @@
+#include "workbook/xlsxreader.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+#include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "app/numbertext.h"
+#include "workbook/excelvalues.h"
+#include "workbook/excelxml.h"
+#include "workbook/excelzip.h"
+
+namespace {
+
+const char *LocalName(const char *name) {
+  const char *colon = std::strrchr(name, ':');
+  return colon ? colon + 1 : name;
+}
+
+bool IsLocal(const pugi::xml_node &n, const char *local) {
+  return std::strcmp(LocalName(n.name()), local) == 0;
+}
+
+// Attribute by local name; with `prefixed`, only an attribute carrying a prefix ("r:id", not "id").
+const char *Attr(const pugi::xml_node &n, const char *local, bool prefixed = false) {
+  for (pugi::xml_attribute a : n.attributes()) {
+    const char *name = a.name();
+    if (prefixed && !std::strchr(name, ':')) continue;
+    if (std::strcmp(LocalName(name), local) == 0) return a.value();
+  }
+  return "";
+}
+
+// First descendant element with this local name, depth first.
+pugi::xml_node FindLocal(const pugi::xml_node &root, const char *local) {
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (IsLocal(c, local)) return c;
+    if (pugi::xml_node d = FindLocal(c, local)) return d;
+  }
+  return pugi::xml_node();
+}
+
+bool LoadSmallXml(ExcelZip &zip, const QString &part, const ExcelReadLimits &limits, pugi::xml_document &doc,
+                  QString *error) {
+  QByteArray bytes;
+  if (!zip.readPart(part, limits.maxSmallPartBytes, bytes, error)) return false;
+  // No DTD processing in pugixml: entity declarations are never expanded.
+  const pugi::xml_parse_result r =
+      doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default & ~pugi::parse_doctype);
+  if (!r) {
+    if (error) *error = QStringLiteral("damaged %1: %2").arg(part, QString::fromUtf8(r.description()));
+    return false;
+  }
+  return true;
+}
+
+struct Relationship {
+  QString type;    // the type URI's last segment: "worksheet", "sharedStrings", "officeDocument"
+  QString target;  // resolved part name
+};
+
+QString RelsPartOf(const QString &part) {
+  const int slash = part.lastIndexOf('/');
+  return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// Relationships of a part; a missing relationship part gives an empty map.
+bool ReadRelationships(ExcelZip &zip, const QString &part, const ExcelReadLimits &limits,
+                       QHash<QString, Relationship> &rels, QString *error) {
+  const QString relsPart = RelsPartOf(part);
+  if (!zip.contains(relsPart)) return true;
+  pugi::xml_document doc;
+  if (!LoadSmallXml(zip, relsPart, limits, doc, error)) return false;
+  pugi::xml_node root = doc.document_element();
+  for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling()) {
+    if (!IsLocal(r, "Relationship")) continue;
+    if (QString::fromUtf8(Attr(r, "TargetMode")).compare("External", Qt::CaseInsensitive) == 0) continue;
+    Relationship rel;
+    const QString type = QString::fromUtf8(Attr(r, "Type"));
+    rel.type = type.mid(type.lastIndexOf('/') + 1);
+    rel.target = ExcelZip::resolve(part, QString::fromUtf8(Attr(r, "Target")));
+    rels.insert(QString::fromUtf8(Attr(r, "Id")), rel);
+  }
+  return true;
+}
+
+// Shared or inline string item (<si>, <is>): the texts of its runs, without phonetic runs.
+QString ReadStringItem(QXmlStreamReader &xml) {
+  QString text;
+  int depth = 1, phonetic = 0;
+  while (depth > 0 && !xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (xml.name() == u"t" && phonetic == 0) {
+          text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else {
+          ++depth;
+          if (xml.name() == u"rPh") ++phonetic;
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        if (xml.name() == u"rPh") --phonetic;
+        break;
+      default:
+        break;
+    }
+  }
+  return text;
+}
+
+// The shared-string table, one UTF-8 pool.
+struct SharedStrings {
+  QByteArray pool;
+  std::vector<std::pair<uint32_t, uint32_t>> items;
+  QString text(int i) const {
+    const auto &p = items[size_t(i)];
+    return QString::fromUtf8(pool.constData() + p.first, int(p.second));
+  }
+};
+
+bool ReadSharedStrings(ExcelZip &zip, const QString &part, const ExcelReadLimits &limits, SharedStrings &sst,
+                       QString *error) {
+  std::unique_ptr<QIODevice> dev = zip.openPart(part, limits.maxEntryBytes, error);
+  if (!dev) return false;
+  QXmlStreamReader xml(dev.get());
+  PrepareXmlReader(xml);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+      const QByteArray u = ReadStringItem(xml).toUtf8();
+      if (qint64(sst.pool.size()) + u.size() > limits.maxEntryBytes) {
+        if (error) *error = QStringLiteral("shared strings larger than the limit");
+        return false;
+      }
+      sst.items.emplace_back(uint32_t(sst.pool.size()), uint32_t(u.size()));
+      sst.pool.append(u);
+    }
+  }
+  if (xml.hasError()) {
+    if (error) *error = XmlFailure(xml, dev.get(), part);
+    return false;
+  }
+  return true;
+}
+
+// Reads one <c> element; `col`/`row` carry the position of the previous cell in.
+bool ReadCell(QXmlStreamReader &xml, const SharedStrings &sst, ImportedSheet &sheet, int &col, int row,
+              QString *error) {
+  const QXmlStreamAttributes attrs = xml.attributes();
+  const QStringView ref = XmlAttribute(attrs, u"r");
+  int c = col + 1, r = row;
+  if (!ref.isEmpty() && !ParseCellReference(ref, c, r)) {
+    if (error) *error = QStringLiteral("bad cell reference %1").arg(ref.toString());
+    return false;
+  }
+  const QString type = XmlAttribute(attrs, u"t").toString();
+  QString value, inlineText;
+  bool hasValue = false, hasInline = false;
+  int depth = 1;
+  while (depth > 0 && !xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (xml.name() == u"v") {
+          value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+          hasValue = true;
+        } else if (xml.name() == u"is") {
+          inlineText = ReadStringItem(xml);
+          hasInline = true;
+        } else {
+          xml.skipCurrentElement();
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  col = c;
+  QString text;
+  if (type == u"s") {
+    if (hasValue) {
+      bool ok = false;
+      const int index = value.trimmed().toInt(&ok);
+      if (!ok || index < 0 || size_t(index) >= sst.items.size()) {
+        if (error) *error = QStringLiteral("shared string %1 does not exist").arg(value);
+        return false;
+      }
+      text = sst.text(index);
+    }
+  } else if (type == u"inlineStr") {
+    text = hasInline ? inlineText : value;
+  } else if (type == u"b") {
+    if (hasValue) text = ExcelBooleanText(value.trimmed() != u"0");
+  } else if (type == u"str" || type == u"e") {
+    text = value;
+  } else if (type == u"d") {
+    double serial = 0;
+    text = ParseIsoDateSerial(value, serial) ? ShortestText(serial) : value;
+  } else if (hasValue) {
+    text = ExcelNumberText(value);
+  } else if (hasInline) {
+    text = inlineText;
+  }
+  if (!sheet.addCell(c, r, text)) {
+    if (error) *error = QStringLiteral("cell outside the sheet limits");
+    return false;
+  }
+  return true;
+}
+
+bool ReadWorksheet(ExcelZip &zip, const QString &part, const SharedStrings &sst,
+                   const ExcelReadLimits &limits, ImportedWorkbook &book, QString *error) {
+  std::unique_ptr<QIODevice> dev = zip.openPart(part, limits.maxEntryBytes, error);
+  if (!dev) return false;
+  ImportedSheet &sheet = book.sheets.back();
+  QXmlStreamReader xml(dev.get());
+  PrepareXmlReader(xml);
+  int row = -1, col = -1;
+  int depth = 0;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType tok = xml.readNext();
+    if (tok == QXmlStreamReader::EndElement) {
+      --depth;
+      continue;
+    }
+    if (tok != QXmlStreamReader::StartElement) continue;
+    const QStringView name = xml.name();
+    if (depth == 0 || (depth == 1 && name == u"sheetData")) {
+      ++depth;
+    } else if (depth == 2 && name == u"row") {
+      ++depth;
+      const qint64 r = XmlIntAttribute(xml.attributes(), u"r", 0);
+      row = r > 0 ? int(std::min<qint64>(r - 1, ImportedSheet::MaxRows)) : row + 1;
+      col = -1;
+    } else if (depth == 3 && name == u"c") {
+      if (!ReadCell(xml, sst, sheet, col, std::max(row, 0), error)) return false;
+      if (book.denseCells() > limits.maxDenseCells) {
+        if (error) *error = QStringLiteral("too many cells");
+        return false;
+      }
+    } else {
+      xml.skipCurrentElement();  // columns, merged ranges, formatting, drawings
+    }
+  }
+  if (xml.hasError()) {
+    if (error) *error = XmlFailure(xml, dev.get(), part);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadXlsxWorkbook(ExcelZip &zip, const ExcelReadLimits &limits, ImportedWorkbook &out, QString *error) {
+  // The package's main part, by its relationship; the usual name when the package has none.
+  QString workbookPart = QStringLiteral("xl/workbook.xml");
+  {
+    QHash<QString, Relationship> rootRels;
+    if (!ReadRelationships(zip, QString(), limits, rootRels, error)) return false;
+    for (const Relationship &r : rootRels)
+      if (r.type == u"officeDocument") workbookPart = r.target;
+  }
+  if (!zip.contains(workbookPart)) {
+    if (error) *error = QStringLiteral("no workbook part in the package");
+    return false;
+  }
+  QHash<QString, Relationship> rels;
+  if (!ReadRelationships(zip, workbookPart, limits, rels, error)) return false;
+  pugi::xml_document doc;
+  if (!LoadSmallXml(zip, workbookPart, limits, doc, error)) return false;
+  const pugi::xml_node root = doc.document_element();
+
+  int activeTab = 0;
+  if (pugi::xml_node view = FindLocal(root, "workbookView"))
+    activeTab = std::max(0, atoi(Attr(view, "activeTab")));
+
+  SharedStrings sst;
+  for (const Relationship &r : rels) {
+    if (r.type == u"sharedStrings" && zip.contains(r.target)) {
+      if (!ReadSharedStrings(zip, r.target, limits, sst, error)) return false;
+      break;
+    }
+  }
+
+  pugi::xml_node sheets = FindLocal(root, "sheets");
+  int tab = 0;
+  for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+    if (!IsLocal(s, "sheet")) continue;
+    const int thisTab = tab++;
+    const auto rel = rels.constFind(QString::fromUtf8(Attr(s, "id", true)));
+    if (rel == rels.constEnd() || rel->type != u"worksheet") continue;  // chart and dialog sheets
+    if (int(out.sheets.size()) >= limits.maxSheets) {
+      if (error) *error = QStringLiteral("too many sheets");
+      return false;
+    }
+    if (thisTab == activeTab) out.activeSheet = int(out.sheets.size());
+    out.addSheet(QString::fromUtf8(Attr(s, "name")));
+    if (!zip.contains(rel->target)) continue;  // a sheet without a part is empty
+    if (!ReadWorksheet(zip, rel->target, sst, limits, out, error)) return false;
+  }
+  return true;
+}
