@@ -121,3 +121,10 @@ size_t CellColumn::memoryBytes() const {
   for (const Cell &c : m_cells) n += c.heapBytes();
   return n;
 }
+
+void CellColumn::shrink() {
+  size_t n = m_cells.size();
+  while (n > 0 && m_cells[n - 1].isEmpty() && m_cells[n - 1].style == 0) --n;
+  m_cells.resize(n);
+  m_cells.shrink_to_fit();
+}

@@ -22,7 +22,11 @@ public:
   // Grows the column so `row` exists; returns the cell.
   Cell &ensure(int row);
   void reserve(int rows) { m_cells.reserve(size_t(rows)); }
-  void shrink() { m_cells.shrink_to_fit(); }
+  void shrink();
+  // Creates `rows` empty cells at once (loaders); trailing empty cells go again with shrink().
+  void presize(int rows) {
+    if (rows > size()) m_cells.resize(size_t(rows));
+  }
 
   void setText(int row, const char *utf8, int n);
   void setStyle(int row, uint16_t style) { ensure(row).style = style; }

@@ -47,3 +47,27 @@ QByteArray UnscrambleLine(const QByteArray &scrambled) {
   UnscrambleBytes(out.data(), int(out.size()));
   return out;
 }
+
+uint16_t LineScramblerStartKey() { return StartKey; }
+
+void ScrambleInto(uint16_t &key, const char *in, char *out, int n) {
+  uint16_t k = key;
+  for (int i = 0; i < n; ++i) {
+    const unsigned p = static_cast<unsigned char>(in[i]);
+    const unsigned e = p ^ (k >> 8);
+    out[i] = Kept(e) ? char(p) : char(e);
+    k = NextKey(k, e);
+  }
+  key = k;
+}
+
+void UnscrambleInto(const char *in, char *out, int n) {
+  uint16_t k = StartKey;
+  for (int i = 0; i < n; ++i) {
+    const unsigned x = static_cast<unsigned char>(in[i]);
+    const unsigned e = x ^ (k >> 8);
+    const bool kept = Kept(e);
+    out[i] = kept ? char(x) : char(e);
+    k = NextKey(k, kept ? e : x);
+  }
+}

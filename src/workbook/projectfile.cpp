@@ -86,18 +86,17 @@ bool ReadProjectLines(const QString &path, QString &header, QStringList &attribu
 
 namespace {
 void WriteDataSheet(ProjectFileWriter &w, const Sheet &s, int cols, int rows) {
-  QByteArray line;
-  std::vector<const CellColumn *> columns(size_t(cols), nullptr);
+  std::vector<const CellColumn *> columns(static_cast<size_t>(cols), nullptr);
   for (int c = 0; c < cols; ++c) columns[size_t(c)] = s.column(c);
   for (int r = 0; r < rows && w.ok(); ++r) {
-    line.clear();
+    w.beginLine();
     for (int c = 0; c < cols; ++c) {
-      if (c > 0) line.append(',');
+      if (c > 0) w.appendBytes(",", 1);
       const CellColumn *col = columns[size_t(c)];
       const Cell *cell = col ? col->at(r) : nullptr;
-      if (cell && !cell->isEmpty()) AppendCsvField(line, cell->bytes(), cell->byteLength());
+      if (cell && !cell->isEmpty()) w.appendField(cell->bytes(), cell->byteLength());
     }
-    w.writeCleanLine(line);  // AppendCsvField leaves no line breaks
+    w.endLine();
   }
 }
 
@@ -202,45 +201,72 @@ bool CellNumber(const char *p, int n, double &out) {
 
 }  // namespace
 
-void StyleLoadedSheet(Sheet &s, int cols) {
-  StyleTable &table = StyleTable::instance();
-  const bool multi = s.isMultiTitle();
-  const uint16_t centred = table.withHAlign(0, haCenter);
-  const uint16_t formatted = table.withNumberFormat(0, s.isSingleTitle() ? NumberFormatGeneral : NumberFormatAsTyped);
-  auto coloured = [&](uint16_t base, int colour) { return table.withFontColour(base, int8_t(colour)); };
-  const uint16_t styles[2][4] = {{coloured(centred, palBlack), coloured(centred, palRed), coloured(centred, palFuchsia),
-                                  coloured(centred, palGreen)},
-                                 {coloured(formatted, palBlack), coloured(formatted, palRed),
-                                  coloured(formatted, palFuchsia), coloured(formatted, palGreen)}};
-  for (int c = 0; c < cols && c < s.columnCount(); ++c) {
-    CellColumn &col = s.columnForWrite(c);
-    double usl = 0, lsl = 0;
-    bool hasUsl = false, hasLsl = false;
-    if (multi) {
-      if (const Cell *u = col.at(2)) hasUsl = !u->isEmpty() && CellNumber(u->bytes(), u->byteLength(), usl);
-      if (const Cell *l = col.at(3)) hasLsl = !l->isEmpty() && CellNumber(l->bytes(), l->byteLength(), lsl);
-    }
-    for (int r = 0; r < col.size(); ++r) {
-      Cell &cell = col.ensure(r);
-      if (cell.isEmpty()) continue;
-      const int kind = (c < s.frozenColCount() || r == 0) ? 0 : 1;
-      const uint16_t base = kind == 0 ? centred : formatted;
-      if (!multi) {
-        cell.style = base;
-        continue;
-      }
-      if (r >= 1 && r <= 3) {
-        cell.style = styles[kind][3];
-        continue;
-      }
-      double x;
-      if (!CellNumber(cell.bytes(), cell.byteLength(), x)) {
-        cell.style = base;
-        continue;
-      }
-      cell.style = styles[kind][hasUsl && x > usl ? 1 : (hasLsl && x < lsl ? 2 : 0)];
+namespace {
+// The style rules of PutCellValue for loaded cells. Limits are read once per column; rows 0 to 3
+// are styled after the column's limits are known.
+class LoadStyler {
+public:
+  LoadStyler(Sheet &s, int cols) : m_sheet(s), m_multi(s.isMultiTitle()), m_limits(static_cast<size_t>(std::max(cols, 0))) {
+    StyleTable &table = StyleTable::instance();
+    m_base[0] = table.withHAlign(0, haCenter);
+    m_base[1] = table.withNumberFormat(0, s.isSingleTitle() ? NumberFormatGeneral : NumberFormatAsTyped);
+    const int8_t colours[4] = {palBlack, palRed, palFuchsia, palGreen};
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 4; ++i) m_coloured[k][i] = table.withFontColour(m_base[k], colours[i]);
+  }
+  void readLimits() {
+    if (!m_multi) return;
+    for (size_t c = 0; c < m_limits.size(); ++c) {
+      const CellColumn *col = m_sheet.column(int(c));
+      Limits &l = m_limits[c];
+      if (!col) continue;
+      if (const Cell *u = col->at(2)) l.hasUsl = !u->isEmpty() && CellNumber(u->bytes(), u->byteLength(), l.usl);
+      if (const Cell *d = col->at(3)) l.hasLsl = !d->isEmpty() && CellNumber(d->bytes(), d->byteLength(), l.lsl);
     }
   }
+  void apply(Cell &cell, int c, int r) const {
+    if (cell.isEmpty()) return;
+    const int kind = (c < m_sheet.frozenColCount() || r == 0) ? 0 : 1;
+    if (!m_multi) {
+      cell.style = m_base[kind];
+      return;
+    }
+    if (r >= 1 && r <= 3) {
+      cell.style = m_coloured[kind][3];
+      return;
+    }
+    double x;
+    if (!CellNumber(cell.bytes(), cell.byteLength(), x)) {
+      cell.style = m_base[kind];
+      return;
+    }
+    const Limits &l = m_limits[size_t(c)];
+    cell.style = m_coloured[kind][l.hasUsl && x > l.usl ? 1 : (l.hasLsl && x < l.lsl ? 2 : 0)];
+  }
+  void applyRows(int firstRow, int endRow) {
+    for (size_t c = 0; c < m_limits.size() && int(c) < m_sheet.columnCount(); ++c) {
+      CellColumn &col = m_sheet.columnForWrite(int(c));
+      for (int r = firstRow; r < endRow && r < col.size(); ++r) apply(col.ensure(r), int(c), r);
+    }
+  }
+
+private:
+  struct Limits {
+    double usl = 0, lsl = 0;
+    bool hasUsl = false, hasLsl = false;
+  };
+  Sheet &m_sheet;
+  bool m_multi;
+  std::vector<Limits> m_limits;
+  uint16_t m_base[2];
+  uint16_t m_coloured[2][4];
+};
+}  // namespace
+
+void StyleLoadedSheet(Sheet &s, int cols) {
+  LoadStyler styler(s, cols);
+  styler.readLimits();
+  styler.applyRows(0, Sheet::MaxRows);
 }
 
 namespace {
@@ -262,6 +288,8 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   const bool presize = qint64(colCount) * rowCount <= cellsLeft;
   std::vector<CellColumn *> columns(static_cast<size_t>(colCount), nullptr);
   if (colCount > 0 && rowCount > 0) s.columnForWrite(int(colCount) - 1);  // column storage stays put from here
+  LoadStyler styler(s, int(colCount));
+  const int headerRows = s.isMultiTitle() ? 4 : 0;  // styled once the limits are known
   for (long long row = 0; row < rowCount && ok; ++row) {
     if (!r.nextLine(line)) return false;
     const int rr = int(row);
@@ -270,7 +298,7 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
       CellColumn *&slot = columns[size_t(c)];
       if (!slot) {
         slot = &s.columnForWrite(c);
-        if (presize) slot->reserve(int(rowCount));
+        if (presize) slot->presize(int(rowCount));
       }
       CellColumn &col = *slot;
       if (col.size() <= rr) {
@@ -281,12 +309,15 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
         }
       }
       col.setText(rr, p, n);
+      if (rr >= headerRows) styler.apply(col.ensure(rr), c, rr);
       maxCol = std::max(maxCol, c + 1);
     });
+    if (rr + 1 == headerRows) styler.readLimits();
     if (ok && maxCol > 0) s.growArea(maxCol, rr + 1);
   }
   if (!ok) return false;
-  StyleLoadedSheet(s, int(colCount));
+  if (rowCount < headerRows) styler.readLimits();
+  styler.applyRows(0, headerRows);
   s.setActiveCell(0, 0);
   return true;
 }

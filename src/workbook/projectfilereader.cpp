@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "app/texts.h"
@@ -11,6 +12,15 @@ bool IsValidUtf8(const char *s, qint64 n) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
   qint64 i = 0;
   while (i < n) {
+    // Eight ASCII bytes at a time.
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
@@ -50,14 +60,18 @@ bool ProjectFileReader::open(const QString &path) {
   }
   // Count the lines first, so counts in the file can be checked before anything is built.
   qint64 lineStart = 0;
-  for (qint64 i = 0; i < m_size; ++i) {
-    const char c = m_data[i];
-    if (c != '\n' && c != '\r') continue;
+  qint64 i = 0;
+  while (i < m_size) {
+    const char *lf = static_cast<const char *>(std::memchr(m_data + i, '\n', size_t(m_size - i)));
+    const qint64 stop = lf ? lf - m_data : m_size;
+    const char *cr = static_cast<const char *>(std::memchr(m_data + i, '\r', size_t(stop - i)));
+    if (!cr && !lf) break;
+    i = cr ? cr - m_data : stop;
     if (i - lineStart > MaxLineBytes) return false;
-    if (c == '\r' && i + 1 < m_size && m_data[i + 1] == '\n') ++i;
+    if (m_data[i] == '\r' && i + 1 < m_size && m_data[i + 1] == '\n') ++i;
     if (m_lineCount == INT_MAX) return false;
     ++m_lineCount;
-    lineStart = i + 1;
+    lineStart = ++i;
   }
   if (lineStart < m_size) {
     if (m_size - lineStart > MaxLineBytes) return false;
@@ -82,7 +96,7 @@ bool ProjectFileReader::nextLine(QByteArray &line) {
     return false;
   }
   line.resize(end - m_pos);  // reuses the caller's buffer
-  if (end > m_pos) std::memcpy(line.data(), m_data + m_pos, size_t(end - m_pos));
+  UnscrambleInto(m_data + m_pos, line.data(), int(end - m_pos));
   m_pos = end;
   if (m_pos < m_size) {
     if (m_data[m_pos] == '\r' && m_pos + 1 < m_size && m_data[m_pos + 1] == '\n') m_pos += 2;
@@ -91,7 +105,6 @@ bool ProjectFileReader::nextLine(QByteArray &line) {
     m_pos = m_size + 1;
   }
   ++m_index;
-  UnscrambleBytes(line.data(), int(line.size()));
   if (!IsValidUtf8(line.constData(), line.size())) line = DecodeText(line).toUtf8();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "workbook/projectfilewriter.h"
 
+#include "workbook/csvbytes.h"
 #include "workbook/linescrambler.h"
 
 namespace {
@@ -10,7 +11,8 @@ bool ProjectFileWriter::open(const QString &path) {
   m_file.setFileName(path);
   m_file.setDirectWriteFallback(false);
   m_ok = m_file.open(QIODevice::WriteOnly);
-  m_buffer.reserve(BufferBytes + 4096);
+  m_buffer.resize(BufferBytes + 4096);
+  m_used = 0;
   return m_ok;
 }
 
@@ -22,10 +24,9 @@ void ProjectFileWriter::writeLine(QByteArray &plain) {
 
 void ProjectFileWriter::writeCleanLine(QByteArray &plain) {
   if (!m_ok) return;
-  ScrambleBytes(plain.data(), int(plain.size()));
-  m_buffer.append(plain);
-  m_buffer.append("\r\n", 2);
-  if (m_buffer.size() >= BufferBytes) drain();
+  beginLine();
+  appendBytes(plain.constData(), int(plain.size()));
+  endLine();
 }
 
 void ProjectFileWriter::writeText(const QString &text) {
@@ -34,10 +35,16 @@ void ProjectFileWriter::writeText(const QString &text) {
 }
 
 void ProjectFileWriter::drain() {
-  if (!m_ok || m_buffer.isEmpty()) return;
-  if (m_file.write(m_buffer) != m_buffer.size()) m_ok = false;
-  m_written += m_buffer.size();
-  m_buffer.clear();
+  if (!m_ok || m_used == 0) return;
+  if (m_file.write(m_buffer.constData(), m_used) != m_used) m_ok = false;
+  m_written += m_used;
+  m_used = 0;
+}
+
+void ProjectFileWriter::reserveMore(qsizetype n) {
+  if (m_used + n <= m_buffer.size()) return;
+  drain();
+  if (n > m_buffer.size()) m_buffer.resize(n);
 }
 
 bool ProjectFileWriter::commit() {
@@ -48,4 +55,33 @@ bool ProjectFileWriter::commit() {
     return false;
   }
   return m_file.commit();
+}
+
+void ProjectFileWriter::appendBytes(const char *data, int n) {
+  if (n <= 0) return;
+  reserveMore(n);
+  ScrambleInto(m_key, data, m_buffer.data() + m_used, n);
+  m_used += n;
+}
+
+void ProjectFileWriter::appendField(const char *data, int n) {
+  bool quote = false;
+  for (int i = 0; i < n && !quote; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    quote = c <= ' ' || c == ',' || c == '"' || c == '\'';
+  }
+  if (!quote) {
+    appendBytes(data, n);
+    return;
+  }
+  QByteArray q;
+  AppendCsvField(q, data, n);
+  appendBytes(q.constData(), int(q.size()));
+}
+
+void ProjectFileWriter::endLine() {
+  reserveMore(2);
+  m_buffer[m_used++] = '\r';
+  m_buffer[m_used++] = '\n';
+  if (m_used >= BufferBytes) drain();
 }

@@ -3,6 +3,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "workbook/linescrambler.h"
+
 // Writes a project file atomically: lines go scrambled, each followed by CR LF, into a temporary
 // file in the target's folder, which replaces the target only when everything was written and
 // flushed. Until commit() succeeds the old file is untouched.
@@ -14,6 +16,12 @@ public:
   // The same for a line known to hold no NUL, CR or LF.
   void writeCleanLine(QByteArray &plain);
   void writeText(const QString &text);
+  // Building a line in place: begin, append fields and separators, end.
+  void beginLine() { m_key = LineScramblerStartKey(); }
+  void appendBytes(const char *data, int n);
+  // One comma-text field (quoted when it holds a comma, quote, blank or control byte).
+  void appendField(const char *data, int n);
+  void endLine();
   bool ok() const { return m_ok; }
   bool commit();
   qint64 bytesWritten() const { return m_written; }
@@ -21,7 +29,10 @@ public:
 private:
   void drain();
   QSaveFile m_file;
-  QByteArray m_buffer;
+  void reserveMore(qsizetype n);
+  QByteArray m_buffer;  // sized once; m_used bytes are filled
+  qsizetype m_used = 0;
+  uint16_t m_key = 0;
   qint64 m_written = 0;
   bool m_ok = false;
 };
