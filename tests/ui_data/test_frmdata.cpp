@@ -144,6 +144,7 @@ TEST_F(DataWindowTest, TypedAndPastedDataSurviveUndoSaveAndReopen) {
   Workbook reopened;
   ASSERT_TRUE(OpenProject(reopened, path));
   TfrmData second(nullptr, &reopened);
+  ASSERT_EQ(second.sheetTabs()->count(), 1);
   const Sheet *t = reopened.activeSheet();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->usedColCount(), s->usedColCount());
@@ -153,6 +154,17 @@ TEST_F(DataWindowTest, TypedAndPastedDataSurviveUndoSaveAndReopen) {
       EXPECT_EQ(t->text(c, r), s->text(c, r)) << c << "," << r;
       EXPECT_EQ(second.model()->index(r, c).data(), frm->model()->index(r, c).data()) << c << "," << r;
     }
+
+  // Opening into the shown window's own workbook replaces what it shows.
+  AddMultiTitleSheet(*book);
+  ASSERT_EQ(frm->sheetTabs()->count(), 2);
+  ASSERT_TRUE(OpenProject(*book, path));
+  EXPECT_EQ(frm->sheetTabs()->count(), 1);
+  EXPECT_EQ(frm->model()->index(2, 0).data().toString(), "12.75");
+  EXPECT_EQ(frm->model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "");
+  setCurrent(*frm, 0, 3);
+  type(grid, "13");
+  EXPECT_EQ(book->activeSheet()->text(0, 3), "13");
 }
 
 TEST_F(DataWindowTest, EscapeAndUnchangedTextLeaveNoTrace) {
@@ -417,22 +429,26 @@ TEST_F(DataWindowTest, SelectionCommandsCoverTheUsedArea) {
   EXPECT_EQ(frm->selectionRect(), QRect(0, 2, 4, 3));
   EXPECT_EQ(s->selection(), QRect(0, 2, 4, 3));
 
-  // A press on a column heading and a drag select whole columns.
-  QHeaderView *header = frm->grid()->horizontalHeader();
-  const int y = header->height() / 2;
-  QTest::mousePress(header->viewport(), Qt::LeftButton, {},
-                    QPoint(header->sectionViewportPosition(1) + 5, y));
-  QMouseEvent move(QEvent::MouseMove, QPointF(header->sectionViewportPosition(3) + 5, y),
-                   header->viewport()->mapToGlobal(QPointF(header->sectionViewportPosition(3) + 5, y)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(header->viewport(), &move);
-  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(3) + 5, y));
-  const QRect cols = frm->selectionRect();
-  EXPECT_EQ(cols.left(), 1);
-  EXPECT_EQ(cols.right(), 3);
-  EXPECT_EQ(cols.top(), 0);
-  EXPECT_EQ(cols.height(), frm->model()->rowCount());
+  // A press on a heading and a drag select whole columns or rows. The single-header sheet's
+  // title row is frozen, so the column headings on screen are the top pane's.
+  auto drag = [](QHeaderView *header, int from, int to) {
+    auto at = [&](int section) {
+      const int p = header->sectionViewportPosition(section) + 5;
+      return header->orientation() == Qt::Horizontal ? QPoint(p, header->height() / 2)
+                                                     : QPoint(header->width() / 2, p);
+    };
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, at(from));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at(to)), header->viewport()->mapToGlobal(QPointF(at(to))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, at(to));
+  };
+  SheetGridView *top = frm->grid()->paneView(SheetGridView::Pane::Top);
+  ASSERT_TRUE(top->isVisible());
+  drag(top->horizontalHeader(), 1, 3);
+  EXPECT_EQ(frm->selectionRect(), QRect(1, 0, 3, frm->model()->rowCount()));
+  drag(frm->grid()->verticalHeader(), 2, 5);
+  EXPECT_EQ(frm->selectionRect(), QRect(0, 2, frm->model()->columnCount(), 4));
 
   // Delete clears the contents of the used part of the selection, as one step.
   frm->selectRect(QRect(0, 0, 4, 10));
@@ -574,13 +590,14 @@ TEST_F(DataWindowTest, PictureOfAMultiHeaderSheetShowsOutOfLimitColours) {
     const QRect r = owner->visualRect(frm->model()->index(row, col));
     return QRect(owner->viewport()->mapTo(frm.get(), r.topLeft()), r.size());
   };
-  const QColor red = PaletteColour(palRed), fuchsia = PaletteColour(palFuchsia), green = PaletteColour(palGreen);
-  EXPECT_GT(CountPixels(image, cellRect(0, 6), red), 5);       // 25.07 above 25.05
-  EXPECT_GT(CountPixels(image, cellRect(0, 8), fuchsia), 5);   // 24.93 below 24.95
+  const QColor red = PaletteColour(palRed), fuchsia = PaletteColour(palFuchsia),
+               green = PaletteColour(palGreen);
+  EXPECT_GT(CountPixels(image, cellRect(0, 6), red), 5);      // 25.07 above 25.05
+  EXPECT_GT(CountPixels(image, cellRect(0, 8), fuchsia), 5);  // 24.93 below 24.95
   EXPECT_EQ(CountPixels(image, cellRect(0, 7), red) + CountPixels(image, cellRect(0, 7), fuchsia), 0);
-  EXPECT_GT(CountPixels(image, cellRect(2, 11), red), 5);      // 0.09 above 0.05
-  EXPECT_GT(CountPixels(image, cellRect(3, 6), red), 5);       // Ra 1.7 above 1.6
-  EXPECT_GT(CountPixels(image, cellRect(0, 2), green), 5);     // limits in green, in the top pane
+  EXPECT_GT(CountPixels(image, cellRect(2, 11), red), 5);   // 0.09 above 0.05
+  EXPECT_GT(CountPixels(image, cellRect(3, 6), red), 5);    // Ra 1.7 above 1.6
+  EXPECT_GT(CountPixels(image, cellRect(0, 2), green), 5);  // limits in green, in the top pane
   // Row 4 lies under the header pane; row 5 is below it.
   EXPECT_EQ(frm->grid()->paneView(SheetGridView::Pane::Top)->rowAt(0), 0);
 }

@@ -1,0 +1,114 @@
+// The data window over a 200 x 100,000 sheet: opening the view and scrolling through it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <memory>
+
+#include "app/messages.h"
+#include "ui/data/datasheetmodel.h"
+#include "ui/data/frmdata.h"
+#include "ui/data/sheetgridview.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+
+namespace {
+
+constexpr int Cols = 200;
+constexpr int Rows = 100000;
+
+// One multi-header workbook shared by every benchmark, built through the loader interface.
+Workbook &BigBook() {
+  static Workbook *book = [] {
+    auto *b = new Workbook;
+    auto s = std::make_unique<Sheet>();
+    s->setDataFormat(SheetKinds::MultiTitle);
+    s->setFrozenCounts(0, 4);
+    char buf[32];
+    for (int c = 0; c < Cols; ++c) {
+      CellColumn &col = s->columnForWrite(c);
+      col.reserve(Rows);
+      int n = std::snprintf(buf, sizeof buf, "Item%d", c + 1);
+      col.setText(0, buf, n);
+      col.setText(2, "12.5", 4);
+      col.setText(3, "7.5", 3);
+      for (int r = 4; r < Rows; ++r) {
+        n = std::snprintf(buf, sizeof buf, "%d.%03d", 10, (r * 37 + c) % 1000);
+        col.setText(r, buf, n);
+      }
+    }
+    s->growArea(Cols, Rows);
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    sheets.push_back(std::move(s));
+    b->adoptSheets(std::move(sheets), 0);
+    return b;
+  }();
+  return *book;
+}
+
+void Paint(TfrmData &frm) {
+  frm.grid()->viewport()->repaint();
+  QCoreApplication::processEvents();
+}
+
+// Creating the window over the sheet and painting its first screen.
+void BM_OpenView(benchmark::State &state) {
+  Workbook &book = BigBook();
+  for (auto _ : state) {
+    TfrmData frm(nullptr, &book);
+    frm.resize(1200, 800);
+    frm.show();
+    Paint(frm);
+    benchmark::DoNotOptimize(frm.model()->rowCount());
+  }
+}
+BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond);
+
+// Jumping from the top to the last row and back, each with a repaint.
+void BM_ScrollToEnd(benchmark::State &state) {
+  Workbook &book = BigBook();
+  TfrmData frm(nullptr, &book);
+  frm.resize(1200, 800);
+  frm.show();
+  Paint(frm);
+  QScrollBar *bar = frm.grid()->verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(bar->maximum());
+    Paint(frm);
+    bar->setValue(0);
+    Paint(frm);
+  }
+  state.counters["rows"] = frm.model()->rowCount();
+}
+BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// One page down with a repaint, as a held PageDown key does, near the middle of the sheet.
+void BM_PageDown(benchmark::State &state) {
+  Workbook &book = BigBook();
+  TfrmData frm(nullptr, &book);
+  frm.resize(1200, 800);
+  frm.show();
+  QScrollBar *bar = frm.grid()->verticalScrollBar();
+  const int start = bar->maximum() / 2;
+  bar->setValue(start);
+  Paint(frm);
+  for (auto _ : state) {
+    int v = bar->value() + bar->pageStep();
+    if (v > bar->maximum() - bar->pageStep()) v = start;
+    bar->setValue(v);
+    Paint(frm);
+  }
+}
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RecordingMessageService messages;
+  SetMessageService(&messages);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
