@@ -10,7 +10,8 @@ static int PatternDecimals(const QString &pattern) {
   return dot < 0 ? 0 : int(pattern.size()) - dot - 1;
 }
 
-void ChartAxis::resolveRange(double dmin, double dmax, double lengthPx) {
+void ChartAxis::resolveRange(double dmin, double dmax, double lengthPx, bool baselineAtMin,
+                             bool baselineAtMax) {
   double a = autoRange ? dmin : minimum;
   double b = autoRange ? dmax : maximum;
   if (!std::isfinite(a) || !std::isfinite(b) || a > b) {
@@ -22,11 +23,16 @@ void ChartAxis::resolveRange(double dmin, double dmax, double lengthPx) {
     a -= d;
     b += d;
   }
-  const double usable = lengthPx - offsetStart - offsetEnd;
-  if (usable > 1 && (offsetStart > 0 || offsetEnd > 0)) {
+  int padStart = offsetStart, padEnd = offsetEnd;
+  if (autoRange) {
+    if (padStart == 0 && !baselineAtMin) padStart = autoPadding;
+    if (padEnd == 0 && !baselineAtMax) padEnd = autoPadding;
+  }
+  const double usable = lengthPx - padStart - padEnd;
+  if (usable > 1 && (padStart > 0 || padEnd > 0)) {
     const double perPx = (b - a) / usable;
-    lo = a - offsetStart * perPx;
-    hi = b + offsetEnd * perPx;
+    lo = a - padStart * perPx;
+    hi = b + padEnd * perPx;
   } else {
     lo = a;
     hi = b;
@@ -81,7 +87,7 @@ void ChartAxis::computeTicks(double lengthPx, const QFontMetricsF &fm, bool hori
     int measured = 0;
     for (const auto &pl : pointLabels) {
       if (pl.second.size() < longest) continue;
-      widest = std::max(widest, horizontal ? fm.horizontalAdvance(pl.second) : fm.height());
+      widest = std::max(widest, horizontal ? LabelWidth(fm, pl.second) : fm.height());
       if (++measured > 64) break;
     }
     double minDx = 0;
@@ -132,4 +138,17 @@ void ChartAxis::computeTicks(double lengthPx, const QFontMetricsF &fm, bool hori
     if (!horizontal || widest + 8 <= pxStep) break;
     step = NiceStep(step * 1.01, fixedDecimals);
   }
+}
+
+double ChartAxis::LabelWidth(const QFontMetricsF &fm, const QString &label) {
+  if (!label.contains(QLatin1Char('\n'))) return fm.horizontalAdvance(label);
+  double w = 0;
+  for (const QString &line : label.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+  return w;
+}
+
+double ChartAxis::labelsHeight(const QFontMetricsF &fm) const {
+  int lines = 1;
+  for (const QString &l : tickLabels) lines = std::max(lines, int(l.count(QLatin1Char('\n'))) + 1);
+  return lines == 1 ? fm.height() : fm.lineSpacing() * lines;
 }

@@ -19,7 +19,10 @@ class ChartAxis {
   double minimum = 0, maximum = 1;
   int offsetStart = 0;  // pixels kept free below the minimum (left or bottom end)
   int offsetEnd = 0;    // pixels kept free above the maximum
-  QString format;       // number pattern ("0.000"); empty: decimals follow the tick interval
+  // Pixels an automatic range keeps free at an end whose offset is 0 (so points and lines at
+  // the data's extremes do not sit on the frame); not applied at a bar or area baseline.
+  int autoPadding = 8;
+  QString format;  // number pattern ("0.000"); empty: decimals follow the tick interval
   QString title;
   QColor colour = Qt::black;
   // Labels at given positions (point labels such as subgroup numbers or category names); when
@@ -42,7 +45,9 @@ class ChartAxis {
   QStringList tickLabels;
 
   // Sets lo/hi from the data range [dmin, dmax] and the pixel offsets on an axis `lengthPx` long.
-  void resolveRange(double dmin, double dmax, double lengthPx);
+  // `baselineAtMin/Max`: that end of the data is a bar or area baseline (kept on the frame).
+  void resolveRange(double dmin, double dmax, double lengthPx, bool baselineAtMin = false,
+                    bool baselineAtMax = false);
   // Picks ticks and texts so that neighbouring labels keep clear of each other.
   void computeTicks(double lengthPx, const QFontMetricsF &fm, bool horizontal);
   // The value as a label: in `format` when it has `decimals` digits (or decimals < 0),
@@ -59,4 +64,7 @@ class ChartAxis {
   // maxDecimals >= 0 the interval never needs more decimals than that.
   static double NiceStep(double raw, int maxDecimals);
   static int DecimalsOf(double step);
+  // Width of the widest line of a label, and the height of the tallest tick label.
+  static double LabelWidth(const QFontMetricsF &fm, const QString &label);
+  double labelsHeight(const QFontMetricsF &fm) const;
 };

@@ -130,6 +130,11 @@ void TChartPage::setBackgroundColour(const QColor &c) {
   m_scene->update();
 }
 
+void TChartPage::setPlotAspectRatio(double widthOverHeight) {
+  m_aspect = widthOverHeight > 0 ? widthOverHeight : 0;
+  invalidate();
+}
+
 void TChartPage::setMargins(const QMarginsF &m) {
   m_margins = m;
   invalidate();
@@ -474,7 +479,11 @@ void TChartPage::ensureLayout() {
   if (m_dirty) layoutNow();
 }
 
-void TChartPage::dataExtents(int panelIndex, int axis, double &lo, double &hi) const {
+void TChartPage::dataExtents(int panelIndex, int axis, double &lo, double &hi, bool *baseLo,
+                             bool *baseHi) const {
+  std::vector<double> baselines;
+  if (baseLo) *baseLo = false;
+  if (baseHi) *baseHi = false;
   lo = std::numeric_limits<double>::infinity();
   hi = -lo;
   auto take = [&](double v) {
@@ -502,8 +511,14 @@ void TChartPage::dataExtents(int panelIndex, int axis, double &lo, double &hi) c
         take(s.m_ys[i]);
       }
     }
-    if (axis != 0 && (s.m_kind == SeriesKind::Bars || s.m_kind == SeriesKind::Area) && n > 0)
+    if (axis != 0 && (s.m_kind == SeriesKind::Bars || s.m_kind == SeriesKind::Area) && n > 0) {
       take(s.m_baseline);
+      baselines.push_back(s.m_baseline);
+    }
+  }
+  for (double b : baselines) {
+    if (baseLo && b == lo) *baseLo = true;
+    if (baseHi && b == hi) *baseHi = true;
   }
 }
 
@@ -522,7 +537,7 @@ double TChartPage::leftReserve(const QFontMetricsF &fm) const {
     // The first bottom-axis label is centred on the plot's left edge.
     if (p->m_x.visible && p->m_x.labelsVisible && !p->m_x.tickLabels.isEmpty()) {
       const double px = p->m_x.toPixel(p->m_x.ticks.first(), 0, p->m_plot.width());
-      w = std::max(w, fm.horizontalAdvance(p->m_x.tickLabels.first()) / 2 - px);
+      w = std::max(w, ChartAxis::LabelWidth(fm, p->m_x.tickLabels.first()) / 2 - px);
     }
     r = std::max(r, w);
   }
@@ -549,7 +564,7 @@ double TChartPage::rightReserve(const QFontMetricsF &fm) const {
     w += labels;
     if (p.m_x.visible && p.m_x.labelsVisible && !p.m_x.tickLabels.isEmpty()) {
       const double px = p.m_x.toPixel(p.m_x.ticks.last(), 0, p.m_plot.width());
-      w = std::max(w, fm.horizontalAdvance(p.m_x.tickLabels.last()) / 2 - (p.m_plot.width() - px));
+      w = std::max(w, ChartAxis::LabelWidth(fm, p.m_x.tickLabels.last()) / 2 - (p.m_plot.width() - px));
     }
     r = std::max(r, w);
   }
@@ -563,7 +578,7 @@ double TChartPage::bottomReserve(const QFontMetricsF &fm) const {
     double h = 0;
     if (p->m_x.visible) {
       h = 6;
-      if (p->m_x.labelsVisible) h += fm.height() + 2;
+      if (p->m_x.labelsVisible) h += p->m_x.labelsHeight(fm) + 2;
       if (!p->m_x.title.isEmpty()) h += fm.height() + 4;
     }
     r = std::max(r, h);
@@ -576,20 +591,24 @@ void TChartPage::layoutNow() {
   m_dirty = false;
   const QFontMetricsF fm(m_axisFont);
   const double W = m_size.width(), H = m_size.height();
-  const double left = m_margins.left(), right = W - m_margins.right();
-  double top = m_margins.top(), bottom = H - m_margins.bottom();
+  // Title strip at the top, footer strip at the bottom, the body between them; the margins
+  // and the axis reserves are taken from the body.
   m_titleRect = QRectF();
+  double bodyTop = 0, bodyBottom = H;
   if (!m_title.isEmpty()) {
     const QSizeF ts = TextSize(m_titleFont, m_title);
-    m_titleRect = QRectF(left, top, std::max(0.0, right - left), ts.height());
-    top += ts.height() + 8;
+    m_titleRect = QRectF(10, 6, std::max(0.0, W - 20), ts.height());
+    bodyTop = m_titleRect.bottom() + 4;
   }
   m_footerRect = QRectF();
   if (!m_footer.isEmpty()) {
     const QSizeF fs = TextSize(m_footerFont, m_footer);
-    m_footerRect = QRectF(left, bottom - fs.height(), std::max(0.0, right - left), fs.height());
-    bottom -= fs.height() + 8;
+    m_footerRect = QRectF(10, H - 6 - fs.height(), std::max(0.0, W - 20), fs.height());
+    bodyBottom = m_footerRect.top() - 4;
   }
+  m_bodyRect = QRectF(0, bodyTop, W, std::max(0.0, bodyBottom - bodyTop));
+  const double left = m_margins.left(), right = W - m_margins.right();
+  const double top = bodyTop + m_margins.top(), bottom = bodyBottom - m_margins.bottom();
   double topRes = 0;
   for (const auto &p : m_panels)
     if (p->m_extent.top() <= 0.5 && !p->title.isEmpty()) topRes = std::max(topRes, fm.height() + 6);
@@ -602,6 +621,12 @@ void TChartPage::layoutNow() {
     QRectF area(left + lres, top + topRes, right - rres - (left + lres), bottom - bres - (top + topRes));
     if (area.width() < 20) area.setWidth(20);
     if (area.height() < 20) area.setHeight(20);
+    if (m_aspect > 0) {  // keep the plotting area at the wanted shape, anchored top-left
+      if (area.width() > area.height() * m_aspect)
+        area.setWidth(area.height() * m_aspect);
+      else
+        area.setHeight(area.width() / m_aspect);
+    }
     m_plotArea = QRectF();
     for (int i = 0; i < int(m_panels.size()); ++i) {
       ChartPanel &p = *m_panels[i];
@@ -613,12 +638,13 @@ void TChartPage::layoutNow() {
       dataExtents(i, 0, lo, hi);
       p.m_x.resolveRange(lo, hi, p.m_plot.width());
       p.m_x.computeTicks(p.m_plot.width(), fm, true);
-      dataExtents(i, 1, lo, hi);
-      p.m_y.resolveRange(lo, hi, p.m_plot.height());
+      bool baseLo = false, baseHi = false;
+      dataExtents(i, 1, lo, hi, &baseLo, &baseHi);
+      p.m_y.resolveRange(lo, hi, p.m_plot.height(), baseLo, baseHi);
       p.m_y.computeTicks(p.m_plot.height(), fm, false);
       if (p.m_usesRight) {
-        dataExtents(i, 2, lo, hi);
-        p.m_y2.resolveRange(lo, hi, p.m_plot.height());
+        dataExtents(i, 2, lo, hi, &baseLo, &baseHi);
+        p.m_y2.resolveRange(lo, hi, p.m_plot.height(), baseLo, baseHi);
         p.m_y2.computeTicks(p.m_plot.height(), fm, false);
       }
     }
@@ -707,7 +733,7 @@ QPointF TChartPage::anchorPoint(const ChartAnchor &a) {
   if (a.ref == ChartAnchor::Ref::Data) return mapToScene(a.panel, a.data, a.rightAxis) + a.offset;
   QRectF base;
   if (a.ref == ChartAnchor::Ref::Page)
-    base = QRectF(QPointF(0, 0), m_size);
+    base = m_bodyRect;
   else if (a.ref == ChartAnchor::Ref::PlotArea)
     base = m_plotArea;
   else if (ChartPanel *p = panel(a.panel))
@@ -774,11 +800,11 @@ void TChartPage::drawAxes(QPainter &p, ChartPanel &pn) {
       const double x = a.toPixel(a.ticks[i], r.left(), r.right());
       p.drawLine(QPointF(x, r.bottom()), QPointF(x, r.bottom() + 4));
       if (a.labelsVisible)
-        p.drawText(QRectF(x - 200, r.bottom() + 6, 400, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRectF(x - 200, r.bottom() + 6, 400, a.labelsHeight(fm)), Qt::AlignHCenter | Qt::AlignTop,
                    a.tickLabels[i]);
     }
     if (!a.title.isEmpty()) {
-      const double y = r.bottom() + 6 + (a.labelsVisible ? fm.height() + 2 : 0);
+      const double y = r.bottom() + 6 + (a.labelsVisible ? a.labelsHeight(fm) + 2 : 0);
       p.drawText(QRectF(r.left(), y, r.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, a.title);
     }
   }
@@ -825,7 +851,8 @@ void TChartPage::drawShape(QPainter &p, ChartSeries &s) {
     p.drawRect(r);
 }
 
-void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed) {
+void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed,
+                                     std::vector<QRectF> &otherMarks) {
   ChartPanel &pn = *m_panels[s.m_panel];
   const QRectF r = pn.m_plot;
   const ChartAxis &xa = pn.m_x;
@@ -888,6 +915,7 @@ void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &
   p.setPen(s.m_marksColour);
   const QFontMetricsF fm(m_textFont);
   QRectF last;
+  std::vector<QRectF> mine;
   for (int i = 0; i < n; ++i) {
     if (s.isEmptyPoint(i)) continue;
     const QString text = s.m_marksUseLabels          ? s.label(i)
@@ -897,11 +925,26 @@ void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &
     const QPointF c(xa.toPixel(s.m_xs[i], r.left(), r.right()), ya.toPixel(s.m_ys[i], r.bottom(), r.top()));
     const QSizeF sz = TextSize(m_textFont, text);
     const double lift = (s.marker(i).visible() ? s.marker(i).size + 2 : 0) + 3;
-    const QRectF tr(c.x() - sz.width() / 2, c.y() - lift - sz.height(), sz.width(), sz.height());
+    QRectF tr(c.x() - sz.width() / 2, c.y() - lift - sz.height(), sz.width(), sz.height());
     if (!last.isNull() && last.intersects(tr)) continue;
+    // Clear of the marks other series put here already: lifted a line or two, else left out.
+    auto clashes = [&](const QRectF &t) {
+      if (otherMarks.size() > 500) return false;
+      for (const QRectF &o : otherMarks)
+        if (o.intersects(t)) return true;
+      return false;
+    };
+    int lifts = 0;
+    while (clashes(tr) && lifts < 3) {
+      tr.translate(0, -sz.height());
+      ++lifts;
+    }
+    if (lifts == 3) continue;
     p.drawText(tr, Qt::AlignCenter, text);
     last = tr;
+    mine.push_back(tr);
   }
+  otherMarks.insert(otherMarks.end(), mine.begin(), mine.end());
 }
 
 QList<TChartPage::EndLabel> TChartPage::endLabels(int panelIndex) {
@@ -993,9 +1036,10 @@ void TChartPage::paintOverlay(QPainter *painter, const QRectF &exposed) {
   for (int i = 0; i < int(m_panels.size()); ++i) {
     ChartPanel &pn = *m_panels[i];
     p.save();
-    p.setClipRect(pn.m_plot.adjusted(-10, -10 - QFontMetricsF(m_textFont).height() * 2, 10, 10));
+    p.setClipRect(pn.m_plot.adjusted(-10, -10 - QFontMetricsF(m_textFont).height() * 4, 10, 10));
+    std::vector<QRectF> marks;
     for (const auto &s : m_series)
-      if (s->m_panel == i && s->m_visible) drawMarkersAndMarks(p, *s, exposed);
+      if (s->m_panel == i && s->m_visible) drawMarkersAndMarks(p, *s, exposed, marks);
     p.restore();
     drawEndLabels(p, i);
     if (!pn.title.isEmpty()) {
@@ -1081,7 +1125,7 @@ void TChartPage::paintCursor(QPainter *painter) {
       if (pp->m_plot.bottom() > low->m_plot.bottom()) low = pp.get();
     const QFontMetricsF fm(m_axisFont);
     double y = low->m_plot.bottom() + 6;
-    if (low->m_x.visible && low->m_x.labelsVisible) y += fm.height() + 2;
+    if (low->m_x.visible && low->m_x.labelsVisible) y += low->m_x.labelsHeight(fm) + 2;
     if (!low->m_x.title.isEmpty()) y += fm.height() + 4;
     y += m_readoutOffset;
     p.setFont(m_axisFont);

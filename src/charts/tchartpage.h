@@ -76,6 +76,8 @@ class TChartPage : public QObject {
   // Free pixels around the plotting area, beyond the room the page takes for axis labels.
   void setMargins(const QMarginsF &m);
   QMarginsF margins() const { return m_margins; }
+  // Width / height the plotting area keeps (1 for a square target); 0 lets it fill the room.
+  void setPlotAspectRatio(double widthOverHeight);
   void setHint(const QString &hint) { m_hint = hint; }  // the analysis kind drawn
   QString hint() const { return m_hint; }
 
@@ -226,14 +228,18 @@ class TChartPage : public QObject {
   void attach(ChartSeries *s, class QAbstractSeries *qs);
   void invalidate();
   void layoutNow();
-  void dataExtents(int panel, int axis, double &lo, double &hi) const;
+  // Data range of a panel's axis (0 bottom, 1 left, 2 right); `baseLo/baseHi`: that end is a
+  // bar or area baseline.
+  void dataExtents(int panel, int axis, double &lo, double &hi, bool *baseLo = nullptr,
+                   bool *baseHi = nullptr) const;
   double leftReserve(const QFontMetricsF &fm) const;
   double rightReserve(const QFontMetricsF &fm) const;
   double bottomReserve(const QFontMetricsF &fm) const;
   void placeTexts();
   void drawAxes(QPainter &p, ChartPanel &pn);
   void drawEndLabels(QPainter &p, int panel);
-  void drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed);
+  void drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed,
+                           std::vector<QRectF> &otherMarks);
   void drawShape(QPainter &p, ChartSeries &s);
   int nearestIndexByX(ChartSeries *s, double x) const;
   bool hitPoint(QPointF scenePos, int &panel, int &series, int &index);
@@ -254,7 +260,8 @@ class TChartPage : public QObject {
   std::vector<std::unique_ptr<ChartSeries>> m_series;
   std::vector<OverlayText> m_texts;
   std::vector<OverlayBox> m_boxes;
-  QRectF m_titleRect, m_footerRect, m_plotArea;
+  QRectF m_titleRect, m_footerRect, m_plotArea, m_bodyRect;
+  double m_aspect = 0;
   bool m_dirty = true;
   bool m_layoutQueued = false;
   bool m_exporting = false;

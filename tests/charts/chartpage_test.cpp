@@ -383,14 +383,17 @@ TEST(ChartPage, BarsPiesShapesAndRightAxis) {
   ChartSeries *bars = page.addBars(p, {0, 1, 2}, {50, 30, 20}, 0.6, QColor(167, 176, 201));
   ChartSeries *cum =
       page.addLine(p, {0, 1, 2}, {50, 80, 100}, QPen(Qt::red), MarkerStyle::square(Qt::red, true, 2), true);
-  page.panel(p)->yAxis().setRange(0, 100);
   page.panel(p)->y2Axis().setRange(0, 100);
+  page.panel(p)->xAxis().autoPadding = 0;
   EXPECT_TRUE(page.panel(p)->usesRightAxis());
   EXPECT_EQ(bars->qtSeries().size(), 1);
   // Bars widen the horizontal range by half a bar at both ends.
   page.ensureLayout();
   EXPECT_NEAR(page.panel(p)->xAxis().lo, -0.3, 1e-9);
   EXPECT_NEAR(page.panel(p)->xAxis().hi, 2.3, 1e-9);
+  // The automatic count axis keeps the bars' base on the frame and the tallest bar off it.
+  EXPECT_NEAR(page.mapToScene(p, {0, 0}).y(), page.plotRect(p).bottom(), 1e-9);
+  EXPECT_NEAR(page.mapToScene(p, {0, 50}).y(), page.plotRect(p).top() + 8, 1e-9);
   EXPECT_EQ(cum->pointCount(), 3);
   ChartSeries *ring = page.addShape(p, ShapeKind::Ellipse, QRectF(0.5, 20, 1, 40), QPen(Qt::gray));
   EXPECT_EQ(ring->shapeRect(), QRectF(0.5, 20, 1, 40));
