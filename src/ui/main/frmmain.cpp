@@ -1,65 +1,375 @@
 #include "ui/main/frmmain.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "app/appsettings.h"
 #include "app/language.h"
+#include "app/messages.h"
 #include "app/runstate.h"
 #include "app/startup.h"
-#include "ui/common/formlanguage.h"
+#include "app/texts.h"
+#include "ui/common/filedialogs.h"
 #include "ui/common/languagemenu.h"
 #include "ui/common/tbaseform.h"
+#include "ui/data/frmdata.h"
+#include "ui/main/copydataserver.h"
+#include "workbook/projectfile.h"
+#include "workbook/recentprojects.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
   setFont(BaseFormFont());
   m_mdi = new QMdiArea(this);
+  m_mdi->setObjectName(QStringLiteral("mdiClient"));
   setCentralWidget(m_mdi);
-  for (QLabel *&p : m_statusPanels) {
-    p = new QLabel(this);
-    statusBar()->addPermanentWidget(p, 1);
-  }
+
+  createActions();
+  bindCommands();
   buildMenus();
-  statusBar()->setVisible(AppSetting(QStringLiteral("StatusBar")) != QLatin1String("N"));
-  connect(TLanguageMenu::instance(), &TLanguageMenu::languageChanged, this, &TfrmMain::RefreshAllTexts);
-  ApplyLanguageIfChanged(this, m_appliedLanguage);
-  RefreshAllTexts();
-  resize(1200, 800);
-}
+  buildToolBar();
+  buildStatusBar();
+  hideMissingLaunchers();
 
-TfrmMain::~TfrmMain() = default;
+  // Over the desktop's work area, so a maximised frame never covers the task bar.
+  if (QScreen *s = screen()) setGeometry(s->availableGeometry());
 
-void TfrmMain::buildMenus() {
-  QMenu *view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
-  view->setObjectName(QStringLiteral("mnuView"));
-  TLanguageMenu::instance()->BuildLanguageMenu(view);
-}
-
-bool TfrmMain::OpenProjectFile(const QString &) { return false; }
-
-void TfrmMain::NewWorkbook() {
-  Run().currentProjectPath.clear();
-  Run().modified = false;
+  action(QStringLiteral("actToolBar"))->setChecked(AppSetting(QStringLiteral("ToolBar")) != QLatin1String("N"));
+  action(QStringLiteral("actStatusBar"))->setChecked(AppSetting(QStringLiteral("StatusBar")) != QLatin1String("N"));
+  m_toolBar->setVisible(action(QStringLiteral("actToolBar"))->isChecked());
+  statusBar()->setVisible(action(QStringLiteral("actStatusBar"))->isChecked());
+  bool ok = false;
+  const int first = AppSetting(QStringLiteral("ColsBegin")).trimmed().toInt(&ok);
+  Run().feedFirstColumn = ok && first >= 1 ? first : 1;
   Run().feedNextRow = 1;
-  RefreshCaption();
+  m_feed.clearValues();
+
+  m_server = new TCopyDataServer(this);
+  m_server->start();
+  connect(m_server, &TCopyDataServer::messageReceived, this, &TfrmMain::HandleCopyData);
+  connect(TLanguageMenu::instance(), &TLanguageMenu::languageChanged, this, &TfrmMain::RefreshAllTexts);
+  RefreshAllTexts();
 }
+
+TfrmMain::~TfrmMain() {
+  // Children die after this window; their signals must not come back here.
+  if (m_data) m_data->disconnect(this);
+  if (Workbook *b = workbook()) b->disconnect(this);
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+QMdiSubWindow *TfrmMain::dataSubWindow() const { return m_dataSub; }
+
+Workbook *TfrmMain::workbook() const { return m_data ? m_data->workbook() : nullptr; }
+
+Sheet *TfrmMain::activeSheet() const {
+  Workbook *b = workbook();
+  return b ? b->activeSheet() : nullptr;
+}
+
+bool TfrmMain::HasNoDataColumns() const {
+  const Sheet *s = activeSheet();
+  return !s || s->frozenColCount() >= s->usedColCount();
+}
+
+bool TfrmMain::RequireData() {
+  if (!HasNoDataColumns()) return true;
+  ShowInfo(LangText("NoData"));
+  return false;
+}
+
+bool TfrmMain::GetSelectedDataRect(QRect &rect) const {
+  const Sheet *s = activeSheet();
+  if (!s) return false;
+  QRect r = s->selection().normalized();
+  r.setTop(qMax(r.top(), s->frozenRowCount()));
+  r.setLeft(qMax(r.left(), s->frozenColCount()));
+  rect = r;
+  if (r.isEmpty()) return false;
+  // Only cells that exist can hold text; a whole-column selection may reach far beyond them.
+  const int right = qMin(r.right(), s->usedColCount() - 1);
+  const int bottom = qMin(r.bottom(), s->usedRowCount() - 1);
+  for (int c = r.left(); c <= right; ++c)
+    for (int row = r.top(); row <= bottom; ++row)
+      if (!s->text(c, row).trimmed().isEmpty()) return true;
+  return false;
+}
+
+// ---- caption and status ------------------------------------------------------------------
 
 void TfrmMain::RefreshCaption() {
+  const QString title = QString::fromLatin1(kProductName);
+  if (m_mdi->subWindowList().isEmpty()) {
+    setWindowTitle(title);
+    return;
+  }
   const QString path = Run().currentProjectPath;
-  const QString name = path.isEmpty() ? LangText(QStringLiteral("Untitled")) : path;
-  setWindowTitle(QStringLiteral("%1 - [%2]").arg(QString::fromLatin1(kProductName), name));
+  setWindowTitle(QStringLiteral("%1 - < %2 >").arg(title, path.isEmpty() ? LangText("Untitled") : path));
 }
 
-void TfrmMain::RefreshAllTexts() {
-  ApplyLanguageIfChanged(this, m_appliedLanguage);
+void TfrmMain::RefreshStatus() {
+  Workbook *b = workbook();
+  if (!b || b->activeIndex() < 0) {
+    m_statusPanels[0]->clear();
+    return;
+  }
+  const SheetStatus st = RefreshSheetStatus(*b, b->activeIndex());
+  m_statusPanels[0]->setText(st.status);
+  if (m_data && !st.caption.isEmpty()) m_data->setWindowTitle(st.caption);
+  if (QAction *a = action(QStringLiteral("actReplenishData"))) a->setVisible(st.replenishVisible);
+}
+
+// ---- workbook life cycle -----------------------------------------------------------------
+
+TfrmData *TfrmMain::createDataWindow() {
+  auto *data = new TfrmData();
+  data->setAttribute(Qt::WA_DeleteOnClose);
+  m_dataSub = m_mdi->addSubWindow(data);
+  m_dataSub->setObjectName(QStringLiteral("subData"));
+  m_data = data;
+  data->setPopupActions(m_actions);
+  connectWorkbook();
+  m_dataSub->show();
+  fitDataWindow();
+  return data;
+}
+
+void TfrmMain::connectWorkbook() {
+  Workbook *b = workbook();
+  if (!b) return;
+  connect(b, &Workbook::modifiedChanged, this, [](bool m) { Run().modified = m; });
+  connect(b, &Workbook::statusChanged, this, [this](const QString &, const QString &status) {
+    m_statusPanels[0]->setText(status);
+  });
+  connect(b, &Workbook::activeSheetChanged, this, [this](int) { RefreshStatus(); });
+  auto undoState = [this, b] {
+    action(QStringLiteral("actUndo"))->setEnabled(b->undoStack()->canUndo());
+    action(QStringLiteral("actRedo"))->setEnabled(b->undoStack()->canRedo());
+  };
+  connect(b->undoStack(), &QUndoStack::canUndoChanged, this, undoState);
+  connect(b->undoStack(), &QUndoStack::canRedoChanged, this, undoState);
+  undoState();
+}
+
+void TfrmMain::fitDataWindow() {
+  if (!m_dataSub || m_closing) return;
+  if (m_dataSub->isMinimized() || m_dataSub->isMaximized()) return;
+  m_dataSub->setGeometry(QRect(QPoint(0, 0), m_mdi->viewport()->size()));
+}
+
+void TfrmMain::CloseAllChildren() {
+  const QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+  // Chart windows are asked to close; everything else goes, last created first.
+  for (QMdiSubWindow *w : subs)
+    if (w != m_dataSub) w->close();
+  for (int i = subs.size() - 1; i >= 0; --i) {
+    QMdiSubWindow *w = subs[i];
+    if (!m_mdi->subWindowList().contains(w)) continue;
+    if (w == m_dataSub && m_data) {
+      m_data->disconnect(this);
+      if (Workbook *b = m_data->workbook()) b->disconnect(this);
+    }
+    m_mdi->removeSubWindow(w);
+    delete w;
+  }
+  m_data = nullptr;
+  Run().currentProjectPath.clear();
   RefreshCaption();
-  m_statusPanels[3]->setText(Run().companyName);
+  m_noWorkbook = true;
+  Run().modified = false;
+  RefreshStatus();
 }
 
-void TfrmMain::clipboardChanged() {}
+void TfrmMain::NewWorkbook() {
+  Run().feedNextRow = 1;
+  CloseAllChildren();
+  m_noWorkbook = false;
+  try {
+    TfrmData *data = createDataWindow();
+    Workbook &book = *data->workbook();
+    PrepareWorkbook(book, Run().precision);
+    const QString kind = AppSetting(QStringLiteral("DefaultSheet"));
+    {
+      LoadScope load(&book);
+      if (kind == SheetKinds::SingleTitle) AddSingleTitleSheet(book);
+      else if (kind == SheetKinds::MultiTitle) AddMultiTitleSheet(book);
+    }
+    if (kind == SheetKinds::MSAForm && hasActionHandler(QStringLiteral("actAddMSASheet")))
+      action(QStringLiteral("actAddMSASheet"))->trigger();
+    RefreshCaption();
+    book.setModified(false);
+    Run().modified = false;
+    data->applyEnterDirection();
+    data->refreshTexts();
+    RefreshStatus();
+  } catch (const std::exception &) {
+    m_noWorkbook = true;
+  }
+}
 
-void TfrmMain::closeEvent(QCloseEvent *event) { event->accept(); }
+bool TfrmMain::OpenProjectFile(const QString &path) {
+  const bool fresh = !m_data;
+  TfrmData *data = m_data ? m_data.data() : createDataWindow();
+  if (!OpenProject(*data->workbook(), path)) {
+    // A failed read leaves an open workbook as it was; a window made just for it goes again.
+    if (fresh) CloseAllChildren();
+    return false;
+  }
+  m_noWorkbook = false;
+  // The chart windows belonged to the previous workbook.
+  for (QMdiSubWindow *w : m_mdi->subWindowList())
+    if (w != m_dataSub) w->close();
+  Run().currentProjectPath = path;
+  Run().modified = false;
+  data->refreshTexts();
+  RefreshCaption();
+  RefreshStatus();
+  return true;
+}
+
+int TfrmMain::AskSaveChanges() {
+  while (true) {
+    const int answer = AskYesNoCancel(LangText("IfSaveProject"));
+    if (answer == mrCancel) return mrCancel;
+    if (answer == mrNo) return mrNo;
+    if (SaveWorkbook()) return mrOk;
+  }
+}
+
+namespace {
+QString ProjectFilter() {
+  QString prj = LangText("prjFile");
+  prj.replace(QStringLiteral("%s"), ProjectExtension());
+  return prj + ',' + LangText("allFile");
+}
+bool IsModified() { return Run().modified; }
+}  // namespace
+
+bool TfrmMain::SaveWorkbook() {
+  Workbook *b = workbook();
+  if (!b) return false;
+  QString path = Run().currentProjectPath;
+  const bool isNew = path.isEmpty();
+  if (isNew && !SaveFileDialog(ProjectFilter(), QString(), QString(), path, this)) return false;
+  if (!SaveProject(*b, path)) return false;
+  if (isNew) {
+    Run().currentProjectPath = path;
+    UpdateRecentProjects(true);
+    RefreshCaption();
+  }
+  b->setModified(false);
+  Run().modified = false;
+  return true;
+}
+
+void TfrmMain::UpdateRecentProjects(bool add) {
+  if (add && !Run().currentProjectPath.isEmpty()) RecordRecentProject(Run().currentProjectPath);
+  m_recentMenu->clear();
+  QStringList list = RecentProjects();
+  for (auto it = list.crbegin(); it != list.crend(); ++it) {
+    const QString path = *it;
+    QAction *a = m_recentMenu->addAction(QFileInfo(path).fileName());
+    a->setToolTip(QFileInfo(path).fileName() + '\n' + path);
+    a->setData(path);
+    connect(a, &QAction::triggered, this, [this, path] { openRecentProject(path); });
+  }
+}
+
+bool TfrmMain::openProjectCommand(const QString &path) {
+  if (!OpenProjectFile(path)) return false;
+  UpdateRecentProjects(true);
+  RefreshCaption();
+  return true;
+}
+
+void TfrmMain::openRecentProject(const QString &path) {
+  if (IsModified() && AskSaveChanges() == mrCancel) return;
+  openProjectCommand(path);
+}
+
+// ---- file commands -----------------------------------------------------------------------
+
+void TfrmMain::actNewExecute() {
+  if (IsModified() && AskSaveChanges() == mrCancel) return;
+  NewWorkbook();
+}
+
+void TfrmMain::actOpenExecute() {
+  if (IsModified() && AskSaveChanges() == mrCancel) return;
+  QString path;
+  if (!OpenFileDialog(ProjectFilter(), QString(), QString(), path, this)) return;
+  openProjectCommand(path);
+}
+
+void TfrmMain::actSaveExecute() { SaveWorkbook(); }
+
+void TfrmMain::actSaveAsExecute() {
+  Workbook *b = workbook();
+  if (!b) return;
+  QString path;
+  if (!SaveFileDialog(ProjectFilter(), QString(), QString(), path, this)) return;
+  SaveProject(*b, path);
+}
+
+void TfrmMain::actOpenSampleExecute() {
+  // A failed or cancelled save keeps the workbook: opening the sample would lose the changes.
+  if (IsModified() && AskYesNo(LangText("IfSaveProject")) == mrYes && !SaveWorkbook()) return;
+  const QString sample = Run().sampleFile();
+  if (!QFileInfo::exists(sample)) {
+    ShowInfo(LangText("FileIsLost").replace(QStringLiteral("%1"), sample));
+    return;
+  }
+  if (OpenProjectFile(sample)) RefreshCaption();
+}
+
+void TfrmMain::actCloseExecute() {
+  if (IsModified() && AskSaveChanges() == mrCancel) return;
+  CloseAllChildren();
+}
+
+void TfrmMain::actExitExecute() { close(); }
+
+// ---- window events -----------------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (m_shown) return;
+  action(QStringLiteral("actUpgrade"))->setVisible(false);
+  action(QStringLiteral("actStopComData"))->setEnabled(false);
+  UpdateRecentProjects(false);
+  RefreshAllTexts();
+  m_shown = true;
+  fitDataWindow();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  if (m_shown) fitDataWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+  if (m_stopCollection) m_stopCollection();
+  if (IsModified() && AskSaveChanges() == mrCancel) {
+    event->ignore();
+    return;
+  }
+  m_closing = true;
+  // Leave the clipboard chain: no more clipboard texts for this window.
+  disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  m_server->stop();
+  event->accept();
+}

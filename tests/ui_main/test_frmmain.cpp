@@ -1,0 +1,454 @@
+// The main window driven offscreen: its command list, chrome, workbook life cycle and editing.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <memory>
+
+#include "app/texts.h"
+#include "mainwindowfixture.h"
+#include "ui/data/frmdata.h"
+#include "ui/data/sheetgridview.h"
+#include "ui/main/frmabout.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/mainactiontable.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+namespace {
+
+struct MainWindowTest : ProgramFolderFixture {
+  std::unique_ptr<TfrmMain> win;
+  TfrmMain &open() {
+    win = std::make_unique<TfrmMain>();
+    win->NewWorkbook();
+    win->show();
+    return *win;
+  }
+  void TearDown() override {
+    if (win) {
+      ::Run().modified = false;  // no save question while tearing down
+      win.reset();
+    }
+    ProgramFolderFixture::TearDown();
+  }
+  void trigger(const char *name) {
+    QAction *a = win->action(QString::fromLatin1(name));
+    ASSERT_TRUE(a) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    a->trigger();
+  }
+  Sheet &sheet() { return *win->activeSheet(); }
+  TfrmData &data() { return *win->dataWindow(); }
+  // Types into the grid as a user does: select the cell, the first key opens the editor in the
+  // pane that shows the cell, the rest go into the editor, Return ends the edit.
+  void type(int col, int row, const QString &text) {
+    data().selectRect(QRect(col, row, 1, 1));
+    SheetGridView *grid = data().grid();
+    QTest::keyClick(grid, text[0].toLatin1());
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+      if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << "no editor for " << text.toStdString();
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  QStringList names(const QList<QAction *> &actions) {
+    QStringList out;
+    for (QAction *a : actions) out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    return out;
+  }
+};
+
+TEST_F(MainWindowTest, ActionListIsTheFixedTableAndOnlyBuiltCommandsAreLive) {
+  TfrmMain &w = open();
+  int count = 0;
+  const MainActionDef *defs = MainActionTable(&count);
+  ASSERT_EQ(w.actionList().size(), count);
+  for (int i = 0; i < count; ++i) EXPECT_EQ(w.actionList()[i]->objectName(), QLatin1String(defs[i].name)) << i;
+  // PopupMenus indices stored by users must keep meaning the same command.
+  EXPECT_EQ(MainActionIndex("actNew"), 0);
+  EXPECT_EQ(MainActionIndex("actCut"), 11);
+  EXPECT_EQ(MainActionIndex("actXRChart"), 60);
+  EXPECT_EQ(MainActionIndex("actAbout"), 93);
+  EXPECT_EQ(MainActionIndex("actSupport"), 116);
+  EXPECT_EQ(MainActionIndex("actNoSuchThing"), -1);
+
+  for (const char *live : {"actNew", "actSave", "actCut", "actInsertRows", "actAutoAdjustColWidth", "actToolBar",
+                           "actAddMultiTitleSheet", "actTileVer", "actAbout"})
+    EXPECT_TRUE(w.action(live)->isEnabled()) << live;
+  for (const char *later : {"actFind", "actSort", "actXRChart", "actGRR", "actOptions", "actImportFromDataFile",
+                            "actStartComData", "actGeneralReport", "actOpenXLSFile", "actSaveAsXLSFile"})
+    EXPECT_FALSE(w.action(later)->isEnabled()) << later;
+
+  // A later module enables its command by binding a handler.
+  int runs = 0;
+  w.setActionHandler("actSort", [&] { ++runs; });
+  ASSERT_TRUE(w.action("actSort")->isEnabled());
+  w.action("actSort")->trigger();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(w.hasActionHandler("actSort"));
+}
+
+TEST_F(MainWindowTest, MenusToolBarAndStatusBarFollowTheLayout) {
+  TfrmMain &w = open();
+  QStringList bar;
+  for (QAction *a : w.menuBar()->actions()) bar << a->objectName();
+  EXPECT_EQ(bar, QStringList({"actFile", "actEdit", "actView", "actData", "actStatistics", "actGraph", "actReport",
+                              "actTools", "actSupport", "actWindow", "actHelp"}));
+  EXPECT_FALSE(w.action("actSupport")->isVisible());
+  EXPECT_FALSE(w.action("actContents")->isVisible());
+  EXPECT_FALSE(w.action("actUpgrade")->isVisible());
+  EXPECT_EQ(names(w.action("actFile")->menu()->actions()),
+            QStringList({"actNew", "|", "actOpen", "actOpenSample", "|", "actSave", "actSaveAs", "|",
+                         "actOpenXLSFile", "actSaveAsXLSFile", "|", "actClose", "|", "actExit"}));
+  EXPECT_EQ(names(w.action("actGraph")->menu()->actions()),
+            QStringList({"actPointChart", "actLineChart", "actAreaChart", "actBarChart", "actPieChart"}));
+  // The View menu ends with the language submenu.
+  const QList<QAction *> view = w.action("actView")->menu()->actions();
+  ASSERT_EQ(view.size(), 3);
+  EXPECT_EQ(view[0]->objectName(), "actToolBar");
+  ASSERT_TRUE(view[2]->menu());
+  EXPECT_EQ(view[2]->menu()->objectName(), "Language");
+
+  const QStringList tools = names(w.toolBar()->actions());
+  EXPECT_EQ(tools.size(), 44);
+  EXPECT_EQ(tools.mid(0, 5), QStringList({"actNew", "actOpen", "actSave", "|", "actUndo"}));
+  EXPECT_EQ(tools.mid(18, 6), QStringList({"|", "actAddSingleTitleSheet", "actAddMultiTitleSheet", "actAddMSASheet",
+                                           "actDeleteSheet", "|"}));
+  EXPECT_EQ(tools.last(), "actArrowTargetChart");
+  for (QAction *a : w.toolBar()->actions()) {
+    if (a->isSeparator()) continue;
+    EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    EXPECT_FALSE(a->icon().pixmap(20, 20).isNull()) << a->objectName().toStdString();
+  }
+  // Hints are the captions without accelerators; the GRR button says GR&R.
+  EXPECT_EQ(w.action("actOpen")->toolTip(), "Open");
+  EXPECT_EQ(w.action("actGRR")->toolTip(), "GR&R Study");
+
+  EXPECT_EQ(w.statusPanel(1)->text(), "Corvena Varomet");
+  EXPECT_FALSE(w.statusPanel(3)->text().isEmpty());
+  ::Run().companyName = "Acme Gauges";
+  w.RefreshAllTexts();
+  EXPECT_EQ(w.statusPanel(3)->text(), "Acme Gauges");
+  EXPECT_EQ(w.statusPanel(0)->text(), FormatInts(LangText("TotalColRow2"), {0, 0}));
+}
+
+TEST_F(MainWindowTest, EnglishAndTraditionalChineseReplaceEveryBuiltInCaption) {
+  TfrmMain &w = open();
+  const auto captions = [&] {
+    QString all;
+    for (QAction *a : w.actionList()) all += a->text() + '\n';
+    return all + w.slogan();
+  };
+  for (QChar c : captions()) EXPECT_LT(c.unicode(), 0x2E80) << captions().toStdString();
+  EXPECT_EQ(w.action("actFile")->menu()->title(), "&File");
+
+  // Switching languages at run time; simplified texts come back for ChineseGB.
+  useLanguage("ChineseBig5");
+  w.RefreshAllTexts();
+  EXPECT_EQ(w.action("actNew")->text(), QString::fromUtf8("新建(&N)"));
+  EXPECT_EQ(w.action("actSave")->text(), QString::fromUtf8("儲存(&S)"));
+  for (const char *simplified : {"数", "据", "图", "设", "选", "删", "导", "开", "关", "为", "复", "单", "线"})
+    EXPECT_FALSE(captions().contains(QString::fromUtf8(simplified))) << simplified;
+  useLanguage("ChineseGB");
+  w.RefreshAllTexts();
+  EXPECT_EQ(w.action("actSave")->text(), QString::fromUtf8("保存(&S)"));
+}
+
+TEST_F(MainWindowTest, BarTogglesAreWrittenToTheSettings) {
+  setting("ToolBar", "n");  // only exactly "N" hides
+  setting("StatusBar", "N");
+  TfrmMain &w = open();
+  EXPECT_TRUE(w.toolBar()->isVisible());
+  EXPECT_FALSE(w.statusBar()->isVisible());
+  EXPECT_FALSE(w.action("actStatusBar")->isChecked());
+
+  trigger("actToolBar");
+  EXPECT_FALSE(w.toolBar()->isVisible());
+  EXPECT_EQ(setting("ToolBar"), "N");
+  trigger("actStatusBar");
+  EXPECT_TRUE(w.statusBar()->isVisible());
+  EXPECT_EQ(setting("StatusBar"), "Y");
+  trigger("actToolBar");
+  EXPECT_TRUE(w.toolBar()->isVisible());
+  EXPECT_EQ(setting("ToolBar"), "Y");
+}
+
+TEST_F(MainWindowTest, NewWorkbookFollowsTheDefaultSheetSetting) {
+  struct Case {
+    const char *setting;
+    int sheets;
+    QString kind;
+  };
+  for (const Case &c : {Case{nullptr, 1, "MultiTitle"}, Case{"SingleTitle", 1, "SingleTitle"},
+                        Case{"Nonsense", 0, QString()}}) {
+    if (c.setting) setting("DefaultSheet", c.setting);
+    TfrmMain &w = open();
+    ASSERT_TRUE(w.workbook()) << c.setting;
+    EXPECT_FALSE(w.noWorkbook());
+    EXPECT_EQ(w.workbook()->sheetCount(), c.sheets) << c.setting;
+    if (c.sheets) EXPECT_EQ(w.activeSheet()->dataFormat(), c.kind);
+    EXPECT_FALSE(::Run().modified);
+    EXPECT_FALSE(w.workbook()->undoStack()->canUndo());
+    EXPECT_EQ(w.windowTitle(), "Corvena Varomet - < Untitled >");
+  }
+  win->CloseAllChildren();
+  EXPECT_TRUE(win->noWorkbook());
+  EXPECT_EQ(win->mdiArea()->subWindowList().size(), 0);
+  EXPECT_EQ(win->windowTitle(), "Corvena Varomet");
+}
+
+TEST_F(MainWindowTest, EditingSessionWithUndo) {
+  TfrmMain &w = open();
+  // Sheets: the new workbook's multi-header sheet, then one of each kind.
+  ::Run().feedNextRow = 9;
+  setting("ColsBegin", "2");
+  trigger("actAddSingleTitleSheet");
+  EXPECT_EQ(::Run().feedNextRow, 1);
+  EXPECT_EQ(::Run().feedFirstColumn, 2);
+  trigger("actAddMultiTitleSheet");
+  ASSERT_EQ(w.workbook()->sheetCount(), 3);
+  EXPECT_EQ(sheet().dataFormat(), "MultiTitle");
+  EXPECT_EQ(w.workbook()->activeIndex(), 2);
+
+  // Typing through the grid.
+  w.workbook()->setActiveIndex(1);
+  type(0, 0, "Dia");
+  type(0, 1, "1.5");
+  type(0, 2, "2.5");
+  type(1, 0, "Len");
+  type(1, 1, "7");
+  ASSERT_EQ(sheet().text(0, 1), "1.5");
+  ASSERT_EQ(sheet().text(1, 1), "7");
+  EXPECT_TRUE(::Run().modified);
+  EXPECT_EQ(w.statusPanel(0)->text(), FormatInts(LangText("TotalColRow1"), {1, 2}));
+
+  // Cut two cells and paste them one column to the right.
+  data().selectRect(QRect(0, 1, 1, 2));
+  trigger("actCut");
+  EXPECT_EQ(sheet().text(0, 1), "");
+  EXPECT_EQ(QApplication::clipboard()->text().remove(QChar('\r')).trimmed(), "1.5\n2.5");
+  data().selectRect(QRect(2, 1, 1, 1));
+  trigger("actPaste");
+  EXPECT_EQ(sheet().text(2, 1), "1.5");
+  EXPECT_EQ(sheet().text(2, 2), "2.5");
+  trigger("actUndo");
+  EXPECT_EQ(sheet().text(2, 1), "");
+  trigger("actUndo");
+  EXPECT_EQ(sheet().text(0, 1), "1.5");
+  trigger("actRedo");
+  EXPECT_EQ(sheet().text(0, 1), "");
+  trigger("actUndo");
+
+  // Whole rows and columns of the selection.
+  data().selectRect(QRect(0, 1, 2, 2));  // rows 1-2
+  trigger("actInsertRows");
+  EXPECT_EQ(sheet().text(0, 3), "1.5");
+  EXPECT_EQ(sheet().text(1, 3), "7");
+  EXPECT_EQ(sheet().text(0, 1), "");
+  data().selectRect(QRect(0, 0, 1, 1));
+  trigger("actInsertCols");
+  EXPECT_EQ(sheet().text(1, 0), "Dia");
+  EXPECT_EQ(sheet().text(2, 3), "7");
+  data().selectRect(QRect(1, 3, 2, 1));  // columns 1-2, row 3
+  trigger("actDeleteRows");
+  EXPECT_EQ(sheet().text(1, 3), "2.5");
+  trigger("actDeleteCols");
+  EXPECT_EQ(sheet().text(0, 0), "");
+  EXPECT_EQ(sheet().usedColCount(), 0);
+  for (int i = 0; i < 4; ++i) trigger("actUndo");
+  EXPECT_EQ(sheet().text(0, 0), "Dia");
+  EXPECT_EQ(sheet().text(0, 1), "1.5");
+  EXPECT_EQ(sheet().text(1, 1), "7");
+  EXPECT_EQ(sheet().text(0, 2), "2.5");
+  EXPECT_EQ(sheet().usedRowCount(), 3);
+
+  // Selection commands over the used area.
+  data().selectRect(QRect(1, 1, 1, 1));
+  trigger("actSelectCols");
+  EXPECT_EQ(data().selectionRect(), QRect(1, 0, 1, 3));
+  trigger("actSelectRows");
+  EXPECT_EQ(data().selectionRect(), QRect(0, 0, 2, 3));
+  data().selectRect(QRect(1, 1, 1, 1));
+  trigger("actSelectAll");
+  EXPECT_EQ(data().selectionRect(), QRect(0, 0, 2, 3));
+  trigger("actClear");
+  EXPECT_EQ(sheet().usedColCount(), 0);
+  trigger("actUndo");
+  EXPECT_EQ(sheet().text(1, 1), "7");
+}
+
+TEST_F(MainWindowTest, ColumnWidthsFitTheWidestTextOrTheDefault) {
+  TfrmMain &w = open();
+  trigger("actAddSingleTitleSheet");
+  type(0, 0, "a rather long heading text");
+  type(0, 1, "1");
+  type(1, 1, "2");
+  data().selectRect(QRect(0, 1, 1, 1));
+  trigger("actAutoAdjustCurrentColWidth");
+  const int fitted = sheet().columnWidth(0);
+  EXPECT_EQ(fitted, QFontMetrics(data().font()).horizontalAdvance("a rather long heading text") + 10);
+  EXPECT_GT(fitted, sheet().columnWidth(1));
+  trigger("actSetCurrentToDefaultColWidth");
+  EXPECT_EQ(sheet().columnWidth(0), 75);
+  trigger("actAutoAdjustColWidth");
+  EXPECT_EQ(sheet().columnWidth(0), fitted);
+  EXPECT_EQ(sheet().columnWidth(1), QFontMetrics(data().font()).horizontalAdvance("2") + 10);
+  trigger("actSetToDefaultColWidth");
+  EXPECT_EQ(sheet().columnWidth(0), 75);
+  EXPECT_EQ(sheet().columnWidth(1), 75);
+  // An unused column is left alone.
+  data().selectRect(QRect(5, 1, 1, 1));
+  trigger("actAutoAdjustCurrentColWidth");
+  EXPECT_EQ(w.activeSheet()->columnWidth(5), -1);
+}
+
+TEST_F(MainWindowTest, DataHelpersSeeOnlyTheDataArea) {
+  TfrmMain &w = open();  // multi-header: four header rows
+  EXPECT_TRUE(w.HasNoDataColumns());
+  EXPECT_FALSE(w.RequireData());
+  EXPECT_EQ(messages.recorder.infos.value(0), LangText("NoData"));
+  type(0, 0, "Item");
+  EXPECT_FALSE(w.HasNoDataColumns());
+  EXPECT_TRUE(w.RequireData());
+
+  QRect r;
+  data().selectRect(QRect(0, 0, 3, 4));
+  EXPECT_FALSE(w.GetSelectedDataRect(r));  // header rows only
+  type(1, 6, "5");
+  data().selectRect(QRect(0, 2, 3, 6));
+  EXPECT_TRUE(w.GetSelectedDataRect(r));
+  EXPECT_EQ(r, QRect(0, 4, 3, 4));
+  data().selectRect(QRect(2, 5, 2, 2));
+  EXPECT_FALSE(w.GetSelectedDataRect(r));  // blank cells only
+
+  // Frozen counts from the active cell.
+  data().selectRect(QRect(1, 6, 1, 1));
+  trigger("actSetFrozenColRow");
+  EXPECT_EQ(sheet().frozenColCount(), 1);
+  EXPECT_EQ(sheet().frozenRowCount(), 6);
+}
+
+TEST_F(MainWindowTest, SheetRenameAndDeleteAsk) {
+  TfrmMain &w = open();
+  trigger("actAddSingleTitleSheet");
+  messages.recorder.inputAnswers = {"Lot 7"};
+  trigger("actRenameSheet");
+  EXPECT_EQ(sheet().caption(), "Lot 7");
+  messages.recorder.answers = {mrNo};
+  trigger("actDeleteSheet");
+  EXPECT_EQ(w.workbook()->sheetCount(), 2);
+  messages.recorder.answers = {mrYes};
+  trigger("actDeleteSheet");
+  EXPECT_EQ(w.workbook()->sheetCount(), 1);
+  trigger("actDeleteSheet");
+  EXPECT_EQ(messages.recorder.infos.last(), LangText("OneSheetAtLeastNeeded"));
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsks) {
+  TfrmMain &w = open();
+  bool collectionStopped = false;
+  w.setStopCollectionHandler([&] { collectionStopped = true; });
+  type(0, 4, "3.2");
+  ASSERT_TRUE(::Run().modified);
+
+  messages.recorder.answers = {mrCancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(collectionStopped);
+  EXPECT_EQ(messages.recorder.questions.value(0), LangText("IfSaveProject"));
+  EXPECT_EQ(sheet().text(0, 4), "3.2");
+
+  // New and Close ask the same question; Cancel keeps the workbook.
+  messages.recorder.answers = {mrCancel, mrCancel};
+  trigger("actNew");
+  trigger("actClose");
+  EXPECT_EQ(sheet().text(0, 4), "3.2");
+  EXPECT_EQ(messages.recorder.questions.size(), 3);
+
+  messages.recorder.answers = {mrNo};
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.isClosing());
+}
+
+TEST_F(MainWindowTest, SavingAsksAgainUntilItWorksOrIsCancelled) {
+  TfrmMain &w = open();
+  type(0, 4, "9");
+  ::Run().currentProjectPath = dir.filePath("no/such/folder/x.vnx");
+  messages.recorder.answers = {mrYes, mrCancel};
+  EXPECT_EQ(w.AskSaveChanges(), mrCancel);
+  EXPECT_EQ(messages.recorder.questions.size(), 2);
+  EXPECT_TRUE(messages.recorder.infos.contains(LangText("SaveFileFailed")));
+  EXPECT_TRUE(::Run().modified);
+
+  const QString path = dir.filePath("lot.vnx");
+  ::Run().currentProjectPath = path;
+  messages.recorder.answers = {mrYes};
+  EXPECT_EQ(w.AskSaveChanges(), mrOk);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_FALSE(::Run().modified);
+
+  // The saved project opens again as the current project.
+  trigger("actNew");
+  EXPECT_EQ(sheet().text(0, 4), "");
+  ASSERT_TRUE(w.OpenProjectFile(path));
+  EXPECT_EQ(sheet().text(0, 4), "9");
+  EXPECT_EQ(w.windowTitle(), "Corvena Varomet - < " + path + " >");
+  // A file that is not a project leaves the workbook as it was.
+  QFile bad(dir.filePath("bad.vnx"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("\x01\x02garbage\n");
+  bad.close();
+  EXPECT_FALSE(w.OpenProjectFile(bad.fileName()));
+  EXPECT_EQ(messages.recorder.infos.last(), LangText("FileOpFailed"));
+  EXPECT_EQ(sheet().text(0, 4), "9");
+  EXPECT_EQ(::Run().currentProjectPath, path);
+}
+
+TEST_F(MainWindowTest, MissingSampleIsReported) {
+  open();
+  trigger("actOpenSample");
+  EXPECT_EQ(messages.recorder.infos.value(0), LangText("FileIsLost").replace("%1", ::Run().sampleFile()));
+}
+
+TEST_F(MainWindowTest, WindowCommandsArrangeTheChildren) {
+  TfrmMain &w = open();
+  w.resize(1000, 700);
+  auto *other = w.mdiArea()->addSubWindow(new QWidget);
+  other->show();
+  trigger("actTileHor");
+  const QRect a = w.dataSubWindow()->geometry(), b = other->geometry();
+  EXPECT_EQ(a.width(), w.mdiArea()->viewport()->width());
+  EXPECT_EQ(a.bottom() + 1, b.top());
+  trigger("actTileVer");
+  EXPECT_EQ(w.dataSubWindow()->geometry().right() + 1, other->geometry().left());
+  EXPECT_EQ(other->geometry().height(), w.mdiArea()->viewport()->height());
+  trigger("actCascade");
+  EXPECT_NE(w.dataSubWindow()->geometry().topLeft(), other->geometry().topLeft());
+  // CloseAllChildren closes chart windows too.
+  w.CloseAllChildren();
+  EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, AboutShowsProductVersionAndCompany) {
+  ::Run().companyName = "Acme Gauges";
+  TfrmAbout about;
+  about.ApplyLanguageIfChanged();
+  EXPECT_EQ(about.productText(), "Corvena Varomet");
+  EXPECT_TRUE(about.versionText().contains(VAROMET_VERSION));
+  EXPECT_EQ(about.companyText(), "Acme Gauges");
+  EXPECT_EQ(about.windowTitle(), LangText("About"));
+}
+
+}  // namespace
