@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSeries>
+#include <QApplication>
 #include <QChart>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 
+#include "app/messages.h"
 #include "app/missingvalue.h"
 #include "charts/chartfonts.h"
 #include "charts/tchartpage.h"
+#include "charts/tchartview.h"
 
 namespace {
 const QPen RedDotted(Qt::red, 1, Qt::DotLine);
@@ -426,4 +432,58 @@ TEST(ChartPage, SamplePicture) {
   EXPECT_TRUE(s.page.exportTo(dir + "/sample.png", {1600, 1000}));
   EXPECT_TRUE(s.page.exportTo(dir + "/sample.svg", {1600, 1000}));
   EXPECT_TRUE(s.page.exportTo(dir + "/sample.pdf", {1600, 1000}));
+}
+
+TEST(ChartPage, ViewFollowsItsSizeAndFeedsTheMouse) {
+  SamplePage s;
+  TChartView view(&s.page);
+  view.resize(700, 450);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_EQ(s.page.size(), QSizeF(view.viewport()->size()));
+  QSignalSpy tracked(&s.page, &TChartPage::pointTracked);
+  QSignalSpy title(&s.page, &TChartPage::titleDoubleClicked);
+  const QPointF p4 = s.page.mapToScene(s.top, {4, 10});
+  QTest::mouseMove(view.viewport(), view.mapFromScene(p4));
+  ASSERT_GE(tracked.count(), 1);
+  EXPECT_EQ(tracked.last().at(2).toInt(), 4);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                     view.mapFromScene(s.page.titleRect().center()));
+  EXPECT_EQ(title.count(), 1);
+  // The view's own paint (mouse read-outs included) goes through the same scene.
+  const QImage shot = view.grab().toImage();
+  EXPECT_EQ(shot.size(), view.size() * shot.devicePixelRatio());
+}
+
+TEST(ChartPage, CopyAndPrintGivePictures) {
+  SamplePage s;
+  s.page.copyToClipboard(QSize(640, 400));
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(640, 400));
+  EXPECT_GT(Variance(copied), 50.0);
+
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("print.pdf"));
+  ASSERT_TRUE(s.page.print(&printer, 96, 96));
+  QFile f(dir.filePath("print.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(4).startsWith("%PDF"));
+  EXPECT_GT(f.size(), 2000);
+}
+
+TEST(ChartPage, PromptForTitleKeepsTheOldOneOnEmptyAnswers) {
+  SamplePage s;
+  ScopedMessageRecorder rec;
+  rec.recorder.inputAnswers = {"  "};
+  EXPECT_FALSE(s.page.promptForTitle());
+  EXPECT_EQ(s.page.title(), QStringLiteral("均值-极差图 Xbar-R: Diameter"));
+  rec.recorder.inputAnswers = {"New title"};
+  EXPECT_TRUE(s.page.promptForTitle());
+  EXPECT_EQ(s.page.title(), "New title");
+  rec.recorder.inputAccept = false;
+  rec.recorder.inputAnswers = {"Cancelled"};
+  EXPECT_FALSE(s.page.promptForTitle());
+  EXPECT_EQ(s.page.title(), "New title");
 }
