@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include "workbook/sheet.h"
@@ -177,4 +178,38 @@ TEST(Sheets, LayoutHelpers) {
   EXPECT_EQ(RowHeadingText(*m, 2), "USL");  // language not loaded: the key
   EXPECT_EQ(RowHeadingText(*m, 6), "2");
   EXPECT_EQ(RowHeadingText(*b.sheet, 0), "");
+}
+
+TEST(SheetUndo, RandomEditsUndoToTheStartAndRedoToTheEnd) {
+  Book b;
+  Sheet &s = *b.sheet;
+  QRandomGenerator rng(42);
+  auto snapshot = [&] {
+    QString out = CopyTabText(s, QRect(0, 0, 12, 30));
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 12; ++c) out += QString::number(s.styleIndex(c, r)) + ",";
+    return out;
+  };
+  for (int r = 0; r < 10; ++r) s.setText(r % 4, r, "seed" + QString::number(r));
+  b.book.undoStack()->clear();
+  const QString start = snapshot();
+  for (int step = 0; step < 400; ++step) {
+    const int c = int(rng.bounded(10)), r = int(rng.bounded(25)), n = 1 + int(rng.bounded(3));
+    switch (rng.bounded(9)) {
+      case 0: s.setText(c, r, QString(int(rng.bounded(20)), QChar('a' + step % 26))); break;
+      case 1: s.setText(c, r, QString()); break;
+      case 2: s.insertRows(r, n); break;
+      case 3: s.removeRows(r, n); break;
+      case 4: s.insertCols(c, n); break;
+      case 5: s.removeCols(c, n); break;
+      case 6: s.sortRows(QRect(0, r, 4, 8), {SortKey{int(rng.bounded(4)), rng.bounded(2) == 0}}); break;
+      case 7: PasteTabText(s, c, r, "1\t22\n333\t\t4444444444444444\n"); break;
+      case 8: s.clearRange(QRect(c, r, 3, 3)); break;
+    }
+  }
+  const QString end = snapshot();
+  while (b.book.undoStack()->canUndo()) b.book.undoStack()->undo();
+  EXPECT_EQ(snapshot(), start);
+  while (b.book.undoStack()->canRedo()) b.book.undoStack()->redo();
+  EXPECT_EQ(snapshot(), end);
 }
