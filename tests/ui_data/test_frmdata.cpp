@@ -603,3 +603,38 @@ TEST_F(DataWindowTest, PictureOfAMultiHeaderSheetShowsOutOfLimitColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataWindowTest, CellStylesReachThePainting) {
+  auto frm = window(600, 300);
+  Sheet *s = frm->workbook()->activeSheet();
+  BorderSpec borders[4];
+  for (BorderSpec &b : borders) b = {bsThick, palBlue};
+  SetCellFull(*s, 1, 2, 3, 2, "Merged title", 12, fsBold, palRed, palYellow, NumberFormatGeneral, haCenter,
+              vaCenter, borders);
+  s->setColumnWidth(4, 120);
+  setCurrent(*frm, 0, 6);
+  QCoreApplication::processEvents();
+
+  const QModelIndex title = frm->model()->index(2, 1);
+  EXPECT_EQ(frm->grid()->columnSpan(2, 1), 3);
+  EXPECT_EQ(frm->grid()->columnWidth(4), 120);
+  const QFont font = title.data(Qt::FontRole).value<QFont>();
+  EXPECT_TRUE(font.bold());
+  EXPECT_EQ(font.pointSize(), 12);
+  EXPECT_EQ(title.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+
+  const QImage image = frm->grid()->viewport()->grab().toImage();
+  const QRect r = frm->grid()->visualRect(title);
+  ASSERT_NEAR(r.width(), 3 * frm->grid()->columnWidth(1), 1);
+  const QRect inner = r.adjusted(4, 4, -4, -4);
+  EXPECT_GT(CountPixels(image, inner, PaletteColour(palYellow)), inner.width() * inner.height() / 2);
+  EXPECT_GT(CountPixels(image, inner, PaletteColour(palRed)), 10);  // the text
+  image.save(QStringLiteral(VAROMET_BIN_DIR "/frmdata_styles.png"));
+  // The thick blue border runs along the bottom edge of the merged cell.
+  EXPECT_GT(CountPixels(image, QRect(r.left(), r.bottom() - 2, r.width(), 3), PaletteColour(palBlue)),
+            r.width());
+}
+
+}  // namespace
