@@ -13,6 +13,12 @@ struct CliCommand {
 int CmdInfo(QStringList args);
 int CmdConvert(QStringList args);
 int CmdSample(QStringList args);
+int CmdStats(QStringList args);
+int CmdChart(QStringList args);
+
+// Commands that draw need a GUI application; without a display it renders offscreen.
+bool CommandDraws(const QString &name);
+void PrepareHeadlessDrawing();  // before the application object is made
 
 // Shared helpers.
 void PrintError(const QString &text);

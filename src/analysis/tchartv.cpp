@@ -1,0 +1,321 @@
+#include "analysis/tchartv.h"
+
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "charts/tchartpage.h"
+#include "stats/rulecheck.h"
+#include "stats/rulecode.h"
+
+namespace {
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Blue(0, 0, 255);
+
+bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
+
+QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
+  QPen p(c, width, style);
+  p.setCosmetic(true);
+  return p;
+}
+
+// Limit labels: three decimals, more for small limits so they keep three significant digits
+// (an S chart of a fine gauge would otherwise read "CL=0.009").
+QString LimitText(double v) {
+  int decimals = 3;
+  const double a = std::fabs(v);
+  if (a > 0 && a < 0.1) decimals = std::min(9, 2 - int(std::floor(std::log10(a))));
+  return FormatValue(DecimalPattern(decimals), v);
+}
+}  // namespace
+
+TChartV::TChartV(QObject *parent) : QObject(parent) {}
+
+TChartV::~TChartV() { unhookMouse(); }
+
+void TChartV::SetCpkLevels(const QString &text) { m_levels.SetCpkLevels(text); }
+
+bool TChartV::isControlChart() const {
+  return m_kind == "XR" || m_kind == "XS" || m_kind == "IMR" || m_kind == "X" || m_kind == "R" ||
+         m_kind == "S";
+}
+
+bool TChartV::isTwoChartKind() const { return m_kind == "XR" || m_kind == "XS" || m_kind == "IMR"; }
+
+const std::vector<double> &TChartV::chart1Values() const {
+  if (m_kind == "R") return m_range;
+  if (m_kind == "S") return m_sd;
+  return m_mean;
+}
+
+const std::vector<double> &TChartV::chart2Values() const { return m_kind == "XS" ? m_sd : m_range; }
+
+std::vector<double> TChartV::subgroupValues(int i) const {
+  const std::size_t n = std::size_t(std::max(1, SubgroupSize));
+  if (i < 0 || std::size_t(i) >= m_complete.formed) return {};
+  return std::vector<double>(m_values.begin() + i * n, m_values.begin() + (i + 1) * n);
+}
+
+void TChartV::resetResults() {
+  m_failure = Failure::None;
+  m_complete = CompleteSubgroups();
+  m_stats = VariablesStatistics();
+  m_position.clear();
+  m_max.clear();
+  m_min.clear();
+  m_mean.clear();
+  m_range.clear();
+  m_sd.clear();
+  m_values.clear();
+  m_rules.clear();
+  m_blocks.clear();
+  m_blockSizes.clear();
+  m_series.fill(nullptr);
+  m_upper = m_lower = -1;
+}
+
+bool TChartV::computeStatistics() {
+  const int n = SubgroupSize;
+  if (n < 1) {
+    m_failure = Failure::SubgroupSize;
+    return false;
+  }
+  const std::size_t k = Values.size() / std::size_t(n);
+  m_values.assign(Values.begin(), Values.begin() + k * std::size_t(n));
+  m_complete = KeepCompleteSubgroups(m_values, n);
+  const std::size_t kept = m_complete.kept();
+  if (kept == 0 || (n == 1 && kept < 2)) {
+    m_failure = Failure::TooLittleData;
+    return false;
+  }
+  m_valueFormat = DecimalPattern(DecimalPlaces(m_values));
+  m_stats = ComputeVariablesStatistics(m_complete.values, n, LSL, USL, SigmaMethod);
+  if (!m_stats.ok) {
+    m_failure = m_stats.count < 2 ? Failure::TooLittleData : Failure::AllValuesEqual;
+    return false;
+  }
+  // Spread the statistics of the complete subgroups back over all positions.
+  m_position.assign(k, -1);
+  for (auto *v : {&m_max, &m_min, &m_mean, &m_range, &m_sd}) v->assign(k, MissingValue);
+  for (std::size_t j = 0; j < kept; ++j) {
+    const std::size_t pos = m_complete.positions[j];
+    m_position[pos] = (long long)j;
+    m_max[pos] = m_stats.maxima[j];
+    m_min[pos] = m_stats.minima[j];
+    m_mean[pos] = m_stats.means[j];
+    m_range[pos] = m_stats.ranges[j];
+    m_sd[pos] = m_stats.stdDevs[j];
+  }
+  return true;
+}
+
+void TChartV::checkRules() {
+  const std::size_t kept = m_complete.kept();
+  const int n = SubgroupSize;
+  m_rules = QStringList();
+  m_rules.reserve(int(m_complete.formed));
+  for (std::size_t i = 0; i < m_complete.formed; ++i) m_rules.append(QString());
+  std::vector<RuleCode> rules = ParseRuleList(RuleText);
+  const bool single = m_kind == "R" || m_kind == "S";
+  if (single) {
+    // A lone range or standard-deviation chart is judged on its own points, with the rules the
+    // spread chart of a pair gets (R1-R4) and the specification check.
+    rules.erase(std::remove_if(rules.begin(), rules.end(), [](const RuleCode &r) { return r.rule > 4; }),
+                rules.end());
+  }
+  if (rules.empty()) return;
+  const ControlLimitSet &set = m_stats.limitsFor(m_kind);
+  const SeriesView means(m_stats.means), ranges(m_stats.ranges), sds(m_stats.stdDevs);
+  const SeriesView spread = m_kind == "S" ? sds : ranges;
+  const double *values = m_complete.values.data();
+  for (std::size_t j = 0; j < kept; ++j) {
+    const SeriesView group(values + j * std::size_t(n), std::size_t(n));
+    QString r;
+    if (single)
+      r = CheckVariablesRules(m_kind, rules, group, ChartLimits(), set.chart2, LSL, USL, SeriesView(),
+                              SeriesView(), spread.prefix(j + 1));
+    else
+      r = CheckVariablesRules(m_kind, rules, group, set.chart2, set.chart1, LSL, USL, sds.prefix(j + 1),
+                              ranges.prefix(j + 1), means.prefix(j + 1));
+    m_rules[int(m_complete.positions[j])] = r;
+  }
+}
+
+bool TChartV::Draw(TChartPage *chart, const QString &kindKey, bool forReport, const QString &caption) {
+  Q_UNUSED(forReport);  // every caller draws for the screen
+  unhookMouse();
+  resetResults();
+  m_kind = kindKey;
+  m_page = chart;
+  if (chart) chart->clear();
+  static const QStringList kinds = {"RunChart", "SubgroupRunChart", "CpkChart", "XR", "XS", "IMR",
+                                    "X",        "R",                "S"};
+  if (!kinds.contains(kindKey)) {
+    m_failure = Failure::UnknownKind;
+    return false;
+  }
+  if (!computeStatistics()) return false;
+  buildPanelTexts();
+  if (!isControlChart()) {
+    // The run chart and capability histogram draw from these results with their own views.
+    if (chart) {
+      chart->setTitle(caption);
+      chart->setHint(kindKey);
+    }
+    return true;
+  }
+  checkRules();
+  if (chart) drawControlChart(caption);
+  return true;
+}
+
+void TChartV::fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
+                            bool withSpec) {
+  double top = upper, bottom = lower;
+  auto firstValid = [](std::initializer_list<double> list) {
+    for (double v : list)
+      if (Valid(v)) return v;
+    return MissingValue;
+  };
+  if (withSpec) {
+    const double t = firstValid({USL, Target, LSL});
+    const double b = firstValid({LSL, Target, USL});
+    if (Valid(t)) top = Valid(top) ? std::max(top, t) : t;
+    if (Valid(b)) bottom = Valid(bottom) ? std::min(bottom, b) : b;
+  }
+  for (double v : points) {
+    if (!Valid(v)) continue;
+    top = Valid(top) ? std::max(top, v) : v;
+    bottom = Valid(bottom) ? std::min(bottom, v) : v;
+  }
+  if (!Valid(top) || !Valid(bottom)) return;  // nothing to show: the page picks a range
+  double pad = (top - bottom) / 6;
+  if (!(pad > 0)) pad = std::max(std::fabs(top) * 0.05, 1e-6);  // a flat chart still gets height
+  m_page->panel(panel)->yAxis().setRange(bottom - pad, top + pad);
+}
+
+void TChartV::drawControlChart(const QString &caption) {
+  TChartPage &page = *m_page;
+  const bool two = isTwoChartKind();
+  page.setTitle(caption);
+  page.setHint(m_kind);
+  if (two) {
+    m_upper = page.addPanel(QRectF(0, 0, 100, 40));
+    m_lower = page.addPanel(QRectF(0, 60, 100, 40));
+  } else {
+    m_upper = page.addPanel(QRectF(0, 0, 100, 100));
+  }
+  const int k = subgroupCount();
+  QVector<double> xs(k);
+  QStringList labels;
+  labels.reserve(k);
+  for (int i = 0; i < k; ++i) {
+    xs[i] = i;
+    labels.append(QString::number(i + 1));
+  }
+  const double x1 = k - 1;
+  const ControlLimitSet &set = m_stats.limitsFor(m_kind);
+  const QPen specPen = LinePen(Green, Qt::DashDotLine);
+  const QPen limitPen = LinePen(Red, Qt::DotLine, 1.5);
+  const QPen centrePen = LinePen(Red, Qt::DashLine);
+  const QPen pointPen = LinePen(Blue, Qt::SolidLine);
+  const MarkerStyle plain = MarkerStyle::circle(Blue);
+
+  auto setUpPanel = [&](int panel, const QString &axisTitle) {
+    ChartPanel *p = page.panel(panel);
+    p->yAxis().format = m_valueFormat;
+    p->yAxis().title = axisTitle;
+    p->xAxis().setOffsets(12, 12);
+    page.setPointLabels(panel, xs, labels);
+  };
+
+  // Chart 1.
+  const bool withSpec = two || m_kind == "X";
+  const ChartLimits &lim1 = (m_kind == "R" || m_kind == "S") ? set.chart2 : set.chart1;
+  const QString title1 = m_kind == "R"     ? LangText("RangeValue")
+                         : m_kind == "S"   ? LangText("StdDevValue")
+                         : m_kind == "IMR" ? LangText("IndividualValue")
+                                           : LangText("MeanValue");
+  setUpPanel(m_upper, title1);
+  if (withSpec) {
+    const struct {
+      SeriesRole role;
+      double value;
+      const char *label;
+    } specs[] = {{srTarget, Target, "Target=%1"}, {srUSL, USL, "USL=%1"}, {srLSL, LSL, "LSL=%1"}};
+    for (const auto &s : specs)
+      if (Valid(s.value))
+        m_series[s.role] = page.addLimitLine(m_upper, s.value, 0, x1,
+                                             QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)),
+                                             specPen);
+  }
+  auto limitLines = [&](int panel, const ChartLimits &l, SeriesRole ucl, SeriesRole cl, SeriesRole lcl) {
+    if (Valid(l.upper)) m_series[ucl] = page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + LimitText(l.upper), limitPen);
+    if (Valid(l.centre)) m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + LimitText(l.centre), centrePen);
+    if (Valid(l.lower)) m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + LimitText(l.lower), limitPen);
+  };
+  limitLines(m_upper, lim1, srUCL, srCL, srLCL);
+  const std::vector<double> &p1 = chart1Values();
+  ChartSeries *points1 = page.addLine(m_upper, xs, QVector<double>(p1.begin(), p1.end()), pointPen, plain);
+  points1->setLabels(labels);
+  m_series[srPoints] = points1;
+  page.panel(m_upper)->trackedSeries = points1;
+  for (int i = 0; i < k; ++i) {
+    const QString &r = m_rules[i];
+    if (r.isEmpty()) continue;
+    if (HasSpecViolation(r))
+      points1->setPointMarker(i, MarkerStyle::diamond(Red));
+    else if (HasChart1Violation(r))
+      points1->setPointMarker(i, MarkerStyle::star(Red));
+  }
+  fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withSpec);
+
+  // Chart 2.
+  if (two) {
+    const QString title2 = m_kind == "XS" ? LangText("StdDevValue")
+                           : m_kind == "IMR" ? LangText("MovingRange")
+                                             : LangText("RangeValue");
+    setUpPanel(m_lower, title2);
+    limitLines(m_lower, set.chart2, srUCL2, srCL2, srLCL2);
+    const std::vector<double> &p2 = chart2Values();
+    ChartSeries *points2 = page.addLine(m_lower, xs, QVector<double>(p2.begin(), p2.end()), pointPen, plain);
+    points2->setLabels(labels);
+    m_series[srPoints2] = points2;
+    page.panel(m_lower)->trackedSeries = points2;
+    for (int i = 0; i < k; ++i)
+      if (HasChart2Violation(m_rules[i])) points2->setPointMarker(i, MarkerStyle::star(Red));
+    fillAxisRange(m_lower, set.chart2.lower, set.chart2.upper, p2, false);
+  }
+  page.setReadoutEnabled(true);
+  page.setSkipPressAfterDoubleClick(true);
+  hookMouse();
+}
+
+void TChartV::hookMouse() {
+  if (!m_page) return;
+  m_hooks << connect(m_page, &TChartPage::pointTracked, this, &TChartV::onPointTracked);
+  m_hooks << connect(m_page, &TChartPage::pointDoubleClicked, this, &TChartV::onPointDoubleClicked);
+  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
+}
+
+void TChartV::unhookMouse() {
+  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  m_hooks.clear();
+}
+
+void TChartV::onPointTracked(int, int, int index) {
+  if (m_page) m_page->setReadout(readoutText(index));
+}
+
+void TChartV::onPointDoubleClicked(int, int, int index) {
+  if (index >= 0 && index < subgroupCount()) ShowInfo(pointInfo(index));
+}
+
+void TChartV::onTitleDoubleClicked() {
+  if (m_page) m_page->promptForTitle();
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+#include <vector>
+
+#include "analysis/completesubgroups.h"
+#include "app/missingvalue.h"
+#include "charts/resultbox.h"
+#include "stats/cpklevels.h"
+#include "stats/variablesstatistics.h"
+
+class ChartSeries;
+class TChartPage;
+
+// The variables analysis: Xbar-R, Xbar-S, I-MR, Xbar, R and S control charts (and the statistics
+// of the run chart and capability histogram). The caller sets the inputs and calls Draw, which
+// computes every statistic once, checks the special-cause rules per subgroup and builds the
+// chart page. Results stay until the next Draw, for reports and the mouse handlers.
+//
+// A subgroup that holds a MissingValue is left out of every statistic, limit and rule check and
+// drawn as a gap at its own position; leftOutCount() says how many.
+class TChartV : public QObject {
+  Q_OBJECT
+ public:
+  // Why the statistics step gave up (the chart then stays empty).
+  enum class Failure { None, SubgroupSize, TooLittleData, AllValuesEqual, UnknownKind };
+  // Series of a control chart; two-chart kinds use all eleven, single charts 0-6.
+  enum SeriesRole {
+    srTarget, srUSL, srLSL, srUCL, srCL, srLCL, srPoints,
+    srUCL2, srCL2, srLCL2, srPoints2, srRoleCount
+  };
+
+  explicit TChartV(QObject *parent = nullptr);
+  ~TChartV() override;
+
+  // Inputs.
+  std::vector<double> Values;  // measurements in subgroup order
+  int SubgroupSize = 1;
+  QString RuleText;
+  double USL = MissingValue;
+  double Target = MissingValue;
+  double LSL = MissingValue;
+  int SigmaMethod = 3;  // 1 range, 2 standard deviation, 3 pooled
+  bool IsCpkChart = false;
+
+  // KindKey: "XR", "XS", "IMR", "X", "R", "S", or "RunChart", "SubgroupRunChart", "CpkChart"
+  // (statistics and panel texts only; those views are drawn elsewhere). False when the
+  // statistics step failed or the key is unknown: the page is left empty.
+  bool Draw(TChartPage *chart, const QString &kindKey, bool forReport, const QString &caption);
+  // k + 1 rows of n + 6 texts: the header, then per subgroup its number, values, maximum,
+  // minimum, mean, range and standard deviation ("N/A" for a missing value).
+  QVector<QStringList> GetResultTable() const;
+  void SetCpkLevels(const QString &text);
+  const CpkLevels &cpkLevels() const { return m_levels; }
+
+  // Results of the last Draw.
+  Failure failure() const { return m_failure; }
+  QString kindKey() const { return m_kind; }
+  bool isControlChart() const;
+  bool isTwoChartKind() const;
+  // Statistics over the complete subgroups (limits, indices, PPM, normality).
+  const VariablesStatistics &statistics() const { return m_stats; }
+  // Per subgroup position (0 .. subgroupCount()-1); MissingValue for a left-out subgroup.
+  int subgroupCount() const { return int(m_complete.formed); }
+  int leftOutCount() const { return int(m_complete.leftOut()); }
+  int usedValueCount() const { return int(m_stats.count); }
+  bool isLeftOut(int i) const { return m_position[i] < 0; }
+  const std::vector<double> &maxima() const { return m_max; }
+  const std::vector<double> &minima() const { return m_min; }
+  const std::vector<double> &means() const { return m_mean; }
+  const std::vector<double> &ranges() const { return m_range; }  // moving ranges when n = 1
+  const std::vector<double> &stdDevs() const { return m_sd; }
+  const QStringList &ruleResults() const { return m_rules; }  // empty text: nothing fired
+  std::vector<double> subgroupValues(int i) const;
+  // The values each chart plots, per position.
+  const std::vector<double> &chart1Values() const;
+  const std::vector<double> &chart2Values() const;
+  QString valueFormat() const { return m_valueFormat; }
+
+  // Statistics panel: titled blocks and their sizes (for margins), measured once on first use
+  // so that computing without a display needs no fonts.
+  const QList<ResultBox> &panelBlocks() const { return m_blocks; }
+  const QList<QSizeF> &panelBlockSizes() const;
+
+  ChartSeries *series(SeriesRole role) const { return m_series[role]; }
+  int upperPanel() const { return m_upper; }
+  int lowerPanel() const { return m_lower; }
+
+  // Texts of the mouse read-outs.
+  QString pointInfo(int i) const;
+  QString readoutText(int i) const;
+
+ private:
+  void resetResults();
+  bool computeStatistics();
+  void buildPanelTexts();
+  void checkRules();
+  void drawControlChart(const QString &caption);
+  void hookMouse();
+  void unhookMouse();
+  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
+                     bool withSpec);
+  void onPointTracked(int panel, int series, int index);
+  void onPointDoubleClicked(int panel, int series, int index);
+  void onTitleDoubleClicked();
+
+  TChartPage *m_page = nullptr;
+  QString m_kind;
+  Failure m_failure = Failure::None;
+  CpkLevels m_levels;
+  CompleteSubgroups m_complete;
+  VariablesStatistics m_stats;
+  std::vector<long long> m_position;  // per position: index among the complete subgroups, -1 left out
+  std::vector<double> m_max, m_min, m_mean, m_range, m_sd;
+  std::vector<double> m_values;  // the first k * n inputs
+  QStringList m_rules;
+  QString m_valueFormat = QStringLiteral("0");
+  QList<ResultBox> m_blocks;
+  mutable QList<QSizeF> m_blockSizes;
+  std::array<ChartSeries *, srRoleCount> m_series{};
+  int m_upper = -1, m_lower = -1;
+  QList<QMetaObject::Connection> m_hooks;
+};

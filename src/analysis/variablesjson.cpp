@@ -1,0 +1,82 @@
+#include "analysis/variablesjson.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+#include "analysis/tchartv.h"
+
+namespace {
+QJsonValue Number(double v) {
+  return std::isfinite(v) && IsValidValue(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray Pair(const PPMPair &p) { return {Number(p.below), Number(p.above)}; }
+
+QJsonObject Limits(const ControlLimitSet &s) {
+  return {{"ucl1", Number(s.chart1.upper)}, {"cl1", Number(s.chart1.centre)}, {"lcl1", Number(s.chart1.lower)},
+          {"ucl2", Number(s.chart2.upper)}, {"cl2", Number(s.chart2.centre)}, {"lcl2", Number(s.chart2.lower)}};
+}
+}  // namespace
+
+QJsonObject VariablesResultJson(const TChartV &c) {
+  const VariablesStatistics &s = c.statistics();
+  QJsonArray groups;
+  for (int i = 0; i < c.subgroupCount(); ++i) {
+    QJsonObject g{{"mean", Number(c.means()[i])},
+                  {"range", Number(c.ranges()[i])},
+                  {"sd", Number(c.stdDevs()[i])}};
+    g.insert("rule", c.isLeftOut(i) ? QJsonValue(QJsonValue::Null) : QJsonValue(c.ruleResults().value(i)));
+    groups.append(g);
+  }
+  return {{"kind", c.kindKey()},
+          {"N", qint64(s.count)},
+          {"k", c.subgroupCount()},
+          {"n", s.subgroupSize},
+          {"mean", Number(s.mean)},
+          {"max", Number(s.maximum)},
+          {"min", Number(s.minimum)},
+          {"xbarbar", Number(s.grandMean)},
+          {"rbar", Number(s.rBar)},
+          {"sbar", Number(s.sBar)},
+          {"sigma_within", Number(s.sigmaWithin)},
+          {"sigma_overall", Number(s.sigmaOverall)},
+          {"limits", QJsonObject{{"XR", Limits(s.xr)}, {"XS", Limits(s.xs)}, {"IMR", Limits(s.imr)}}},
+          {"cpk", Number(s.within.cpk)},
+          {"cp", Number(s.within.cp)},
+          {"cpl", Number(s.within.cpl)},
+          {"cpu", Number(s.within.cpu)},
+          {"ppk", Number(s.overall.cpk)},
+          {"pp", Number(s.overall.cp)},
+          {"ppl", Number(s.overall.cpl)},
+          {"ppu", Number(s.overall.cpu)},
+          {"ca", Number(s.ca)},
+          {"ad", Number(s.normality.a2)},
+          {"ad_p", Number(s.normality.pValue)},
+          {"ppm_observed", Pair(s.observedPPM)},
+          {"ppm_within", Pair(s.expectedWithinPPM)},
+          {"ppm_overall", Pair(s.expectedOverallPPM)},
+          {"left_out", c.leftOutCount()},
+          {"subgroups", groups}};
+}
+
+QJsonObject VariablesFailureJson(const TChartV &c) {
+  QString text;
+  switch (c.failure()) {
+    case TChartV::Failure::SubgroupSize:
+      text = QStringLiteral("the subgroup size must be at least 1");
+      break;
+    case TChartV::Failure::TooLittleData:
+      text = QStringLiteral("too little data: no complete subgroup, or fewer than two individual values");
+      break;
+    case TChartV::Failure::AllValuesEqual:
+      text = QStringLiteral("all values are equal");
+      break;
+    case TChartV::Failure::UnknownKind:
+      text = QStringLiteral("unknown chart kind \"%1\"").arg(c.kindKey());
+      break;
+    case TChartV::Failure::None:
+      text = QStringLiteral("no failure");
+      break;
+  }
+  return {{"error", text}};
+}

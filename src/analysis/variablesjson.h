@@ -1,0 +1,11 @@
+#pragma once
+#include <QJsonObject>
+
+class TChartV;
+
+// Every result of a variables analysis after Draw, as the command-line tool prints it: numbers as
+// JSON numbers, a missing value as null. "k" counts the subgroups formed from the data, "left_out"
+// those of them left out for holding a missing value, "N" the values that entered the statistics.
+QJsonObject VariablesResultJson(const TChartV &chart);
+// {"error": text} for a failed statistics step.
+QJsonObject VariablesFailureJson(const TChartV &chart);

@@ -1,0 +1,200 @@
+// varomet-cli stats / chart run as a separate process, as scripts use them.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "analysisfixture.h"
+#include "workbook/projectfile.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+namespace {
+struct CliRun {
+  int exitCode = -1;
+  QByteArray out, err;
+  QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+CliRun Cli(const QStringList &args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");  // the tool must choose offscreen drawing by itself
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), args);
+  CliRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+const QString PhaseOne = QStringLiteral(VAROMET_TEST_DATA "/pistonrings-phase1.csv");
+
+double Num(const QJsonObject &o, const char *path) {
+  QJsonValue v = o;
+  for (const QString &part : QString(path).split('.')) v = v.toObject()[part];
+  return v.isDouble() ? v.toDouble() : qQNaN();
+}
+}  // namespace
+
+TEST(CliStats, XbarRPistonRingsPublished) {
+  // Published phase-I figures (7 significant digits): centre 74.00118, sigma R-bar/d2 0.009785039,
+  // limits 73.98805 / 74.0143, R-bar 0.02276. The R UCL follows the table constant D4(5) = 2.114
+  // (0.04811), where the package's exact d3 gives 0.04812533; the Xbar limits use A2(5) = 0.577
+  // (exact 0.5768), which may move them by 0.0005 * R-bar beyond the printed precision.
+  const double a2Rounding = 0.0005 * 0.02276;
+  const CliRun r = Cli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--csv", PhaseOne, "--column", "diameter"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject j = r.json();
+  EXPECT_EQ(j["N"].toInt(), 125);
+  EXPECT_EQ(j["k"].toInt(), 25);
+  EXPECT_EQ(j["n"].toInt(), 5);
+  EXPECT_EQ(j["left_out"].toInt(), 0);
+  EXPECT_NEAR(Num(j, "xbarbar"), 74.00118, 5e-6);
+  EXPECT_NEAR(Num(j, "sigma_within"), 0.009785039, 5e-10);
+  EXPECT_NEAR(Num(j, "rbar"), 0.02276, 5e-6);
+  EXPECT_NEAR(Num(j, "limits.XR.cl1"), 74.00118, 5e-6);
+  EXPECT_NEAR(Num(j, "limits.XR.ucl1"), 74.0143, 5e-5 + a2Rounding);
+  EXPECT_NEAR(Num(j, "limits.XR.lcl1"), 73.98805, 5e-6 + a2Rounding);
+  EXPECT_NEAR(Num(j, "limits.XR.cl2"), 0.02276, 5e-6);
+  EXPECT_NEAR(Num(j, "limits.XR.ucl2"), 0.04811, 5e-6);
+  EXPECT_EQ(Num(j, "limits.XR.lcl2"), 0.0);
+  const QJsonArray groups = j["subgroups"].toArray();
+  ASSERT_EQ(groups.size(), 25);
+  EXPECT_NEAR(groups[0].toObject()["mean"].toDouble(), (74.030 + 74.002 + 74.019 + 73.992 + 74.008) / 5, 1e-9);
+  // No specification: the indices that need one are null, not numbers.
+  EXPECT_TRUE(j["cpk"].isNull());
+  EXPECT_TRUE(j["ca"].isNull());
+  EXPECT_TRUE(j["ad"].isDouble());
+}
+
+TEST(CliStats, XbarSPistonRingsPublished) {
+  // Published S chart: centre 0.009240037, sigma S-bar/c4 0.009829977, UCL 0.01930242 from the
+  // exact c4 = 0.9399856. The table constants C4(5) = 0.9400 and B4(5) = 2.089 move sigma by
+  // S-bar * |1/0.94 - 1/0.9399856| = 1.5e-7 and the UCL by less than 5e-7.
+  const CliRun r = Cli({"stats", "--kind", "XS", "--n", "5", "--sigma", "2", "--csv", PhaseOne, "--column", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject j = r.json();
+  EXPECT_NEAR(Num(j, "sbar"), 0.009240037, 5e-10);
+  EXPECT_NEAR(Num(j, "sigma_within"), 0.009829977, 5e-10 + 1.6e-7);
+  EXPECT_NEAR(Num(j, "limits.XS.cl2"), 0.009240037, 5e-10);
+  EXPECT_NEAR(Num(j, "limits.XS.ucl2"), 0.01930242, 5e-7);
+  EXPECT_EQ(Num(j, "limits.XS.lcl2"), 0.0);
+  EXPECT_NEAR(Num(j, "limits.XS.cl1"), 74.00118, 5e-6);
+}
+
+TEST(CliStats, FailuresAndBadInput) {
+  QTemporaryDir dir;
+  const QString flat = dir.filePath("flat.csv"), text = dir.filePath("text.csv");
+  {
+    QFile f(flat);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\n5\n5\n5\n5\n");
+    QFile g(text);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("x\n1\n2\nabc\n4\n");
+  }
+  // A failed statistics step: JSON error, exit 1.
+  CliRun r = Cli({"stats", "--kind", "XR", "--n", "2", "--csv", flat, "--column", "x"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.json()["error"].toString(), "all values are equal");
+  r = Cli({"stats", "--kind", "IMR", "--n", "1", "--csv", PhaseOne, "--column", "diameter", "--usl", "7x"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("not a number"));
+  struct Case {
+    QStringList args;
+    const char *message;
+  } cases[] = {
+      {{"--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "nope"}, "no column"},
+      {{"--kind", "XR", "--n", "5", "--csv", text, "--column", "x"}, "not a number"},
+      {{"--kind", "QQ", "--n", "5", "--csv", PhaseOne, "--column", "1"}, "unknown kind"},
+      {{"--kind", "XR", "--n", "0", "--csv", PhaseOne, "--column", "1"}, "--n"},
+      {{"--kind", "IMR", "--n", "5", "--csv", PhaseOne, "--column", "1"}, "--n 1"},
+      {{"--kind", "XR", "--n", "5", "--sigma", "4", "--csv", PhaseOne, "--column", "1"}, "--sigma"},
+      {{"--kind", "XR", "--n", "5", "--column", "1"}, "either --csv"},
+      {{"--kind", "XR", "--n", "5", "--csv", dir.filePath("absent.csv"), "--column", "1"}, ""},
+  };
+  for (const Case &c : cases) {
+    r = Cli(QStringList{"stats"} + c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+TEST(CliStats, ProjectSheetByCaptionAndColumnByTitleOrLetter) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shaft.vnx");
+  {
+    Workbook book;
+    Sheet *s = AddMultiTitleSheet(book);
+    s->setCaption("Shaft");
+    s->setText(0, 0, "Length");
+    s->setText(1, 0, "Diameter");
+    const std::vector<double> d = PistonRingsPhase1();
+    for (int i = 0; i < 50; ++i) {
+      s->setText(0, 4 + i, QString::number(100 + i % 7));
+      s->setText(1, 4 + i, QString::number(d[i], 'f', 3));
+    }
+    ASSERT_TRUE(SaveProject(book, path));
+  }
+  const CliRun byTitle = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Shaft", "--column", "Diameter"});
+  const CliRun byLetter = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "0", "--column", "B"});
+  ASSERT_EQ(byTitle.exitCode, 0) << byTitle.err.toStdString();
+  EXPECT_EQ(byTitle.out, byLetter.out);
+  const auto groups = Split(PistonRingsPhase1(), 5);
+  const PlainXbarR plain = PlainXbarROf({groups.begin(), groups.begin() + 10});
+  EXPECT_NEAR(Num(byTitle.json(), "xbarbar"), plain.xbarbar, 1e-9);
+  EXPECT_NEAR(Num(byTitle.json(), "rbar"), plain.rbar, 1e-9);
+  const CliRun noSheet = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Hub", "--column", "A"});
+  EXPECT_EQ(noSheet.exitCode, 1);
+  EXPECT_TRUE(noSheet.err.contains("no sheet"));
+}
+
+TEST(CliChart, WritesNonBlankPictures) {
+  QTemporaryDir dir;
+  for (const QString ext : {"png", "svg", "pdf"}) {
+    const QString out = dir.filePath("xr." + ext);
+    const CliRun r = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--usl",
+                       "74.02", "--out", out, "--width", "900", "--height", "600"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), out.toUtf8());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
+    const QByteArray bytes = f.readAll();
+    if (ext == "png") {
+      const QImage img = QImage::fromData(bytes);
+      ASSERT_EQ(img.size(), QSize(900, 600));
+      int blue = 0, red = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const QColor c = img.pixelColor(x, y);
+          if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++blue;
+          if (c.red() > 200 && c.blue() < 80 && c.green() < 80) ++red;
+        }
+      EXPECT_GT(blue, 500);  // points and their lines
+      EXPECT_GT(red, 500);   // limit lines
+    } else if (ext == "svg") {
+      EXPECT_TRUE(bytes.contains("<svg"));
+      EXPECT_TRUE(bytes.contains("UCL=74.014"));
+    } else {
+      EXPECT_TRUE(bytes.startsWith("%PDF"));
+      EXPECT_GT(bytes.size(), 5000);
+    }
+  }
+  const CliRun failed = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--out",
+                          dir.filePath("x.gif")});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_FALSE(QFile::exists(dir.filePath("x.gif")));
+}
