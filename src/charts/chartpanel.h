@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <array>
 
 #include "charts/chartaxis.h"
 
@@ -42,4 +43,7 @@ class ChartPanel {
   ChartAxis m_x, m_y, m_y2;
   bool m_usesRight = false;
   QRectF m_plot;
+  // What the QChart was last given, so an unchanged panel is left alone.
+  QRectF m_appliedPage, m_appliedPlot;
+  std::array<double, 6> m_appliedRanges{};
 };

@@ -15,9 +15,13 @@ void ChartSeries::changed() {
   if (m_page) m_page->seriesChanged(this);
 }
 
+void ChartSeries::restyled() {
+  if (m_page) m_page->seriesRestyled(this);
+}
+
 void ChartSeries::setMarker(const MarkerStyle &style) {
   m_marker = style;
-  changed();
+  restyled();
 }
 
 void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
@@ -26,12 +30,12 @@ void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
     m_pointMarkers.remove(i);
   else
     m_pointMarkers.insert(i, style);
-  changed();
+  restyled();
 }
 
 void ChartSeries::setThinDenseMarkers(bool on) {
   m_thinDense = on;
-  changed();
+  restyled();
 }
 
 MarkerStyle ChartSeries::marker(int i) const {

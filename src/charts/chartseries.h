@@ -99,7 +99,8 @@ class ChartSeries {
  private:
   friend class TChartPage;
   ChartSeries() = default;
-  void changed();
+  void changed();   // data range or reserved room may change: lay out again
+  void restyled();  // only the look changed: repaint
 
   TChartPage *m_page = nullptr;
   SeriesKind m_kind = SeriesKind::Line;

@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <QXYSeries>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,7 @@ void TChartPage::setSize(const QSizeF &size) {
 }
 
 void TChartPage::clear() {
+  m_pendingFill.clear();
   for (auto &p : m_panels) {
     m_scene->removeItem(p->m_chart);
     delete p->m_chart;
@@ -202,9 +204,9 @@ ChartSeries *TChartPage::newSeries(int panelIndex, SeriesKind kind, const QVecto
   const int n = int(std::min(xs.size(), ys.size()));
   s->m_xs = xs.mid(0, n);
   s->m_ys = ys.mid(0, n);
-  for (int i = 1; i < n && s->m_xSorted; ++i)
-    if (ValidNumber(s->m_xs[i]) && ValidNumber(s->m_xs[i - 1]) && s->m_xs[i] < s->m_xs[i - 1])
-      s->m_xSorted = false;
+  // Sorted x (every x valid and not decreasing) lets mouse look-ups search instead of scan.
+  for (int i = 0; i < n && s->m_xSorted; ++i)
+    if (!ValidNumber(s->m_xs[i]) || (i > 0 && s->m_xs[i] < s->m_xs[i - 1])) s->m_xSorted = false;
   if (rightAxis) pn->m_usesRight = true;
   m_series.push_back(std::move(s));
   invalidate();
@@ -222,6 +224,14 @@ void TChartPage::attach(ChartSeries *s, QAbstractSeries *qs) {
   s->m_qt.push_back(qs);
 }
 
+void TChartPage::fill(QXYSeries *xy, const QList<QPointF> &points) {
+  // Long point lists wait for the next layout (see layoutNow).
+  if (points.size() > 200)
+    m_pendingFill.emplace_back(xy, points);
+  else
+    xy->replace(points);
+}
+
 void TChartPage::buildLine(ChartSeries *s) {
   // Qt's line series cannot leave gaps, so a line is split into pieces at empty points.
   QList<QPointF> piece;
@@ -229,8 +239,8 @@ void TChartPage::buildLine(ChartSeries *s) {
     if (piece.isEmpty()) return;
     auto *ls = new QLineSeries;
     ls->setPen(s->m_pen);
-    ls->replace(piece);
     attach(s, ls);
+    fill(ls, piece);
     ++s->m_segments;
     piece.clear();
   };
@@ -283,13 +293,13 @@ void TChartPage::buildArea(ChartSeries *s) {
     if (piece.isEmpty()) return;
     auto *upper = new QLineSeries;
     auto *lower = new QLineSeries;
-    upper->replace(piece);
     lower->append(piece.first().x(), s->m_baseline);
     lower->append(piece.last().x(), s->m_baseline);
     auto *area = new QAreaSeries(upper, lower);
     area->setBrush(s->m_brush);
     area->setPen(s->m_pen);
     attach(s, area);
+    fill(upper, piece);
     ++s->m_segments;
     piece.clear();
   };
@@ -425,6 +435,8 @@ QList<ChartSeries *> TChartPage::seriesOf(int panelIndex) const {
 }
 
 void TChartPage::seriesChanged(ChartSeries *) { invalidate(); }
+
+void TChartPage::seriesRestyled(ChartSeries *) { m_overlay->update(); }
 
 // ---- overlays -----------------------------------------------------------------------------
 
@@ -654,31 +666,43 @@ void TChartPage::layoutNow() {
   }
   const QRectF pageRect(0, 0, W, H);
   // Qt's line items rebuild their stroked outline on every change of plot area or axis range;
-  // long lines are parked empty meanwhile, so each is rebuilt once instead of three times.
+  // long lines of a panel whose geometry changes are parked empty meanwhile, and new long lines
+  // are filled only now, so each outline is built once per layout.
   std::vector<std::pair<QXYSeries *, QList<QPointF>>> parked;
-  for (const auto &s : m_series)
+  std::vector<bool> moved(m_panels.size(), false);
+  for (size_t i = 0; i < m_panels.size(); ++i) {
+    const ChartPanel &p = *m_panels[i];
+    const std::array<double, 6> ranges = {p.m_x.lo, p.m_x.hi, p.m_y.lo, p.m_y.hi, p.m_y2.lo, p.m_y2.hi};
+    moved[i] = p.m_appliedPlot != p.m_plot || p.m_appliedRanges != ranges || p.m_appliedPage != pageRect;
+  }
+  for (const auto &s : m_series) {
+    if (!moved[s->m_panel]) continue;
     for (QAbstractSeries *qs : s->m_qt) {
-      QList<QXYSeries *> parts;
-      if (auto *xy = qobject_cast<QXYSeries *>(qs))
-        parts << xy;
-      else if (auto *area = qobject_cast<QAreaSeries *>(qs))
-        parts << area->upperSeries();
-      for (QXYSeries *xy : parts)
-        if (xy && xy->count() > 200) {
-          parked.emplace_back(xy, xy->points());
-          xy->clear();
-        }
+      QXYSeries *xy = qobject_cast<QXYSeries *>(qs);
+      if (!xy)
+        if (auto *area = qobject_cast<QAreaSeries *>(qs)) xy = area->upperSeries();
+      if (xy && xy->count() > 200) {
+        parked.emplace_back(xy, xy->points());
+        xy->clear();
+      }
     }
-  for (auto &pp : m_panels) {
-    ChartPanel &p = *pp;
-    p.m_chart->setGeometry(pageRect);
+  }
+  for (size_t i = 0; i < m_panels.size(); ++i) {
+    if (!moved[i]) continue;
+    ChartPanel &p = *m_panels[i];
+    if (p.m_appliedPage != pageRect) p.m_chart->setGeometry(pageRect);
     p.m_chart->setPlotArea(p.m_plot);
     p.m_qx->setRange(p.m_x.lo, p.m_x.hi);
     p.m_qy->setRange(p.m_y.lo, p.m_y.hi);
     p.m_qy2->setRange(p.m_y2.lo, p.m_y2.hi);
     p.m_chart->layout()->activate();
+    p.m_appliedPage = pageRect;
+    p.m_appliedPlot = p.m_plot;
+    p.m_appliedRanges = {p.m_x.lo, p.m_x.hi, p.m_y.lo, p.m_y.hi, p.m_y2.lo, p.m_y2.hi};
   }
   for (auto &pk : parked) pk.first->replace(pk.second);
+  for (auto &pf : m_pendingFill) pf.first->replace(pf.second);
+  m_pendingFill.clear();
   m_overlay->setBounds(pageRect);
   m_cursor->setBounds(pageRect);
   placeTexts();
@@ -1198,7 +1222,19 @@ bool TChartPage::hitPoint(QPointF pos, int &panelOut, int &seriesOut, int &index
     if (s.m_panel != pi || !s.m_visible || (s.m_kind != SeriesKind::Line && s.m_kind != SeriesKind::Points))
       continue;
     if (!s.m_marker.visible() && s.m_pointMarkers.isEmpty()) continue;
-    for (int i = 0; i < s.pointCount(); ++i) {
+    int from = 0, to = s.pointCount();
+    if (s.m_xSorted) {  // only the points within reach of the cursor in x
+      const double reach = 24;
+      const double x0 = mapToData(pi, pos - QPointF(reach, 0)).x(),
+                   x1 = mapToData(pi, pos + QPointF(reach, 0)).x();
+      const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+      auto less = [](double a, double v) { return a < v; };
+      from = int(std::lower_bound(s.m_xs.begin(), s.m_xs.end(), lo, less) - s.m_xs.begin());
+      to = int(std::lower_bound(s.m_xs.begin(), s.m_xs.end(), hi, less) - s.m_xs.begin()) + 1;
+      from = std::max(0, from - 1);
+      to = std::min(to, s.pointCount());
+    }
+    for (int i = from; i < to; ++i) {
       if (s.isEmptyPoint(i)) continue;
       const MarkerStyle st = s.marker(i);
       if (!st.visible()) continue;

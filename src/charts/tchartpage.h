@@ -32,8 +32,10 @@
 // band, both left out of export rendering, plus an optional read-out text under the plot.
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QMarginsF>
 #include <QObject>
+#include <QPointF>
 #include <QSizeF>
 #include <QVector>
 #include <memory>
@@ -45,6 +47,7 @@
 #include "charts/resultbox.h"
 
 class QGraphicsScene;
+class QXYSeries;
 class QImage;
 class QPainter;
 class QPrinter;
@@ -190,6 +193,7 @@ class TChartPage : public QObject {
 
   // Called by ChartSeries when its look changes.
   void seriesChanged(ChartSeries *s);
+  void seriesRestyled(ChartSeries *s);
   // Painting entry points of the overlay items.
   void paintOverlay(QPainter *painter, const QRectF &exposed);
   void paintCursor(QPainter *painter);
@@ -226,6 +230,7 @@ class TChartPage : public QObject {
   void buildBars(ChartSeries *s);
   void buildArea(ChartSeries *s);
   void attach(ChartSeries *s, class QAbstractSeries *qs);
+  void fill(class QXYSeries *xy, const QList<QPointF> &points);
   void invalidate();
   void layoutNow();
   // Data range of a panel's axis (0 bottom, 1 left, 2 right); `baseLo/baseHi`: that end is a
@@ -258,6 +263,7 @@ class TChartPage : public QObject {
   QFont m_titleFont, m_axisFont, m_textFont, m_footerFont;
   std::vector<std::unique_ptr<ChartPanel>> m_panels;
   std::vector<std::unique_ptr<ChartSeries>> m_series;
+  std::vector<std::pair<QXYSeries *, QList<QPointF>>> m_pendingFill;
   std::vector<OverlayText> m_texts;
   std::vector<OverlayBox> m_boxes;
   QRectF m_titleRect, m_footerRect, m_plotArea, m_bodyRect;
