@@ -75,16 +75,30 @@ void SheetCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
 
 void SheetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const {
+  // Drawn directly rather than through the style's item painter: a grid repaints hundreds of
+  // cells per frame, and plain clipped text is what a spreadsheet shows anyway.
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
   const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
   const bool isCurrent = view && view->currentIndex() == index;
-  if (isCurrent) {
-    // The view has already shaded the cell as selected; the active cell shows its own colours.
-    const QVariant back = index.data(Qt::BackgroundRole);
-    painter->fillRect(option.rect, back.canConvert<QBrush>() ? back.value<QBrush>() : option.palette.base());
-  }
-  QStyledItemDelegate::paint(painter, option, index);
-  const int styleIndex = index.data(DataSheetModel::StyleRole).toInt();
+  const bool selected = opt.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                          : QPalette::Inactive;
   painter->save();
+  if (selected)
+    painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+  else if (opt.backgroundBrush.style() != Qt::NoBrush)
+    painter->fillRect(opt.rect, opt.backgroundBrush);
+  else if (isCurrent)
+    painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Base));  // unshade the view's fill
+  if (!opt.text.isEmpty()) {
+    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    painter->drawText(opt.rect.adjusted(3, 1, -3, -1), int(opt.displayAlignment) | Qt::TextSingleLine,
+                      opt.text);
+  }
+  const int styleIndex = index.data(DataSheetModel::StyleRole).toInt();
   if (styleIndex != 0) {
     const CellStyle &st = StyleTable::instance().style(uint16_t(styleIndex));
     if (st.borderStyle[0] | st.borderStyle[1] | st.borderStyle[2] | st.borderStyle[3])
