@@ -6,5 +6,9 @@
 // Legacy Excel workbooks (.xls, BIFF) through FreeXL: every worksheet with its name, numbers in
 // shortest form, dates as day counts. FreeXL gives neither formula results nor logical cells (they
 // come out empty) nor the active sheet (the first sheet is taken).
+//
+// FreeXL is not safe on damaged files (crafted files make it read outside its buffers), so it runs
+// in a forked child process that streams the cells back through a pipe; a crash, a hang or garbage
+// there is a failed read here, and everything the child sends is checked against the limits.
 bool ReadXlsWorkbook(const QString &path, const ExcelReadLimits &limits, ImportedWorkbook &out,
                      QString *error);
