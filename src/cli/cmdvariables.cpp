@@ -1,10 +1,13 @@
 // varomet-cli stats / chart: a variables control chart of one column, computed and drawn by the
 // same analysis object as the chart window.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSize>
 #include <memory>
+#include <unistd.h>
 
 #include "analysis/tchartv.h"
 #include "analysis/variablesjson.h"
@@ -198,9 +201,16 @@ void PrintJson(const QJsonObject &o) {
 bool CommandDraws(const QString &name) { return name == QLatin1String("chart"); }
 
 void PrepareHeadlessDrawing() {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Batch sessions often have no runtime folder; a private one keeps Qt from warning on every run.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString dir = QDir::tempPath() + QStringLiteral("/varomet-runtime-") + QString::number(getuid());
+    if (QDir().mkpath(dir) && QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+  }
 }
 
 int CmdStats(QStringList args) {
