@@ -88,6 +88,10 @@ class ChartSeries {
   QRectF shapeRect() const { return m_shapeRect; }
   // Line drawn as stairs: the value holds until the next point's x.
   bool stairs() const { return m_stairs; }
+  // Shows the label of the point under the cursor (its text, else "(x, y)") beside it, in the
+  // marker's colour; left out of export rendering.
+  void setHoverLabels(bool on) { m_hoverLabels = on; }
+  bool hoverLabels() const { return m_hoverLabels; }
   // Whether mouse tracking may pick this series.
   bool trackable() const { return m_trackable; }
   void setTrackable(bool t) { m_trackable = t; }
@@ -130,6 +134,7 @@ class ChartSeries {
   bool m_trackable = true;
   bool m_xSorted = true;
   bool m_thinDense = true;
+  bool m_hoverLabels = false;
   int m_segments = 0;
   QList<QAbstractSeries *> m_qt;
 };

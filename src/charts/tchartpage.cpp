@@ -94,6 +94,7 @@ void TChartPage::clear() {
   m_panels.clear();
   m_texts.clear();
   m_boxes.clear();
+  m_legend.clear();
   m_title.clear();
   m_footer.clear();
   m_hint.clear();
@@ -596,6 +597,7 @@ double TChartPage::bottomReserve(const QFontMetricsF &fm) const {
     r = std::max(r, h);
   }
   if (m_readoutEnabled) r += m_readoutOffset + fm.height() + 2;
+  if (!m_legend.empty()) r += 10 + 15 + 4;
   return std::ceil(r) + 1;
 }
 
@@ -706,6 +708,7 @@ void TChartPage::layoutNow() {
   m_overlay->setBounds(pageRect);
   m_cursor->setBounds(pageRect);
   placeTexts();
+  placeLegend();
   m_overlay->update();
   m_cursor->update();
   emit layoutChanged();
@@ -1117,11 +1120,11 @@ ChartSeries *TChartPage::trackedSeries(int panelIndex) const {
 QRectF TChartPage::cursorBounds() { return QRectF(QPointF(0, 0), m_size); }
 
 void TChartPage::paintCursor(QPainter *painter) {
-  if (m_exporting || !m_cursorEnabled) return;
+  if (m_exporting) return;
   ensureLayout();
   QPainter &p = *painter;
   p.save();
-  for (int i = 0; i < int(m_panels.size()); ++i) {
+  for (int i = 0; i < int(m_panels.size()) && m_cursorEnabled; ++i) {
     ChartSeries *s = trackedSeries(i);
     if (!s) continue;
     const QRectF r = m_panels[i]->m_plot;
@@ -1142,7 +1145,7 @@ void TChartPage::paintCursor(QPainter *painter) {
       p.drawLine(QPointF(c, r.top()), QPointF(c, r.bottom()));
     }
   }
-  if (!m_readout.isEmpty() && !m_panels.empty()) {
+  if (m_cursorEnabled && !m_readout.isEmpty() && !m_panels.empty()) {
     // Right-aligned under the lowest panel's axis labels.
     const ChartPanel *low = m_panels.front().get();
     for (const auto &pp : m_panels)
@@ -1156,6 +1159,8 @@ void TChartPage::paintCursor(QPainter *painter) {
     p.setPen(Qt::blue);
     p.drawText(QRectF(0, y, low->m_plot.right(), fm.height()), Qt::AlignRight | Qt::AlignTop, m_readout);
   }
+  drawLegend(p);
+  drawHoverLabel(p);
   p.restore();
 }
 
@@ -1287,12 +1292,22 @@ void TChartPage::mouseMove(QPointF pos, Qt::MouseButtons buttons) {
     m_hoverPanel = hp;
     m_hoverSeries = hs;
     m_hoverIndex = hi;
+    updateCursor();
     emit pointHovered(hp, hs, hi);
   }
 }
 
 void TChartPage::mousePress(QPointF pos, Qt::MouseButton button) {
   emit mousePressed(pos, button);
+  if (button == Qt::LeftButton && !m_exporting) {
+    ensureLayout();
+    for (int i = 0; i < int(m_legend.size()); ++i)
+      if (m_legend[i].box.adjusted(-2, -2, 2, 2).contains(pos)) {
+        setLegendItemChecked(i, !m_legend[i].checked);
+        emit legendToggled(i, m_legend[i].checked);
+        return;
+      }
+  }
   if (button != Qt::LeftButton || inTitle(pos)) return;
   if (m_skipAfterDouble && m_justDoubleClicked) {
     m_justDoubleClicked = false;
@@ -1342,4 +1357,109 @@ bool TChartPage::promptForTitle() {
   if (text.trimmed().isEmpty()) return false;
   setTitle(text);
   return true;
+}
+
+// ---- check-box legend and hover labels ---------------------------------------------------
+
+int TChartPage::addLegendItem(const QList<ChartSeries *> &series, const QColor &colour, const QString &text) {
+  LegendItem item;
+  item.series = series;
+  item.colour = colour;
+  item.text = text;
+  m_legend.push_back(item);
+  invalidate();
+  return int(m_legend.size()) - 1;
+}
+
+bool TChartPage::legendItemChecked(int i) const {
+  return i >= 0 && i < int(m_legend.size()) && m_legend[i].checked;
+}
+
+void TChartPage::setLegendItemChecked(int i, bool checked) {
+  if (i < 0 || i >= int(m_legend.size())) return;
+  m_legend[i].checked = checked;
+  for (ChartSeries *s : m_legend[i].series)
+    if (s) s->setVisible(checked);
+  m_cursor->update();
+}
+
+QRectF TChartPage::legendCheckBoxRect(int i) {
+  ensureLayout();
+  return i >= 0 && i < int(m_legend.size()) ? m_legend[i].box : QRectF();
+}
+
+void TChartPage::placeLegend() {
+  if (m_legend.empty() || m_panels.empty()) return;
+  // The row sits under the lowest axis labels; each entry at least 80 pixels wide.
+  const QFontMetricsF fm(m_axisFont);
+  const ChartPanel *low = m_panels.front().get();
+  for (const auto &pp : m_panels)
+    if (pp->m_plot.bottom() > low->m_plot.bottom()) low = pp.get();
+  double y = m_plotArea.bottom() + 10;
+  if (low->m_x.visible) {
+    y += 6;
+    if (low->m_x.labelsVisible && !low->m_x.tickLabels.isEmpty()) y += low->m_x.labelsHeight(fm) + 2;
+    if (!low->m_x.title.isEmpty()) y += fm.height() + 4;
+  }
+  if (m_readoutEnabled) y += m_readoutOffset + fm.height() + 2;
+  double x = m_plotArea.left();
+  for (LegendItem &item : m_legend) {
+    item.swatch = QRectF(x, y, 15, 15);
+    item.box = QRectF(x + 20, y, 15, 15);
+    const double textWidth = item.text.isEmpty() ? 0 : fm.horizontalAdvance(item.text) + 6;
+    x += std::max(80.0, 40 + textWidth + 10);
+  }
+}
+
+void TChartPage::drawLegend(QPainter &p) {
+  if (m_legend.empty()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setFont(m_axisFont);
+  for (const LegendItem &item : m_legend) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(item.colour);
+    p.drawRect(item.swatch);
+    p.setBrush(Qt::white);
+    p.drawRect(item.box);
+    if (item.checked) {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(Qt::black, 2));
+      const QRectF b = item.box;
+      p.drawLine(QPointF(b.left() + 3, b.center().y()), QPointF(b.left() + 6, b.bottom() - 3));
+      p.drawLine(QPointF(b.left() + 6, b.bottom() - 3), QPointF(b.right() - 3, b.top() + 3));
+      p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (!item.text.isEmpty()) {
+      p.setPen(Qt::black);
+      p.drawText(QRectF(item.box.right() + 6, item.box.top() - 2, 1000, item.box.height() + 4),
+                 Qt::AlignLeft | Qt::AlignVCenter, item.text);
+    }
+  }
+  p.restore();
+}
+
+void TChartPage::drawHoverLabel(QPainter &p) {
+  ChartSeries *s = series(m_hoverSeries);
+  if (!s || !s->m_hoverLabels || !s->m_visible || m_hoverIndex < 0 || m_hoverIndex >= s->pointCount()) return;
+  const int i = m_hoverIndex;
+  QString text = s->label(i);
+  if (text.isEmpty())
+    text = QStringLiteral("(%1, %2)").arg(ShortestText(s->m_xs[i]), ShortestText(s->m_ys[i]));
+  const QPointF c = mapToScene(s->m_panel, QPointF(s->m_xs[i], s->m_ys[i]), s->m_rightAxis);
+  const QColor colour = s->marker(i).visible() ? s->marker(i).colour : s->m_pen.color();
+  const QSizeF sz = TextSize(m_textFont, text);
+  // A short callout up and to the right, turned back inside the page near its edges.
+  const double dx = c.x() + 10 + sz.width() > m_size.width() ? -10 : 10;
+  const QPointF end(c.x() + dx, c.y() - 10);
+  QRectF tr(dx > 0 ? end.x() + 2 : end.x() - 2 - sz.width(), end.y() - sz.height(), sz.width(), sz.height());
+  if (tr.top() < 0) tr.moveTop(0);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawLine(c, end);
+  p.setFont(m_textFont);
+  p.setPen(colour);
+  p.drawText(tr, Qt::AlignLeft | Qt::AlignTop, text);
+  p.restore();
 }

@@ -131,6 +131,16 @@ class TChartPage : public QObject {
   QFont axisFont() const { return m_axisFont; }
   QFont textFont() const { return m_textFont; }
 
+  // Check-box legend: a row under the plotting area with, per item, a filled square in its
+  // colour, a check box and an optional text. Clicking the box shows or hides the item's series
+  // (legendToggled). Left out of export rendering.
+  int addLegendItem(const QList<ChartSeries *> &series, const QColor &colour,
+                    const QString &text = QString());
+  int legendItemCount() const { return int(m_legend.size()); }
+  bool legendItemChecked(int i) const;
+  void setLegendItemChecked(int i, bool checked);
+  QRectF legendCheckBoxRect(int i);
+
   // Line-end labels of a panel as they will be drawn (after pushing apart).
   struct EndLabel {
     QRectF rect;
@@ -157,7 +167,9 @@ class TChartPage : public QObject {
   int dragStart() const { return m_dragStart; }
   int dragEnd() const { return m_dragEnd; }
   void setDragRange(int start, int end);
-  void setCursorEnabled(bool on);  // maroon line, drag band and read-out (default on)
+  // Maroon current-point line, drag band and read-out text (default on; charts without a drag
+  // read-out switch it off). Legend and hover labels do not depend on it.
+  void setCursorEnabled(bool on);
   void setReadout(const QString &text);
   // Keeps a line free under the lowest panel's axis labels for the read-out text.
   void setReadoutEnabled(bool on);
@@ -206,6 +218,7 @@ class TChartPage : public QObject {
   void pointDoubleClicked(int panel, int series, int index);
   void mousePressed(QPointF scenePos, Qt::MouseButton button);
   void dragChanged(int start, int end);
+  void legendToggled(int item, bool checked);
   void afterDraw(QPainter *painter);
   void layoutChanged();
 
@@ -217,6 +230,13 @@ class TChartPage : public QObject {
     QFont font;
     bool avoidOverlap = true;
     QRectF rect;
+  };
+  struct LegendItem {
+    QList<ChartSeries *> series;
+    QColor colour;
+    QString text;
+    bool checked = true;
+    QRectF swatch, box;
   };
   struct OverlayBox {
     ChartAnchor anchor;
@@ -241,6 +261,9 @@ class TChartPage : public QObject {
   double rightReserve(const QFontMetricsF &fm) const;
   double bottomReserve(const QFontMetricsF &fm) const;
   void placeTexts();
+  void placeLegend();
+  void drawLegend(QPainter &p);
+  void drawHoverLabel(QPainter &p);
   void drawAxes(QPainter &p, ChartPanel &pn);
   void drawEndLabels(QPainter &p, int panel);
   void drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &exposed,
@@ -266,6 +289,7 @@ class TChartPage : public QObject {
   std::vector<std::pair<QXYSeries *, QList<QPointF>>> m_pendingFill;
   std::vector<OverlayText> m_texts;
   std::vector<OverlayBox> m_boxes;
+  std::vector<LegendItem> m_legend;
   QRectF m_titleRect, m_footerRect, m_plotArea, m_bodyRect;
   double m_aspect = 0;
   bool m_dirty = true;

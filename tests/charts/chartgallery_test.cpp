@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QXYSeries>
 #include <cmath>
 
@@ -14,6 +16,19 @@ const QColor BarColour(167, 176, 201);
 void Save(TChartPage &page, const QString &name) {
   const QString dir = qEnvironmentVariable("VAROMET_CHART_SAMPLES");
   if (!dir.isEmpty()) page.exportTo(dir + "/" + name + ".png");
+}
+
+void SaveImage(const QImage &img, const QString &name) {
+  const QString dir = qEnvironmentVariable("VAROMET_CHART_SAMPLES");
+  if (!dir.isEmpty()) img.save(dir + "/" + name + ".png");
+}
+
+// The page as the window shows it, mouse read-outs included.
+QImage LiveImage(TChartPage &page) {
+  QImage img(page.size().toSize(), QImage::Format_RGB32);
+  QPainter painter(&img);
+  page.render(&painter, QRectF(QPointF(0, 0), page.size()));
+  return img;
 }
 
 bool NonBlank(const QImage &img) {
@@ -202,6 +217,7 @@ TEST(ChartGallery, ArrowTargetRingsAndItemColours) {
   TChartPage page;
   page.setSize({900, 650});
   page.setTitle("Arrow target");
+  page.setCursorEnabled(false);  // no drag read-out on this chart
   page.setTitleAlignment(Qt::AlignLeft);
   const int p = page.addPanel();
   ChartPanel *pn = page.panel(p);
@@ -222,13 +238,16 @@ TEST(ChartGallery, ArrowTargetRingsAndItemColours) {
                  QString::number(c));
   }
   const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen};
+  QList<ChartSeries *> items;
   for (int item = 0; item < 3; ++item) {
     QVector<double> xs, ys;
     for (int i = 0; i < 12; ++i) {
       xs << x0 + (0.5 + item * 0.6) * std::cos(i * 0.9 + item);
       ys << y0 + (0.4 + item * 0.7) * std::sin(i * 1.3 + item);
     }
-    page.addPoints(p, xs, ys, MarkerStyle::cross(colours[item]));
+    items << page.addPoints(p, xs, ys, MarkerStyle::cross(colours[item]));
+    items.last()->setHoverLabels(true);
+    page.addLegendItem({items.last()}, colours[item]);
   }
   // Ellipses map to circles only on a square plot; the norm box goes right of it.
   const ResultBox norm{"NormValues", Qt::black, {"(X0, Y0)", "RingDistance"}, {"(5, 5)", "1"}};
@@ -241,8 +260,33 @@ TEST(ChartGallery, ArrowTargetRingsAndItemColours) {
   const QPointF c0 = page.mapToScene(p, {x0, y0}), c1 = page.mapToScene(p, {x0 + d, y0 + d});
   EXPECT_NEAR(std::fabs(c1.x() - c0.x()), std::fabs(c1.y() - c0.y()), 1e-6);
   ExpectBoxesClear(page);
-  EXPECT_TRUE(NonBlank(page.renderImage()));
+  // The legend row lies under the plot; a click on a check box hides that item's hits.
+  const QRectF box1 = page.legendCheckBoxRect(1);
+  EXPECT_GT(box1.top(), page.plotRect(p).bottom());
+  EXPECT_LE(box1.bottom(), page.size().height());
+  QSignalSpy toggled(&page, &TChartPage::legendToggled);
+  page.mousePress(box1.center(), Qt::LeftButton);
+  ASSERT_EQ(toggled.count(), 1);
+  EXPECT_EQ(toggled.last().at(0).toInt(), 1);
+  EXPECT_FALSE(toggled.last().at(1).toBool());
+  EXPECT_FALSE(items[1]->isVisible());
+  EXPECT_TRUE(items[0]->isVisible());
+  EXPECT_EQ(page.dragStart(), -1);  // a legend click starts no drag
+  page.mousePress(box1.center(), Qt::LeftButton);
+  EXPECT_TRUE(items[1]->isVisible());
+  // Hovering a hit shows its coordinates (live only); the legend is left out of pictures.
+  QSignalSpy hovered(&page, &TChartPage::pointHovered);
+  page.mouseMove(page.mapToScene(p, {items[2]->x(3), items[2]->y(3)}), Qt::NoButton);
+  ASSERT_EQ(hovered.count(), 1);
+  EXPECT_EQ(hovered.last().at(1).toInt(), items[2]->index());
+  const QImage live = LiveImage(page);
+  const QImage exported = page.renderImage();
+  const QPoint swatch = page.legendCheckBoxRect(0).center().toPoint() - QPoint(20, 0);
+  EXPECT_EQ(live.pixel(swatch), QColor(Qt::red).rgb());
+  EXPECT_EQ(exported.pixel(swatch), qRgb(255, 255, 255));
+  EXPECT_TRUE(NonBlank(exported));
   Save(page, "gallery-arrowtarget");
+  SaveImage(live, "gallery-arrowtarget-live");
 }
 
 TEST(ChartGallery, PieAndStepLimits) {
