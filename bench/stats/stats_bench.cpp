@@ -2,6 +2,7 @@
 // (n = 5); each at two sizes to show that the work grows linearly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "stats/processsigma.h"
@@ -35,18 +36,11 @@ void BM_StatisticsStep(benchmark::State &state) {
 void BM_CheckVariablesRules(benchmark::State &state) {
   const std::vector<double> values = Measurements(std::size_t(state.range(0)));
   const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
-  const ControlLimitSet &limits = st.limitsFor("XR");
   std::size_t fired = 0;
   for (auto _ : state) {
-    std::vector<QString> results(st.subgroups);
-    fired = 0;
-    for (std::size_t i = 0; i < st.subgroups; ++i) {
-      const std::size_t len = i + 1;
-      results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2, limits.chart1,
-                                       9.7, 10.3, SeriesView(st.stdDevs.data(), len),
-                                       SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len));
-      if (!results[i].isEmpty()) ++fired;
-    }
+    const std::vector<QString> results = CheckRulesForEverySubgroup(st, "XR", kAllRules, 9.7, 10.3);
+    fired = std::size_t(
+        std::count_if(results.begin(), results.end(), [](const QString &r) { return !r.isEmpty(); }));
     benchmark::DoNotOptimize(results.data());
   }
   state.counters["subgroups"] = double(st.subgroups);
@@ -58,12 +52,7 @@ void BM_CheckVariablesRules(benchmark::State &state) {
 void BM_RuleResultTexts(benchmark::State &state) {
   const std::vector<double> values = Measurements(std::size_t(state.range(0)));
   const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
-  const ControlLimitSet &limits = st.limitsFor("XR");
-  std::vector<QString> results(st.subgroups);
-  for (std::size_t i = 0; i < st.subgroups; ++i)
-    results[i] = CheckVariablesRules("XR", kAllRules, st.table.subgroup(i), limits.chart2, limits.chart1, 9.7,
-                                     10.3, SeriesView(st.stdDevs.data(), i + 1),
-                                     SeriesView(st.ranges.data(), i + 1), SeriesView(st.means.data(), i + 1));
+  const std::vector<QString> results = CheckRulesForEverySubgroup(st, "XR", kAllRules, 9.7, 10.3);
   for (auto _ : state) {
     std::size_t chars = 0;
     for (const QString &r : results)

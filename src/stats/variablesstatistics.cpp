@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stats/processsigma.h"
+#include "stats/rulecheck.h"
 #include "stats/subgroupstatistics.h"
 
 const ControlLimitSet &VariablesStatistics::limitsFor(const QString &kindKey) const {
@@ -56,4 +57,19 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   st.imr = ControlLimitsFromCentres("IMR", n, st.grandMean, st.rBar);
   st.ok = true;
   return st;
+}
+
+std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, const QString &kindKey,
+                                                const QString &ruleText, double lsl, double usl) {
+  std::vector<QString> results(st.subgroups);
+  if (!st.ok) return results;
+  const std::vector<RuleCode> rules = ParseRuleList(ruleText);
+  const ControlLimitSet &limits = st.limitsFor(kindKey);
+  for (std::size_t i = 0; i < st.subgroups; ++i) {
+    const std::size_t len = i + 1;
+    results[i] = CheckVariablesRules(kindKey, rules, st.table.subgroup(i), limits.chart2, limits.chart1, lsl,
+                                     usl, SeriesView(st.stdDevs.data(), len),
+                                     SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len));
+  }
+  return results;
 }

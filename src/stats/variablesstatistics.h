@@ -46,3 +46,8 @@ struct VariablesStatistics {
 // set stays missing), but not the normality test, PPM figures or limits.
 VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,
                                                int sigmaMethod);
+
+// The rule results of every subgroup for a chart key ("XR", "XS", "IMR", "X", "R", "S"): subgroup i
+// is judged on the first i points of the series, with the limit set the key draws.
+std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, const QString &kindKey,
+                                                const QString &ruleText, double lsl, double usl);

@@ -168,3 +168,18 @@ TEST(VariablesStatistics, FailuresAndEdges) {
   EXPECT_DOUBLE_EQ(ind.imr.chart2.upper, 8.1675);
   EXPECT_DOUBLE_EQ(ind.within.cpk, ind.within.cpu);
 }
+
+// Rule results of a whole individuals series: MR-bar = 11.6 / 9, limits 11 +- 2.659 MR-bar and
+// 3.267 MR-bar. The jump to 20 is above USL 15 and beyond both upper limits; it also pulls the
+// mean up to 11, so the nine points before it all lie below the centre line.
+TEST(VariablesStatistics, RulesForEverySubgroup) {
+  const std::vector<double> v = {10, 10.2, 9.8, 10.1, 9.9, 10, 10.1, 9.9, 10, 20};
+  const VariablesStatistics st = ComputeVariablesStatistics(v, 1, 5, 15, smRange);
+  ASSERT_TRUE(st.ok);
+  EXPECT_NEAR(st.rBar, 11.6 / 9, 1e-12);
+  const std::vector<QString> r = CheckRulesForEverySubgroup(st, "IMR", "R0,R1-1-3,R2-9", 5, 15);
+  ASSERT_EQ(r.size(), 10u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(r[i], "") << i;
+  EXPECT_EQ(r[8], "IMR,#1,R2-9!-1");
+  EXPECT_EQ(r[9], "IMR,R0!1,#1,R1-1-3!1,#2,R1-1-3!1");
+}
