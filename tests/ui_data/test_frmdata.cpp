@@ -396,6 +396,23 @@ TEST_F(DataWindowTest, HeaderRowsStayVisibleWhileScrolling) {
   const QRect r = grid->visualRect(frm->model()->index(300, 0));
   EXPECT_GE(r.top(), frozenBottom);
   EXPECT_LE(r.bottom(), grid->viewport()->height());
+  // Drags across the frozen edge select what is shown, in either direction.
+  auto drag = [](QWidget *viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  };
+  const int x = grid->columnViewportPosition(1) + 10;
+  const int dataY = frozenBottom + 2 * Sheet::DefaultRowHeight + 5;
+  const int shownRow = grid->rowAt(dataY);
+  ASSERT_GT(shownRow, 250);
+  drag(grid->viewport(), QPoint(x, dataY), QPoint(x, Sheet::DefaultRowHeight + 5));  // up into row 1
+  EXPECT_EQ(frm->selectionRect(), QRect(1, 1, 1, shownRow));
+  drag(top->viewport(), QPoint(x, 5), QPoint(x, dataY));  // from the item row down into the data
+  EXPECT_EQ(frm->selectionRect(), QRect(1, 0, 1, shownRow + 1));
+
   // Horizontal scrolling moves the header rows with the data.
   grid->horizontalScrollBar()->setValue(150);
   EXPECT_EQ(top->horizontalScrollBar()->value(), 150);

@@ -288,13 +288,8 @@ void SheetGridView::layoutPanes() {
   const int headW = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
   const int headH = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
   const QRect vp = viewport()->geometry();
-  const int rows = std::min(m_frozenRows, model() ? model()->rowCount() : 0);
-  const int cols = std::min(m_frozenCols, model() ? model()->columnCount() : 0);
-  const int fh =
-      rows > 0 ? std::min(verticalHeader()->sectionPosition(rows - 1) + rowHeight(rows - 1), vp.height()) : 0;
-  const int fw =
-      cols > 0 ? std::min(horizontalHeader()->sectionPosition(cols - 1) + columnWidth(cols - 1), vp.width())
-               : 0;
+  const int rows = m_frozenRows, cols = m_frozenCols;
+  const int fh = frozenHeight(), fw = frozenWidth();
   const int x0 = vp.x() - headW, y0 = vp.y() - headH;
   m_top->setGeometry(x0, y0, headW + vp.width(), headH + fh);
   m_left->setGeometry(x0, y0, headW + fw, headH + vp.height());
@@ -309,6 +304,41 @@ void SheetGridView::layoutPanes() {
   m_left->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
+int SheetGridView::frozenHeight() const {
+  const int rows = std::min(m_frozenRows, model() ? model()->rowCount() : 0);
+  if (rows <= 0) return 0;
+  return std::min(verticalHeader()->sectionPosition(rows - 1) + rowHeight(rows - 1), viewport()->height());
+}
+
+int SheetGridView::frozenWidth() const {
+  const int cols = std::min(m_frozenCols, model() ? model()->columnCount() : 0);
+  if (cols <= 0) return 0;
+  return std::min(horizontalHeader()->sectionPosition(cols - 1) + columnWidth(cols - 1), viewport()->width());
+}
+
+QModelIndex SheetGridView::indexAt(const QPoint &pos) const {
+  const SheetGridView *m = m_main;
+  if (m->m_frozenRows == 0 && m->m_frozenCols == 0) return QTableView::indexAt(pos);
+  // Pane viewports are siblings of the main viewport, not its children: map through the screen.
+  QPoint p = m->viewport()->mapFromGlobal(viewport()->mapToGlobal(pos));
+  p.setX(std::clamp(p.x(), 0, std::max(0, m->viewport()->width() - 1)));
+  p.setY(std::clamp(p.y(), 0, std::max(0, m->viewport()->height() - 1)));
+  const bool fr = p.y() < m->frozenHeight();
+  const bool fc = p.x() < m->frozenWidth();
+  const SheetGridView *owner = fr && fc ? m->m_corner : fr ? m->m_top : fc ? m->m_left : m;
+  return owner->QTableView::indexAt(owner->viewport()->mapFromGlobal(m->viewport()->mapToGlobal(p)));
+}
+
+void SheetGridView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) {
+  if (m_main->m_frozenRows == 0 && m_main->m_frozenCols == 0) return QTableView::setSelection(rect, command);
+  const QModelIndex a = indexAt(rect.topLeft());
+  const QModelIndex b = indexAt(rect.bottomRight());
+  if (!a.isValid() || !b.isValid()) return;
+  const QModelIndex tl = model()->index(std::min(a.row(), b.row()), std::min(a.column(), b.column()));
+  const QModelIndex br = model()->index(std::max(a.row(), b.row()), std::max(a.column(), b.column()));
+  selectionModel()->select(QItemSelection(tl, br), command);
+}
+
 void SheetGridView::scrollTo(const QModelIndex &index, ScrollHint hint) {
   if (m_pane != Pane::Main) return m_main->scrollTo(index, hint);
   if (!index.isValid()) return;
@@ -318,9 +348,7 @@ void SheetGridView::scrollTo(const QModelIndex &index, ScrollHint hint) {
   const QRect r = visualRect(index);
   const QRect vp = viewport()->rect();
   if (!frozenCol) {
-    const int left = m_frozenCols > 0 ? horizontalHeader()->sectionPosition(m_frozenCols - 1) +
-                                            columnWidth(m_frozenCols - 1)
-                                      : 0;
+    const int left = frozenWidth();
     QScrollBar *bar = horizontalScrollBar();
     if (r.left() < left)
       bar->setValue(bar->value() - (left - r.left()));
@@ -328,9 +356,7 @@ void SheetGridView::scrollTo(const QModelIndex &index, ScrollHint hint) {
       bar->setValue(bar->value() + std::min(r.right() + 1 - vp.width(), r.left() - left));
   }
   if (!frozenRow) {
-    const int top = m_frozenRows > 0
-                        ? verticalHeader()->sectionPosition(m_frozenRows - 1) + rowHeight(m_frozenRows - 1)
-                        : 0;
+    const int top = frozenHeight();
     QScrollBar *bar = verticalScrollBar();
     if (r.top() < top)
       bar->setValue(bar->value() - (top - r.top()));

@@ -55,6 +55,9 @@ class SheetGridView : public QTableView {
   // The pane in which a cell is shown and edited.
   SheetGridView *ownerOf(const QModelIndex &index) const;
 
+  // The cell shown at a point, whichever pane shows it; points beyond the grid (drags) are
+  // clamped to its edge.
+  QModelIndex indexAt(const QPoint &pos) const override;
   // Keeps the cell clear of the frozen panes.
   void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
@@ -73,6 +76,8 @@ class SheetGridView : public QTableView {
   void mousePressEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  // A drag across the frozen edge selects the cells as they are shown, whichever pane they are in.
+  void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
   void updateGeometries() override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -80,6 +85,9 @@ class SheetGridView : public QTableView {
   SheetGridView(SheetGridView *main, Pane pane);
   void setupCommon();
   void layoutPanes();
+  // Height of the frozen rows and width of the frozen columns on screen (main grid only).
+  int frozenHeight() const;
+  int frozenWidth() const;
   void hookCorner();
   void onSectionResized(Qt::Orientation orientation, int section, int newSize);
   void storeSectionSizes();
