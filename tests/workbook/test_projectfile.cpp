@@ -382,3 +382,27 @@ TEST(SampleWorkbook, OpensWithTheThreeSheetsItPromises) {
   EXPECT_EQ(inspected.size(), 30u);
   EXPECT_TRUE(rec.recorder.infos.isEmpty());
 }
+
+TEST_F(ProjectFile, DamagedCopiesOfTheSampleNeverCrash) {
+  const QByteArray sample = ReadAll(QString(VAROMET_SOURCE_DIR) + "/resources/Sample.vnx");
+  ASSERT_FALSE(sample.isEmpty());
+  QRandomGenerator rng(5);
+  int opened = 0;
+  for (int i = 0; i < 300; ++i) {
+    QByteArray bytes = sample;
+    if (i % 3 == 0) bytes.truncate(int(rng.bounded(int(bytes.size()))));
+    const int flips = 1 + int(rng.bounded(8));
+    for (int k = 0; k < flips && !bytes.isEmpty(); ++k) bytes[int(rng.bounded(int(bytes.size())))] = char(rng.bounded(256));
+    WriteRaw(path("m.vnx"), bytes);
+    Workbook book;
+    rec.recorder.infos.clear();
+    if (OpenProject(book, path("m.vnx"))) {
+      ++opened;
+      EXPECT_TRUE(rec.recorder.infos.isEmpty());
+      EXPECT_GE(book.sheetCount(), 1);
+    } else {
+      EXPECT_EQ(rec.recorder.infos, QStringList({"FileOpFailed"}));
+    }
+  }
+  EXPECT_GT(opened, 0);  // flips inside cell texts leave a readable file
+}
