@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
+#include <QUndoStack>
 #include <memory>
 
 #include "app/messages.h"
@@ -11,6 +13,7 @@
 #include "ui/data/sheetgridview.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
+#include "workbook/workbookops.h"
 
 namespace {
 
@@ -100,6 +103,32 @@ void BM_PageDown(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+// Pasting a block of 10 columns x N rows of numbers from the clipboard into an empty
+// multi-header sheet (one undo step, style rules on every cell), then undoing it.
+void BM_PasteBlock(benchmark::State &state) {
+  const int rows = int(state.range(0));
+  QString text;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 10; ++c) {
+      if (c) text += '\t';
+      text += QString::number(10 + (r * 7 + c) % 1000 / 1000.0, 'f', 3);
+    }
+    text += QStringLiteral("\r\n");
+  }
+  QApplication::clipboard()->setText(text);
+  TfrmData frm;
+  frm.resize(1000, 600);
+  frm.show();
+  AddMultiTitleSheet(*frm.workbook());
+  for (auto _ : state) {
+    frm.selectRect(QRect(0, 4, 1, 1));
+    frm.paste();
+    frm.workbook()->undoStack()->undo();
+  }
+  state.SetItemsProcessed(state.iterations() * rows * 10);
+}
+BENCHMARK(BM_PasteBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
