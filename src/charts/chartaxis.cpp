@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <cmath>
+#include <utility>
 
 #include "app/numbertext.h"
 
@@ -14,6 +15,7 @@ void ChartAxis::resolveRange(double dmin, double dmax, double lengthPx, bool bas
                              bool baselineAtMax) {
   double a = autoRange ? dmin : minimum;
   double b = autoRange ? dmax : maximum;
+  if (!autoRange && std::isfinite(a) && std::isfinite(b) && a > b) std::swap(a, b);
   if (!std::isfinite(a) || !std::isfinite(b) || a > b) {
     a = 0;
     b = 1;

@@ -77,7 +77,7 @@ TChartPage::~TChartPage() {
 }
 
 void TChartPage::setSize(const QSizeF &size) {
-  if (size.width() < 1 || size.height() < 1) return;
+  if (!(size.width() >= 1 && size.height() >= 1 && size.width() <= 1e5 && size.height() <= 1e5)) return;
   m_size = size;
   m_scene->setSceneRect(QRectF(QPointF(0, 0), size));
   m_dirty = true;

@@ -191,12 +191,16 @@ class TChartPage : public QObject {
   void setExportRendering(bool on);
   // Paints the page as it is laid out into `target` of painter's device.
   void render(QPainter *painter, const QRectF &target);
-  // Lays the page out at `size` (current size when empty), paints it, and restores the layout.
+  // Lays the page out at `size` (current size when empty), paints it, and restores the layout;
+  // a null image for a size beyond MaxPictureSide.
   QImage renderImage(const QSize &size = QSize());
   // Writes .png .jpg/.jpeg .bmp .svg or .pdf by the lower-case extension; false with a reason
   // in *error for any other extension or a failed write.
   bool exportTo(const QString &path, const QSize &size = QSize(), QString *error = nullptr);
-  void copyToClipboard(const QSize &size = QSize());
+  bool copyToClipboard(const QSize &size = QSize());
+  // Pictures are at most this many pixels a side (a typed size cannot ask for gigabytes).
+  static constexpr int MaxPictureSide = 16384;
+  static bool PictureSizeOk(const QSize &size);
   // Prints the picture stretched by whole-number factors printer dpi / screen dpi.
   bool print(QPrinter *printer, int screenDpiX, int screenDpiY);
   static QSize PrintScale(int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY);

@@ -53,9 +53,16 @@ void TChartPage::render(QPainter *painter, const QRectF &target) {
   painter->restore();
 }
 
+bool TChartPage::PictureSizeOk(const QSize &size) {
+  return !size.isValid() || size.isEmpty() ||
+         (size.width() <= MaxPictureSide && size.height() <= MaxPictureSide);
+}
+
 QImage TChartPage::renderImage(const QSize &size) {
+  if (!PictureSizeOk(size)) return QImage();
   ExportScope scope(this, size);
   QImage img(scope.size(), QImage::Format_RGB32);
+  if (img.isNull()) return img;
   img.fill(m_background);
   QPainter p(&img);
   render(&p, QRectF(QPointF(0, 0), QSizeF(scope.size())));
@@ -68,10 +75,16 @@ bool TChartPage::exportTo(const QString &path, const QSize &size, QString *error
     if (error) *error = why;
     return false;
   };
+  if (!PictureSizeOk(size))
+    return fail(QStringLiteral("picture size %1 x %2 is larger than %3 pixels a side")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(MaxPictureSide));
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
       ext == QLatin1String("bmp")) {
     const QImage img = renderImage(size);
+    if (img.isNull()) return fail(QStringLiteral("not enough memory for the picture"));
     QImageWriter writer(path, ext == QLatin1String("jpeg") ? QByteArray("jpg") : ext.toLatin1());
     if (ext == QLatin1String("png"))
       writer.setCompression(20);  // zlib level 1: fast, and flat chart colours compress well anyway
@@ -116,8 +129,11 @@ bool TChartPage::exportTo(const QString &path, const QSize &size, QString *error
   return fail(QStringLiteral("unsupported picture type: .%1").arg(ext));
 }
 
-void TChartPage::copyToClipboard(const QSize &size) {
-  QGuiApplication::clipboard()->setImage(renderImage(size));
+bool TChartPage::copyToClipboard(const QSize &size) {
+  const QImage img = renderImage(size);
+  if (img.isNull()) return false;
+  QGuiApplication::clipboard()->setImage(img);
+  return true;
 }
 
 QSize TChartPage::PrintScale(int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY) {

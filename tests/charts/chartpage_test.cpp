@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <limits>
 
 #include "app/messages.h"
 #include "app/missingvalue.h"
@@ -486,4 +487,37 @@ TEST(ChartPage, PromptForTitleKeepsTheOldOneOnEmptyAnswers) {
   rec.recorder.inputAnswers = {"Cancelled"};
   EXPECT_FALSE(s.page.promptForTitle());
   EXPECT_EQ(s.page.title(), "New title");
+}
+
+TEST(ChartPage, OddInputsAreHandledWithoutHarm) {
+  TChartPage page;
+  const QSizeF before = page.size();
+  for (QSizeF bad : {QSizeF(0, 0), QSizeF(-5, 10), QSizeF(qQNaN(), 100), QSizeF(1e9, 1e9)}) page.setSize(bad);
+  EXPECT_EQ(page.size(), before);
+  EXPECT_EQ(page.addLine(3, {1}, {1}, QPen()), nullptr);  // no such panel
+  EXPECT_EQ(page.panel(-1), nullptr);
+  const int p = page.addPanel();
+  const double inf = std::numeric_limits<double>::infinity();
+  ChartSeries *s = page.addLine(p, {0, 1, 2, 3}, {1, 2}, QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
+  EXPECT_EQ(s->pointCount(), 2);  // unequal lengths: the common part
+  page.addLine(p, {inf, -inf, qQNaN()}, {1, 2, 3}, QPen(Qt::red));
+  page.addLimitLine(p, MissingValue, 0, 1, "UCL=N/A", QPen(Qt::red));
+  page.addPoints(p, {}, {}, MarkerStyle::star(Qt::red));
+  page.panel(p)->yAxis().setRange(5, -5);  // reversed: read as -5 ... 5
+  page.ensureLayout();
+  EXPECT_DOUBLE_EQ(page.panel(p)->yAxis().lo, -5);
+  EXPECT_DOUBLE_EQ(page.panel(p)->yAxis().hi, 5);
+  EXPECT_TRUE(page.endLabels(p).isEmpty());  // a missing limit has neither line nor label
+  page.mouseMove({-100, -100}, Qt::NoButton);
+  page.mousePress({1e6, 1e6}, Qt::LeftButton);
+  page.mouseDoubleClick({50, 50}, Qt::LeftButton);
+  EXPECT_FALSE(page.renderImage().isNull());
+  // A picture size nobody can hold is refused, not attempted.
+  QTemporaryDir dir;
+  QString error;
+  EXPECT_FALSE(page.exportTo(dir.filePath("huge.png"), QSize(100000, 100000), &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(page.renderImage(QSize(100000, 10)).isNull());
+  EXPECT_FALSE(page.copyToClipboard(QSize(20000, 20000)));
+  EXPECT_EQ(page.size(), before);
 }
