@@ -1,14 +1,13 @@
 #include "analysis/completesubgroups.h"
 
-#include "app/missingvalue.h"
-
 #include <cmath>
+
+#include "app/missingvalue.h"
 
 CompleteSubgroups KeepCompleteSubgroups(SeriesView values, int n) {
   CompleteSubgroups out;
   out.subgroupSize = n;
-  if (n < 1)
-    return out;
+  if (n < 1) return out;
   const std::size_t size = std::size_t(n);
   out.formed = values.size() / size;
   out.values.reserve(out.formed * size);
@@ -18,8 +17,7 @@ CompleteSubgroups KeepCompleteSubgroups(SeriesView values, int n) {
     bool complete = true;
     for (std::size_t j = 0; j < size && complete; ++j)
       complete = std::isfinite(first[j]) && IsValidValue(first[j]);
-    if (!complete)
-      continue;
+    if (!complete) continue;
     out.values.insert(out.values.end(), first, first + size);
     out.positions.push_back(i);
   }

@@ -153,8 +153,8 @@ bool TChartV::Draw(TChartPage *chart, const QString &kindKey, bool forReport, co
   m_kind = kindKey;
   m_page = chart;
   if (chart) chart->clear();
-  static const QStringList kinds = {"RunChart", "SubgroupRunChart", "CpkChart", "XR", "XS", "IMR",
-                                    "X",        "R",                "S"};
+  static const QStringList kinds = {"RunChart", "SubgroupRunChart", "CpkChart", "XR", "XS", "IMR", "X", "R",
+                                    "S"};
   if (!kinds.contains(kindKey)) {
     m_failure = Failure::UnknownKind;
     return false;
@@ -250,14 +250,17 @@ void TChartV::drawControlChart(const QString &caption) {
     } specs[] = {{srTarget, Target, "Target=%1"}, {srUSL, USL, "USL=%1"}, {srLSL, LSL, "LSL=%1"}};
     for (const auto &s : specs)
       if (Valid(s.value))
-        m_series[s.role] = page.addLimitLine(m_upper, s.value, 0, x1,
-                                             QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)),
-                                             specPen);
+        m_series[s.role] =
+            page.addLimitLine(m_upper, s.value, 0, x1,
+                              QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)), specPen);
   }
   auto limitLines = [&](int panel, const ChartLimits &l, SeriesRole ucl, SeriesRole cl, SeriesRole lcl) {
-    if (Valid(l.upper)) m_series[ucl] = page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + LimitText(l.upper), limitPen);
-    if (Valid(l.centre)) m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + LimitText(l.centre), centrePen);
-    if (Valid(l.lower)) m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + LimitText(l.lower), limitPen);
+    if (Valid(l.upper))
+      m_series[ucl] = page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + LimitText(l.upper), limitPen);
+    if (Valid(l.centre))
+      m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + LimitText(l.centre), centrePen);
+    if (Valid(l.lower))
+      m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + LimitText(l.lower), limitPen);
   };
   limitLines(m_upper, lim1, srUCL, srCL, srLCL);
   const std::vector<double> &p1 = chart1Values();
@@ -277,7 +280,7 @@ void TChartV::drawControlChart(const QString &caption) {
 
   // Chart 2.
   if (two) {
-    const QString title2 = m_kind == "XS" ? LangText("StdDevValue")
+    const QString title2 = m_kind == "XS"    ? LangText("StdDevValue")
                            : m_kind == "IMR" ? LangText("MovingRange")
                                              : LangText("RangeValue");
     setUpPanel(m_lower, title2);

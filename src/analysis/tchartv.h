@@ -32,8 +32,18 @@ class TChartV : public QObject {
   enum class Failure { None, SubgroupSize, TooLittleData, AllValuesEqual, UnknownKind };
   // Series of a control chart; two-chart kinds use all eleven, single charts 0-6.
   enum SeriesRole {
-    srTarget, srUSL, srLSL, srUCL, srCL, srLCL, srPoints,
-    srUCL2, srCL2, srLCL2, srPoints2, srRoleCount
+    srTarget,
+    srUSL,
+    srLSL,
+    srUCL,
+    srCL,
+    srLCL,
+    srPoints,
+    srUCL2,
+    srCL2,
+    srLCL2,
+    srPoints2,
+    srRoleCount
   };
 
   explicit TChartV(QObject *parent = nullptr);
@@ -104,8 +114,7 @@ class TChartV : public QObject {
   void drawControlChart(const QString &caption);
   void hookMouse();
   void unhookMouse();
-  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
-                     bool withSpec);
+  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points, bool withSpec);
   void onPointTracked(int panel, int series, int index);
   void onPointDoubleClicked(int panel, int series, int index);
   void onTitleDoubleClicked();

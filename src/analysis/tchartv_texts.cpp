@@ -95,8 +95,8 @@ QString TChartV::pointInfo(int i) const {
   if (i < 0 || i >= subgroupCount()) return QString();
   const QString colon = LangText("Colon");
   QStringList lines;
-  lines << LangText("DataSeq") + colon + " " + QString::number(i + 1) << QString() << LangText("Sample") + colon
-        << QString();
+  lines << LangText("DataSeq") + colon + " " + QString::number(i + 1) << QString()
+        << LangText("Sample") + colon << QString();
   for (double v : subgroupValues(i)) lines << FormatValue(m_valueFormat, v);
   lines << QString() << LangText("MeanValue") + colon + FormatValue(m_valueFormat, m_mean[i])
         << LangText("RangeValue") + colon + FormatValue(m_valueFormat, m_range[i])

@@ -13,8 +13,9 @@ QJsonValue Number(double v) {
 QJsonArray Pair(const PPMPair &p) { return {Number(p.below), Number(p.above)}; }
 
 QJsonObject Limits(const ControlLimitSet &s) {
-  return {{"ucl1", Number(s.chart1.upper)}, {"cl1", Number(s.chart1.centre)}, {"lcl1", Number(s.chart1.lower)},
-          {"ucl2", Number(s.chart2.upper)}, {"cl2", Number(s.chart2.centre)}, {"lcl2", Number(s.chart2.lower)}};
+  return {{"ucl1", Number(s.chart1.upper)}, {"cl1", Number(s.chart1.centre)},
+          {"lcl1", Number(s.chart1.lower)}, {"ucl2", Number(s.chart2.upper)},
+          {"cl2", Number(s.chart2.centre)}, {"lcl2", Number(s.chart2.lower)}};
 }
 }  // namespace
 
@@ -22,9 +23,8 @@ QJsonObject VariablesResultJson(const TChartV &c) {
   const VariablesStatistics &s = c.statistics();
   QJsonArray groups;
   for (int i = 0; i < c.subgroupCount(); ++i) {
-    QJsonObject g{{"mean", Number(c.means()[i])},
-                  {"range", Number(c.ranges()[i])},
-                  {"sd", Number(c.stdDevs()[i])}};
+    QJsonObject g{
+        {"mean", Number(c.means()[i])}, {"range", Number(c.ranges()[i])}, {"sd", Number(c.stdDevs()[i])}};
     g.insert("rule", c.isLeftOut(i) ? QJsonValue(QJsonValue::Null) : QJsonValue(c.ruleResults().value(i)));
     groups.append(g);
   }

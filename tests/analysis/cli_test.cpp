@@ -54,7 +54,8 @@ TEST(CliStats, XbarRPistonRingsPublished) {
   // (0.04811), where the package's exact d3 gives 0.04812533; the Xbar limits use A2(5) = 0.577
   // (exact 0.5768), which may move them by 0.0005 * R-bar beyond the printed precision.
   const double a2Rounding = 0.0005 * 0.02276;
-  const CliRun r = Cli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--csv", PhaseOne, "--column", "diameter"});
+  const CliRun r =
+      Cli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--csv", PhaseOne, "--column", "diameter"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_EQ(j["N"].toInt(), 125);
@@ -72,7 +73,8 @@ TEST(CliStats, XbarRPistonRingsPublished) {
   EXPECT_EQ(Num(j, "limits.XR.lcl2"), 0.0);
   const QJsonArray groups = j["subgroups"].toArray();
   ASSERT_EQ(groups.size(), 25);
-  EXPECT_NEAR(groups[0].toObject()["mean"].toDouble(), (74.030 + 74.002 + 74.019 + 73.992 + 74.008) / 5, 1e-9);
+  EXPECT_NEAR(groups[0].toObject()["mean"].toDouble(), (74.030 + 74.002 + 74.019 + 73.992 + 74.008) / 5,
+              1e-9);
   // No specification: the indices that need one are null, not numbers.
   EXPECT_TRUE(j["cpk"].isNull());
   EXPECT_TRUE(j["ca"].isNull());
@@ -83,7 +85,8 @@ TEST(CliStats, XbarSPistonRingsPublished) {
   // Published S chart: centre 0.009240037, sigma S-bar/c4 0.009829977, UCL 0.01930242 from the
   // exact c4 = 0.9399856. The table constants C4(5) = 0.9400 and B4(5) = 2.089 move sigma by
   // S-bar * |1/0.94 - 1/0.9399856| = 1.5e-7 and the UCL by less than 5e-7.
-  const CliRun r = Cli({"stats", "--kind", "XS", "--n", "5", "--sigma", "2", "--csv", PhaseOne, "--column", "1"});
+  const CliRun r =
+      Cli({"stats", "--kind", "XS", "--n", "5", "--sigma", "2", "--csv", PhaseOne, "--column", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_NEAR(Num(j, "sbar"), 0.009240037, 5e-10);
@@ -149,15 +152,18 @@ TEST(CliStats, ProjectSheetByCaptionAndColumnByTitleOrLetter) {
     }
     ASSERT_TRUE(SaveProject(book, path));
   }
-  const CliRun byTitle = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Shaft", "--column", "Diameter"});
-  const CliRun byLetter = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "0", "--column", "B"});
+  const CliRun byTitle = Cli(
+      {"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Shaft", "--column", "Diameter"});
+  const CliRun byLetter =
+      Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "0", "--column", "B"});
   ASSERT_EQ(byTitle.exitCode, 0) << byTitle.err.toStdString();
   EXPECT_EQ(byTitle.out, byLetter.out);
   const auto groups = Split(PistonRingsPhase1(), 5);
   const PlainXbarR plain = PlainXbarROf({groups.begin(), groups.begin() + 10});
   EXPECT_NEAR(Num(byTitle.json(), "xbarbar"), plain.xbarbar, 1e-9);
   EXPECT_NEAR(Num(byTitle.json(), "rbar"), plain.rbar, 1e-9);
-  const CliRun noSheet = Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Hub", "--column", "A"});
+  const CliRun noSheet =
+      Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Hub", "--column", "A"});
   EXPECT_EQ(noSheet.exitCode, 1);
   EXPECT_TRUE(noSheet.err.contains("no sheet"));
 }
@@ -166,8 +172,8 @@ TEST(CliChart, WritesNonBlankPictures) {
   QTemporaryDir dir;
   for (const QString ext : {"png", "svg", "pdf"}) {
     const QString out = dir.filePath("xr." + ext);
-    const CliRun r = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--usl",
-                       "74.02", "--out", out, "--width", "900", "--height", "600"});
+    const CliRun r = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
+                          "--usl", "74.02", "--out", out, "--width", "900", "--height", "600"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), out.toUtf8());
     QFile f(out);
@@ -193,8 +199,8 @@ TEST(CliChart, WritesNonBlankPictures) {
       EXPECT_GT(bytes.size(), 5000);
     }
   }
-  const CliRun failed = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--out",
-                          dir.filePath("x.gif")});
+  const CliRun failed = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
+                             "--out", dir.filePath("x.gif")});
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_FALSE(QFile::exists(dir.filePath("x.gif")));
 }

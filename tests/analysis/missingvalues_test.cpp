@@ -46,7 +46,8 @@ Expected Without(const std::vector<std::vector<double>> &groups, std::initialize
   return e;
 }
 
-void ExpectSubgroupsLeftOut(const std::vector<double> &values, const Expected &e, std::initializer_list<int> gaps) {
+void ExpectSubgroupsLeftOut(const std::vector<double> &values, const Expected &e,
+                            std::initializer_list<int> gaps) {
   TChartPage page;
   page.setSize({1000, 700});
   TChartV c;
@@ -157,7 +158,8 @@ TEST(MissingValues, IndividualsNeighboursBecomeAdjacent) {
   EXPECT_TRUE(mr->isEmptyPoint(3));
   EXPECT_NEAR(mr->y(4), std::fabs(data[4] - data[2]), 1e-12);
   // Point information names how many subgroups were left out.
-  EXPECT_TRUE(c.pointInfo(5).endsWith("Subgroups left out for missing values: 1")) << c.pointInfo(5).toStdString();
+  EXPECT_TRUE(c.pointInfo(5).endsWith("Subgroups left out for missing values: 1"))
+      << c.pointInfo(5).toStdString();
   EXPECT_TRUE(c.pointInfo(3).contains("N/A"));
 }
 

@@ -1,10 +1,11 @@
 // The variables control charts drawn on a real chart page (offscreen): series, limits, markers,
 // ranges, read-outs, and the published piston-ring and viscosity limits.
+#include "analysis/tchartv.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "analysis/tchartv.h"
 #include "analysisfixture.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -16,7 +17,7 @@ struct Drawn {
   TChartPage page;
   TChartV chart;
   bool ok = false;
-  Drawn(const std::vector<double> &values, int n, const QString &key, const QString &rules = "R0,R1-1-3") {
+  Drawn(const std::vector<double> &values, int n, const QString &rules = "R0,R1-1-3") {
     page.setSize({1200, 800});
     chart.Values = values;
     chart.SubgroupSize = n;
@@ -59,7 +60,7 @@ TEST(TChartVDraw, XbarRPistonRingsMatchPublishedLimits) {
   // the Xbar limits may move by 0.0005 * R-bar beyond the printed precision, and the R-chart UCL
   // is 2.114 * R-bar = 0.04811464, not the exact-d3 figure 0.04812533 printed by the package.
   const double a2Rounding = 0.0005 * 0.02276;
-  Drawn d(PistonRingsPhase1(), 5, "XR");
+  Drawn d(PistonRingsPhase1(), 5);
   ASSERT_TRUE(d.draw("XR"));
   EXPECT_EQ(d.page.panelCount(), 2);
   EXPECT_EQ(d.chart.subgroupCount(), 25);
@@ -70,7 +71,8 @@ TEST(TChartVDraw, XbarRPistonRingsMatchPublishedLimits) {
   EXPECT_NEAR(d.level(TChartV::srUCL2), 0.02276 * 2.114, 1e-6);
   EXPECT_EQ(d.level(TChartV::srLCL2), 0.0);
   // Every horizontal line spans x = 0 .. k-1; no spec line without a specification.
-  for (auto r : {TChartV::srUCL, TChartV::srCL, TChartV::srLCL, TChartV::srUCL2, TChartV::srCL2, TChartV::srLCL2}) {
+  for (auto r :
+       {TChartV::srUCL, TChartV::srCL, TChartV::srLCL, TChartV::srUCL2, TChartV::srCL2, TChartV::srLCL2}) {
     ASSERT_NE(d.s(r), nullptr);
     EXPECT_EQ(d.s(r)->pointCount(), 2);
     EXPECT_EQ(d.s(r)->x(0), 0);
@@ -103,7 +105,7 @@ TEST(TChartVDraw, XbarRPistonRingsMatchPublishedLimits) {
 }
 
 TEST(TChartVDraw, MarkersFollowTheRuleResults) {
-  Drawn d(FlaggedData(), 4, "XR");
+  Drawn d(FlaggedData(), 4);
   d.chart.USL = 12;
   d.chart.LSL = 8;
   d.chart.Target = 10;
@@ -132,11 +134,11 @@ TEST(TChartVDraw, MarkersFollowTheRuleResults) {
 
 TEST(TChartVDraw, TargetWidensTheRangeOnlyWithoutUsl) {
   const std::vector<double> data = PistonRingsPhase1();
-  Drawn withoutUsl(data, 5, "XR");
+  Drawn withoutUsl(data, 5);
   withoutUsl.chart.Target = 74.1;
   ASSERT_TRUE(withoutUsl.draw("XR"));
   EXPECT_GT(withoutUsl.page.panel(withoutUsl.chart.upperPanel())->yAxis().maximum, 74.1);
-  Drawn withUsl(data, 5, "XR");
+  Drawn withUsl(data, 5);
   withUsl.chart.Target = 74.1;
   withUsl.chart.USL = 74.02;
   ASSERT_TRUE(withUsl.draw("XR"));
@@ -151,7 +153,7 @@ TEST(TChartVDraw, IndividualsViscosityAndEmptyFirstMovingRange) {
   // 2.659, which moves each limit by at most |2.659 - 3/1.128| * MR-bar = 3.4e-4.
   const std::vector<double> data = ReadDataColumn("qcc-viscosity.csv", "viscosity", "trial", "TRUE");
   ASSERT_EQ(data.size(), 20u);
-  Drawn d(data, 1, "IMR");
+  Drawn d(data, 1);
   ASSERT_TRUE(d.draw("IMR"));
   const double mrBar = 0.5076521 * 1.128;
   EXPECT_NEAR(d.chart.statistics().sigmaWithin, 0.5076521, 5e-8);
@@ -175,7 +177,7 @@ TEST(TChartVDraw, SingleRangeChartLowerLimitFollowsD3) {
   // D3(7) = 0.076, D3(5) = 0; R-bar by plain arithmetic.
   std::vector<double> data = PistonRingsPhase1();
   for (int n : {7, 5}) {
-    Drawn d(data, n, "R");
+    Drawn d(data, n);
     ASSERT_TRUE(d.draw("R"));
     EXPECT_EQ(d.page.panelCount(), 1);
     const double rbar = PlainXbarROf(Split(data, n)).rbar;
@@ -189,7 +191,7 @@ TEST(TChartVDraw, SingleRangeChartLowerLimitFollowsD3) {
 
 TEST(TChartVDraw, SingleSpreadChartsAreJudgedOnTheirOwnPoints) {
   // A lone R chart flags the subgroup whose range is beyond its UCL, not the one whose mean is.
-  Drawn d(FlaggedData(), 4, "R");
+  Drawn d(FlaggedData(), 4);
   ASSERT_TRUE(d.draw("R"));
   ChartSeries *ranges = d.s(TChartV::srPoints);
   EXPECT_EQ(ranges->pointMarkers().keys(), QList<int>{15});
@@ -199,7 +201,7 @@ TEST(TChartVDraw, SingleSpreadChartsAreJudgedOnTheirOwnPoints) {
 
 TEST(TChartVDraw, TenValuesInSubgroupsOfFourGiveTwoSubgroups) {
   std::vector<double> v = {1.5, 2, 3, 4, 2, 3, 4, 5.5, 100, -100};
-  Drawn d(v, 4, "X");
+  Drawn d(v, 4);
   ASSERT_TRUE(d.draw("X"));
   EXPECT_EQ(d.page.panelCount(), 1);
   EXPECT_EQ(d.s(TChartV::srPoints)->pointCount(), 2);
@@ -226,7 +228,7 @@ TEST(TChartVDraw, FailuresLeaveThePageEmpty) {
       {{1, 2, 3, 4}, 2, "Pie", TChartV::Failure::UnknownKind},
   };
   for (const Case &c : cases) {
-    Drawn d(c.values, c.n, c.key);
+    Drawn d(c.values, c.n);
     d.page.setTitle("old");
     EXPECT_FALSE(d.draw(c.key));
     EXPECT_EQ(d.chart.failure(), c.failure);
@@ -237,7 +239,7 @@ TEST(TChartVDraw, FailuresLeaveThePageEmpty) {
 }
 
 TEST(TChartVDraw, RedrawReplacesEverything) {
-  Drawn d(PistonRingsPhase1(), 5, "XR");
+  Drawn d(PistonRingsPhase1(), 5);
   ASSERT_TRUE(d.draw("XR"));
   d.chart.SubgroupSize = 1;
   d.chart.Values.resize(30);
@@ -251,7 +253,7 @@ TEST(TChartVDraw, RedrawReplacesEverything) {
 TEST(TChartVMouse, PointInformationReadoutAndTitle) {
   EnglishTexts english;
   ScopedMessageRecorder messages;
-  Drawn d(FlaggedData(), 4, "XR");
+  Drawn d(FlaggedData(), 4);
   d.chart.USL = 12;
   d.chart.LSL = 8;
   ASSERT_TRUE(d.draw("XR"));
@@ -281,7 +283,8 @@ TEST(TChartVMouse, PointInformationReadoutAndTitle) {
   EXPECT_EQ(page.dragStart(), 3);
   EXPECT_EQ(page.dragEnd(), 6);
   // Title: double-click asks for a new one; an empty answer keeps the old.
-  messages.recorder.inputAnswers << "" << "Shaft diameter";
+  messages.recorder.inputAnswers << ""
+                                 << "Shaft diameter";
   page.mouseDoubleClick(page.titleRect().center(), Qt::LeftButton);
   EXPECT_EQ(page.title(), "Test - XR");
   page.mouseDoubleClick(page.titleRect().center(), Qt::LeftButton);
