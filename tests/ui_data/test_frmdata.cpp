@@ -520,6 +520,11 @@ TEST_F(DataWindowTest, ContextMenuComesFromThePopupMenusSetting) {
   EXPECT_EQ(messages.recorder.infos.size(), 1);
   EXPECT_TRUE(frm->popupMenu()->isVisible());
   frm->popupMenu()->hide();
+  // A right click on a row heading reaches the same menu.
+  QHeaderView *rows = frm->grid()->verticalHeader();
+  emit rows->customContextMenuRequested(QPoint(5, rows->sectionViewportPosition(3) + 5));
+  EXPECT_TRUE(frm->popupMenu()->isVisible());
+  frm->popupMenu()->hide();
 
   SetAppSetting("PopupMenus", "-1");  // separators alone make no menu
   frm->rebuildPopupMenu();

@@ -162,6 +162,10 @@ void SheetGridView::setupCommon() {
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setMinimumSectionSize(4);
     h->setHighlightSections(true);
+    // A right click on the headings opens the same menu as on the cells.
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QWidget::customContextMenuRequested, this,
+            [this, h](const QPoint &pos) { emit m_main->contextMenuAt(h->viewport()->mapToGlobal(pos)); });
   }
   horizontalHeader()->setDefaultSectionSize(Sheet::DefaultColumnWidth);
   verticalHeader()->setDefaultSectionSize(Sheet::DefaultRowHeight);
