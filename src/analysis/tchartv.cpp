@@ -175,14 +175,14 @@ bool TChartV::Draw(TChartPage *chart, const QString &kindKey, bool forReport, co
 }
 
 void TChartV::fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
-                            bool withSpec) {
+                            bool withUslLsl) {
   double top = upper, bottom = lower;
   auto firstValid = [](std::initializer_list<double> list) {
     for (double v : list)
       if (Valid(v)) return v;
     return MissingValue;
   };
-  if (withSpec) {
+  if (withUslLsl) {
     const double t = firstValid({USL, Target, LSL});
     const double b = firstValid({LSL, Target, USL});
     if (Valid(t)) top = Valid(top) ? std::max(top, t) : t;
@@ -235,14 +235,14 @@ void TChartV::drawControlChart(const QString &caption) {
   };
 
   // Chart 1.
-  const bool withSpec = two || m_kind == "X";
+  const bool withUslLsl = two || m_kind == "X";
   const ChartLimits &lim1 = (m_kind == "R" || m_kind == "S") ? set.chart2 : set.chart1;
   const QString title1 = m_kind == "R"     ? LangText("RangeValue")
                          : m_kind == "S"   ? LangText("StdDevValue")
                          : m_kind == "IMR" ? LangText("IndividualValue")
                                            : LangText("MeanValue");
   setUpPanel(m_upper, title1);
-  if (withSpec) {
+  if (withUslLsl) {
     const struct {
       SeriesRole role;
       double value;
@@ -276,7 +276,7 @@ void TChartV::drawControlChart(const QString &caption) {
     else if (HasChart1Violation(r))
       points1->setPointMarker(i, MarkerStyle::star(Red));
   }
-  fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withSpec);
+  fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withUslLsl);
 
   // Chart 2.
   if (two) {

@@ -114,7 +114,7 @@ class TChartV : public QObject {
   void drawControlChart(const QString &caption);
   void hookMouse();
   void unhookMouse();
-  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points, bool withSpec);
+  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points, bool withUslLsl);
   void onPointTracked(int panel, int series, int index);
   void onPointDoubleClicked(int panel, int series, int index);
   void onTitleDoubleClicked();

@@ -70,7 +70,7 @@ TEST(TChartVDraw, XbarRPistonRingsMatchPublishedLimits) {
   EXPECT_NEAR(d.level(TChartV::srCL2), 0.02276, 5e-6);
   EXPECT_NEAR(d.level(TChartV::srUCL2), 0.02276 * 2.114, 1e-6);
   EXPECT_EQ(d.level(TChartV::srLCL2), 0.0);
-  // Every horizontal line spans x = 0 .. k-1; no spec line without a specification.
+  // Every horizontal line spans x = 0 .. k-1; no target or USL line when none is given.
   for (auto r :
        {TChartV::srUCL, TChartV::srCL, TChartV::srLCL, TChartV::srUCL2, TChartV::srCL2, TChartV::srLCL2}) {
     ASSERT_NE(d.s(r), nullptr);
