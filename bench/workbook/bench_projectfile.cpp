@@ -1,11 +1,11 @@
 // Save and open of a 200 x 100,000 multi-header sheet of short numbers: MB/s each way,
 // memory per cell, peak memory of the process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 #include "app/messages.h"
 #include "workbook/cellrules.h"

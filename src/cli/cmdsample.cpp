@@ -13,7 +13,7 @@
 // come from a fixed-seed generator, so the file is the same on every run.
 namespace {
 class Random {
-public:
+ public:
   explicit Random(uint64_t seed) : m_state(seed) {}
   double uniform() {  // (0, 1)
     m_state ^= m_state << 13;
@@ -26,7 +26,7 @@ public:
     return mean + sd * std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
   }
 
-private:
+ private:
   uint64_t m_state;
 };
 

@@ -13,7 +13,7 @@ struct Cell {
   static constexpr uint8_t HeapTag = 0xFF;
 
   char inl[InlineMax];  // inline text, or the heap pointer in its first bytes
-  uint8_t len = 0;     // inline length, or HeapTag
+  uint8_t len = 0;      // inline length, or HeapTag
   uint8_t spare = 0;
   uint16_t style = 0;  // index into the style table; 0 = default style
 

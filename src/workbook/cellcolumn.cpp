@@ -7,7 +7,9 @@ CellColumn::~CellColumn() {
 }
 
 CellColumn::CellColumn(CellColumn &&other) noexcept
-    : m_cells(std::move(other.m_cells)), m_nonEmpty(other.m_nonEmpty), m_last(other.m_last),
+    : m_cells(std::move(other.m_cells)),
+      m_nonEmpty(other.m_nonEmpty),
+      m_last(other.m_last),
       m_lastDirty(other.m_lastDirty) {
   other.m_cells.clear();
   other.m_nonEmpty = 0;
@@ -72,8 +74,10 @@ void CellColumn::removeRows(int row, int count, std::vector<Cell> *removed) {
   for (int r = row; r < end; ++r) {
     Cell &c = m_cells[size_t(r)];
     if (!c.isEmpty()) --m_nonEmpty;
-    if (removed) (*removed)[size_t(r - row)] = c;
-    else c.release();
+    if (removed)
+      (*removed)[size_t(r - row)] = c;
+    else
+      c.release();
   }
   m_cells.erase(m_cells.begin() + row, m_cells.begin() + end);
   m_lastDirty = true;
@@ -85,7 +89,10 @@ void CellColumn::insertCells(int row, std::vector<Cell> &cells) {
   size_t n = cells.size();
   while (n > 0 && cells[n - 1].isEmpty() && cells[n - 1].style == 0) --n;
   if (row > size()) {
-    if (n == 0) { cells.clear(); return; }
+    if (n == 0) {
+      cells.clear();
+      return;
+    }
     m_cells.resize(size_t(row));
   }
   if (row < size()) n = cells.size();  // must keep the shift exact
@@ -110,7 +117,10 @@ int CellColumn::lastNonEmptyRow() const {
     m_last = -1;
     if (m_nonEmpty > 0)
       for (int r = size() - 1; r >= 0; --r)
-        if (!m_cells[size_t(r)].isEmpty()) { m_last = r; break; }
+        if (!m_cells[size_t(r)].isEmpty()) {
+          m_last = r;
+          break;
+        }
     m_lastDirty = false;
   }
   return m_nonEmpty > 0 ? m_last : -1;

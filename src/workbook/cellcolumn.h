@@ -6,7 +6,7 @@
 // The cells of one sheet column, rows from 0, stored contiguously. Tracks how many cells hold
 // text and the last such row, so used counts never scan the sheet.
 class CellColumn {
-public:
+ public:
   CellColumn() = default;
   ~CellColumn();
   CellColumn(CellColumn &&other) noexcept;
@@ -16,8 +16,14 @@ public:
 
   int size() const { return int(m_cells.size()); }
   const Cell *at(int row) const { return row >= 0 && row < size() ? &m_cells[size_t(row)] : nullptr; }
-  bool isEmptyAt(int row) const { const Cell *c = at(row); return !c || c->isEmpty(); }
-  uint16_t styleAt(int row) const { const Cell *c = at(row); return c ? c->style : 0; }
+  bool isEmptyAt(int row) const {
+    const Cell *c = at(row);
+    return !c || c->isEmpty();
+  }
+  uint16_t styleAt(int row) const {
+    const Cell *c = at(row);
+    return c ? c->style : 0;
+  }
 
   // Grows the column so `row` exists; returns the cell.
   Cell &ensure(int row);
@@ -45,7 +51,7 @@ public:
   int lastNonEmptyRow() const;  // -1 when none
   size_t memoryBytes() const;
 
-private:
+ private:
   void noteSet(int row, bool wasEmpty, bool nowEmpty);
 
   std::vector<Cell> m_cells;

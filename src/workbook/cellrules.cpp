@@ -40,7 +40,8 @@ void ApplyCellStyleRules(Sheet &sheet, int col, int row, bool fromSerialFeed) {
   if (col < sheet.frozenColCount() || row == 0) {
     st = table.withHAlign(st, haCenter);
   } else {
-    const int16_t fmt = (!sheet.isSingleTitle() || fromSerialFeed) ? NumberFormatAsTyped : NumberFormatGeneral;
+    const int16_t fmt =
+        (!sheet.isSingleTitle() || fromSerialFeed) ? NumberFormatAsTyped : NumberFormatGeneral;
     st = table.withNumberFormat(st, fmt);
   }
   sheet.setStyleIndex(col, row, st);

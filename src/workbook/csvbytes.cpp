@@ -13,9 +13,12 @@ void AppendCsvField(QByteArray &line, const char *data, int n) {
   line.append('"');
   for (int i = 0; i < n; ++i) {
     const char c = data[i];
-    if (c == '"') line.append("\"\"", 2);
-    else if (c == 0 || c == '\n' || c == '\r') line.append(' ');
-    else line.append(c);
+    if (c == '"')
+      line.append("\"\"", 2);
+    else if (c == 0 || c == '\n' || c == '\r')
+      line.append(' ');
+    else
+      line.append(c);
   }
   line.append('"');
 }

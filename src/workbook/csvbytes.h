@@ -38,7 +38,7 @@ int ForEachCsvField(const char *p, int n, QByteArray &scratch, F f) {
       f(index++, scratch.constData(), int(scratch.size()));
     } else {
       const char *start = p;
-      while (p < end && static_cast<unsigned char>(*p) > ' ' && *p != ',') ++p;
+      while (p<end &&static_cast<unsigned char>(*p)> ' ' && *p != ',') ++p;
       f(index++, start, int(p - start));
     }
     while (p < end && isBlank(*p)) ++p;

@@ -8,7 +8,8 @@ CellChanges::~CellChanges() {
 }
 
 void CellChanges::undo() {
-  for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) m_sheet->swapCellRaw(it->col, it->row, it->saved);
+  for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+    m_sheet->swapCellRaw(it->col, it->row, it->saved);
 }
 
 void CellChanges::redo() {

@@ -11,7 +11,7 @@ class Workbook;
 
 // One recorded change; undo and redo bring the workbook between the states before and after it.
 class SheetChange {
-public:
+ public:
   virtual ~SheetChange() = default;
   virtual void undo() = 0;
   virtual void redo() = 0;
@@ -20,7 +20,7 @@ public:
 // Cell edits of one sheet. Each entry holds the cell as it was; undo and redo swap it with the
 // sheet's cell, so a record costs 24 bytes per cell and never copies text twice.
 class CellChanges : public SheetChange {
-public:
+ public:
   explicit CellChanges(Sheet *sheet) : m_sheet(sheet) {}
   ~CellChanges() override;
   Sheet *sheet() const { return m_sheet; }
@@ -28,7 +28,7 @@ public:
   void undo() override;
   void redo() override;
 
-private:
+ private:
   struct Entry {
     int col;
     int row;
@@ -40,38 +40,38 @@ private:
 
 // Any other change, as a pair of functions.
 class FunctionChange : public SheetChange {
-public:
+ public:
   FunctionChange(std::function<void()> undoFn, std::function<void()> redoFn)
       : m_undo(std::move(undoFn)), m_redo(std::move(redoFn)) {}
   void undo() override { m_undo(); }
   void redo() override { m_redo(); }
 
-private:
+ private:
   std::function<void()> m_undo;
   std::function<void()> m_redo;
 };
 
 // The changes of one undo step, in the order they happened.
 class EditLog {
-public:
+ public:
   bool isEmpty() const { return m_changes.empty(); }
   void addCell(Sheet *sheet, int col, int row, const Cell &saved);
   void add(std::unique_ptr<SheetChange> change) { m_changes.push_back(std::move(change)); }
   void undo();
   void redo();
 
-private:
+ private:
   std::vector<std::unique_ptr<SheetChange>> m_changes;
 };
 
 // The undo-stack entry of one step. The changes are already applied when it is pushed.
 class WorkbookCommand : public QUndoCommand {
-public:
+ public:
   WorkbookCommand(Workbook *book, std::unique_ptr<EditLog> log, const QString &text);
   void undo() override;
   void redo() override;
 
-private:
+ private:
   Workbook *m_book;
   std::unique_ptr<EditLog> m_log;
   bool m_applied = true;

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/language.h"
 #include "app/messages.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int MaxSheetNameLength = 31;
 constexpr int MaxStringLength = 32767;
+// Up to this many cells an area is written cell by cell, created or not.
+constexpr qint64 DenseAreaLimit = 4 * 1000 * 1000;
 
 // An Excel-valid, unique worksheet name for a caption.
 QString SheetName(const QString &caption, int index, QSet<QString> &used) {
@@ -203,14 +207,35 @@ bool WriteSheet(const ExcelWriterLib &m_x, Writer &w, lxw_worksheet *ws, const S
       m_x.worksheet_set_column(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), WidthInChars(it.value()),
                                nullptr);
   lxw_format *uniform = block ? nullptr : w.plain(-1);
+  auto put = [&](int r, int c) {
+    const Cell *cell = sheet.cell(c, r);
+    const QString text = cell ? cell->text() : QString();
+    const uint16_t style = cell ? cell->style : 0;
+    lxw_format *format = block ? w.styled(style, -1) : uniform;
+    return w.cell(ws, r, c, text, format, !block, style);
+  };
   // Rows in order: the library streams them to disk instead of keeping the sheet in memory.
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      const Cell *cell = sheet.cell(c, r);
-      const QString text = cell ? cell->text() : QString();
-      const uint16_t style = cell ? cell->style : 0;
-      lxw_format *format = block ? w.styled(style, -1) : uniform;
-      if (!w.cell(ws, r, c, text, format, !block, style)) return false;
+  if (qint64(rows) * cols <= DenseAreaLimit) {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (!put(r, c)) return false;
+    return true;
+  }
+  // A far-flung area (a cell near the last column and another near the last row) is mostly cells
+  // that were never created: only cells with a text or a style are written, so the work follows
+  // the data.
+  std::vector<int> byLength;
+  for (int c = 0; c < std::min(cols, sheet.columnCount()); ++c)
+    if (sheet.column(c) && sheet.column(c)->size() > 0) byLength.push_back(c);
+  std::sort(byLength.begin(), byLength.end(),
+            [&](int a, int b) { return sheet.column(a)->size() > sheet.column(b)->size(); });
+  size_t live = byLength.size();
+  for (int r = 0; r < rows && live > 0; ++r) {
+    while (live > 0 && sheet.column(byLength[live - 1])->size() <= r) --live;
+    for (size_t k = 0; k < live; ++k) {
+      const int c = byLength[k];
+      if (!sheet.column(c)->isEmptyAt(r) || sheet.column(c)->styleAt(r) != 0)
+        if (!put(r, c)) return false;
     }
   }
   return true;

@@ -9,7 +9,9 @@ constexpr uint16_t Multiplier = 0x3B1D;
 constexpr uint32_t Addend = 0x2F6B;
 
 inline bool Kept(unsigned e) { return e == 0 || e == 10 || e == 13; }
-inline uint16_t NextKey(uint16_t k, unsigned v) { return uint16_t(Addend + uint32_t(Multiplier) * uint32_t(k + v)); }
+inline uint16_t NextKey(uint16_t k, unsigned v) {
+  return uint16_t(Addend + uint32_t(Multiplier) * uint32_t(k + v));
+}
 }  // namespace
 
 void ScrambleBytes(char *data, int n) {

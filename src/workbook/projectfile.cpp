@@ -56,8 +56,8 @@ bool WriteProjectLines(const QString &path, const QString &header, const QString
   return w.commit();
 }
 
-bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines, QStringList &dataLines,
-                      QStringList &carriedLines) {
+bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines,
+                      QStringList &dataLines, QStringList &carriedLines) {
   header.clear();
   attributeLines.clear();
   dataLines.clear();
@@ -160,7 +160,8 @@ namespace {
 
 // Numbers of the common plain form (-12.345) parse here; anything else goes to IsNumericText.
 bool CellNumber(const char *p, int n, double &out) {
-  static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static const double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   int i = 0;
   const bool negative = n > 0 && p[0] == '-';
   if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
@@ -205,8 +206,9 @@ namespace {
 // The style rules of PutCellValue for loaded cells. Limits are read once per column; rows 0 to 3
 // are styled after the column's limits are known.
 class LoadStyler {
-public:
-  LoadStyler(Sheet &s, int cols) : m_sheet(s), m_multi(s.isMultiTitle()), m_limits(static_cast<size_t>(std::max(cols, 0))) {
+ public:
+  LoadStyler(Sheet &s, int cols)
+      : m_sheet(s), m_multi(s.isMultiTitle()), m_limits(static_cast<size_t>(std::max(cols, 0))) {
     StyleTable &table = StyleTable::instance();
     m_base[0] = table.withHAlign(0, haCenter);
     m_base[1] = table.withNumberFormat(0, s.isSingleTitle() ? NumberFormatGeneral : NumberFormatAsTyped);
@@ -220,8 +222,10 @@ public:
       const CellColumn *col = m_sheet.column(int(c));
       Limits &l = m_limits[c];
       if (!col) continue;
-      if (const Cell *u = col->at(2)) l.hasUsl = !u->isEmpty() && CellNumber(u->bytes(), u->byteLength(), l.usl);
-      if (const Cell *d = col->at(3)) l.hasLsl = !d->isEmpty() && CellNumber(d->bytes(), d->byteLength(), l.lsl);
+      if (const Cell *u = col->at(2))
+        l.hasUsl = !u->isEmpty() && CellNumber(u->bytes(), u->byteLength(), l.usl);
+      if (const Cell *d = col->at(3))
+        l.hasLsl = !d->isEmpty() && CellNumber(d->bytes(), d->byteLength(), l.lsl);
     }
   }
   void apply(Cell &cell, int c, int r) const {
@@ -250,7 +254,7 @@ public:
     }
   }
 
-private:
+ private:
   struct Limits {
     double usl = 0, lsl = 0;
     bool hasUsl = false, hasLsl = false;
@@ -270,11 +274,13 @@ void StyleLoadedSheet(Sheet &s, int cols) {
 }
 
 namespace {
-bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long long rowCount, long long &cellsLeft) {
+bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long long rowCount,
+                   long long &cellsLeft) {
   long long colCount = 0, frozenCols = 0, frozenRows = 1;
   if (!ParseCount(GetKeyValue(attr, "ColCount", "0"), Sheet::MaxCols, colCount) ||
       !ParseCount(GetKeyValue(attr, "FrozenColCount", "0"), Sheet::MaxCols, frozenCols) ||
-      !ParseCount(GetKeyValue(attr, "FrozenRowCount", "1"), Sheet::MaxRows, frozenRows) || rowCount > Sheet::MaxRows)
+      !ParseCount(GetKeyValue(attr, "FrozenRowCount", "1"), Sheet::MaxRows, frozenRows) ||
+      rowCount > Sheet::MaxRows)
     return false;
   s.setDataFormat(GetKeyValue(attr, "DataFormat", SheetKinds::SingleTitle));
   s.setCaption(GetKeyValue(attr, "Caption"));
@@ -287,7 +293,8 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   // Columns are sized once for all rows when the budget allows, so they never regrow.
   const bool presize = qint64(colCount) * rowCount <= cellsLeft;
   std::vector<CellColumn *> columns(static_cast<size_t>(colCount), nullptr);
-  if (colCount > 0 && rowCount > 0) s.columnForWrite(int(colCount) - 1);  // column storage stays put from here
+  if (colCount > 0 && rowCount > 0)
+    s.columnForWrite(int(colCount) - 1);  // column storage stays put from here
   LoadStyler styler(s, int(colCount));
   const int headerRows = s.isMultiTitle() ? 4 : 0;  // styled once the limits are known
   for (long long row = 0; row < rowCount && ok; ++row) {
@@ -331,7 +338,8 @@ bool LoadProjectFile(const QString &path, ProjectContents &out) {
   if (!r.nextText(header)) return false;
   // A header with none of the header keys is not a project file (binary or foreign data).
   const QString none = QStringLiteral("\x01");
-  if (GetKeyValue(header, "FileType", none) == none && GetKeyValue(header, "DataGroupCount", none) == none) return false;
+  if (GetKeyValue(header, "FileType", none) == none && GetKeyValue(header, "DataGroupCount", none) == none)
+    return false;
   long long n = 0, s = 0, active = 0;
   const long long lines = r.lineCount();
   if (!ParseCount(GetKeyValue(header, "DataGroupCount", "0"), lines, n) ||

@@ -15,8 +15,8 @@ QStringList &CarriedLines();
 bool WriteProjectLines(const QString &path, const QString &header, const QStringList &attributeLines,
                        const QStringList &dataLines, const QStringList &carriedLines);
 // Reads and unscrambles; false when the file cannot be read or its counts disagree with its lines.
-bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines, QStringList &dataLines,
-                      QStringList &carriedLines);
+bool ReadProjectLines(const QString &path, QString &header, QStringList &attributeLines,
+                      QStringList &dataLines, QStringList &carriedLines);
 
 // Whole workbooks, with the busy window and messages ("SaveFileFailed", "FileOpFailed").
 // A failed save leaves the old file untouched; a failed open leaves the workbook as it was.

@@ -7,7 +7,7 @@
 // and comes back as UTF-8 (a line whose bytes are not UTF-8 is decoded as GB18030).
 // The file is mapped, never copied whole; a line longer than MaxLineBytes fails the read.
 class ProjectFileReader {
-public:
+ public:
   static constexpr qint64 MaxLineBytes = 16 * 1024 * 1024;
 
   bool open(const QString &path);
@@ -19,7 +19,7 @@ public:
   bool nextText(QString &text);
   bool failed() const { return m_failed; }
 
-private:
+ private:
   QFile m_file;
   const char *m_data = nullptr;
   QByteArray m_copy;  // when the file cannot be mapped

@@ -9,7 +9,7 @@
 // file in the target's folder, which replaces the target only when everything was written and
 // flushed. Until commit() succeeds the old file is untouched.
 class ProjectFileWriter {
-public:
+ public:
   bool open(const QString &path);
   // Scrambles `plain` in place and appends it.
   void writeLine(QByteArray &plain);
@@ -26,7 +26,7 @@ public:
   bool commit();
   qint64 bytesWritten() const { return m_written; }
 
-private:
+ private:
   void drain();
   QSaveFile m_file;
   void reserveMore(qsizetype n);

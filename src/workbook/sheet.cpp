@@ -23,7 +23,7 @@ struct LayoutFields {
 
 // Cells taken out by a row removal; the record owns them while they are out.
 class RowsRemoved : public SheetChange {
-public:
+ public:
   RowsRemoved(Sheet *sheet, int row, int count) : m_sheet(sheet), m_row(row), m_count(count) {}
   ~RowsRemoved() override {
     for (auto &col : m_cells)
@@ -33,28 +33,26 @@ public:
   void undo() override { m_sheet->restoreRowsRaw(m_row, m_cells); }
   void redo() override { m_sheet->removeRowsRaw(m_row, m_count, &m_cells); }
 
-private:
+ private:
   Sheet *m_sheet;
   int m_row, m_count;
   std::vector<std::vector<Cell>> m_cells;
 };
 
 class ColsRemoved : public SheetChange {
-public:
+ public:
   ColsRemoved(Sheet *sheet, int col, int count) : m_sheet(sheet), m_col(col), m_count(count) {}
   std::vector<CellColumn> &columns() { return m_columns; }
   void undo() override { m_sheet->restoreColsRaw(m_col, m_columns); }
   void redo() override { m_sheet->removeColsRaw(m_col, m_count, &m_columns); }
 
-private:
+ private:
   Sheet *m_sheet;
   int m_col, m_count;
   std::vector<CellColumn> m_columns;
 };
 
-QRect Clip(const QRect &r) {
-  return r.intersected(QRect(0, 0, Sheet::MaxCols, Sheet::MaxRows));
-}
+QRect Clip(const QRect &r) { return r.intersected(QRect(0, 0, Sheet::MaxCols, Sheet::MaxRows)); }
 }  // namespace
 
 Sheet::~Sheet() = default;
@@ -75,17 +73,19 @@ void Sheet::recordAttributes(const std::function<void()> &change) {
   if (!m_book) return;
   if (EditLog *log = m_book->recorder()) {
     auto apply = [this](const RecordFields &f) {
-      applyRecord(f.dataFormat, f.caption, f.addString, f.frozenCols, f.frozenRows, f.absCols, f.absRows, f.grid,
-                  f.headings);
+      applyRecord(f.dataFormat, f.caption, f.addString, f.frozenCols, f.frozenRows, f.absCols, f.absRows,
+                  f.grid, f.headings);
     };
-    log->add(std::make_unique<FunctionChange>([apply, before] { apply(before); }, [apply, after] { apply(after); }));
+    log->add(std::make_unique<FunctionChange>([apply, before] { apply(before); },
+                                              [apply, after] { apply(after); }));
   }
   noteLayout();
   m_book->noteSheets();
 }
 
-void Sheet::applyRecord(const QString &dataFormat, const QString &caption, const QString &addString, int frozenCols,
-                        int frozenRows, bool absCols, bool absRows, bool grid, bool headings) {
+void Sheet::applyRecord(const QString &dataFormat, const QString &caption, const QString &addString,
+                        int frozenCols, int frozenRows, bool absCols, bool absRows, bool grid,
+                        bool headings) {
   m_dataFormat = dataFormat;
   m_caption = caption;
   m_addString = addString;
@@ -111,19 +111,22 @@ void Sheet::setAddString(const QString &v) {
 void Sheet::setFrozenCounts(int cols, int rows) {
   cols = std::clamp(cols, 0, MaxCols);
   rows = std::clamp(rows, 0, MaxRows);
-  if (cols != m_frozenCols || rows != m_frozenRows) recordAttributes([&] {
+  if (cols != m_frozenCols || rows != m_frozenRows)
+    recordAttributes([&] {
       m_frozenCols = cols;
       m_frozenRows = rows;
     });
 }
 void Sheet::setAbsoluteHeadings(bool cols, bool rows) {
-  if (cols != m_absCols || rows != m_absRows) recordAttributes([&] {
+  if (cols != m_absCols || rows != m_absRows)
+    recordAttributes([&] {
       m_absCols = cols;
       m_absRows = rows;
     });
 }
 void Sheet::setGridVisibility(bool gridLines, bool headings) {
-  if (gridLines != m_gridLines || headings != m_headings) recordAttributes([&] {
+  if (gridLines != m_gridLines || headings != m_headings)
+    recordAttributes([&] {
       m_gridLines = gridLines;
       m_headings = headings;
     });
@@ -155,7 +158,9 @@ uint16_t Sheet::styleIndex(int col, int row) const {
   return c ? c->style : 0;
 }
 
-const CellStyle &Sheet::style(int col, int row) const { return StyleTable::instance().style(styleIndex(col, row)); }
+const CellStyle &Sheet::style(int col, int row) const {
+  return StyleTable::instance().style(styleIndex(col, row));
+}
 
 CellColumn &Sheet::columnForWrite(int col) {
   if (col >= columnCount()) m_columns.resize(size_t(col) + 1);
@@ -187,7 +192,8 @@ void Sheet::setText(int col, int row, const QString &text) {
   if (col < 0 || row < 0 || col >= MaxCols || row >= MaxRows) return;
   const QByteArray u = text.toUtf8();
   const Cell *cur = cell(col, row);
-  if (cur && cur->byteLength() == u.size() && std::memcmp(cur->bytes(), u.constData(), size_t(u.size())) == 0) return;
+  if (cur && cur->byteLength() == u.size() && std::memcmp(cur->bytes(), u.constData(), size_t(u.size())) == 0)
+    return;
   if (!cur && u.isEmpty()) return;
   EditScope scope(m_book);
   recordCell(col, row);
@@ -252,8 +258,8 @@ void Sheet::recordLayout(const std::function<void()> &change) {
   noteLayout();
 }
 
-void Sheet::swapLayoutRaw(QVector<QRect> &merges, QHash<int, int> &widths, QHash<int, int> &heights, int &areaCols,
-                          int &areaRows) {
+void Sheet::swapLayoutRaw(QVector<QRect> &merges, QHash<int, int> &widths, QHash<int, int> &heights,
+                          int &areaCols, int &areaRows) {
   std::swap(m_merges, merges);
   std::swap(m_colWidths, widths);
   std::swap(m_rowHeights, heights);
@@ -266,8 +272,9 @@ void Sheet::mergeRange(const QRect &r) {
   const QRect rect = Clip(r.normalized());
   if (rect.isEmpty() || (rect.width() == 1 && rect.height() == 1)) return;
   recordLayout([&] {
-    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &m) { return m.intersects(rect); }),
-                   m_merges.end());
+    m_merges.erase(
+        std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &m) { return m.intersects(rect); }),
+        m_merges.end());
     m_merges.append(rect);
     growArea(rect.right() + 1, rect.bottom() + 1);
   });
@@ -276,8 +283,9 @@ void Sheet::mergeRange(const QRect &r) {
 void Sheet::unmergeRange(const QRect &r) {
   const QRect rect = r.normalized();
   recordLayout([&] {
-    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &m) { return m.intersects(rect); }),
-                   m_merges.end());
+    m_merges.erase(
+        std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &m) { return m.intersects(rect); }),
+        m_merges.end());
   });
 }
 
@@ -293,16 +301,20 @@ int Sheet::rowHeight(int row) const { return m_rowHeights.value(row, -1); }
 void Sheet::setColumnWidth(int col, int width) {
   if (col < 0 || col >= MaxCols || columnWidth(col) == width) return;
   recordLayout([&] {
-    if (width < 0) m_colWidths.remove(col);
-    else m_colWidths.insert(col, width);
+    if (width < 0)
+      m_colWidths.remove(col);
+    else
+      m_colWidths.insert(col, width);
   });
 }
 
 void Sheet::setRowHeight(int row, int height) {
   if (row < 0 || row >= MaxRows || rowHeight(row) == height) return;
   recordLayout([&] {
-    if (height < 0) m_rowHeights.remove(row);
-    else m_rowHeights.insert(row, height);
+    if (height < 0)
+      m_rowHeights.remove(row);
+    else
+      m_rowHeights.insert(row, height);
   });
 }
 
@@ -356,8 +368,13 @@ QVector<QRect> ShiftMerges(const QVector<QRect> &merges, int at, int delta, bool
     a = shift(a, false);
     b = shift(b, true);
     if (b < a) continue;
-    if (rows) { m.setTop(a); m.setBottom(b); }
-    else { m.setLeft(a); m.setRight(b); }
+    if (rows) {
+      m.setTop(a);
+      m.setBottom(b);
+    } else {
+      m.setLeft(a);
+      m.setRight(b);
+    }
     if (m.width() > 1 || m.height() > 1) out.append(m);
   }
   return out;
@@ -371,7 +388,8 @@ void Sheet::insertRowsRaw(int row, int count) {
 
 void Sheet::removeRowsRaw(int row, int count, std::vector<std::vector<Cell>> *removed) {
   if (removed) removed->resize(m_columns.size());
-  for (size_t i = 0; i < m_columns.size(); ++i) m_columns[i].removeRows(row, count, removed ? &(*removed)[i] : nullptr);
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    m_columns[i].removeRows(row, count, removed ? &(*removed)[i] : nullptr);
   noteLayout();
 }
 
@@ -419,7 +437,8 @@ void Sheet::removeRows(int row, int count) {
 void Sheet::insertColsRaw(int col, int count) {
   if (col < columnCount()) {
     std::vector<CellColumn> fresh(static_cast<size_t>(count));
-    m_columns.insert(m_columns.begin() + col, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    m_columns.insert(m_columns.begin() + col, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
   }
   noteLayout();
 }
@@ -484,7 +503,8 @@ void Sheet::permuteRowsRaw(const QRect &rect, const std::vector<int> &perm, bool
   std::vector<int> p = perm;
   if (inverse)
     for (size_t i = 0; i < perm.size(); ++i) p[size_t(perm[i])] = int(i);
-  for (int c = rect.left(); c <= rect.right() && c < columnCount(); ++c) m_columns[size_t(c)].permuteRows(rect.top(), p);
+  for (int c = rect.left(); c <= rect.right() && c < columnCount(); ++c)
+    m_columns[size_t(c)].permuteRows(rect.top(), p);
   noteCells(rect);
 }
 
@@ -506,9 +526,15 @@ void Sheet::sortRows(const QRect &r, const QVector<SortKey> &keys) {
     for (int i = 0; i < n; ++i) {
       const QString t = text(keys[k].col, top + i).trimmed();
       Key &v = values[size_t(k)][size_t(i)];
-      if (t.isEmpty()) v.rank = 2;
-      else if (IsNumericText(t)) { v.rank = 0; v.number = TextToFloatOrMissing(t); }
-      else { v.rank = 1; v.text = t.toCaseFolded(); }
+      if (t.isEmpty())
+        v.rank = 2;
+      else if (IsNumericText(t)) {
+        v.rank = 0;
+        v.number = TextToFloatOrMissing(t);
+      } else {
+        v.rank = 1;
+        v.text = t.toCaseFolded();
+      }
     }
   }
   std::vector<int> perm(static_cast<size_t>(n));

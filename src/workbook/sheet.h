@@ -31,7 +31,7 @@ struct SortKey {
 // Every change goes through the owning workbook's undo stack; a sheet without a workbook
 // (being built by a loader) changes without records.
 class Sheet {
-public:
+ public:
   static constexpr int MaxCols = 16384;
   static constexpr int MaxRows = 1048576;
   static constexpr int DefaultColumnWidth = 64;
@@ -65,7 +65,9 @@ public:
 
   bool isMultiTitle() const { return m_dataFormat == SheetKinds::MultiTitle; }
   bool isSingleTitle() const { return m_dataFormat == SheetKinds::SingleTitle; }
-  bool isStudySheet() const { return m_dataFormat == SheetKinds::MSAForm || m_dataFormat == SheetKinds::MSA_LBForm; }
+  bool isStudySheet() const {
+    return m_dataFormat == SheetKinds::MSAForm || m_dataFormat == SheetKinds::MSA_LBForm;
+  }
 
   // Cells.
   QString text(int col, int row) const;
@@ -135,7 +137,7 @@ public:
   void restoreColsRaw(int col, std::vector<CellColumn> &removed);
   void permuteRowsRaw(const QRect &rect, const std::vector<int> &perm, bool inverse);
 
-private:
+ private:
   void recordCell(int col, int row);
   void recordAttributes(const std::function<void()> &change);
   void recordLayout(const std::function<void()> &change);

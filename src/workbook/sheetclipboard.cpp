@@ -85,7 +85,8 @@ QRect PasteTabText(Sheet &sheet, int col, int row, const QString &text) {
   for (int r = 0; r < rows.size() && row + r < Sheet::MaxRows; ++r) {
     const QStringList &cells = rows[r];
     width = std::max(width, int(cells.size()));
-    for (int c = 0; c < cells.size() && col + c < Sheet::MaxCols; ++c) PutCellValue(sheet, col + c, row + r, cells[c]);
+    for (int c = 0; c < cells.size() && col + c < Sheet::MaxCols; ++c)
+      PutCellValue(sheet, col + c, row + r, cells[c]);
   }
   return QRect(col, row, width, int(rows.size()));
 }

@@ -24,7 +24,8 @@ bool ExportSheetCsv(const Sheet &sheet, const QString &path) {
       const char *p = cell->bytes();
       const int n = cell->byteLength();
       bool quote = false;
-      for (int i = 0; i < n && !quote; ++i) quote = p[i] == ',' || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
+      for (int i = 0; i < n && !quote; ++i)
+        quote = p[i] == ',' || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
       if (!quote) {
         buf.append(p, n);
         continue;

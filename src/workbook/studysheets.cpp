@@ -50,14 +50,21 @@ struct AttrCell {
   const char *key;
   int col, row;
 };
-const AttrCell GRRCells[] = {{"MSANo", 2, 1},   {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
-                             {"GRRCoefficient", 2, 4}, {"Analyst", 5, 1}, {"AnalysisTime", 5, 2},
-                             {"Actuals", 5, 3}, {"Description", 5, 4}, {"Testers", 8, 1},
-                             {"SampleSize", 8, 2}, {"TestTimes", 8, 3}};
-const AttrCell LBCells[] = {{"MSANo", 2, 1},   {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
-                            {"ProcessVariation", 2, 4}, {"Analyst", 5, 1}, {"AnalysisTime", 5, 2},
-                            {"Actuals", 5, 3}, {"Description", 5, 4}, {"Significancelevel", 8, 1},
-                            {"SampleSize", 8, 2}, {"TestTimes", 8, 3}};
+const AttrCell GRRCells[] = {{"MSANo", 2, 1},          {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
+                             {"GRRCoefficient", 2, 4}, {"Analyst", 5, 1},      {"AnalysisTime", 5, 2},
+                             {"Actuals", 5, 3},        {"Description", 5, 4},  {"Testers", 8, 1},
+                             {"SampleSize", 8, 2},     {"TestTimes", 8, 3}};
+const AttrCell LBCells[] = {{"MSANo", 2, 1},
+                            {"InstrumentID", 2, 2},
+                            {"InstrumentName", 2, 3},
+                            {"ProcessVariation", 2, 4},
+                            {"Analyst", 5, 1},
+                            {"AnalysisTime", 5, 2},
+                            {"Actuals", 5, 3},
+                            {"Description", 5, 4},
+                            {"Significancelevel", 8, 1},
+                            {"SampleSize", 8, 2},
+                            {"TestTimes", 8, 3}};
 }  // namespace
 
 void RegisterStudyForm(const QString &kind, const StudyFormHooks &hooks) { Registry().insert(kind, hooks); }
@@ -73,7 +80,8 @@ bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {
   data.clear();
   const bool grr = s.dataFormat() == SheetKinds::MSAForm;
   int testers = 1, samples = 0, trials = 0;
-  if ((grr && !CellInt(s, 8, 1, testers)) || !CellInt(s, 8, 2, samples) || !CellInt(s, 8, 3, trials)) return false;
+  if ((grr && !CellInt(s, 8, 1, testers)) || !CellInt(s, 8, 2, samples) || !CellInt(s, 8, 3, trials))
+    return false;
   if (testers > MaxStudyCount || samples > MaxStudyCount || trials > MaxStudyCount) return false;
   attr = SetKeyValue(attr, "DataFormat", s.dataFormat());
   attr = SetKeyValue(attr, "Caption", s.caption());
@@ -81,11 +89,16 @@ bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {
   attr = SetKeyValue(attr, "RowCount", QString::number(grr ? testers * samples : samples));
   for (const AttrCell &c : grr ? GRRCells : LBCells) {
     const QString key = c.key;
-    if (key == "Testers") attr = SetKeyValue(attr, key, QString::number(testers));
-    else if (key == "SampleSize") attr = SetKeyValue(attr, key, QString::number(samples));
-    else if (key == "TestTimes") attr = SetKeyValue(attr, key, QString::number(trials));
-    else if (key == "AnalysisTime") attr = SetKeyValue(attr, key, CellNoBrackets(s, c.col, c.row));
-    else attr = SetKeyValue(attr, key, s.text(c.col, c.row));
+    if (key == "Testers")
+      attr = SetKeyValue(attr, key, QString::number(testers));
+    else if (key == "SampleSize")
+      attr = SetKeyValue(attr, key, QString::number(samples));
+    else if (key == "TestTimes")
+      attr = SetKeyValue(attr, key, QString::number(trials));
+    else if (key == "AnalysisTime")
+      attr = SetKeyValue(attr, key, CellNoBrackets(s, c.col, c.row));
+    else
+      attr = SetKeyValue(attr, key, s.text(c.col, c.row));
   }
   if (grr) {
     for (int t = 0; t < testers; ++t)
@@ -142,7 +155,8 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
   if (grr && (GRRReadingCol(samples) >= Sheet::MaxCols ||
               qint64(6) + qint64(testers) * (trials + 3) >= Sheet::MaxRows))
     return false;
-  if (!grr && (LBReadingCol(samples) >= Sheet::MaxCols || LBReadingRow(trials) >= Sheet::MaxRows)) return false;
+  if (!grr && (LBReadingCol(samples) >= Sheet::MaxCols || LBReadingRow(trials) >= Sheet::MaxRows))
+    return false;
 
   s.setCaption(GetKeyValue(attr, "Caption"));
   s.setDataFormat(grr ? SheetKinds::MSAForm : SheetKinds::MSA_LBForm);
@@ -173,7 +187,8 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
       if (p < xi.size()) PutCellValue(s, LBReadingCol(p), 6, xi[p]);
       if (p >= data.size()) continue;
       const QStringList fields = SplitCsvRow(data[p]);
-      for (int k = 0; k < trials && k < fields.size(); ++k) PutCellValue(s, LBReadingCol(p), LBReadingRow(k), fields[k]);
+      for (int k = 0; k < trials && k < fields.size(); ++k)
+        PutCellValue(s, LBReadingCol(p), LBReadingRow(k), fields[k]);
     }
   }
   if (hooks.recalc) hooks.recalc(s);

@@ -30,7 +30,9 @@ int StudySheetRowCount(const QString &attributeLine);
 bool RestoreStudySheet(Sheet &sheet, const QString &attributeLine, const QStringList &dataLines);
 
 // Cell positions of the study forms.
-inline int GRRReadingRow(int tester, int testTimes, int trial) { return 6 + tester * (testTimes + 3) + trial; }
+inline int GRRReadingRow(int tester, int testTimes, int trial) {
+  return 6 + tester * (testTimes + 3) + trial;
+}
 inline int GRRReadingCol(int part) { return 3 + part; }
 inline int LBReadingCol(int part) { return 2 + 2 * part; }
 inline int LBReadingRow(int trial) { return 8 + trial; }

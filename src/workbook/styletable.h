@@ -9,7 +9,7 @@
 // Index 0 is the default style. The table only grows; when it is full, new styles fall back to
 // the nearest thing available (the default), which costs formatting, never data.
 class StyleTable {
-public:
+ public:
   static StyleTable &instance();
 
   const CellStyle &style(uint16_t index) const;
@@ -21,7 +21,7 @@ public:
   uint16_t withNumberFormat(uint16_t base, int16_t format);
   uint16_t withHAlign(uint16_t base, int8_t align);
 
-private:
+ private:
   StyleTable();
   QVector<CellStyle> m_styles;
   QHash<CellStyle, uint16_t> m_index;

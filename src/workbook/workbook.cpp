@@ -22,7 +22,8 @@ int Workbook::indexOf(const Sheet *s) const {
 }
 
 void Workbook::setActiveIndex(int index) {
-  if (index < 0 || index >= sheetCount()) index = sheetCount() > 0 ? std::clamp(index, 0, sheetCount() - 1) : -1;
+  if (index < 0 || index >= sheetCount())
+    index = sheetCount() > 0 ? std::clamp(index, 0, sheetCount() - 1) : -1;
   if (index == m_active) return;
   m_active = index;
   emit activeSheetChanged(m_active);
@@ -31,7 +32,7 @@ void Workbook::setActiveIndex(int index) {
 namespace {
 // Moves a sheet in or out of the workbook's list; the record owns the sheet while it is out.
 class SheetListChange : public SheetChange {
-public:
+ public:
   SheetListChange(Workbook *book, std::vector<std::unique_ptr<Sheet>> *list, int index, bool inserted,
                   std::function<void()> notify)
       : m_book(book), m_list(list), m_index(index), m_inserted(inserted), m_notify(std::move(notify)) {}
@@ -39,7 +40,7 @@ public:
   void undo() override { m_inserted ? takeOut() : putBack(); }
   void redo() override { m_inserted ? putBack() : takeOut(); }
 
-private:
+ private:
   void takeOut() {
     m_held = std::move((*m_list)[size_t(m_index)]);
     m_list->erase(m_list->begin() + m_index);
@@ -89,8 +90,10 @@ void Workbook::removeSheet(int index) {
     change->setHeld(std::move(s));
     log->add(std::move(change));
   }
-  if (m_active >= sheetCount()) m_active = sheetCount() - 1;
-  else if (m_active > index) --m_active;
+  if (m_active >= sheetCount())
+    m_active = sheetCount() - 1;
+  else if (m_active > index)
+    --m_active;
   emit activeSheetChanged(m_active);
   noteSheets();
 }
@@ -106,7 +109,8 @@ void Workbook::moveSheet(int from, int to) {
   };
   move(from, to);
   if (EditLog *log = recorder())
-    log->add(std::make_unique<FunctionChange>([move, from, to] { move(to, from); }, [move, from, to] { move(from, to); }));
+    log->add(std::make_unique<FunctionChange>([move, from, to] { move(to, from); },
+                                              [move, from, to] { move(from, to); }));
 }
 
 void Workbook::removeAllSheets() {
@@ -222,7 +226,9 @@ void Workbook::flush() {
   for (const Pending &p : pending) {
     const int idx = indexOf(p.sheet);
     if (idx < 0) continue;
-    if (p.layout) emit sheetLayoutChanged(idx);
-    else if (!p.cells.isNull()) emit cellsChanged(idx, p.cells);
+    if (p.layout)
+      emit sheetLayoutChanged(idx);
+    else if (!p.cells.isNull())
+      emit cellsChanged(idx, p.cells);
   }
 }

@@ -16,7 +16,7 @@ class EditLog;
 // outermost step becomes one entry of the undo stack. Signals are sent once per step.
 class Workbook : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit Workbook(QObject *parent = nullptr);
   ~Workbook() override;
 
@@ -62,7 +62,7 @@ public:
   void noteSheets();
   void replay(const std::function<void()> &apply);
 
-signals:
+ signals:
   // Texts or styles of the cells in rect changed.
   void cellsChanged(int sheet, const QRect &rect);
   // Rows or columns inserted, removed or reordered, merges, sizes, frozen counts, kind or
@@ -79,7 +79,7 @@ signals:
   // Caption of the data window (empty = unchanged) and first status panel text.
   void statusChanged(const QString &caption, const QString &status);
 
-private:
+ private:
   friend class Sheet;
   void flush();
   void emitStatusLater();
@@ -111,7 +111,7 @@ private:
 
 // Opens one edit step for its lifetime.
 class EditScope {
-public:
+ public:
   explicit EditScope(Workbook *book, const QString &text = QString()) : m_book(book) {
     if (m_book) m_book->beginEdit(text);
   }
@@ -121,20 +121,22 @@ public:
   EditScope(const EditScope &) = delete;
   EditScope &operator=(const EditScope &) = delete;
 
-private:
+ private:
   Workbook *m_book;
 };
 
 // Turns the undo records off while loading; the history is cleared at the end.
 class LoadScope {
-public:
-  explicit LoadScope(Workbook *book) : m_book(book), m_prev(book->undoEnabled()) { book->setUndoEnabled(false); }
+ public:
+  explicit LoadScope(Workbook *book) : m_book(book), m_prev(book->undoEnabled()) {
+    book->setUndoEnabled(false);
+  }
   ~LoadScope() {
     m_book->setUndoEnabled(m_prev);
     m_book->undoStack()->clear();
   }
 
-private:
+ private:
   Workbook *m_book;
   bool m_prev;
 };

@@ -16,8 +16,8 @@ void PrepareWorkbook(Workbook &book, int precision) {
 }
 
 namespace {
-Sheet *NewSheet(Workbook &book, int position, const QString &caption, const QString &kind, bool absRows, bool absCols,
-                int frozenRows, int frozenCols) {
+Sheet *NewSheet(Workbook &book, int position, const QString &caption, const QString &kind, bool absRows,
+                bool absCols, int frozenRows, int frozenCols) {
   EditScope scope(&book);
   Sheet *s = book.insertSheet(position);
   s->setCaption(caption.isEmpty() ? QStringLiteral("Sheet%1").arg(book.sheetCount()) : caption);
@@ -33,24 +33,27 @@ Sheet *NewSheet(Workbook &book, int position, const QString &caption, const QStr
 
 Sheet *AddSheet(Workbook &book, const QString &caption, const QString &kind, bool absoluteRowHeadings,
                 bool absoluteColHeadings, int frozenRowCount, int frozenColCount) {
-  return NewSheet(book, book.sheetCount(), caption, kind, absoluteRowHeadings, absoluteColHeadings, frozenRowCount,
-                  frozenColCount);
+  return NewSheet(book, book.sheetCount(), caption, kind, absoluteRowHeadings, absoluteColHeadings,
+                  frozenRowCount, frozenColCount);
 }
 
-Sheet *InsertSheetAfterActive(Workbook &book, const QString &caption, const QString &kind, bool absoluteRowHeadings,
-                              bool absoluteColHeadings, int frozenRowCount, int frozenColCount) {
+Sheet *InsertSheetAfterActive(Workbook &book, const QString &caption, const QString &kind,
+                              bool absoluteRowHeadings, bool absoluteColHeadings, int frozenRowCount,
+                              int frozenColCount) {
   return NewSheet(book, book.activeIndex() + 1, caption, kind, absoluteRowHeadings, absoluteColHeadings,
                   frozenRowCount, frozenColCount);
 }
 
 Sheet *AddSingleTitleSheet(Workbook &book, bool insertAfterActive) {
-  return insertAfterActive ? InsertSheetAfterActive(book, QString(), SheetKinds::SingleTitle, false, false, 1, 0)
-                           : AddSheet(book, QString(), SheetKinds::SingleTitle, false, false, 1, 0);
+  return insertAfterActive
+             ? InsertSheetAfterActive(book, QString(), SheetKinds::SingleTitle, false, false, 1, 0)
+             : AddSheet(book, QString(), SheetKinds::SingleTitle, false, false, 1, 0);
 }
 
 Sheet *AddMultiTitleSheet(Workbook &book, bool insertAfterActive) {
-  return insertAfterActive ? InsertSheetAfterActive(book, QString(), SheetKinds::MultiTitle, false, false, 4, 0)
-                           : AddSheet(book, QString(), SheetKinds::MultiTitle, false, false, 4, 0);
+  return insertAfterActive
+             ? InsertSheetAfterActive(book, QString(), SheetKinds::MultiTitle, false, false, 4, 0)
+             : AddSheet(book, QString(), SheetKinds::MultiTitle, false, false, 4, 0);
 }
 
 void SetFrozenFromActiveCell(Sheet &sheet) { sheet.setFrozenCounts(sheet.activeCol(), sheet.activeRow()); }
@@ -69,7 +72,8 @@ bool RenameActiveSheet(Workbook &book) {
   Sheet *s = book.activeSheet();
   if (!s) return false;
   QString answer;
-  if (!InputTextBox(LangText("InputBox"), LangText("NeedSheetName"), s->caption(), QChar(0), answer)) return false;
+  if (!InputTextBox(LangText("InputBox"), LangText("NeedSheetName"), s->caption(), QChar(0), answer))
+    return false;
   answer = answer.trimmed();
   if (answer.isEmpty()) {
     ShowInfo(LangText("NameEmpty"));
@@ -158,10 +162,14 @@ void MoveAfterEnter(Workbook &book) {
   if (!s) return;
   int c = s->activeCol(), r = s->activeRow();
   const QString d = book.enterDir();
-  if (d == "L") c = std::max(0, c - 1);
-  else if (d == "R") c = c + 1;
-  else if (d == "U") r = std::max(0, r - 1);
-  else r = r + 1;
+  if (d == "L")
+    c = std::max(0, c - 1);
+  else if (d == "R")
+    c = c + 1;
+  else if (d == "U")
+    r = std::max(0, r - 1);
+  else
+    r = r + 1;
   if (ActiveCellAllowed(*s, c, r)) s->setActiveCell(c, r);
 }
 

@@ -12,8 +12,9 @@ void PrepareWorkbook(Workbook &book, int precision);
 Sheet *AddSheet(Workbook &book, const QString &caption, const QString &kind, bool absoluteRowHeadings,
                 bool absoluteColHeadings, int frozenRowCount, int frozenColCount);
 // The same, placed just after the active sheet.
-Sheet *InsertSheetAfterActive(Workbook &book, const QString &caption, const QString &kind, bool absoluteRowHeadings,
-                              bool absoluteColHeadings, int frozenRowCount, int frozenColCount);
+Sheet *InsertSheetAfterActive(Workbook &book, const QString &caption, const QString &kind,
+                              bool absoluteRowHeadings, bool absoluteColHeadings, int frozenRowCount,
+                              int frozenColCount);
 // The main window's add commands: single-header (1 header row) and multi-header (4) sheets.
 Sheet *AddSingleTitleSheet(Workbook &book, bool insertAfterActive = false);
 Sheet *AddMultiTitleSheet(Workbook &book, bool insertAfterActive = false);

@@ -87,12 +87,9 @@ TEST(ColumnReaders, SignRulesAndMessages) {
     bool ok;
     QString message;
   } cases[] = {
-      {{"1", "0", "2"}, "+", false, "MustBeZeroU"},
-      {{"1", "0", "2"}, "0+", true, ""},
-      {{"1", "-1"}, "0+", false, "MustBeZeroAndU"},
-      {{"1", "-1"}, "-0+", true, ""},
-      {{"2", "1E3"}, "-0+", false, "MustBeNumeric"},
-      {{"2", "abc"}, "+", false, "MustBeNumeric"},
+      {{"1", "0", "2"}, "+", false, "MustBeZeroU"},  {{"1", "0", "2"}, "0+", true, ""},
+      {{"1", "-1"}, "0+", false, "MustBeZeroAndU"},  {{"1", "-1"}, "-0+", true, ""},
+      {{"2", "1E3"}, "-0+", false, "MustBeNumeric"}, {{"2", "abc"}, "+", false, "MustBeNumeric"},
   };
   for (const Case &c : cases) {
     s->clearRange(QRect(0, 0, 2, 20));
@@ -141,15 +138,16 @@ TEST(ColumnReaders, RowsOfColumnsAndSubgroups) {
 }
 
 class WithLanguage : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const QString lng = dir.filePath("Test.lng");
     QFile f(lng);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[General]\nTotalColRow1=Rows: %d, columns: %d\nTotalColRow2=Columns: %d, rows: %d\nData=Data\n"
-            "Colon=:\nLeftBracket=(\nRightBracket=)\nNameExists=Name exists\nNameEmpty=Name empty\n"
-            "OneSheetAtLeastNeeded=One sheet at least\nIfDeleteDataSheet=Delete?\nDirDown=Down\nDirLeft=Left\n"
-            "DirRight=Right\nDirUp=Up\n");
+    f.write(
+        "[General]\nTotalColRow1=Rows: %d, columns: %d\nTotalColRow2=Columns: %d, rows: %d\nData=Data\n"
+        "Colon=:\nLeftBracket=(\nRightBracket=)\nNameExists=Name exists\nNameEmpty=Name empty\n"
+        "OneSheetAtLeastNeeded=One sheet at least\nIfDeleteDataSheet=Delete?\nDirDown=Down\nDirLeft=Left\n"
+        "DirRight=Right\nDirUp=Up\n");
     f.close();
     LoadLanguageStrings(lng);
     SetProgramFolders(dir.path() + "/", dir.path() + "/");
@@ -198,10 +196,8 @@ TEST_F(WithLanguage, RenameRules) {
     QString message;
     QString caption;
   } cases[] = {
-      {"shaft", true, false, "Name exists", "Bore"},
-      {"BORE", true, false, "", "Bore"},
-      {"  ", true, false, "Name empty", "Bore"},
-      {"Other", false, false, "", "Bore"},
+      {"shaft", true, false, "Name exists", "Bore"}, {"BORE", true, false, "", "Bore"},
+      {"  ", true, false, "Name empty", "Bore"},     {"Other", false, false, "", "Bore"},
       {"Housing", true, true, "", "Housing"},
   };
   for (const Case &c : cases) {

@@ -52,7 +52,7 @@ void Fill(Sheet &s, const QList<QStringList> &rows) {
 }
 
 class ProjectFile : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetProgramFolders(dir.path() + "/", dir.path() + "/");
     CarriedLines().clear();
@@ -118,8 +118,9 @@ TEST_F(ProjectFile, ThreeByFiveSheetGivesSevenLines) {
   const QList<QByteArray> lines = PlainLines(path("a.vnx"));
   ASSERT_EQ(lines.size(), 7);
   EXPECT_EQ(lines[0], "FileType=VNX,FileVersion=1.0,DataGroupCount=1,ActiveIndex=0,SessionCount=0");
-  EXPECT_EQ(lines[1], "DataFormat=SingleTitle,Caption=Sheet1,AddString=,ColCount=3,RowCount=5,FrozenColCount=0,"
-                      "FrozenRowCount=1");
+  EXPECT_EQ(lines[1],
+            "DataFormat=SingleTitle,Caption=Sheet1,AddString=,ColCount=3,RowCount=5,FrozenColCount=0,"
+            "FrozenRowCount=1");
   EXPECT_EQ(lines[6], "10,11,12");
   EXPECT_TRUE(ReadAll(path("a.vnx")).endsWith("\r\n"));
   QString header;
@@ -170,7 +171,12 @@ TEST_F(ProjectFile, TextsWithBlanksCommasQuotesEmptyAndTrailingRowsRoundTrip) {
 TEST_F(ProjectFile, SaveOpenSaveGivesTheSameBytes) {
   Workbook book;
   Sheet *m = AddMultiTitleSheet(book);
-  Fill(*m, {{"Dia", "Len"}, {"25", "40"}, {"25.05", "40.5"}, {"24.95", "39.5"}, {"25.07", "40.1"}, {"24.9", "39"}});
+  Fill(*m, {{"Dia", "Len"},
+            {"25", "40"},
+            {"25.05", "40.5"},
+            {"24.95", "39.5"},
+            {"25.07", "40.1"},
+            {"24.9", "39"}});
   Sheet *g = AddSheet(book, "GRR 1", SheetKinds::MSAForm, false, false, 0, 0);
   g->setText(2, 1, "No 7");
   g->setText(5, 2, "[2024-05-01 10:00:00]");
@@ -200,7 +206,8 @@ TEST_F(ProjectFile, GRRSheetWritesAppraiserMajorLinesAndRestoresEveryReading) {
   g->setText(2, 4, "6");
   for (int t = 0; t < 2; ++t)
     for (int p = 0; p < 3; ++p)
-      for (int k = 0; k < 2; ++k) g->setText(GRRReadingCol(p), GRRReadingRow(t, 2, k), QString("%1%2%3").arg(t).arg(p).arg(k));
+      for (int k = 0; k < 2; ++k)
+        g->setText(GRRReadingCol(p), GRRReadingRow(t, 2, k), QString("%1%2%3").arg(t).arg(p).arg(k));
   ASSERT_TRUE(SaveProject(book, path("g.vnx")));
   const QList<QByteArray> lines = PlainLines(path("g.vnx"));
   ASSERT_EQ(lines.size(), 2 + 6);
@@ -241,7 +248,8 @@ TEST_F(ProjectFile, LinearitySheetRoundTripsAndStudyBuilderPlugsIn) {
   lb->setText(2, 4, "not a number");
   for (int p = 0; p < 2; ++p) {
     lb->setText(LBReadingCol(p), 6, QString::number(p + 1));
-    for (int k = 0; k < 3; ++k) lb->setText(LBReadingCol(p), LBReadingRow(k), QString("%1.%2").arg(p + 1).arg(k));
+    for (int k = 0; k < 3; ++k)
+      lb->setText(LBReadingCol(p), LBReadingRow(k), QString("%1.%2").arg(p + 1).arg(k));
   }
   ASSERT_TRUE(SaveProject(book, path("lb.vnx")));
   Workbook back;
@@ -276,8 +284,8 @@ TEST_F(ProjectFile, StudyCountsThatAreNotIntegersFailTheSaveAndKeepTheOldFile) {
 TEST_F(ProjectFile, AnyLineEndAndLegacyEncodingAndMissingDataFormat) {
   QStringEncoder gb("GB18030");
   const QByteArray caption = gb.encode(QString::fromUtf8("直径测量"));
-  const QList<QByteArray> lines = {"FileType=VNX,DataGroupCount=1", "Caption=" + caption + ",ColCount=2,RowCount=2",
-                                   "a,b", "1,2"};
+  const QList<QByteArray> lines = {"FileType=VNX,DataGroupCount=1",
+                                   "Caption=" + caption + ",ColCount=2,RowCount=2", "a,b", "1,2"};
   for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
     WriteRaw(path("e.vnx"), Scrambled(lines, eol));
     Workbook book;
@@ -314,7 +322,8 @@ TEST_F(ProjectFile, HostileFilesFailCleanlyAndLeaveTheWorkbook) {
       {"count not a number", Scrambled({"DataGroupCount=two", "x", "y"})},
       {"huge SessionCount", Scrambled({"DataGroupCount=0,SessionCount=99999999"})},
       {"lines after the last sheet", Scrambled({header, "ColCount=1,RowCount=1", "1", "2", "3"})},
-      {"GRR counts too large", Scrambled({header, "DataFormat=MSAForm,RowCount=0,Testers=999999,TestTimes=999999"})},
+      {"GRR counts too large",
+       Scrambled({header, "DataFormat=MSAForm,RowCount=0,Testers=999999,TestTimes=999999"})},
       {"GRR counts not numbers", Scrambled({header, "DataFormat=MSAForm,RowCount=0,SampleSize=x"})},
       {"sparse cell bomb", Scrambled(sparse)},
       {"100 MB line", Scrambled({header, "ColCount=1,RowCount=1"}) + QByteArray(100 << 20, 'x') + "\r\n"},
@@ -392,7 +401,8 @@ TEST_F(ProjectFile, DamagedCopiesOfTheSampleNeverCrash) {
     QByteArray bytes = sample;
     if (i % 3 == 0) bytes.truncate(int(rng.bounded(int(bytes.size()))));
     const int flips = 1 + int(rng.bounded(8));
-    for (int k = 0; k < flips && !bytes.isEmpty(); ++k) bytes[int(rng.bounded(int(bytes.size())))] = char(rng.bounded(256));
+    for (int k = 0; k < flips && !bytes.isEmpty(); ++k)
+      bytes[int(rng.bounded(int(bytes.size())))] = char(rng.bounded(256));
     WriteRaw(path("m.vnx"), bytes);
     Workbook book;
     rec.recorder.infos.clear();

@@ -23,8 +23,9 @@ struct Book {
 
 TEST(SheetCells, TextsOfEveryLengthAndScriptRoundTrip) {
   Book b;
-  const QStringList texts = {"1", "12.345678901", "123456789012", "1234567890123", "Durchmesser äöü",
-                             "直径 φ25", QString(5000, 'x'), " lead and trail ", "a,b\"c"};
+  const QStringList texts = {
+      "1",        "12.345678901",     "123456789012",     "1234567890123", "Durchmesser äöü",
+      "直径 φ25", QString(5000, 'x'), " lead and trail ", "a,b\"c"};
   for (int i = 0; i < texts.size(); ++i) b.sheet->setText(i % 3, i, texts[i]);
   for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(b.sheet->text(i % 3, i), texts[i]);
   EXPECT_EQ(b.sheet->usedColCount(), 3);
@@ -196,15 +197,33 @@ TEST(SheetUndo, RandomEditsUndoToTheStartAndRedoToTheEnd) {
   for (int step = 0; step < 400; ++step) {
     const int c = int(rng.bounded(10)), r = int(rng.bounded(25)), n = 1 + int(rng.bounded(3));
     switch (rng.bounded(9)) {
-      case 0: s.setText(c, r, QString(int(rng.bounded(20)), QChar('a' + step % 26))); break;
-      case 1: s.setText(c, r, QString()); break;
-      case 2: s.insertRows(r, n); break;
-      case 3: s.removeRows(r, n); break;
-      case 4: s.insertCols(c, n); break;
-      case 5: s.removeCols(c, n); break;
-      case 6: s.sortRows(QRect(0, r, 4, 8), {SortKey{int(rng.bounded(4)), rng.bounded(2) == 0}}); break;
-      case 7: PasteTabText(s, c, r, "1\t22\n333\t\t4444444444444444\n"); break;
-      case 8: s.clearRange(QRect(c, r, 3, 3)); break;
+      case 0:
+        s.setText(c, r, QString(int(rng.bounded(20)), QChar('a' + step % 26)));
+        break;
+      case 1:
+        s.setText(c, r, QString());
+        break;
+      case 2:
+        s.insertRows(r, n);
+        break;
+      case 3:
+        s.removeRows(r, n);
+        break;
+      case 4:
+        s.insertCols(c, n);
+        break;
+      case 5:
+        s.removeCols(c, n);
+        break;
+      case 6:
+        s.sortRows(QRect(0, r, 4, 8), {SortKey{int(rng.bounded(4)), rng.bounded(2) == 0}});
+        break;
+      case 7:
+        PasteTabText(s, c, r, "1\t22\n333\t\t4444444444444444\n");
+        break;
+      case 8:
+        s.clearRange(QRect(c, r, 3, 3));
+        break;
     }
   }
   const QString end = snapshot();
