@@ -179,3 +179,24 @@ TEST(ExcelWriter, FailedSaveLeavesNothingBehindAndReportsIt) {
   ImportedWorkbook back;
   EXPECT_TRUE(ReadExcelWorkbook(path, back));
 }
+
+// Two cells at opposite corners span 16384 x 1048576 cells; the save follows the two cells
+// instead of walking seventeen billion empty ones.
+TEST(ExcelWriter, FarCornersOfTheSheet) {
+  QTemporaryDir dir;
+  Workbook book;
+  for (Sheet *s : {AddSingleTitleSheet(book), AddMultiTitleSheet(book)}) {
+    s->setText(Sheet::MaxCols - 1, 0, QStringLiteral("right"));
+    s->setText(0, Sheet::MaxRows - 1, QStringLiteral("2.5"));
+  }
+  const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+  QString error;
+  ASSERT_TRUE(SaveWorkbookAsXlsx(book, path, &error)) << error.toStdString();
+  ImportedWorkbook back;
+  ASSERT_TRUE(ReadExcelWorkbook(path, back, &error)) << error.toStdString();
+  ASSERT_EQ(back.sheets.size(), 2u);
+  for (const ImportedSheet &s : back.sheets) {
+    EXPECT_EQ(s.textAt(Sheet::MaxCols - 1, 0), "right");
+    EXPECT_EQ(s.textAt(0, Sheet::MaxRows - 1), "2.5");
+  }
+}
