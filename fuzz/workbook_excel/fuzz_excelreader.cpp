@@ -12,6 +12,7 @@
 // The Excel import's entry point on any bytes. The first byte picks the file name's extension,
 // which decides between comma-separated text and XML when the bytes carry no zip or compound-file
 // signature; the readers themselves recognise the rest. Limits are small so that a run stays quick.
+// seeds/ holds one small file of each kind with its first byte: run with that folder as corpus.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static QTemporaryDir dir;
   static const char *const extensions[] = {"xlsx", "ods", "xml", "xls", "csv"};
