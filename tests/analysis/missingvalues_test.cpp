@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/completesubgroups.h"
 #include "analysis/tchartv.h"
@@ -178,4 +179,42 @@ TEST(MissingValues, NothingCompleteOrTooFewIndividuals) {
   const CompleteSubgroups cs = KeepCompleteSubgroups(std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, m, 9}, 4);
   EXPECT_EQ(cs.formed, 2u);
   EXPECT_EQ(cs.leftOut(), 0u);
+}
+
+TEST(MissingValues, EveryKindAndSizeWithScatteredGaps) {
+  // Missing values, infinities and NaN scattered through a series: every kind draws one point per
+  // subgroup formed, with a gap wherever the subgroup is incomplete.
+  std::vector<double> values;
+  for (int i = 0; i < 203; ++i) values.push_back(10 + std::sin(i * 0.91) + 0.01 * (i % 7));
+  for (int i : {0, 17, 18, 60, 61, 62, 150}) values[i] = MissingValue;
+  values[90] = std::numeric_limits<double>::infinity();
+  values[120] = std::numeric_limits<double>::quiet_NaN();
+  for (const QString key : {"XR", "XS", "IMR", "X", "R", "S"})
+    for (int n : {1, 2, 5, 25}) {
+      if ((key == "IMR") != (n == 1)) continue;
+      TChartPage page;
+      TChartV c;
+      c.Values = values;
+      c.SubgroupSize = n;
+      c.RuleText = "R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1";
+      c.USL = 11;
+      ASSERT_TRUE(c.Draw(&page, key, false, key)) << key.toStdString() << " n=" << n;
+      const int k = int(values.size()) / n;
+      ChartSeries *points = c.series(TChartV::srPoints);
+      ASSERT_EQ(points->pointCount(), k);
+      int gaps = 0;
+      for (int i = 0; i < k; ++i) {
+        bool incomplete = false;
+        for (int j = 0; j < n; ++j)
+          incomplete |= !std::isfinite(values[i * n + j]) || values[i * n + j] == MissingValue;
+        EXPECT_EQ(c.isLeftOut(i), incomplete) << i;
+        if (incomplete) {
+          EXPECT_TRUE(points->isEmptyPoint(i));
+        }
+        gaps += incomplete;
+      }
+      EXPECT_EQ(c.leftOutCount(), gaps);
+      EXPECT_EQ(c.usedValueCount(), (k - gaps) * n);
+      EXPECT_TRUE(std::isfinite(c.statistics().xr.chart1.upper));
+    }
 }
