@@ -416,6 +416,17 @@ TEST_F(DataWindowTest, HeaderRowsStayVisibleWhileScrolling) {
   // Horizontal scrolling moves the header rows with the data.
   grid->horizontalScrollBar()->setValue(150);
   EXPECT_EQ(top->horizontalScrollBar()->value(), 150);
+  // The keyboard follows the current cell into the pane that shows it and back.
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  grid->setFocus();
+  setCurrent(*frm, 1, 1);
+  EXPECT_TRUE(top->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(current(*frm), QPoint(1, 4));
+  EXPECT_TRUE(grid->hasFocus());
   // A header cell is edited in the pane that shows it.
   setCurrent(*frm, 1, 2);
   type(grid, "9");

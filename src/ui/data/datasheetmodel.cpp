@@ -31,6 +31,19 @@ int DataSheetModel::rowCount(const QModelIndex &parent) const { return parent.is
 int DataSheetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
 
 namespace {
+// The grid reaches a little past the cell area, so there is room to type; a study form is fixed.
+int ExtentRows(const Sheet &s) {
+  if (s.isStudySheet()) return s.areaRowCount();
+  return std::min(std::max(s.areaRowCount() + DataSheetModel::SpareRows, DataSheetModel::MinRows),
+                  int(Sheet::MaxRows));
+}
+
+int ExtentCols(const Sheet &s) {
+  if (s.isStudySheet()) return s.areaColCount();
+  return std::min(std::max(s.areaColCount() + DataSheetModel::SpareCols, DataSheetModel::MinCols),
+                  int(Sheet::MaxCols));
+}
+
 Qt::Alignment AlignmentOf(const CellStyle &st, bool numeric) {
   Qt::Alignment a;
   switch (st.hAlign) {
@@ -143,9 +156,8 @@ void DataSheetModel::attach(int sheetIndex) {
   m_sheet = m_book ? m_book->sheet(sheetIndex) : nullptr;
   m_rows = m_cols = 0;
   if (m_sheet) {
-    const bool study = m_sheet->isStudySheet();
-    m_rows = study ? m_sheet->areaRowCount() : std::max(m_sheet->areaRowCount() + SpareRows, MinRows);
-    m_cols = study ? m_sheet->areaColCount() : std::max(m_sheet->areaColCount() + SpareCols, MinCols);
+    m_rows = ExtentRows(*m_sheet);
+    m_cols = ExtentCols(*m_sheet);
   }
   endResetModel();
 }
@@ -171,9 +183,8 @@ void DataSheetModel::growTo(int cols, int rows) {
 void DataSheetModel::fitExtent(bool allowShrink) {
   const Sheet *s = sheet();
   if (!s) return;
-  const bool study = s->isStudySheet();
-  int rows = study ? s->areaRowCount() : std::max(s->areaRowCount() + SpareRows, MinRows);
-  int cols = study ? s->areaColCount() : std::max(s->areaColCount() + SpareCols, MinCols);
+  int rows = ExtentRows(*s);
+  int cols = ExtentCols(*s);
   if (!allowShrink) {
     rows = std::max(rows, m_rows);
     cols = std::max(cols, m_cols);

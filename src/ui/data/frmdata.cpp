@@ -50,6 +50,8 @@ TfrmData::TfrmData(QWidget *parent, Workbook *book)
   m_tabs->setShape(QTabBar::RoundedSouth);
   m_tabs->setExpanding(false);
   m_tabs->setDrawBase(false);
+  m_tabs->setFocusPolicy(Qt::NoFocus);
+  setFocusProxy(m_grid);
   m_popup = new QMenu(this);
 
   auto *layout = new QVBoxLayout(this);

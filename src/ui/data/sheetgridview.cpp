@@ -218,6 +218,13 @@ void SheetGridView::setSheetModel(DataSheetModel *model) {
     v->setSelectionModel(m_selection);
     if (old && old != m_selection) old->deleteLater();
   }
+  // Keys go to the pane that shows the current cell, so paging and typing act where it is.
+  connect(m_selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
+    SheetGridView *owner = cur.isValid() ? ownerOf(cur) : this;
+    if (!owner || owner->hasFocus() || owner->state() == EditingState) return;
+    for (SheetGridView *v : allViews())
+      if (v->hasFocus() && v->state() != EditingState) return owner->setFocus();
+  });
   connect(model, &DataSheetModel::sheetLayoutChanged, this, &SheetGridView::applySheetLayout);
   connect(model, &QAbstractItemModel::modelReset, this, &SheetGridView::applySheetLayout);
   applySheetLayout();
