@@ -282,6 +282,8 @@ void TChartPage::buildBars(ChartSeries *s) {
   lower->append(lo, base);
   lower->append(hi, base);
   auto *area = new QAreaSeries(upper, lower);
+  upper->setParent(area);  // the area series does not own its boundary lines
+  lower->setParent(area);
   area->setBrush(s->m_brush);
   area->setPen(s->m_pen);
   attach(s, area);
@@ -297,6 +299,10 @@ void TChartPage::buildArea(ChartSeries *s) {
     lower->append(piece.first().x(), s->m_baseline);
     lower->append(piece.last().x(), s->m_baseline);
     auto *area = new QAreaSeries(upper, lower);
+    upper->setParent(area);  // the area series does not own its boundary lines
+    lower->setParent(area);
+    upper->setParent(area);  // the area series does not own its boundary lines
+    lower->setParent(area);
     area->setBrush(s->m_brush);
     area->setPen(s->m_pen);
     attach(s, area);

@@ -1,35 +1,47 @@
 #pragma once
-// The chart page: everything an analysis draws on.
+// The chart page: everything an analysis draws on, with or without a window.
 //
-//   TChartPage page;                          // owns a QGraphicsScene; no window needed
+//   TChartPage page;                          // owns a QGraphicsScene; TChartView shows it
+//   page.clear();                             // start of every Draw
 //   page.setSize({1600, 1000});
-//   page.setTitle("Xbar-R: Diameter");
+//   page.setTitle("Xbar-R: Diameter");        // double-click on it: titleDoubleClicked
 //   int top = page.addPanel({0, 0, 100, 40});  // percent extents of the plotting area
 //   int low = page.addPanel({0, 60, 100, 40});
 //   ChartSeries *means = page.addLine(top, xs, ys, QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
-//   means->setPointMarker(7, MarkerStyle::diamond(Qt::red));    // flagged point
-//   page.addLimitLine(top, ucl, 0, k - 1, "UCL=12.345", redDotted);
-//   page.panel(top)->yAxis().setRange(lo, hi);
+//   means->setPointMarker(7, MarkerStyle::diamond(Qt::red));    // a flagged point
+//   page.addLimitLine(top, ucl, 0, k - 1, "UCL=12.345", redDotted);  // label right of the plot
+//   page.panel(top)->yAxis().setRange(lo, hi);                 // or automatic, 8 px off the frame
+//   page.panel(top)->yAxis().format = "0.000";
 //   page.setPointLabels(top, means->xs(), numbers);            // x labels, thinned to fit
 //   page.addText(ChartAnchor::at(top, x, y, Qt::AlignBottom | Qt::AlignHCenter), "Mean");
-//   page.addResultBox(ChartAnchor::plot(top, Qt::AlignTop | Qt::AlignRight, {10, 0}), box);
+//   QSizeF room = MeasureResultBox(box);                       // reserve it with setMargins
+//   page.addResultBox(ChartAnchor::plot(top, Qt::AlignTop | Qt::AlignRight, {10, 0},
+//                                       Qt::AlignTop | Qt::AlignLeft), box);
 //   page.exportTo("chart.png", {1600, 1000});                   // .png .jpg .bmp .svg .pdf
 //
-// Layout: title on top, footer at the bottom, the plotting area between them less the margins
-// (setMargins) and the room the axis labels, axis titles and line-end labels need, which the page
-// works out itself. Each panel is a QChart whose plot area is put at its percent extent of the
-// plotting area, so panels stacked at 0-40 % and 60-100 % share their left and right edges.
-// Axes, ticks and labels are drawn by the page (labels thinned so they never overlap); lines,
-// bars, areas and pies are Qt Charts series; markers, marks, shapes, line-end labels, texts and
-// result boxes are painted over the charts as vectors. Empty points (MissingValue, NaN) are gaps.
+// Series kinds: addLine (gaps at empty points), addPoints, addStairs (step limits), addBars
+// (bars on a numeric axis), addArea, addPie, addShape (rings and squares in data units),
+// addLimitLine / addVerticalLine (with end labels); any of them on the right value axis where it
+// makes sense. ChartSeries holds markers per point, labels, marks (value texts over points),
+// visibility and hover labels.
+//
+// Layout: title strip on top, footer strip at the bottom, the plotting area between them less the
+// margins (setMargins) and the room the axis labels, axis titles, line-end labels, read-out and
+// legend need, which the page works out itself. Each panel is a QChart whose plot area is put at
+// its percent extent of the plotting area, so panels stacked at 0-40 % and 60-100 % share their
+// left and right edges. setPlotAspectRatio keeps the plotting area square (arrow target). Axes,
+// ticks and labels are drawn by the page (labels thinned so they never overlap); lines, bars,
+// areas and pies are Qt Charts series; markers, marks, shapes, line-end labels, texts and result
+// boxes are painted over the charts as vectors. Empty points (MissingValue, NaN) are gaps.
 //
 // Drawing hooks: afterDraw(QPainter*) is emitted on every paint after the page's own overlay,
-// with isExportRendering() telling whether the picture is for a file, the clipboard or a printer.
+// with isExportRendering() telling whether the picture is for a file, the clipboard or a printer;
+// use plotRect, mapToScene and DrawResultBox there for drawing the page does not offer.
 //
 // Mouse: TChartView feeds mouse events in; the page emits pointTracked (nearest point by x in the
 // panel's tracked series), pointHovered (a marker under the cursor), titleDoubleClicked,
-// pointDoubleClicked and mousePressed, and keeps the current point (maroon line) and the drag
-// band, both left out of export rendering, plus an optional read-out text under the plot.
+// pointDoubleClicked, mousePressed and legendToggled, and keeps the current point (maroon line),
+// the drag band and the read-out text (setReadout), all left out of export rendering.
 #include <QColor>
 #include <QFont>
 #include <QList>
