@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "charts/tchartpage.h"
+#include "charts/tchartview.h"
 
 namespace {
 QVector<double> Iota(int n) {
@@ -99,6 +100,26 @@ void BM_MouseMove(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_MouseMove)->Unit(benchmark::kMicrosecond);
+
+// A shown window: mouse move plus the repaint it causes (only the strips that changed).
+void BM_ViewRepaintAfterMove(benchmark::State &state) {
+  TChartPage page;
+  TChartView view(&page);
+  view.resize(1600, 1000);
+  view.show();
+  BuildPage(page, 20000);
+  QApplication::processEvents();
+  const QRectF r = page.plotRect(0);
+  double x = r.left();
+  for (auto _ : state) {
+    page.mouseMove(QPointF(x, r.center().y()), Qt::NoButton);
+    page.setReadout(QString::number(x));
+    QApplication::processEvents();  // the scene marks the changed strips, the view paints them
+    x += 7;
+    if (x > r.right()) x = r.left();
+  }
+}
+BENCHMARK(BM_ViewRepaintAfterMove)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {

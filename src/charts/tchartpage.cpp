@@ -1170,7 +1170,44 @@ void TChartPage::paintCursor(QPainter *painter) {
   p.restore();
 }
 
-void TChartPage::updateCursor() { m_cursor->update(); }
+std::vector<QRectF> TChartPage::cursorRegion() {
+  // Everything the cursor item paints besides the legend: line strips, band, read-out row and
+  // hover label surroundings.
+  std::vector<QRectF> out;
+  for (int i = 0; i < int(m_panels.size()); ++i) {
+    ChartSeries *s = trackedSeries(i);
+    if (!s) continue;
+    const QRectF r = m_panels[i]->m_plot;
+    auto xOf = [&](int idx) -> double {
+      if (idx < 0 || idx >= s->pointCount() || !ValidNumber(s->m_xs[idx])) return qQNaN();
+      return mapToScene(i, QPointF(s->m_xs[idx], 0)).x();
+    };
+    const double c = xOf(m_current), a = xOf(m_dragStart), b = xOf(m_dragEnd);
+    if (std::isfinite(c)) out.push_back(QRectF(c - 3, r.top() - 1, 6, r.height() + 2));
+    if (std::isfinite(a) && std::isfinite(b))
+      out.push_back(QRectF(std::min(a, b) - 2, r.top() - 2, std::fabs(b - a) + 4, r.height() + 4));
+  }
+  if (!m_readout.isEmpty() && !m_plotArea.isNull())
+    out.push_back(QRectF(0, m_plotArea.bottom(), m_size.width(), m_size.height() - m_plotArea.bottom()));
+  if (ChartSeries *s = series(m_hoverSeries))
+    if (m_hoverIndex >= 0 && m_hoverIndex < s->pointCount()) {
+      const QPointF c =
+          mapToScene(s->m_panel, QPointF(s->m_xs[m_hoverIndex], s->m_ys[m_hoverIndex]), s->m_rightAxis);
+      out.push_back(QRectF(c.x() - 420, c.y() - 80, 840, 100));
+    }
+  return out;
+}
+
+void TChartPage::updateCursor() {
+  // Only the strips that change are repainted, so tracking stays quick over long series.
+  if (m_dirty) {
+    m_cursor->update();
+    return;
+  }
+  for (const QRectF &r : m_cursorPainted) m_cursor->update(r);
+  m_cursorPainted = cursorRegion();
+  for (const QRectF &r : m_cursorPainted) m_cursor->update(r);
+}
 
 void TChartPage::setCurrentIndex(int i) {
   if (m_current == i) return;

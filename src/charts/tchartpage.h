@@ -288,6 +288,7 @@ class TChartPage : public QObject {
   int nearestIndexByX(ChartSeries *s, double x) const;
   bool hitPoint(QPointF scenePos, int &panel, int &series, int &index);
   void updateCursor();
+  std::vector<QRectF> cursorRegion();
   bool inTitle(QPointF scenePos);
 
   QGraphicsScene *m_scene = nullptr;
@@ -317,6 +318,7 @@ class TChartPage : public QObject {
   bool m_dragging = false, m_skipAfterDouble = false, m_justDoubleClicked = false;
   int m_hoverPanel = -1, m_hoverSeries = -1, m_hoverIndex = -1;
   QString m_readout;
+  std::vector<QRectF> m_cursorPainted;
   int m_readoutOffset = 4;
   bool m_readoutEnabled = false;
 };
