@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QMimeData>
 #include <QTabBar>
 #include <QUndoStack>
 #include <QVBoxLayout>

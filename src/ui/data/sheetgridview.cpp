@@ -8,6 +8,7 @@
 #include <QStyleOptionHeader>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "ui/data/datasheetmodel.h"
 #include "ui/data/sheetcelldelegate.h"
