@@ -66,3 +66,21 @@ QSizeF DrawResultBox(QPainter &p, double x, double y, const ResultBox &box, cons
   p.restore();
   return size;
 }
+
+QSizeF DrawResultBox(QPainter &painter, double x, double y, const QColor &captionColour,
+                     const QString &caption, const QStringList &names, const QStringList &values) {
+  ResultBox box;
+  box.caption = caption;
+  box.captionColour = captionColour;
+  box.names = names;
+  box.values = values;
+  return DrawResultBox(painter, x, y, box);
+}
+
+QSizeF MeasureResultBox(const QString &caption, const QStringList &names, const QStringList &values) {
+  ResultBox box;
+  box.caption = caption;
+  box.names = names;
+  box.values = values;
+  return MeasureResultBox(box);
+}

@@ -23,3 +23,7 @@ QSizeF MeasureResultBox(const ResultBox &box, const QFont &font = ResultBoxFont(
 // Draws the box with its top-left corner at (x, y); returns the size drawn.
 QSizeF DrawResultBox(QPainter &painter, double x, double y, const ResultBox &box,
                      const QFont &font = ResultBoxFont());
+// The same with the table given piece by piece, as the analyses' after-draw code has it.
+QSizeF DrawResultBox(QPainter &painter, double x, double y, const QColor &captionColour,
+                     const QString &caption, const QStringList &names, const QStringList &values);
+QSizeF MeasureResultBox(const QString &caption, const QStringList &names, const QStringList &values);

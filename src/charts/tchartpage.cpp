@@ -902,15 +902,16 @@ void TChartPage::drawMarkersAndMarks(QPainter &p, ChartSeries &s, const QRectF &
     bool skipDefault = !s.m_marker.visible();
     if (!skipDefault && s.m_thinDense && n > 1 && xa.hi > xa.lo) {
       double lo = 0, hi = 0;
-      bool any = false;
+      int valid = 0;
       for (int i = 0; i < n; ++i)
         if (!s.isEmptyPoint(i)) {
-          lo = any ? std::min(lo, s.m_xs[i]) : s.m_xs[i];
-          hi = any ? std::max(hi, s.m_xs[i]) : s.m_xs[i];
-          any = true;
+          lo = valid ? std::min(lo, s.m_xs[i]) : s.m_xs[i];
+          hi = valid ? std::max(hi, s.m_xs[i]) : s.m_xs[i];
+          ++valid;
         }
-      const double spacing = (hi - lo) / (xa.hi - xa.lo) * r.width() / (n - 1);
-      skipDefault = spacing < 2 * s.m_marker.size + 1;
+      // Average pixel distance of neighbouring points against the marker's width.
+      const double spacing = valid > 1 ? (hi - lo) / (xa.hi - xa.lo) * r.width() / (valid - 1) : 1e9;
+      skipDefault = spacing < 2 * s.m_marker.size;
     }
     MarkerStyle current;
     QImage currentStamp;

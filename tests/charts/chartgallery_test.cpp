@@ -8,6 +8,7 @@
 #include <QXYSeries>
 #include <cmath>
 
+#include "app/missingvalue.h"
 #include "charts/tchartpage.h"
 
 namespace {
@@ -372,4 +373,65 @@ TEST(ChartGallery, GaugeStudySixPanels) {
     for (const auto &l : page.endLabels(p)) EXPECT_LT(l.rect.right(), page.plotRect(p + 3).left() - 30);
   EXPECT_TRUE(NonBlank(page.renderImage()));
   Save(page, "gallery-grr");
+}
+
+TEST(ChartGallery, IndividualsAndMovingRangeInAWindowSizedPage) {
+  TChartPage page;
+  page.setSize({900, 600});
+  page.setTitle(QStringLiteral("单值-移动极差图 I-MR: 外径 Outer diameter (mm)"));
+  page.setReadoutEnabled(true);
+  const int top = page.addPanel({0, 0, 100, 40});
+  const int low = page.addPanel({0, 60, 100, 40});
+  const int k = 100;
+  QVector<double> xs(k), v(k), mr(k);
+  QStringList labels;
+  for (int i = 0; i < k; ++i) {
+    xs[i] = i;
+    v[i] = 25 + 0.05 * std::sin(i * 0.37) + 0.03 * std::cos(i * 1.7) + (i == 60 ? 0.2 : 0);
+    mr[i] = i == 0 ? MissingValue : std::fabs(v[i] - v[i - 1]);
+    labels << QString::number(i + 1);
+  }
+  const QPen dotted(Qt::red, 1, Qt::DotLine), dashed(Qt::red, 1, Qt::DashLine);
+  const QPen spec(Qt::darkGreen, 1, Qt::DashDotLine);
+  page.addLimitLine(top, 25.2, 0, k - 1, "USL=25.200", spec);
+  page.addLimitLine(top, 25.0, 0, k - 1, "Target=25.000", spec);
+  page.addLimitLine(top, 24.8, 0, k - 1, "LSL=24.800", spec);
+  page.addLimitLine(top, 25.16, 0, k - 1, "UCL=25.160", dotted);
+  page.addLimitLine(top, 25.004, 0, k - 1, "CL=25.004", dashed);
+  page.addLimitLine(top, 24.85, 0, k - 1, "LCL=24.850", dotted);
+  ChartSeries *ind = page.addLine(top, xs, v, QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
+  ind->setPointMarker(60, MarkerStyle::diamond(Qt::red));
+  ind->setPointMarker(61, MarkerStyle::star(Qt::red));
+  page.addLimitLine(low, 0.19, 0, k - 1, "UCL=0.190", dotted);
+  page.addLimitLine(low, 0.058, 0, k - 1, "CL=0.058", dashed);
+  page.addLimitLine(low, 0, 0, k - 1, "LCL=0.000", dotted);
+  ChartSeries *mrs = page.addLine(low, xs, mr, QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
+  for (int p : {top, low}) {
+    page.setPointLabels(p, xs, labels);
+    page.panel(p)->yAxis().format = "0.000";
+  }
+  page.panel(top)->yAxis().setRange(24.8 - 0.4 / 6, 25.2 + 0.4 / 6);
+  page.panel(top)->yAxis().title = QStringLiteral("单值");
+  page.panel(low)->yAxis().setRange(-0.19 / 6, 0.2 + 0.19 / 6);
+  page.panel(low)->yAxis().title = QStringLiteral("移动极差");
+  page.setCurrentIndex(60);
+  page.setReadout("25.2081 / 0.2111 ( 25.2081 )");
+  EXPECT_TRUE(mrs->isEmptyPoint(0));
+  EXPECT_EQ(mrs->segmentCount(), 1);
+  // Seven labels right of the upper plot, close together, none covering another.
+  const auto labelsTop = page.endLabels(top);
+  ASSERT_EQ(labelsTop.size(), 6);
+  for (int i = 0; i < labelsTop.size(); ++i)
+    for (int j = i + 1; j < labelsTop.size(); ++j)
+      EXPECT_FALSE(labelsTop[i].rect.intersects(labelsTop[j].rect));
+  // Subgroup labels thinned to a round step, starting at 1.
+  const ChartAxis &x = page.panel(low)->xAxis();
+  ASSERT_GE(x.tickLabels.size(), 5);
+  EXPECT_EQ(x.tickLabels[0], "1");
+  const int step = x.tickLabels[1].toInt() - 1;
+  EXPECT_TRUE(step == 2 || step == 5 || step == 10 || step == 20) << step;
+  const QImage live = LiveImage(page);
+  EXPECT_TRUE(NonBlank(live));
+  SaveImage(live, "gallery-imr-live");
+  Save(page, "gallery-imr");
 }

@@ -521,3 +521,32 @@ TEST(ChartPage, OddInputsAreHandledWithoutHarm) {
   EXPECT_FALSE(page.copyToClipboard(QSize(20000, 20000)));
   EXPECT_EQ(page.size(), before);
 }
+
+TEST(ChartPage, DenseDefaultMarkersAreThinnedButFlaggedOnesStay) {
+  auto inkNear = [](const QImage &img, QPoint c) {
+    int ink = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) ink += IsInk(img.pixel(c + QPoint(dx, dy))) ? 1 : 0;
+    return ink;
+  };
+  for (int n : {10, 2000}) {
+    TChartPage page;
+    page.setSize({600, 300});
+    const int p = page.addPanel();
+    ChartSeries *s =
+        page.addLine(p, Iota(n), QVector<double>(n, 1.0), QPen(Qt::blue), MarkerStyle::circle(Qt::blue));
+    s->setPointMarker(3 * n / 4, MarkerStyle::star(Qt::red, true));
+    page.panel(p)->yAxis().setRange(0, 2);
+    const QImage img = page.renderImage();
+    // Just above the line: a circle's outline when markers are drawn, background when thinned.
+    const QPoint above = page.mapToScene(p, {double(n / 2), 1}).toPoint() - QPoint(0, 4);
+    if (n == 10)
+      EXPECT_GT(inkNear(img, above), 0);
+    else
+      EXPECT_EQ(inkNear(img, above), 0);
+    const QPoint star = page.mapToScene(p, {double(3 * n / 4), 1}).toPoint() - QPoint(0, 3);
+    const QRgb c = img.pixel(star);
+    EXPECT_GT(qRed(c), 150) << n;
+    EXPECT_LT(qGreen(c), 120) << n;
+  }
+}
