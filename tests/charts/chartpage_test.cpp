@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -549,4 +550,43 @@ TEST(ChartPage, DenseDefaultMarkersAreThinnedButFlaggedOnesStay) {
     EXPECT_GT(qRed(c), 150) << n;
     EXPECT_LT(qGreen(c), 120) << n;
   }
+}
+
+TEST(ChartPage, SvgPictureLooksLikeThePixelPicture) {
+  // The vector picture, drawn back by an SVG renderer, matches the bitmap of the same page.
+  SamplePage s;
+  QTemporaryDir dir;
+  const QSize size(800, 500);
+  ASSERT_TRUE(s.page.exportTo(dir.filePath("c.svg"), size));
+  QSvgRenderer svg(dir.filePath("c.svg"));
+  ASSERT_TRUE(svg.isValid());
+  QImage drawn(size, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter p(&drawn);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  const QImage bitmap = s.page.renderImage(size);
+  if (!qEnvironmentVariable("VAROMET_CHART_SAMPLES").isEmpty())
+    drawn.save(qEnvironmentVariable("VAROMET_CHART_SAMPLES") + "/sample-svg-drawn.png");
+  double diff = 0;
+  int inkBitmap = 0, inkBoth = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const int a = qGray(bitmap.pixel(x, y)), b = qGray(drawn.pixel(x, y));
+      diff += std::abs(a - b);
+      if (a < 128) {
+        ++inkBitmap;
+        // Same ink within a pixel (antialiasing may shift edges by one).
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx) {
+            const QPoint q(x + dx, y + dy);
+            near = drawn.rect().contains(q) && qGray(drawn.pixel(q)) < 160;
+          }
+        inkBoth += near ? 1 : 0;
+      }
+    }
+  EXPECT_LT(diff / (size.width() * size.height()), 4.0);
+  EXPECT_GT(double(inkBoth) / inkBitmap, 0.95);
 }
