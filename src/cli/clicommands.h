@@ -15,6 +15,10 @@ int CmdConvert(QStringList args);
 int CmdSample(QStringList args);
 int CmdStats(QStringList args);
 int CmdChart(QStringList args);
+// stats and chart of the attribute charts (--kind P|NP|U|C); CmdStats and CmdChart hand them over.
+bool IsAttributeKind(const QString &kind);
+int CmdStatsAttribute(QStringList args);
+int CmdChartAttribute(QStringList args);
 
 // Commands that draw need a GUI application; without a display it renders offscreen.
 bool CommandDraws(const QString &name);
@@ -25,3 +29,5 @@ void PrintError(const QString &text);
 void PrintOut(const QString &text);
 // Value of "--name VALUE" (removed from args); `def` when absent. False when the value is missing.
 bool TakeOption(QStringList &args, const QString &name, QString &value);
+// Value of "--name VALUE" left in args; empty when absent.
+QString PeekOption(const QStringList &args, const QString &name);

@@ -214,6 +214,7 @@ void PrepareHeadlessDrawing() {
 }
 
 int CmdStats(QStringList args) {
+  if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdStatsAttribute(args);
   Request req;
   QString error;
   if (!ParseRequest(args, req, error)) {
@@ -232,6 +233,7 @@ int CmdStats(QStringList args) {
 }
 
 int CmdChart(QStringList args) {
+  if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdChartAttribute(args);
   QString out, widthText, heightText, title;
   if (!TakeOption(args, "--out", out) || !TakeOption(args, "--width", widthText) ||
       !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", title)) {

@@ -43,6 +43,11 @@ bool TakeOption(QStringList &args, const QString &name, QString &value) {
   return true;
 }
 
+QString PeekOption(const QStringList &args, const QString &name) {
+  const int i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+}
+
 int main(int argc, char **argv) {
   const bool draws = argc > 1 && CommandDraws(QString::fromLocal8Bit(argv[1]));
   if (draws) PrepareHeadlessDrawing();

@@ -1,0 +1,355 @@
+#include "analysis/tcharta.h"
+
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "charts/tchartpage.h"
+#include "stats/rulecheck.h"
+#include "stats/ruleresulttext.h"
+#include "stats/seriesview.h"
+
+namespace {
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+const QString Rate = QStringLiteral("0.0000");
+
+bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
+
+QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
+  QPen p(c, width, style);
+  p.setCosmetic(true);
+  return p;
+}
+
+QString IntText(int v) { return IsValidInteger(v) ? QString::number(v) : QStringLiteral("N/A"); }
+}  // namespace
+
+TChartA::TChartA(QObject *parent) : QObject(parent) {}
+
+TChartA::~TChartA() { unhookMouse(); }
+
+void TChartA::resetResults() {
+  m_failure = Failure::None;
+  m_points.clear();
+  m_ucl.clear();
+  m_lcl.clear();
+  m_cl = MissingValue;
+  m_rules.clear();
+  std::fill(std::begin(m_series), std::end(m_series), nullptr);
+}
+
+int TChartA::quantityOf(int i) const {
+  if (perPointLimits())
+    return i >= 0 && std::size_t(i) < InspectionQtys.size() ? InspectionQtys[i] : int(MissingValue);
+  return SampleSize;
+}
+
+bool TChartA::checkInputs() {
+  const std::size_t k = Counts.size();
+  auto fail = [this](Failure f) {
+    m_failure = f;
+    return false;
+  };
+  if (k == 0) return fail(Failure::NoData);
+  for (int c : Counts)
+    if (c < 0) return fail(Failure::NegativeValue);
+  if (perPointLimits()) {
+    if (InspectionQtys.size() != k) return fail(Failure::QtyCountMismatch);
+    long long units = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (InspectionQtys[i] < 0) return fail(Failure::NegativeValue);
+      if (m_key == "P" && Counts[i] > InspectionQtys[i]) return fail(Failure::RejectQtyTooBig);
+      units += InspectionQtys[i];
+    }
+    if (units == 0) return fail(Failure::NoInspectedUnits);
+  } else if (m_key == "NP") {
+    if (!IsValidInteger(SampleSize) || SampleSize < 1) return fail(Failure::InvalidSampleSize);
+    for (int c : Counts)
+      if (c > SampleSize) return fail(Failure::RejectQtyTooBig);
+  }
+  return true;
+}
+
+void TChartA::compute() {
+  const std::size_t k = Counts.size();
+  m_points.assign(k, MissingValue);
+  m_ucl.assign(k, MissingValue);
+  m_lcl.assign(k, MissingValue);
+  long double sumCounts = 0, sumUnits = 0;
+  if (perPointLimits()) {
+    for (std::size_t i = 0; i < k; ++i) {
+      if (InspectionQtys[i] == 0) continue;  // no rate: a gap
+      sumCounts += Counts[i];
+      sumUnits += InspectionQtys[i];
+      m_points[i] = double(Counts[i]) / InspectionQtys[i];
+    }
+    const double bar = double(sumCounts / sumUnits);
+    m_cl = bar;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (!Valid(m_points[i])) continue;
+      const double n = InspectionQtys[i];
+      const double spread = m_key == "P" ? 3 * std::sqrt(bar * (1 - bar) / n) : 3 * std::sqrt(bar / n);
+      m_ucl[i] = bar + spread;
+      m_lcl[i] = std::max(0.0, bar - spread);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < k; ++i) {
+    sumCounts += Counts[i];
+    m_points[i] = Counts[i];
+  }
+  const double bar = double(sumCounts / k);
+  m_cl = bar;
+  double spread;
+  if (m_key == "NP") {
+    const double pbar = bar / SampleSize;  // mean of d(i)/n
+    spread = 3 * std::sqrt(std::max(0.0, bar * (1 - pbar)));
+  } else {
+    spread = 3 * std::sqrt(bar);
+  }
+  std::fill(m_ucl.begin(), m_ucl.end(), bar + spread);
+  std::fill(m_lcl.begin(), m_lcl.end(), std::max(0.0, bar - spread));
+}
+
+void TChartA::checkRules() {
+  const std::size_t k = m_points.size();
+  m_rules = QStringList();
+  m_rules.reserve(int(k));
+  for (std::size_t i = 0; i < k; ++i) m_rules.append(QString());
+  if (!perPointLimits()) {
+    const SeriesView points(m_points);
+    for (std::size_t i = 0; i < k; ++i)
+      m_rules[int(i)] =
+          CheckAttributeRulesConstant(m_key, RuleText, points.prefix(i + 1), lcl(), m_cl, ucl());
+    return;
+  }
+  // Rules run over the points that have a rate; a gap is skipped, not counted.
+  std::vector<double> pts, lo, hi;
+  std::vector<std::size_t> at;
+  pts.reserve(k);
+  lo.reserve(k);
+  hi.reserve(k);
+  at.reserve(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!Valid(m_points[i])) continue;
+    pts.push_back(m_points[i]);
+    lo.push_back(m_lcl[i]);
+    hi.push_back(m_ucl[i]);
+    at.push_back(i);
+  }
+  const SeriesView p(pts), l(lo), u(hi);
+  for (std::size_t j = 0; j < pts.size(); ++j)
+    m_rules[int(at[j])] =
+        CheckAttributeRulesVariable(m_key, RuleText, p.prefix(j + 1), m_cl, l.prefix(j + 1), u.prefix(j + 1));
+}
+
+bool TChartA::Draw(TChartPage *chart, const QString &chartKey, bool forReport, const QString &caption) {
+  Q_UNUSED(forReport);  // every caller draws for the screen
+  unhookMouse();
+  resetResults();
+  m_key = chartKey;
+  m_page = chart;
+  if (chart) chart->clear();
+  static const QStringList keys = {"P", "NP", "U", "C"};
+  if (!keys.contains(chartKey)) {
+    m_failure = Failure::UnknownKind;
+    return false;
+  }
+  if (!checkInputs()) return false;
+  compute();
+  checkRules();
+  if (chart) drawChart(caption);
+  return true;
+}
+
+QString TChartA::failureText() const {
+  switch (m_failure) {
+    case Failure::None:
+      return QString();
+    case Failure::UnknownKind:
+      return QStringLiteral("unknown chart kind \"%1\"").arg(m_key);
+    case Failure::NoData:
+      return QStringLiteral("no counts");
+    case Failure::QtyCountMismatch:
+      return QStringLiteral("every count needs its inspection quantity");
+    case Failure::NegativeValue:
+      return QStringLiteral("counts and inspection quantities cannot be negative");
+    case Failure::RejectQtyTooBig:
+      return LangText("RejectQtyTooBig");
+    case Failure::InvalidSampleSize:
+      return LangText("InvalidData");
+    case Failure::NoInspectedUnits:
+      return QStringLiteral("every inspection quantity is 0: there is no rate to chart");
+  }
+  return QString();
+}
+
+QString TChartA::valueAxisTitle() const {
+  if (m_key == "P") return LangText("RejectRate");
+  if (m_key == "NP") return LangText("RejectQty");
+  if (m_key == "U") return LangText("DefectRate");
+  return LangText("DefectQty");
+}
+
+QString TChartA::countCaption() const {
+  return LangText(m_key == "P" || m_key == "NP" ? "RejectQty" : "DefectQty");
+}
+
+QString TChartA::rateCaption() const { return valueAxisTitle(); }
+
+void TChartA::drawChart(const QString &caption) {
+  TChartPage &page = *m_page;
+  page.setTitle(caption);
+  page.setTitleAlignment(Qt::AlignLeft);
+  page.setHint(m_key);
+  const int panel = page.addPanel();
+  const int k = this->k();
+  QVector<double> xs(k);
+  QStringList labels;
+  labels.reserve(k);
+  for (int i = 0; i < k; ++i) {
+    xs[i] = i;
+    labels.append(QString::number(i + 1));
+  }
+  ChartPanel *p = page.panel(panel);
+  p->yAxis().format = Rate;
+  p->yAxis().title = valueAxisTitle();
+  p->xAxis().title = LangText("Sample");
+  p->xAxis().setOffsets(12, 12);
+  page.setPointLabels(panel, xs, labels);
+
+  const QPen centrePen = LinePen(Red, Qt::DashLine);
+  const double x1 = std::max(0, k - 1);
+  if (perPointLimits()) {
+    // Steps change half-way between points; a final pair carries the last point's limits to its x.
+    QVector<double> sx, su, sl;
+    sx.reserve(k + 1);
+    su.reserve(k + 1);
+    sl.reserve(k + 1);
+    for (int i = 0; i < k; ++i) {
+      sx << (i == 0 ? 0.0 : i - 0.5);
+      su << m_ucl[i];
+      sl << m_lcl[i];
+    }
+    sx << x1;
+    su << m_ucl[k - 1];
+    sl << m_lcl[k - 1];
+    const QPen stepPen = LinePen(Red, Qt::SolidLine);
+    m_series[srUCL] = page.addStairs(panel, sx, su, stepPen);
+    m_series[srLCL] = page.addStairs(panel, sx, sl, stepPen);
+    // The labels name the last limits that exist (the last point may be a gap).
+    for (int i = k - 1; i >= 0; --i)
+      if (Valid(m_ucl[i])) {
+        m_series[srUCL]->setEndLabel("UCL=" + FormatValue(Rate, m_ucl[i]), Red);
+        m_series[srLCL]->setEndLabel("LCL=" + FormatValue(Rate, m_lcl[i]), Red);
+        break;
+      }
+    m_series[srCL] = page.addLimitLine(panel, m_cl, 0, x1, "CL=" + FormatValue(Rate, m_cl), centrePen);
+  } else {
+    const QPen limitPen = LinePen(Red, Qt::DotLine, 1.5);
+    m_series[srUCL] = page.addLimitLine(panel, ucl(), 0, x1, "UCL=" + FormatValue(Rate, ucl()), limitPen);
+    m_series[srCL] = page.addLimitLine(panel, m_cl, 0, x1, "CL=" + FormatValue(Rate, m_cl), centrePen);
+    m_series[srLCL] = page.addLimitLine(panel, lcl(), 0, x1, "LCL=" + FormatValue(Rate, lcl()), limitPen);
+  }
+  for (SeriesRole r : {srUCL, srCL, srLCL})
+    if (m_series[r]) m_series[r]->setTrackable(false);
+
+  ChartSeries *points = page.addLine(panel, xs, QVector<double>(m_points.begin(), m_points.end()),
+                                     LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+  points->setLabels(labels);
+  m_series[srPoints] = points;
+  p->trackedSeries = points;
+  for (int i = 0; i < k; ++i)
+    if (HasChart1Violation(m_rules[i])) points->setPointMarker(i, MarkerStyle::star(Red));
+
+  // Vertical range: points and limits, moved out by a sixth of their spread.
+  double top = m_cl, bottom = m_cl;
+  for (const std::vector<double> *v : {&m_points, &m_ucl, &m_lcl})
+    for (double y : *v)
+      if (Valid(y)) {
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
+      }
+  double pad = (top - bottom) / 6;
+  if (!(pad > 0)) pad = top != 0 ? std::fabs(top) / 6 : 1;  // all points on the centre line
+  p->yAxis().setRange(bottom - pad, top + pad);
+
+  page.setReadoutEnabled(true);
+  page.setSkipPressAfterDoubleClick(true);
+  hookMouse();
+}
+
+QString TChartA::readoutText(int i) const {
+  if (i < 0 || i >= k()) return QString();
+  const QString limits =
+      QStringLiteral("UCL=%1  LCL=%2    ").arg(FormatValue(Rate, m_ucl[i]), FormatValue(Rate, m_lcl[i]));
+  if (perPointLimits())
+    return limits + QStringLiteral("%1 ( %2 / %3 )")
+                        .arg(FormatValue(Rate, m_points[i]))
+                        .arg(Counts[i])
+                        .arg(InspectionQtys[i]);
+  return limits + QStringLiteral("%1 ( %2 / %3 )")
+                      .arg(FormatValue("0", m_points[i]))
+                      .arg(Counts[i])
+                      .arg(IntText(SampleSize));
+}
+
+QString TChartA::pointInfo(int i) const {
+  if (i < 0 || i >= k()) return QString();
+  const QString colon = LangText("Colon");
+  QStringList lines;
+  lines << QStringLiteral("%1 %2").arg(LangText("DataSeq")).arg(i + 1) << QString();
+  if (m_key == "P" || m_key == "U") {
+    const bool p = m_key == "P";
+    lines << LangText(p ? "RejectRate" : "DefectRate") + colon + FormatValue(Rate, m_points[i])
+          << LangText(p ? "RejectQty" : "DefectQty") + colon + QString::number(Counts[i])
+          << LangText("InspectionQty") + colon + QString::number(InspectionQtys[i]);
+  } else {
+    // NP and C: the second line is the constant quantity every sample was inspected in.
+    lines << LangText(m_key == "NP" ? "RejectQty" : "DefectQty") + colon + QString::number(Counts[i])
+          << LangText("InspectionQty") + colon + IntText(SampleSize);
+  }
+  if (i < m_rules.size() && HasChart1Violation(m_rules[i]))
+    lines << QString() << LangText("ViolationInfo") + colon << RuleResultText(m_rules[i]);
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+void TChartA::hookMouse() {
+  if (!m_page) return;
+  m_hooks << connect(m_page, &TChartPage::pointTracked, this,
+                     [this](int, int, int index) { m_page->setReadout(readoutText(index)); });
+  m_hooks << connect(m_page, &TChartPage::pointDoubleClicked, this, [this](int, int, int index) {
+    if (index >= 0 && index < k()) ShowInfo(pointInfo(index));
+  });
+  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+}
+
+void TChartA::unhookMouse() {
+  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  m_hooks.clear();
+}
+
+QVector<QStringList> BuildResultTable(const TChartA &chart) {
+  QVector<QStringList> table;
+  const int k = chart.k();
+  if (k == 0) return table;
+  table.reserve(k + 1);
+  table << QStringList{LangText("Seq"),     chart.countCaption(), LangText("InspectionQty"),
+                       chart.rateCaption(), LangText("UCL"),      LangText("CL"),
+                       LangText("LCL")};
+  const bool perPoint = chart.perPointLimits();
+  for (int i = 0; i < k; ++i) {
+    table << QStringList{QString::number(i + 1),
+                         QString::number(chart.Counts[i]),
+                         IntText(chart.quantityOf(i)),
+                         FormatValue(perPoint ? Rate : QStringLiteral("0"), chart.points()[i]),
+                         FormatValue(Rate, chart.upperLimits()[i]),
+                         FormatValue(Rate, chart.cl()),
+                         FormatValue(Rate, chart.lowerLimits()[i])};
+  }
+  return table;
+}

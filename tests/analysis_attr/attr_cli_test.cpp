@@ -1,0 +1,146 @@
+// Attribute charts through varomet-cli, against the figures published for textbook data sets
+// (tests/data/SOURCES.md names them). Published values are R print() output with 7 significant
+// digits; each tolerance is half a unit of the last printed digit.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <cmath>
+
+#include "attrfixture.h"
+
+namespace {
+bool Trial(int, const QString &t) { return t == "TRUE"; }
+
+void ExpectAll(const QJsonValue &v, int k, double expected, double tol, const char *what) {
+  ASSERT_TRUE(v.isArray()) << what;
+  const QJsonArray a = v.toArray();
+  ASSERT_EQ(a.size(), k) << what;
+  for (const QJsonValue &x : a) EXPECT_NEAR(x.toDouble(), expected, tol) << what;
+}
+}  // namespace
+
+TEST(AttrCli, PAndNpOrangeJuicePublished) {
+  QTemporaryDir dir;
+  const QString csv = FilteredCopy(dir, "qcc-orangejuice.csv", "trial", Trial);
+  // p chart of the 30 trial samples of 50 cans: centre 0.2313333, limits 0.05242755 / 0.4102391.
+  AttrCliRun r = RunCli({"stats", "--kind", "P", "--csv", csv, "--column", "D", "--qty-column", "size"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QJsonObject j = r.json();
+  EXPECT_EQ(j["key"].toString(), "P");
+  EXPECT_EQ(j["k"].toInt(), 30);
+  EXPECT_NEAR(j["cl"].toDouble(), 0.2313333, 5e-8);
+  ExpectAll(j["ucl"], 30, 0.4102391, 5e-8, "P ucl");
+  ExpectAll(j["lcl"], 30, 0.05242755, 5e-9, "P lcl");
+  EXPECT_NEAR(j["points"].toArray()[0].toDouble(), 12.0 / 50, 1e-12);
+  // Samples 15 and 23 are the only points outside the limits (the two later removed).
+  const QJsonArray rules = j["rules"].toArray();
+  ASSERT_EQ(rules.size(), 30);
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(rules[i].toString().contains("#1"), i == 14 || i == 22) << "sample " << i + 1;
+
+  // The same samples on an np chart: centre 11.56667, limits 2.621377 / 20.51196.
+  r = RunCli({"stats", "--kind", "NP", "--csv", csv, "--column", "D", "--sample-size", "50"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  j = r.json();
+  EXPECT_NEAR(j["cl"].toDouble(), 11.56667, 5e-6);
+  EXPECT_NEAR(j["ucl"].toDouble(), 20.51196, 5e-6);
+  EXPECT_NEAR(j["lcl"].toDouble(), 2.621377, 5e-7);
+  EXPECT_EQ(j["points"].toArray()[14].toDouble(), 22);
+
+  // Revised p chart without samples 15 and 23: centre 0.215, limits 0.04070284 / 0.3892972.
+  const QString revised = FilteredCopy(dir, "qcc-orangejuice.csv", "trial", [](int row, const QString &t) {
+    return t == "TRUE" && row != 15 && row != 23;
+  });
+  r = RunCli({"stats", "--kind", "P", "--csv", revised, "--column", "D", "--qty-column", "size"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  j = r.json();
+  EXPECT_NEAR(j["cl"].toDouble(), 0.215, 5e-8);
+  ExpectAll(j["ucl"], 28, 0.3892972, 5e-8, "revised ucl");
+  ExpectAll(j["lcl"], 28, 0.04070284, 5e-9, "revised lcl");
+}
+
+TEST(AttrCli, CAndUCircuitBoardsPublished) {
+  QTemporaryDir dir;
+  // c chart of the 26 trial samples: centre 19.84615, limits 6.481447 / 33.21086.
+  const QString trial = FilteredCopy(dir, "qcc-circuit.csv", "trial", Trial);
+  AttrCliRun r = RunCli({"stats", "--kind", "C", "--csv", trial, "--column", "x"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QJsonObject j = r.json();
+  EXPECT_EQ(j["k"].toInt(), 26);
+  EXPECT_NEAR(j["cl"].toDouble(), 19.84615, 5e-6);
+  EXPECT_NEAR(j["ucl"].toDouble(), 33.21086, 5e-6);
+  EXPECT_NEAR(j["lcl"].toDouble(), 6.481447, 5e-7);
+  // Samples 6 and 20 fall outside (the two removed in the revision).
+  const QJsonArray rules = j["rules"].toArray();
+  for (int i = 0; i < 26; ++i)
+    EXPECT_EQ(rules[i].toString().contains("#1"), i == 5 || i == 19) << "sample " << i + 1;
+
+  // Revised without samples 6 and 20: c centre 19.66667, limits 6.362532 / 32.9708; the u chart
+  // per board of the same samples (100 boards each): 0.1966667, 0.06362532 / 0.329708.
+  const QString revised = FilteredCopy(dir, "qcc-circuit.csv", "trial", [](int row, const QString &t) {
+    return t == "TRUE" && row != 6 && row != 20;
+  });
+  r = RunCli({"stats", "--kind", "C", "--csv", revised, "--column", "x", "--sample-size", "100"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  j = r.json();
+  EXPECT_NEAR(j["cl"].toDouble(), 19.66667, 5e-6);
+  EXPECT_NEAR(j["ucl"].toDouble(), 32.9708, 5e-5);
+  EXPECT_NEAR(j["lcl"].toDouble(), 6.362532, 5e-7);
+  r = RunCli({"stats", "--kind", "U", "--csv", revised, "--column", "x", "--qty-column", "size"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  j = r.json();
+  EXPECT_EQ(j["k"].toInt(), 24);
+  EXPECT_NEAR(j["cl"].toDouble(), 0.1966667, 5e-8);
+  ExpectAll(j["ucl"], 24, 0.329708, 5e-7, "u ucl");
+  ExpectAll(j["lcl"], 24, 0.06362532, 5e-9, "u lcl");
+}
+
+TEST(AttrCli, UPcManufacturingPublished) {
+  // 20 samples of 5 computers: centre 1.93, limits 0.06613305 / 3.793867.
+  const AttrCliRun r = RunCli({"stats", "--kind", "U", "--csv", VAROMET_TEST_DATA "/qcc-pcmanufact.csv",
+                               "--column", "x", "--qty-column", "size"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject j = r.json();
+  EXPECT_NEAR(j["cl"].toDouble(), 1.93, 5e-7);
+  ExpectAll(j["ucl"], 20, 3.793867, 5e-7, "ucl");
+  ExpectAll(j["lcl"], 20, 0.06613305, 5e-9, "lcl");
+  EXPECT_NEAR(j["points"].toArray()[0].toDouble(), 10.0 / 5, 1e-12);
+}
+
+TEST(AttrCli, EveryKindRendersAndBadInputIsRefused) {
+  QTemporaryDir dir;
+  const QString csv = QStringLiteral(VAROMET_TEST_DATA "/qcc-orangejuice.csv");
+  const struct {
+    const char *kind;
+    QStringList extra;
+  } kinds[] = {{"P", {"--qty-column", "size"}},
+               {"NP", {"--sample-size", "50"}},
+               {"U", {"--qty-column", "size"}},
+               {"C", {}}};
+  for (const auto &k : kinds) {
+    const QString out = dir.filePath(QString("%1.png").arg(k.kind));
+    const AttrCliRun r = RunCli(QStringList{"chart", "--kind", k.kind, "--csv", csv, "--column", "D", "--out",
+                                            out, "--width", "900", "--height", "600"} +
+                                k.extra);
+    ASSERT_EQ(r.exitCode, 0) << k.kind << ": " << r.err.toStdString();
+    const QImage img(out);
+    EXPECT_EQ(img.size(), QSize(900, 600)) << k.kind;
+    EXPECT_GT(InkShare(img), 0.01) << k.kind;
+  }
+  // Refusals: a message and exit status 1, never a crash.
+  const QStringList bad[] = {
+      {"stats", "--kind", "NP", "--csv", csv, "--column", "D"},                         // no sample size
+      {"stats", "--kind", "NP", "--csv", csv, "--column", "D", "--sample-size", "10"},  // count above it
+      {"stats", "--kind", "P", "--csv", csv, "--column", "D"},                          // no quantities
+      {"stats", "--kind", "P", "--csv", csv, "--column", "size", "--qty-column", "D"},  // rejects > inspected
+      {"stats", "--kind", "C", "--csv", csv, "--column", "nothing"},                    // no such column
+      {"stats", "--kind", "C", "--csv", csv, "--column", "trial"},                      // not whole numbers
+      {"stats", "--kind", "U", "--csv", csv, "--column", "D", "--qty-column", "size", "--sample-size", "5"},
+  };
+  for (const QStringList &args : bad) {
+    const AttrCliRun r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+    EXPECT_FALSE(r.err.isEmpty() && r.out.isEmpty()) << args.join(' ').toStdString();
+  }
+}

@@ -1,0 +1,151 @@
+// Attribute charts: limits against hand-computed values, the rule check, the cases the settings
+// let through (inspection quantity 0) and the texts of the chart report and mouse read-outs.
+#include "analysis/tcharta.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "attrfixture.h"
+#include "charts/tchartpage.h"
+
+namespace {
+TChartA &Make(TChartA &c, std::vector<int> counts, std::vector<int> qtys = {},
+              int sampleSize = int(MissingValue)) {
+  c.Counts = std::move(counts);
+  c.InspectionQtys = std::move(qtys);
+  c.SampleSize = sampleSize;
+  return c;
+}
+}  // namespace
+
+TEST(TChartA, PLimitsFollowEachSampleSize) {
+  // p-bar = 35 / 350 = 0.1; 3 * sqrt(0.1 * 0.9 / n) = 0.127279 (n 50), 0.09 (100), 0.063640 (200).
+  TChartA c;
+  ASSERT_TRUE(Make(c, {5, 10, 20}, {50, 100, 200}).Draw(nullptr, "P", false, QString()));
+  EXPECT_DOUBLE_EQ(c.cl(), 0.1);
+  const double spread[] = {0.1272792206, 0.09, 0.0636396103};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(c.upperLimits()[i], 0.1 + spread[i], 1e-9) << i;
+    EXPECT_NEAR(c.lowerLimits()[i], std::max(0.0, 0.1 - spread[i]), 1e-9) << i;
+    EXPECT_DOUBLE_EQ(c.points()[i], 0.1);
+  }
+  EXPECT_EQ(c.lowerLimits()[0], 0.0);  // 0.1 - 0.127 < 0
+}
+
+TEST(TChartA, ConstantLimitsOfCAndNp) {
+  // c-bar = 20 / 5 = 4: UCL 4 + 3 * 2 = 10, LCL 4 - 6 < 0 -> 0. The first point sits exactly on
+  // the upper limit, which is not beyond it.
+  TChartA c;
+  ASSERT_TRUE(Make(c, {10, 2, 2, 2, 4}).Draw(nullptr, "C", false, QString()));
+  EXPECT_DOUBLE_EQ(c.cl(), 4);
+  EXPECT_DOUBLE_EQ(c.ucl(), 10);
+  EXPECT_DOUBLE_EQ(c.lcl(), 0);
+  EXPECT_FALSE(c.ruleResults()[0].contains("#1")) << c.ruleResults()[0].toStdString();
+  // One above it is.
+  ASSERT_TRUE(Make(c, {11, 2, 2, 2, 3}).Draw(nullptr, "C", false, QString()));
+  EXPECT_TRUE(c.ruleResults()[0].contains("#1"));
+
+  // NP of nothing but zeros: centre and both limits 0, no rule fires, nothing is NaN.
+  ASSERT_TRUE(Make(c, {0, 0, 0, 0}, {}, 50).Draw(nullptr, "NP", false, QString()));
+  EXPECT_EQ(c.cl(), 0.0);
+  EXPECT_EQ(c.ucl(), 0.0);
+  EXPECT_EQ(c.lcl(), 0.0);
+  for (const QString &r : c.ruleResults()) EXPECT_TRUE(r.isEmpty()) << r.toStdString();
+  // NP with n = 20 and 2 rejects on average: p-bar 0.1, 2 + 3 * sqrt(2 * 0.9) = 6.0249.
+  ASSERT_TRUE(Make(c, {1, 2, 3, 2}, {}, 20).Draw(nullptr, "NP", false, QString()));
+  EXPECT_NEAR(c.ucl(), 2 + 3 * std::sqrt(1.8), 1e-12);
+  EXPECT_EQ(c.lcl(), 0.0);
+}
+
+TEST(TChartA, InputsTheChartCannotUse) {
+  TChartA c;
+  const struct {
+    const char *key;
+    std::vector<int> counts, qtys;
+    int size;
+    TChartA::Failure failure;
+  } cases[] = {
+      {"P", {}, {}, int(MissingValue), TChartA::Failure::NoData},
+      {"P", {1, 2}, {10}, int(MissingValue), TChartA::Failure::QtyCountMismatch},
+      {"P", {11}, {10}, int(MissingValue), TChartA::Failure::RejectQtyTooBig},
+      {"U", {3, 1}, {0, 0}, int(MissingValue), TChartA::Failure::NoInspectedUnits},
+      {"U", {-1}, {5}, int(MissingValue), TChartA::Failure::NegativeValue},
+      {"NP", {1, 2}, {}, int(MissingValue), TChartA::Failure::InvalidSampleSize},
+      {"NP", {1, 2}, {}, 0, TChartA::Failure::InvalidSampleSize},
+      {"NP", {1, 21}, {}, 20, TChartA::Failure::RejectQtyTooBig},
+      {"X", {1}, {}, 5, TChartA::Failure::UnknownKind},
+  };
+  TChartPage page;
+  for (const auto &t : cases) {
+    EXPECT_FALSE(Make(c, t.counts, t.qtys, t.size).Draw(&page, t.key, false, "t")) << t.key;
+    EXPECT_EQ(c.failure(), t.failure) << t.key;
+    EXPECT_FALSE(c.failureText().isEmpty());
+    EXPECT_EQ(page.seriesCount(), 0) << "the page stays empty";
+  }
+  // C needs no sample size.
+  EXPECT_TRUE(Make(c, {1, 2}).Draw(nullptr, "C", false, QString()));
+}
+
+TEST(TChartA, ZeroInspectionQuantityLeavesAGap) {
+  // Sample 2 inspected nothing: no rate, no limits; the centre line and rules use the others.
+  TChartA c;
+  ASSERT_TRUE(Make(c, {2, 0, 4, 36}, {20, 0, 20, 40}).Draw(nullptr, "U", false, QString()));
+  EXPECT_DOUBLE_EQ(c.cl(), 42.0 / 80);
+  EXPECT_FALSE(IsValidValue(c.points()[1]));
+  EXPECT_FALSE(IsValidValue(c.upperLimits()[1]));
+  EXPECT_TRUE(c.ruleResults()[1].isEmpty());
+  EXPECT_NEAR(c.upperLimits()[3], 0.525 + 3 * std::sqrt(0.525 / 40), 1e-12);
+  EXPECT_TRUE(c.ruleResults()[3].contains("#1"));  // 0.9 above 0.869
+  // Drawn: the gap is an empty point and the limit steps break there.
+  TChartPage page;
+  ASSERT_TRUE(c.Draw(&page, "U", false, "u"));
+  EXPECT_TRUE(c.series(TChartA::srPoints)->isEmptyPoint(1));
+  EXPECT_TRUE(c.series(TChartA::srUCL)->isEmptyPoint(1));
+  EXPECT_FALSE(page.renderImage(QSize(600, 400)).isNull());
+}
+
+TEST(TChartA, ResultTableAndPointTexts) {
+  AttrEnglishTexts english;
+  TChartA c;
+  ASSERT_TRUE(Make(c, {5, 10, 20}, {50, 100, 200}).Draw(nullptr, "P", false, QString()));
+  const QVector<QStringList> t = BuildResultTable(c);
+  ASSERT_EQ(t.size(), 4);
+  EXPECT_EQ(t[0], (QStringList{LangText("Seq"), LangText("RejectQty"), LangText("InspectionQty"),
+                               LangText("RejectRate"), LangText("UCL"), LangText("CL"), LangText("LCL")}));
+  EXPECT_EQ(t[1], (QStringList{"1", "5", "50", "0.1000", "0.2273", "0.1000", "0.0000"}));
+  EXPECT_EQ(t[3], (QStringList{"3", "20", "200", "0.1000", "0.1636", "0.1000", "0.0364"}));
+  EXPECT_EQ(c.pointInfo(1), QString("%1 2\r\n\r\n%2%3%4\r\n%5%3%6\r\n%7%3%8")
+                                .arg(LangText("DataSeq"), LangText("RejectRate"), LangText("Colon"), "0.1000",
+                                     LangText("RejectQty"), "10", LangText("InspectionQty"), "100"));
+
+  // C without a sample size: the quantity column reads N/A, the plotted count has no decimals.
+  ASSERT_TRUE(Make(c, {11, 2, 2, 2, 3}).Draw(nullptr, "C", false, QString()));
+  const QVector<QStringList> tc = BuildResultTable(c);
+  EXPECT_EQ(tc[0][1], LangText("DefectQty"));
+  EXPECT_EQ(tc[0][3], LangText("DefectQty"));
+  EXPECT_EQ(tc[1], (QStringList{"1", "11", "N/A", "11", "10.0000", "4.0000", "0.0000"}));
+  const QString info = c.pointInfo(0);
+  EXPECT_TRUE(info.contains(LangText("ViolationInfo"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(LangText("InspectionQty") + LangText("Colon") + "N/A")) << info.toStdString();
+  EXPECT_TRUE(c.readoutText(0).endsWith("11 ( 11 / N/A )")) << c.readoutText(0).toStdString();
+}
+
+TEST(TChartA, DrawsStepsAndMarksViolations) {
+  TChartPage page;
+  page.setSize({900, 600});
+  TChartA c;
+  ASSERT_TRUE(Make(c, {5, 10, 20, 30}, {50, 100, 200, 100}).Draw(&page, "P", false, "P chart"));
+  ChartSeries *ucl = c.series(TChartA::srUCL);
+  ASSERT_NE(ucl, nullptr);
+  EXPECT_TRUE(ucl->stairs());
+  // Limits change half-way between points; the last pair carries the last limits to the last x.
+  EXPECT_EQ(ucl->xs(), (QVector<double>{0, 0.5, 1.5, 2.5, 3}));
+  EXPECT_DOUBLE_EQ(ucl->y(4), ucl->y(3));
+  ChartSeries *points = c.series(TChartA::srPoints);
+  EXPECT_EQ(points->marker(3).shape, MarkerShape::Star);  // 0.3 beyond its limit
+  EXPECT_EQ(points->marker(0).shape, MarkerShape::Circle);
+  EXPECT_EQ(page.title(), "P chart");
+  EXPECT_GT(InkShare(page.renderImage(QSize(900, 600))), 0.01);
+}
