@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const auto *bytes = reinterpret_cast<const char *>(data);
   CopyDataMessage m;
   if (!ParseCopyDataBlock(bytes, qsizetype(size), m)) return 0;
-  if (m.field < 0 || m.field > 2 || m.text.size() > CopyDataMaxChars || m.text.contains(QChar(0))) __builtin_trap();
+  if (m.field < 0 || m.field > 2 || m.text.size() > CopyDataMaxChars || m.text.contains(QChar(0)))
+    __builtin_trap();
   CopyDataMessage again;
   if (!ParseCopyDataBlock(BuildCopyDataBlock(m.field, m.text), again) || again.field != m.field ||
       again.text != m.text)

@@ -9,8 +9,8 @@
 #include <QtEndian>
 
 #include "app/copydatablock.h"
-#include "mainwindowfixture.h"
 #include "app/runstate.h"
+#include "mainwindowfixture.h"
 #include "ui/main/copydatafeed.h"
 #include "ui/main/copydataserver.h"
 #include "workbook/sheet.h"
@@ -161,8 +161,8 @@ TEST(CopyDataServer, TakesWholeBlocksAndDropsAConnectionThatSendsGarbage) {
   const QString name = dir.filePath("feed");
   ASSERT_TRUE(server.start(name));
   // Only the owner may connect.
-  EXPECT_EQ(QFile::permissions(server.fullServerName()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
-                                                            QFile::WriteGroup),
+  EXPECT_EQ(QFile::permissions(server.fullServerName()) &
+                (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
             QFileDevice::Permissions());
   QList<CopyDataMessage> got;
   QObject::connect(&server, &TCopyDataServer::messageReceived, [&](const CopyDataMessage &m) { got << m; });

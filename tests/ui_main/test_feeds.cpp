@@ -49,7 +49,8 @@ struct FeedWindowTest : ProgramFolderFixture {
 
 TEST_F(FeedWindowTest, VarometSendWritesThroughTheSocket) {
   ASSERT_TRUE(win->copyDataServer()->isListening());
-  ASSERT_EQ(send({"--field", "0", "a", "--field", "1", "", "--field", "2", "c"}), 0) << lastError.toStdString();
+  ASSERT_EQ(send({"--field", "0", "a", "--field", "1", "", "--field", "2", "c"}), 0)
+      << lastError.toStdString();
   ASSERT_TRUE(WaitFor([&] { return ::Run().feedNextRow == 2; }));
   EXPECT_EQ(sheet().text(0, 1), "a");
   EXPECT_EQ(sheet().text(1, 1), "c");
@@ -138,9 +139,10 @@ TEST_F(FeedWindowTest, MainWindowPictures) {
     setting("DefaultSheet", "MultiTitle");
     win->NewWorkbook();
     win->RefreshAllTexts();
-    QApplication::clipboard()->setText(kMarker +
-                                       "Diameter\tLength\tWidth\n10\t25\t5\n10.05\t25.1\t5.02\n9.95\t24.9\t4.98\n"
-                                       "10.02\t25.03\t5.01\n9.98\t24.97\t4.99\n10.01\t25.02\t5\n");
+    QApplication::clipboard()->setText(
+        kMarker +
+        "Diameter\tLength\tWidth\n10\t25\t5\n10.05\t25.1\t5.02\n9.95\t24.9\t4.98\n"
+        "10.02\t25.03\t5.01\n9.98\t24.97\t4.99\n10.01\t25.02\t5\n");
     win->clipboardChanged();
     const QImage img = RenderMainWindow(*win);
     ASSERT_FALSE(img.isNull());

@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, ActionListIsTheFixedTableAndOnlyBuiltCommandsAreLive) {
   int count = 0;
   const MainActionDef *defs = MainActionTable(&count);
   ASSERT_EQ(w.actionList().size(), count);
-  for (int i = 0; i < count; ++i) EXPECT_EQ(w.actionList()[i]->objectName(), QLatin1String(defs[i].name)) << i;
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(w.actionList()[i]->objectName(), QLatin1String(defs[i].name)) << i;
   // PopupMenus indices stored by users must keep meaning the same command.
   EXPECT_EQ(MainActionIndex("actNew"), 0);
   EXPECT_EQ(MainActionIndex("actCut"), 11);
@@ -83,11 +84,12 @@ TEST_F(MainWindowTest, ActionListIsTheFixedTableAndOnlyBuiltCommandsAreLive) {
   EXPECT_EQ(MainActionIndex("actSupport"), 116);
   EXPECT_EQ(MainActionIndex("actNoSuchThing"), -1);
 
-  for (const char *live : {"actNew", "actSave", "actCut", "actInsertRows", "actAutoAdjustColWidth", "actToolBar",
-                           "actAddMultiTitleSheet", "actTileVer", "actAbout"})
+  for (const char *live :
+       {"actNew", "actSave", "actCut", "actInsertRows", "actAutoAdjustColWidth", "actToolBar",
+        "actAddMultiTitleSheet", "actTileVer", "actAbout", "actOpenXLSFile", "actSaveAsXLSFile"})
     EXPECT_TRUE(w.action(live)->isEnabled()) << live;
-  for (const char *later : {"actFind", "actSort", "actXRChart", "actGRR", "actOptions", "actImportFromDataFile",
-                            "actStartComData", "actGeneralReport", "actOpenXLSFile", "actSaveAsXLSFile"})
+  for (const char *later : {"actFind", "actSort", "actXRChart", "actGRR", "actOptions",
+                            "actImportFromDataFile", "actStartComData", "actGeneralReport"})
     EXPECT_FALSE(w.action(later)->isEnabled()) << later;
 
   // A later module enables its command by binding a handler.
@@ -103,8 +105,8 @@ TEST_F(MainWindowTest, MenusToolBarAndStatusBarFollowTheLayout) {
   TfrmMain &w = open();
   QStringList bar;
   for (QAction *a : w.menuBar()->actions()) bar << a->objectName();
-  EXPECT_EQ(bar, QStringList({"actFile", "actEdit", "actView", "actData", "actStatistics", "actGraph", "actReport",
-                              "actTools", "actSupport", "actWindow", "actHelp"}));
+  EXPECT_EQ(bar, QStringList({"actFile", "actEdit", "actView", "actData", "actStatistics", "actGraph",
+                              "actReport", "actTools", "actSupport", "actWindow", "actHelp"}));
   EXPECT_FALSE(w.action("actSupport")->isVisible());
   EXPECT_FALSE(w.action("actContents")->isVisible());
   EXPECT_FALSE(w.action("actUpgrade")->isVisible());
@@ -123,8 +125,8 @@ TEST_F(MainWindowTest, MenusToolBarAndStatusBarFollowTheLayout) {
   const QStringList tools = names(w.toolBar()->actions());
   EXPECT_EQ(tools.size(), 44);
   EXPECT_EQ(tools.mid(0, 5), QStringList({"actNew", "actOpen", "actSave", "|", "actUndo"}));
-  EXPECT_EQ(tools.mid(18, 6), QStringList({"|", "actAddSingleTitleSheet", "actAddMultiTitleSheet", "actAddMSASheet",
-                                           "actDeleteSheet", "|"}));
+  EXPECT_EQ(tools.mid(18, 6), QStringList({"|", "actAddSingleTitleSheet", "actAddMultiTitleSheet",
+                                           "actAddMSASheet", "actDeleteSheet", "|"}));
   EXPECT_EQ(tools.last(), "actArrowTargetChart");
   for (QAction *a : w.toolBar()->actions()) {
     if (a->isSeparator()) continue;
@@ -158,7 +160,8 @@ TEST_F(MainWindowTest, EnglishAndTraditionalChineseReplaceEveryBuiltInCaption) {
   w.RefreshAllTexts();
   EXPECT_EQ(w.action("actNew")->text(), QString::fromUtf8("新建(&N)"));
   EXPECT_EQ(w.action("actSave")->text(), QString::fromUtf8("儲存(&S)"));
-  for (const char *simplified : {"数", "据", "图", "设", "选", "删", "导", "开", "关", "为", "复", "单", "线"})
+  for (const char *simplified :
+       {"数", "据", "图", "设", "选", "删", "导", "开", "关", "为", "复", "单", "线"})
     EXPECT_FALSE(captions().contains(QString::fromUtf8(simplified))) << simplified;
   useLanguage("ChineseGB");
   w.RefreshAllTexts();
@@ -288,6 +291,16 @@ TEST_F(MainWindowTest, EditingSessionWithUndo) {
   EXPECT_EQ(sheet().text(1, 1), "7");
 }
 
+TEST_F(MainWindowTest, CutOnAGrrFormKeepsTheCells) {
+  TfrmMain &w = open();
+  Sheet *grr = AddSheet(*w.workbook(), QString(), "MSAForm", false, false, 0, 0);
+  grr->setText(3, 6, "0.51");
+  data().selectRect(QRect(3, 6, 1, 1));
+  trigger("actCut");
+  EXPECT_EQ(grr->text(3, 6), "0.51");
+  EXPECT_EQ(data().selectionRect(), QRect(3, 6, 1, 1));
+}
+
 TEST_F(MainWindowTest, ColumnWidthsFitTheWidestTextOrTheDefault) {
   TfrmMain &w = open();
   trigger("actAddSingleTitleSheet");
@@ -376,6 +389,13 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsks) {
   EXPECT_EQ(sheet().text(0, 4), "3.2");
   EXPECT_EQ(messages.recorder.questions.size(), 3);
 
+  // The data window's own close button is the Close command.
+  messages.recorder.answers = {mrCancel};
+  w.dataSubWindow()->close();
+  QTest::qWait(20);
+  ASSERT_TRUE(w.dataWindow());
+  EXPECT_EQ(messages.recorder.questions.size(), 4);
+
   messages.recorder.answers = {mrNo};
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(w.isVisible());
@@ -414,6 +434,50 @@ TEST_F(MainWindowTest, SavingAsksAgainUntilItWorksOrIsCancelled) {
   EXPECT_EQ(messages.recorder.infos.last(), LangText("FileOpFailed"));
   EXPECT_EQ(sheet().text(0, 4), "9");
   EXPECT_EQ(::Run().currentProjectPath, path);
+}
+
+TEST_F(MainWindowTest, ExcelWorkbookOutAndBackIn) {
+  TfrmMain &w = open();
+  type(0, 0, "Dia");
+  type(0, 4, "10.25");
+  trigger("actAddSingleTitleSheet");
+  type(1, 2, "7");
+  // The export always writes .xlsx and says so in the name.
+  ASSERT_TRUE(w.SaveAsXlsFile(dir.filePath("lot.xls")));
+  ASSERT_TRUE(QFile::exists(dir.filePath("lot.xlsx")));
+
+  messages.recorder.answers = {mrNo};
+  trigger("actNew");  // the export does not count as saving the project
+  ASSERT_EQ(messages.recorder.questions.value(0), LangText("IfSaveProject"));
+  ASSERT_TRUE(w.OpenXlsFile(dir.filePath("lot.xlsx")));
+  ASSERT_EQ(w.workbook()->sheetCount(), 2);
+  EXPECT_EQ(w.workbook()->sheet(0)->text(0, 0), "Dia");
+  EXPECT_EQ(w.workbook()->sheet(0)->text(0, 4), "10.25");
+  EXPECT_EQ(w.workbook()->sheet(1)->text(1, 2), "7");
+  EXPECT_EQ(sheet().frozenColCount(), 0);
+  EXPECT_EQ(sheet().frozenRowCount(), 1);
+
+  // A damaged file: a message, and the workbook stays as it was.
+  QFile bad(dir.filePath("bad.xlsx"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("PK\x03\x04 this is not a workbook");
+  bad.close();
+  EXPECT_FALSE(w.OpenXlsFile(bad.fileName()));
+  EXPECT_EQ(messages.recorder.infos.last(), LangText("FileOpFailed"));
+  EXPECT_EQ(w.workbook()->sheetCount(), 2);
+  EXPECT_EQ(w.workbook()->sheet(0)->text(0, 4), "10.25");
+}
+
+TEST_F(MainWindowTest, OptionsReachTheWorkbookAndTheContextMenu) {
+  TfrmMain &w = open();
+  setting("Precision", "2");
+  setting("CompanyName", "Acme Gauges");
+  setting("PopupMenus", "0,-1,11,13,999");
+  w.ApplyOptionsChanged();
+  EXPECT_EQ(w.workbook()->precision(), 2);
+  EXPECT_EQ(w.statusPanel(3)->text(), "Acme Gauges");
+  // Stored indices name commands of the fixed list; an index beyond it is skipped.
+  EXPECT_EQ(names(data().popupMenu()->actions()), QStringList({"actNew", "|", "actCut", "actPaste"}));
 }
 
 TEST_F(MainWindowTest, MissingSampleIsReported) {

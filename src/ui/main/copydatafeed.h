@@ -11,12 +11,12 @@ struct CopyDataMessage;
 //   field 2 writes to (c0 + k, r), k = non-empty values among 0 and 1, then r advances.
 // Values are trimmed; each field remembers its latest value.
 class TCopyDataFeed {
-public:
+ public:
   // False (nothing written, the row kept) without a workbook or an active sheet.
   bool Apply(Workbook *book, const CopyDataMessage &message);
   QString value(int field) const { return field >= 0 && field < 3 ? m_values[field] : QString(); }
   void clearValues();
 
-private:
+ private:
   QString m_values[3];
 };

@@ -11,7 +11,7 @@ class QLocalSocket;
 // the connection is dropped. A short block at the end of a connection is ignored.
 class TCopyDataServer : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TCopyDataServer(QObject *parent = nullptr);
   ~TCopyDataServer() override;
   // Listens on `name` (default CopyDataServerName()); false when the socket cannot be created.
@@ -22,10 +22,10 @@ public:
 
   static constexpr int MaxConnections = 8;
 
-Q_SIGNALS:
+ Q_SIGNALS:
   void messageReceived(const CopyDataMessage &message);
 
-private:
+ private:
   void acceptConnections();
   void readBlocks(QLocalSocket *socket);
   QLocalServer *m_server;

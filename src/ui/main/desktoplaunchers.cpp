@@ -8,7 +8,8 @@ QStringList DesktopProgramCandidates(DesktopProgram program) {
     case DesktopProgram::Calculator:
       return {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"};
     case DesktopProgram::TextEditor:
-      return {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad", "leafpad"};
+      return {"gnome-text-editor", "gedit",  "kate", "kwrite", "mousepad", "pluma", "xed",
+              "featherpad",        "leafpad"};
     case DesktopProgram::ImageEditor:
       return {"pinta", "kolourpaint", "mtpaint", "gimp", "krita"};
     case DesktopProgram::FileManager:

@@ -6,16 +6,16 @@ class QLabel;
 // The about box: product name, version and company name.
 class TfrmAbout : public TBaseForm {
   Q_OBJECT
-public:
+ public:
   explicit TfrmAbout(QWidget *parent = nullptr);
   QString productText() const;
   QString versionText() const;
   QString companyText() const;
 
-protected:
+ protected:
   void languageApplied() override;
 
-private:
+ private:
   QLabel *m_product;
   QLabel *m_version;
   QLabel *m_company;

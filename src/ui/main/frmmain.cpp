@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/appsettings.h"
@@ -47,8 +49,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   // Over the desktop's work area, so a maximised frame never covers the task bar.
   if (QScreen *s = screen()) setGeometry(s->availableGeometry());
 
-  action(QStringLiteral("actToolBar"))->setChecked(AppSetting(QStringLiteral("ToolBar")) != QLatin1String("N"));
-  action(QStringLiteral("actStatusBar"))->setChecked(AppSetting(QStringLiteral("StatusBar")) != QLatin1String("N"));
+  action(QStringLiteral("actToolBar"))
+      ->setChecked(AppSetting(QStringLiteral("ToolBar")) != QLatin1String("N"));
+  action(QStringLiteral("actStatusBar"))
+      ->setChecked(AppSetting(QStringLiteral("StatusBar")) != QLatin1String("N"));
   m_toolBar->setVisible(action(QStringLiteral("actToolBar"))->isChecked());
   statusBar()->setVisible(action(QStringLiteral("actStatusBar"))->isChecked());
   bool ok = false;
@@ -66,8 +70,16 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
 
 TfrmMain::~TfrmMain() {
   // Children die after this window; their signals must not come back here.
-  if (m_data) m_data->disconnect(this);
-  if (Workbook *b = workbook()) b->disconnect(this);
+  disconnectDataWindow();
+}
+
+void TfrmMain::disconnectDataWindow() {
+  if (!m_data) return;
+  m_data->disconnect(this);
+  if (Workbook *b = m_data->workbook()) {
+    b->disconnect(this);
+    b->undoStack()->disconnect(this);
+  }
 }
 
 // ---- state -------------------------------------------------------------------------------
@@ -133,6 +145,17 @@ void TfrmMain::RefreshStatus() {
   if (QAction *a = action(QStringLiteral("actReplenishData"))) a->setVisible(st.replenishVisible);
 }
 
+void TfrmMain::ApplyOptionsChanged() {
+  LoadRunSettings();
+  Run().companyName = AppSetting(QStringLiteral("CompanyName"));
+  if (Workbook *b = workbook()) b->setPrecision(Run().precision);
+  if (m_data) {
+    m_data->applyEnterDirection();
+    m_data->rebuildPopupMenu();
+  }
+  RefreshAllTexts();
+}
+
 // ---- workbook life cycle -----------------------------------------------------------------
 
 TfrmData *TfrmMain::createDataWindow() {
@@ -140,8 +163,17 @@ TfrmData *TfrmMain::createDataWindow() {
   data->setAttribute(Qt::WA_DeleteOnClose);
   m_dataSub = m_mdi->addSubWindow(data);
   m_dataSub->setObjectName(QStringLiteral("subData"));
+  m_dataSub->setWindowIcon(QIcon(QStringLiteral(":/icons/addmultititlesheet.svg")));
+  m_dataSub->installEventFilter(this);
   m_data = data;
   data->setPopupActions(m_actions);
+  connect(data, &TfrmData::statusTextsChanged, this,
+          [this](const QString &, const QString &status) { m_statusPanels[0]->setText(status); });
+  // The sheet shortcuts for a GRR form reach the study module through its command.
+  connect(data, &TfrmData::grrSheetRequested, this, [this](bool) {
+    if (hasActionHandler(QStringLiteral("actAddMSASheet")))
+      action(QStringLiteral("actAddMSASheet"))->trigger();
+  });
   connectWorkbook();
   m_dataSub->show();
   fitDataWindow();
@@ -152,9 +184,8 @@ void TfrmMain::connectWorkbook() {
   Workbook *b = workbook();
   if (!b) return;
   connect(b, &Workbook::modifiedChanged, this, [](bool m) { Run().modified = m; });
-  connect(b, &Workbook::statusChanged, this, [this](const QString &, const QString &status) {
-    m_statusPanels[0]->setText(status);
-  });
+  connect(b, &Workbook::statusChanged, this,
+          [this](const QString &, const QString &status) { m_statusPanels[0]->setText(status); });
   connect(b, &Workbook::activeSheetChanged, this, [this](int) { RefreshStatus(); });
   auto undoState = [this, b] {
     action(QStringLiteral("actUndo"))->setEnabled(b->undoStack()->canUndo());
@@ -163,6 +194,16 @@ void TfrmMain::connectWorkbook() {
   connect(b->undoStack(), &QUndoStack::canUndoChanged, this, undoState);
   connect(b->undoStack(), &QUndoStack::canRedoChanged, this, undoState);
   undoState();
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event) {
+  // Closing the data window closes the workbook: the save question first, as the Close command.
+  if (watched == m_dataSub && event->type() == QEvent::Close) {
+    event->ignore();
+    QTimer::singleShot(0, this, &TfrmMain::actCloseExecute);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::fitDataWindow() {
@@ -179,10 +220,7 @@ void TfrmMain::CloseAllChildren() {
   for (int i = subs.size() - 1; i >= 0; --i) {
     QMdiSubWindow *w = subs[i];
     if (!m_mdi->subWindowList().contains(w)) continue;
-    if (w == m_dataSub && m_data) {
-      m_data->disconnect(this);
-      if (Workbook *b = m_data->workbook()) b->disconnect(this);
-    }
+    if (w == m_dataSub) disconnectDataWindow();
     m_mdi->removeSubWindow(w);
     delete w;
   }
@@ -205,8 +243,10 @@ void TfrmMain::NewWorkbook() {
     const QString kind = AppSetting(QStringLiteral("DefaultSheet"));
     {
       LoadScope load(&book);
-      if (kind == SheetKinds::SingleTitle) AddSingleTitleSheet(book);
-      else if (kind == SheetKinds::MultiTitle) AddMultiTitleSheet(book);
+      if (kind == SheetKinds::SingleTitle)
+        AddSingleTitleSheet(book);
+      else if (kind == SheetKinds::MultiTitle)
+        AddMultiTitleSheet(book);
     }
     if (kind == SheetKinds::MSAForm && hasActionHandler(QStringLiteral("actAddMSASheet")))
       action(QStringLiteral("actAddMSASheet"))->trigger();

@@ -31,7 +31,7 @@ class TfrmMain : public QMainWindow {
   // Status panel 3 when no company name is set; the language file can override it.
   Q_PROPERTY(QString slogan READ slogan WRITE setSlogan)
 
-public:
+ public:
   explicit TfrmMain(QWidget *parent = nullptr);
   ~TfrmMain() override;
 
@@ -56,6 +56,12 @@ public:
   void RefreshAllTexts();
   void RefreshStatus();
   void UpdateRecentProjects(bool add);
+  // After the options dialog's OK: display precision, enter direction, status texts and the data
+  // window's context menu from the settings.
+  void ApplyOptionsChanged();
+  // The Excel workbook commands after their file dialogs.
+  bool OpenXlsFile(const QString &path);
+  bool SaveAsXlsFile(const QString &path);
 
   // Data helpers for the commands of other modules.
   bool HasNoDataColumns() const;
@@ -86,7 +92,7 @@ public:
   static constexpr int DefaultColWidth = 75;
   int AutoFitWidth(const Sheet &sheet, int col) const;
 
-public Q_SLOTS:
+ public Q_SLOTS:
   void actNewExecute();
   void actOpenExecute();
   void actSaveExecute();
@@ -132,12 +138,13 @@ public Q_SLOTS:
   void actAboutExecute();
   void clipboardChanged();
 
-protected:
+ protected:
   void closeEvent(QCloseEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+ private:
   // Layout (frmmain_layout.cpp).
   void createActions();
   void bindCommands();
@@ -153,6 +160,7 @@ private:
   TfrmData *createDataWindow();
   void fitDataWindow();
   void connectWorkbook();
+  void disconnectDataWindow();
   void openRecentProject(const QString &path);
   bool openProjectCommand(const QString &path);
   void tileWindows(bool horizontal);

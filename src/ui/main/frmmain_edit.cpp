@@ -15,11 +15,14 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/runstate.h"
+#include "ui/common/filedialogs.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/desktoplaunchers.h"
 #include "ui/main/frmabout.h"
 #include "ui/main/frmmain.h"
 #include "workbook/cellrules.h"
+#include "workbook/excelimport.h"
+#include "workbook/excelwriter.h"
 #include "workbook/sheet.h"
 #include "workbook/sheetclipboard.h"
 #include "workbook/studysheets.h"
@@ -235,8 +238,12 @@ void TfrmMain::tileWindows(bool horizontal) {
     QMdiSubWindow *w = subs[i];
     w->showNormal();
     // Horizontal tiling stacks the windows one above the other, each the full width.
-    if (horizontal) w->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
-    else w->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+    if (horizontal)
+      w->setGeometry(0, area.height() * i / n, area.width(),
+                     area.height() * (i + 1) / n - area.height() * i / n);
+    else
+      w->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n,
+                     area.height());
   }
 }
 
@@ -272,7 +279,8 @@ void TfrmMain::actExcelExecute() {
       return;
     }
   }
-  ShowInfo(LangText("FileIsLost").replace(QStringLiteral("%1"), ProgramFolder() + QStringLiteral("Book1.xls")));
+  ShowInfo(
+      LangText("FileIsLost").replace(QStringLiteral("%1"), ProgramFolder() + QStringLiteral("Book1.xls")));
 }
 
 void TfrmMain::actAboutExecute() {
@@ -280,6 +288,43 @@ void TfrmMain::actAboutExecute() {
   about.exec();
 }
 
-// Excel workbooks come with their own module; until it is there the commands stay disabled.
-void TfrmMain::actOpenXLSFileExecute() {}
-void TfrmMain::actSaveAsXLSFileExecute() {}
+// ---- Excel workbooks ----------------------------------------------------------------------
+
+bool TfrmMain::OpenXlsFile(const QString &path) {
+  const bool fresh = !m_data;
+  TfrmData *data = m_data ? m_data.data() : createDataWindow();
+  if (!OpenExcelWorkbook(*data->workbook(), path)) {
+    if (fresh) CloseAllChildren();
+    return false;
+  }
+  m_noWorkbook = false;
+  data->refreshTexts();
+  RefreshCaption();
+  RefreshStatus();
+  return true;
+}
+
+bool TfrmMain::SaveAsXlsFile(const QString &path) {
+  Workbook *b = workbook();
+  if (!b) return false;
+  // The file is always .xlsx inside; its name says so.
+  QString target = path;
+  const QString suffix = QFileInfo(target).suffix().toLower();
+  if (suffix == QLatin1String("xls"))
+    target += 'x';
+  else if (suffix != QLatin1String("xlsx"))
+    target += QStringLiteral(".xlsx");
+  return SaveExcelWorkbook(*b, target);
+}
+
+void TfrmMain::actOpenXLSFileExecute() {
+  QString path;
+  if (OpenFileDialog(LangText("xlsFile") + ',' + LangText("allFile"), QString(), QString(), path, this))
+    OpenXlsFile(path);
+}
+
+void TfrmMain::actSaveAsXLSFileExecute() {
+  QString path;
+  if (workbook() && SaveFileDialog(LangText("xlsFile"), QString(), QString(), path, this))
+    SaveAsXlsFile(path);
+}

@@ -92,7 +92,8 @@ void TfrmMain::createActions() {
     m_byName.insert(name, a);
   }
   action(QStringLiteral("actCalculate"))->setEnabled(true);
-  for (const char *toggle : {"actToolBar", "actStatusBar"}) action(QString::fromLatin1(toggle))->setCheckable(true);
+  for (const char *toggle : {"actToolBar", "actStatusBar"})
+    action(QString::fromLatin1(toggle))->setCheckable(true);
   applyBuiltInTexts();
 }
 
@@ -123,6 +124,8 @@ void TfrmMain::bindCommands() {
       {"actOpenSample", &TfrmMain::actOpenSampleExecute},
       {"actClose", &TfrmMain::actCloseExecute},
       {"actExit", &TfrmMain::actExitExecute},
+      {"actOpenXLSFile", &TfrmMain::actOpenXLSFileExecute},
+      {"actSaveAsXLSFile", &TfrmMain::actSaveAsXLSFileExecute},
       {"actUndo", &TfrmMain::actUndoExecute},
       {"actRedo", &TfrmMain::actRedoExecute},
       {"actCut", &TfrmMain::actCutExecute},
@@ -173,8 +176,10 @@ void TfrmMain::buildMenus() {
     QMenu *menu = action(QString::fromLatin1(m.heading))->menu();
     bar->addMenu(menu);
     for (const QString &item : QString::fromLatin1(m.items).split(' ', Qt::SkipEmptyParts)) {
-      if (item == QLatin1String("|")) menu->addSeparator();
-      else menu->addAction(action(item));
+      if (item == QLatin1String("|"))
+        menu->addSeparator();
+      else
+        menu->addAction(action(item));
     }
   }
   TLanguageMenu::instance()->BuildLanguageMenu(action(QStringLiteral("actView"))->menu());
@@ -194,8 +199,10 @@ void TfrmMain::buildToolBar() {
   m_toolBar->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
   for (const QString &item : QString::fromLatin1(kToolBar).split(' ', Qt::SkipEmptyParts)) {
-    if (item == QLatin1String("|")) m_toolBar->addSeparator();
-    else m_toolBar->addAction(action(item));
+    if (item == QLatin1String("|"))
+      m_toolBar->addSeparator();
+    else
+      m_toolBar->addAction(action(item));
   }
 }
 
@@ -230,17 +237,21 @@ void TfrmMain::applyLanguage() {
 void TfrmMain::refreshToolHints() {
   for (QAction *a : std::as_const(m_actions)) {
     QString hint = StripAccelerator(a->text());
-    if (a->objectName() == QLatin1String("actGRR")) hint.replace(QStringLiteral("GRR"), QStringLiteral("GR&R"));
+    if (a->objectName() == QLatin1String("actGRR"))
+      hint.replace(QStringLiteral("GRR"), QStringLiteral("GR&R"));
     a->setToolTip(hint);
   }
 }
 
 void TfrmMain::hideMissingLaunchers() {
-  action(QStringLiteral("actCalculator"))->setVisible(!FindDesktopProgram(DesktopProgram::Calculator).isEmpty());
+  action(QStringLiteral("actCalculator"))
+      ->setVisible(!FindDesktopProgram(DesktopProgram::Calculator).isEmpty());
   action(QStringLiteral("actNotepad"))->setVisible(!FindDesktopProgram(DesktopProgram::TextEditor).isEmpty());
   action(QStringLiteral("actPaint"))->setVisible(!FindDesktopProgram(DesktopProgram::ImageEditor).isEmpty());
-  action(QStringLiteral("actExplorer"))->setVisible(!FindDesktopProgram(DesktopProgram::FileManager).isEmpty());
-  action(QStringLiteral("actExcel"))->setVisible(!FindDesktopProgram(DesktopProgram::DocumentOpener).isEmpty());
+  action(QStringLiteral("actExplorer"))
+      ->setVisible(!FindDesktopProgram(DesktopProgram::FileManager).isEmpty());
+  action(QStringLiteral("actExcel"))
+      ->setVisible(!FindDesktopProgram(DesktopProgram::DocumentOpener).isEmpty());
 }
 
 void TfrmMain::RefreshAllTexts() {
@@ -250,5 +261,7 @@ void TfrmMain::RefreshAllTexts() {
   m_statusPanels[1]->setText(QString::fromLatin1(kProductName));
   m_statusPanels[2]->clear();
   m_statusPanels[3]->setText(Run().companyName.trimmed().isEmpty() ? m_slogan : Run().companyName);
+  // The corner label and the heading labels of multi-header sheets.
+  if (m_data) m_data->refreshTexts();
   RefreshStatus();
 }
