@@ -18,8 +18,20 @@ bool ImportedSheet::addCell(int col, int row, const char *utf8, int n) {
   return true;
 }
 
-bool ImportedSheet::addCell(int col, int row, const QString &text) {
-  if (text.isEmpty()) return addCell(col, row, "", 0);
+bool ImportedSheet::addCell(int col, int row, QStringView text) {
+  // Most cells are plain ASCII numbers and words: no UTF-8 conversion buffer for them.
+  char small[64];
+  if (text.size() <= qsizetype(sizeof small)) {
+    int n = 0;
+    for (const QChar ch : text) {
+      if (ch.unicode() >= 0x80) {
+        n = -1;
+        break;
+      }
+      small[n++] = char(ch.unicode());
+    }
+    if (n >= 0) return addCell(col, row, small, n);
+  }
   const QByteArray u = text.toUtf8();
   return addCell(col, row, u.constData(), int(u.size()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ class ImportedSheet {
 
   // False when (col,row) lies outside the sheet limits or the text pool is full; nothing is added.
   bool addCell(int col, int row, const char *utf8, int n);
-  bool addCell(int col, int row, const QString &text);
+  bool addCell(int col, int row, QStringView text);
 
   int cellCount() const { return int(m_cells.size()); }
   const ImportedCell &cellAt(int i) const { return m_cells[size_t(i)]; }

@@ -104,16 +104,16 @@ int PlainDecimalDigits(QStringView v, bool &canonical) {
 
 }  // namespace
 
-QString ExcelNumberText(QStringView value) {
-  QStringView v = value.trimmed();
+QString ExcelNumberText(const QString &value) {
+  QStringView v = QStringView(value).trimmed();
   if (v.isEmpty()) return QString();
   // Most stored numbers are already in shortest form; they pass through unchanged.
   bool canonical = false;
   const int digits = PlainDecimalDigits(v, canonical);
-  if (canonical && digits >= 0 && digits <= 15) return v.toString();
+  if (canonical && digits >= 0 && digits <= 15) return v.size() == value.size() ? value : v.toString();
   bool ok = false;
   const double d = v.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return value.toString();
+  if (!ok || !std::isfinite(d)) return value;
   return ShortestText(d);
 }
 

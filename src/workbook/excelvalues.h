@@ -5,7 +5,7 @@
 // Cell values of workbook files turned into the texts that sheets hold.
 
 // A number as its shortest text ("12.5", "3", "0.001"); a text that is no number comes back as it is.
-QString ExcelNumberText(QStringView value);
+QString ExcelNumberText(const QString &value);
 // Dates and times become the day count that spreadsheets store (1900 date system, with its
 // phantom 29 February 1900): "2024-01-02" -> 45293, "2024-01-02T12:00:00" -> 45293.5.
 // Accepts "YYYY-MM-DD", optionally followed by "T" or a blank and "hh:mm[:ss[.fff]]" and a zone

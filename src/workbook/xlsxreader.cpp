@@ -156,7 +156,7 @@ bool ReadCell(QXmlStreamReader &xml, const SharedStrings &sst, ImportedSheet &sh
     if (error) *error = QStringLiteral("bad cell reference %1").arg(ref.toString());
     return false;
   }
-  const QString type = XmlAttribute(attrs, u"t").toString();
+  const QStringView type = XmlAttribute(attrs, u"t");
   QString value, inlineText;
   bool hasValue = false, hasInline = false;
   int depth = 1;
