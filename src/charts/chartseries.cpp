@@ -1,6 +1,8 @@
 #include "charts/chartseries.h"
 
 #include <QAbstractSeries>
+#include <QAreaSeries>
+#include <QXYSeries>
 #include <cmath>
 
 #include "app/missingvalue.h"
@@ -35,6 +37,29 @@ void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
 
 void ChartSeries::setThinDenseMarkers(bool on) {
   m_thinDense = on;
+  restyled();
+}
+
+void ChartSeries::setPointColour(int i, const QColor &colour) {
+  if (i < 0 || i >= pointCount()) return;
+  MarkerStyle st = marker(i);
+  st.colour = colour;
+  setPointMarker(i, st);
+}
+
+void ChartSeries::setPen(const QPen &pen) {
+  m_pen = pen;
+  for (QAbstractSeries *s : m_qt) {
+    if (auto *xy = qobject_cast<QXYSeries *>(s)) xy->setPen(pen);
+    if (auto *area = qobject_cast<QAreaSeries *>(s)) area->setPen(pen);
+  }
+  restyled();
+}
+
+void ChartSeries::setBrush(const QBrush &brush) {
+  m_brush = brush;
+  for (QAbstractSeries *s : m_qt)
+    if (auto *area = qobject_cast<QAreaSeries *>(s)) area->setBrush(brush);
   restyled();
 }
 

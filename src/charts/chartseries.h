@@ -43,11 +43,15 @@ class ChartSeries {
   void setTitle(const QString &t) { m_title = t; }
   QPen pen() const { return m_pen; }
   QBrush brush() const { return m_brush; }
+  void setPen(const QPen &pen);        // line or outline
+  void setBrush(const QBrush &brush);  // fill of bars and areas
 
   // Markers: a default style for every point, and overrides for single points.
   MarkerStyle defaultMarker() const { return m_marker; }
   void setMarker(const MarkerStyle &style);
   void setPointMarker(int i, const MarkerStyle &style);
+  // The point's marker (its own or the default) in another colour.
+  void setPointColour(int i, const QColor &colour);
   MarkerStyle marker(int i) const;
   // Points closer together than a marker's width: the default markers are left out (they would
   // only smear into a band) and the per-point ones are still drawn. On by default.

@@ -120,6 +120,11 @@ TEST(ChartPage, SeriesKeepTheirPointsAndMapLikeTheQtChart) {
   EXPECT_EQ(s.means->marker(17).shape, MarkerShape::Star);
   EXPECT_EQ(s.means->marker(18).shape, MarkerShape::Diamond);
   EXPECT_EQ(s.means->marker(3).shape, MarkerShape::Circle);
+  s.means->setPointColour(3, Qt::darkGreen);
+  EXPECT_EQ(s.means->marker(3), MarkerStyle::circle(Qt::darkGreen));
+  EXPECT_EQ(s.means->marker(4), MarkerStyle::circle(Qt::blue));
+  s.means->setPen(QPen(Qt::magenta));
+  EXPECT_EQ(qobject_cast<QLineSeries *>(s.means->qtSeries().first())->pen().color(), QColor(Qt::magenta));
   for (ChartSeries *series : {s.means, s.ranges}) {
     auto *qs = qobject_cast<QLineSeries *>(series->qtSeries().first());
     ASSERT_NE(qs, nullptr);
