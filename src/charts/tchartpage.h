@@ -23,7 +23,7 @@
 // (bars on a numeric axis), addArea, addPie, addShape (rings and squares in data units),
 // addLimitLine / addVerticalLine (with end labels); any of them on the right value axis where it
 // makes sense. ChartSeries holds markers per point, labels, marks (value texts over points),
-// visibility and hover labels.
+// visibility and hover labels. Colours of items and testers: SeriesColour (seriescolours.h).
 //
 // Layout: title strip on top, footer strip at the bottom, the plotting area between them less the
 // margins (setMargins) and the room the axis labels, axis titles, line-end labels, read-out and

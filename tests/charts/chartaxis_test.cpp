@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 
 #include "charts/chartfonts.h"
+#include "charts/seriescolours.h"
 
 TEST(ChartAxis, NiceStepPicksOneTwoTwoAndAHalfOrFive) {
   struct Case {
@@ -92,4 +93,17 @@ TEST(ChartAxis, PointLabelsAreThinnedToFit) {
       EXPECT_GT(gap, fm.horizontalAdvance(a.tickLabels[i]) + 4) << n;
     }
   }
+}
+
+TEST(SeriesColours, FifteenDistinctColoursThenTheFirstAgain) {
+  for (int i = 0; i < SeriesColourCount; ++i)
+    for (int j = i + 1; j < SeriesColourCount; ++j) {
+      const QColor a = SeriesColour(i), b = SeriesColour(j);
+      const int d =
+          std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+      EXPECT_GT(d, 60) << i << " " << j;
+    }
+  EXPECT_EQ(SeriesColour(15), SeriesColour(0));
+  EXPECT_EQ(SeriesColour(19), SeriesColour(0));
+  EXPECT_EQ(SeriesColour(-1), SeriesColour(0));
 }
