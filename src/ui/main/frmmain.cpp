@@ -84,6 +84,8 @@ void TfrmMain::disconnectDataWindow() {
 
 // ---- state -------------------------------------------------------------------------------
 
+TfrmData *TfrmMain::dataWindow() const { return m_data; }
+
 QMdiSubWindow *TfrmMain::dataSubWindow() const { return m_dataSub; }
 
 Workbook *TfrmMain::workbook() const { return m_data ? m_data->workbook() : nullptr; }

@@ -68,7 +68,7 @@ class TfrmMain : public QMainWindow {
   bool RequireData();
   bool GetSelectedDataRect(QRect &rect) const;
 
-  TfrmData *dataWindow() const { return m_data; }
+  TfrmData *dataWindow() const;
   QMdiSubWindow *dataSubWindow() const;
   Workbook *workbook() const;
   Sheet *activeSheet() const;
