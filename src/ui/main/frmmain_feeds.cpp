@@ -67,8 +67,10 @@ bool TfrmMain::HandleClipboardText(const QString &text) {
   }
   RefreshStatus();
   // Come to the front: the user sent the data from another program.
+  const bool maximized = isMaximized();
   showMinimized();
-  showNormal();
+  if (maximized) showMaximized();
+  else showNormal();
   raise();
   activateWindow();
   return true;
