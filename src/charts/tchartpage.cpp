@@ -95,6 +95,7 @@ void TChartPage::clear() {
   m_texts.clear();
   m_boxes.clear();
   m_legend.clear();
+  m_keys.clear();
   m_title.clear();
   m_footer.clear();
   m_hint.clear();
@@ -466,6 +467,18 @@ int TChartPage::addResultBox(const ChartAnchor &anchor, const ResultBox &box) {
   return int(m_boxes.size()) - 1;
 }
 
+int TChartPage::addKey(const ChartAnchor &anchor, const QList<ChartKeyEntry> &entries,
+                       Qt::Orientation orientation) {
+  m_keys.push_back({anchor, entries, orientation, QRectF()});
+  invalidate();
+  return int(m_keys.size()) - 1;
+}
+
+QRectF TChartPage::keyRect(int i) {
+  ensureLayout();
+  return i >= 0 && i < int(m_keys.size()) ? m_keys[i].rect : QRectF();
+}
+
 QRectF TChartPage::textRect(int i) {
   ensureLayout();
   return i >= 0 && i < int(m_texts.size()) ? m_texts[i].rect : QRectF();
@@ -790,6 +803,8 @@ QRectF TChartPage::placeRect(const ChartAnchor &a, QSizeF size) {
 
 void TChartPage::placeTexts() {
   for (OverlayBox &b : m_boxes) b.rect = placeRect(b.anchor, MeasureResultBox(b.box));
+  for (OverlayKey &k : m_keys)
+    k.rect = placeRect(k.anchor, MeasureChartKey(k.entries, k.orientation, m_textFont));
   std::vector<QRectF> placed;
   for (OverlayText &t : m_texts) {
     QRectF r = placeRect(t.anchor, TextSize(t.font, t.text));
@@ -1026,17 +1041,22 @@ QList<TChartPage::EndLabel> TChartPage::endLabels(int panelIndex) {
   }
   for (const Label &l : right)
     out.push_back({QRectF(l.x, l.y - h / 2, fm.horizontalAdvance(l.text) + 2, h), l.text, l.colour});
-  // Labels above line ends: a label that would cover another moves up a line.
+  // Labels above line ends. One the plot's top edge would strike goes just above the plot
+  // (the layout keeps a line free there); one that would cover another moves a line down if
+  // it sits above the plot, else a line up.
   std::vector<QRectF> placed;
   for (const Label &l : above) {
     const double w = fm.horizontalAdvance(l.text) + 2;
     QRectF tr(l.x - w / 2, l.y - 3 - h, w, h);
+    if (tr.top() < r.top() + 1 && tr.bottom() > r.top() - 1) tr.moveBottom(r.top() - 1);
+    const double step = tr.bottom() <= r.top() ? h : -h;
     for (int guard = 0; guard < 10; ++guard) {
       bool clash = false;
       for (const QRectF &o : placed)
         if (o.intersects(tr)) clash = true;
       if (!clash) break;
-      tr.translate(0, -h);
+      tr.translate(0, step);
+      if (step > 0 && tr.top() < r.top() + 1 && tr.bottom() > r.top() - 1) tr.moveTop(r.top() + 2);
     }
     placed.push_back(tr);
     out.push_back({tr, l.text, l.colour});
@@ -1093,6 +1113,7 @@ void TChartPage::paintOverlay(QPainter *painter, const QRectF &exposed) {
     p.drawText(t.rect, h | Qt::AlignTop, t.text);
   }
   for (const OverlayBox &b : m_boxes) DrawResultBox(p, b.rect.left(), b.rect.top(), b.box);
+  for (const OverlayKey &k : m_keys) DrawChartKey(p, k.rect.topLeft(), k.entries, k.orientation, m_textFont);
   if (!m_title.isEmpty()) {
     p.setFont(m_titleFont);
     p.setPen(Qt::black);

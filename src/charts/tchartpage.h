@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "charts/chartanchor.h"
+#include "charts/chartkey.h"
 #include "charts/chartpanel.h"
 #include "charts/chartseries.h"
 #include "charts/resultbox.h"
@@ -135,6 +136,11 @@ class TChartPage : public QObject {
   int addText(const ChartAnchor &anchor, const QString &text, const QColor &colour = Qt::black,
               const QFont &font = QFont(), bool avoidOverlap = true);
   int addResultBox(const ChartAnchor &anchor, const ResultBox &box);
+  // A key of short lines or colour boxes with texts (curve names, testers, bar meanings); part
+  // of the picture, unlike the check-box legend.
+  int addKey(const ChartAnchor &anchor, const QList<ChartKeyEntry> &entries,
+             Qt::Orientation orientation = Qt::Vertical);
+  QRectF keyRect(int i);
   int textCount() const { return int(m_texts.size()); }
   int resultBoxCount() const { return int(m_boxes.size()); }
   // Scene rectangle of a text or result box as last laid out.
@@ -247,6 +253,12 @@ class TChartPage : public QObject {
     bool avoidOverlap = true;
     QRectF rect;
   };
+  struct OverlayKey {
+    ChartAnchor anchor;
+    QList<ChartKeyEntry> entries;
+    Qt::Orientation orientation;
+    QRectF rect;
+  };
   struct LegendItem {
     QList<ChartSeries *> series;
     QColor colour;
@@ -307,6 +319,7 @@ class TChartPage : public QObject {
   std::vector<OverlayText> m_texts;
   std::vector<OverlayBox> m_boxes;
   std::vector<LegendItem> m_legend;
+  std::vector<OverlayKey> m_keys;
   QRectF m_titleRect, m_footerRect, m_plotArea, m_bodyRect;
   double m_aspect = 0;
   bool m_dirty = true;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/missingvalue.h"
+#include "charts/seriescolours.h"
 #include "charts/tchartpage.h"
 
 namespace {
@@ -128,9 +129,11 @@ TEST(ChartGallery, CapabilityHistogramWithCurvesLinesAndBlocks) {
         ChartAnchor::page(Qt::AlignBottom | Qt::AlignHCenter, {x, -10}, Qt::AlignBottom | Qt::AlignLeft), b);
     x += MeasureResultBox(b).width() + 5;
   }
-  // Curve legend at the right of the plot.
-  page.addText(ChartAnchor::page(Qt::AlignTop | Qt::AlignRight, {-10, plotTop}), "—— Within", Qt::black);
-  page.addText(ChartAnchor::page(Qt::AlignTop | Qt::AlignRight, {-10, plotTop + 18}), "—— Overall", Qt::red);
+  // Curve key at the right of the plot, above the right-hand blocks.
+  const int key = page.addKey(ChartAnchor::page(Qt::AlignTop | Qt::AlignRight, {-10, plotTop}),
+                              {{"Within", QPen(Qt::black, 1.5)}, {"Overall", QPen(Qt::red, 1.5)}});
+  EXPECT_LE(page.keyRect(key).bottom(), page.resultBoxRect(3).top());
+  EXPECT_FALSE(page.keyRect(key).intersects(page.plotRect(p)));
   EXPECT_EQ(within->pointCount(), 201);
   // Footer below the bottom blocks? The footer takes its own strip at the very bottom.
   ExpectBoxesClear(page);
@@ -352,6 +355,7 @@ TEST(ChartGallery, GaugeStudySixPanels) {
       page.addBars(p, {1.2, 2.2, 3.2, 4.2}, {25, 50, 20, 95}, 0.35, QColor(220, 120, 60));
       page.setPointLabels(p, {1, 2, 3, 4}, {"R&Rp(%)", "EVp(%)", "AVp(%)", "PVp(%)"});
       page.panel(p)->yAxis().format = "00.00";
+      page.panel(p)->yAxis().setOffsets(0, 24);  // room for the bar key over the tallest bar
     } else {
       page.addLine(p, xs, ys, QPen(Qt::blue), MarkerStyle::circle(Qt::blue, true));
       if (i < 2) {
@@ -361,6 +365,19 @@ TEST(ChartGallery, GaugeStudySixPanels) {
       }
     }
   }
+  // Bar meanings over the variation panel, tester lines beside the by-sample panel.
+  const int bars = page.addKey(
+      ChartAnchor::plot(2, Qt::AlignTop | Qt::AlignRight, {0, 2}),
+      {{"Contribution", QPen(), QColor(90, 120, 200)}, {"StudyVar", QPen(), QColor(220, 120, 60)}},
+      Qt::Horizontal);
+  const int testers =
+      page.addKey(ChartAnchor::plot(5, Qt::AlignTop | Qt::AlignRight, {6, 0}, Qt::AlignTop | Qt::AlignLeft),
+                  {{"Tester 1", QPen(SeriesColour(0), 2)},
+                   {"Tester 2", QPen(SeriesColour(1), 2)},
+                   {"Tester 3", QPen(SeriesColour(2), 2)}});
+  EXPECT_TRUE(page.plotRect(2).contains(page.keyRect(bars)));
+  EXPECT_LT(page.keyRect(bars).bottom(), page.mapToScene(2, {4.2, 95}).y());
+  EXPECT_LE(page.keyRect(testers).right(), page.size().width());
   double x = -total / 2;
   for (const auto &t : tables) {
     page.addResultBox(
