@@ -139,9 +139,14 @@ TEST(ChartGallery, CapabilityHistogramWithCurvesLinesAndBlocks) {
   ExpectBoxesClear(page);
   const auto labelsAbove = page.endLabels(p);
   EXPECT_EQ(labelsAbove.size(), 6);
-  for (int i = 0; i < labelsAbove.size(); ++i)
-    for (int j = i + 1; j < labelsAbove.size(); ++j)
-      EXPECT_FALSE(labelsAbove[i].rect.intersects(labelsAbove[j].rect));
+  const double frameTop = page.plotRect(p).top();
+  for (int i = 0; i < labelsAbove.size(); ++i) {
+    const QRectF r = labelsAbove[i].rect;
+    EXPECT_FALSE(r.top() < frameTop && r.bottom() > frameTop)
+        << labelsAbove[i].text.toStdString();  // not struck
+    EXPECT_GE(r.top(), page.titleRect().bottom());
+    for (int j = i + 1; j < labelsAbove.size(); ++j) EXPECT_FALSE(r.intersects(labelsAbove[j].rect));
+  }
   EXPECT_TRUE(NonBlank(page.renderImage()));
   Save(page, "gallery-histogram");
 }
