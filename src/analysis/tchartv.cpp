@@ -77,6 +77,13 @@ void TChartV::resetResults() {
   m_blockSizes.clear();
   m_series.fill(nullptr);
   m_upper = m_lower = -1;
+  m_hist = HistogramClasses();
+  m_curveScale = MissingValue;
+  m_withinCtl.clear();
+  m_overallCtl.clear();
+  m_grade = -1;
+  m_verdict.clear();
+  m_runSeries = nullptr;
 }
 
 bool TChartV::computeStatistics() {
@@ -161,12 +168,13 @@ bool TChartV::Draw(TChartPage *chart, const QString &kindKey, bool forReport, co
   }
   if (!computeStatistics()) return false;
   buildPanelTexts();
-  if (!isControlChart()) {
-    // The run chart and capability histogram draw from these results with their own views.
-    if (chart) {
-      chart->setTitle(caption);
-      chart->setHint(kindKey);
-    }
+  if (kindKey == "CpkChart") {
+    computeHistogram();
+    if (chart) drawCpkChart(caption);
+    return true;
+  }
+  if (isRunChart()) {
+    if (chart) drawRunChart(caption);
     return true;
   }
   checkRules();

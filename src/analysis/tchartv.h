@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "analysis/completesubgroups.h"
+#include "analysis/histogramclasses.h"
 #include "app/missingvalue.h"
 #include "charts/resultbox.h"
 #include "stats/cpklevels.h"
 #include "stats/variablesstatistics.h"
 
 class ChartSeries;
+class QPainter;
 class TChartPage;
 
 // The variables analysis: Xbar-R, Xbar-S, I-MR, Xbar, R and S control charts (and the statistics
@@ -59,9 +61,10 @@ class TChartV : public QObject {
   int SigmaMethod = 3;  // 1 range, 2 standard deviation, 3 pooled
   bool IsCpkChart = false;
 
-  // KindKey: "XR", "XS", "IMR", "X", "R", "S", or "RunChart", "SubgroupRunChart", "CpkChart"
-  // (statistics and panel texts only; those views are drawn elsewhere). False when the
-  // statistics step failed or the key is unknown: the page is left empty.
+  // KindKey: "XR", "XS", "IMR", "X", "R", "S", "RunChart", "SubgroupRunChart" (both draw the
+  // individuals run chart for n = 1 and the subgroup run chart otherwise) or "CpkChart" (the
+  // capability histogram). False when the statistics step failed or the key is unknown: the page
+  // is left empty.
   bool Draw(TChartPage *chart, const QString &kindKey, bool forReport, const QString &caption);
   // k + 1 rows of n + 6 texts: the header, then per subgroup its number, values, maximum,
   // minimum, mean, range and standard deviation ("N/A" for a missing value).
@@ -102,6 +105,17 @@ class TChartV : public QObject {
   int upperPanel() const { return m_upper; }
   int lowerPanel() const { return m_lower; }
 
+  // Capability histogram ("CpkChart"): classes and bins, the two normal curves (control points
+  // and drawn B-spline, counts already scaled), the scale factor, the grading level of Ppk and
+  // the footer's two lines.
+  const HistogramClasses &histogram() const { return m_hist; }
+  double curveScale() const { return m_curveScale; }
+  const QVector<QPointF> &withinControlPoints() const { return m_withinCtl; }
+  const QVector<QPointF> &overallControlPoints() const { return m_overallCtl; }
+  int grade() const { return m_grade; }
+  const QStringList &verdict() const { return m_verdict; }
+  bool isRunChart() const { return m_kind == "RunChart" || m_kind == "SubgroupRunChart"; }
+
   // Texts of the mouse read-outs.
   QString pointInfo(int i) const;
   QString readoutText(int i) const;
@@ -112,9 +126,17 @@ class TChartV : public QObject {
   void buildPanelTexts();
   void checkRules();
   void drawControlChart(const QString &caption);
+  void computeHistogram();
+  void drawCpkChart(const QString &caption);
+  void paintCurveLegend(QPainter *painter);
+  void drawRunChart(const QString &caption);
+  void drawIndividualRun(int panel);
+  void drawSubgroupRun(int panel);
+  void placeBottomBlocks(const QList<int> &blocks, double gap);
   void hookMouse();
   void unhookMouse();
-  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points, bool withUslLsl);
+  void fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
+                     bool withUslLsl);
   void onPointTracked(int panel, int series, int index);
   void onPointDoubleClicked(int panel, int series, int index);
   void onTitleDoubleClicked();
@@ -135,4 +157,10 @@ class TChartV : public QObject {
   std::array<ChartSeries *, srRoleCount> m_series{};
   int m_upper = -1, m_lower = -1;
   QList<QMetaObject::Connection> m_hooks;
+  HistogramClasses m_hist;
+  double m_curveScale = MissingValue;
+  QVector<QPointF> m_withinCtl, m_overallCtl;
+  int m_grade = -1;
+  QStringList m_verdict;
+  ChartSeries *m_runSeries = nullptr;  // run charts: the tracked values or subgroup means
 };

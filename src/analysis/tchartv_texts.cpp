@@ -111,6 +111,7 @@ QString TChartV::pointInfo(int i) const {
 
 QString TChartV::readoutText(int i) const {
   if (i < 0 || i >= subgroupCount()) return QString();
+  if (isRunChart() && SubgroupSize == 1) return FormatValue(m_valueFormat, m_values[std::size_t(i)]);
   QString text = FormatValue(m_valueFormat, chart1Values()[i]);
   if (isTwoChartKind()) text += " / " + FormatValue(m_valueFormat, chart2Values()[i]);
   QStringList values;

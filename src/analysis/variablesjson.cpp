@@ -28,35 +28,55 @@ QJsonObject VariablesResultJson(const TChartV &c) {
     g.insert("rule", c.isLeftOut(i) ? QJsonValue(QJsonValue::Null) : QJsonValue(c.ruleResults().value(i)));
     groups.append(g);
   }
-  return {{"kind", c.kindKey()},
-          {"N", qint64(s.count)},
-          {"k", c.subgroupCount()},
-          {"n", s.subgroupSize},
-          {"mean", Number(s.mean)},
-          {"max", Number(s.maximum)},
-          {"min", Number(s.minimum)},
-          {"xbarbar", Number(s.grandMean)},
-          {"rbar", Number(s.rBar)},
-          {"sbar", Number(s.sBar)},
-          {"sigma_within", Number(s.sigmaWithin)},
-          {"sigma_overall", Number(s.sigmaOverall)},
-          {"limits", QJsonObject{{"XR", Limits(s.xr)}, {"XS", Limits(s.xs)}, {"IMR", Limits(s.imr)}}},
-          {"cpk", Number(s.within.cpk)},
-          {"cp", Number(s.within.cp)},
-          {"cpl", Number(s.within.cpl)},
-          {"cpu", Number(s.within.cpu)},
-          {"ppk", Number(s.overall.cpk)},
-          {"pp", Number(s.overall.cp)},
-          {"ppl", Number(s.overall.cpl)},
-          {"ppu", Number(s.overall.cpu)},
-          {"ca", Number(s.ca)},
-          {"ad", Number(s.normality.a2)},
-          {"ad_p", Number(s.normality.pValue)},
-          {"ppm_observed", Pair(s.observedPPM)},
-          {"ppm_within", Pair(s.expectedWithinPPM)},
-          {"ppm_overall", Pair(s.expectedOverallPPM)},
-          {"left_out", c.leftOutCount()},
-          {"subgroups", groups}};
+  QJsonObject o{{"kind", c.kindKey()},
+                {"N", qint64(s.count)},
+                {"k", c.subgroupCount()},
+                {"n", s.subgroupSize},
+                {"mean", Number(s.mean)},
+                {"max", Number(s.maximum)},
+                {"min", Number(s.minimum)},
+                {"xbarbar", Number(s.grandMean)},
+                {"rbar", Number(s.rBar)},
+                {"sbar", Number(s.sBar)},
+                {"sigma_within", Number(s.sigmaWithin)},
+                {"sigma_overall", Number(s.sigmaOverall)},
+                {"limits", QJsonObject{{"XR", Limits(s.xr)}, {"XS", Limits(s.xs)}, {"IMR", Limits(s.imr)}}},
+                {"cpk", Number(s.within.cpk)},
+                {"cp", Number(s.within.cp)},
+                {"cpl", Number(s.within.cpl)},
+                {"cpu", Number(s.within.cpu)},
+                {"ppk", Number(s.overall.cpk)},
+                {"pp", Number(s.overall.cp)},
+                {"ppl", Number(s.overall.cpl)},
+                {"ppu", Number(s.overall.cpu)},
+                {"ca", Number(s.ca)},
+                {"ad", Number(s.normality.a2)},
+                {"ad_p", Number(s.normality.pValue)},
+                {"ppm_observed", Pair(s.observedPPM)},
+                {"ppm_within", Pair(s.expectedWithinPPM)},
+                {"ppm_overall", Pair(s.expectedOverallPPM)},
+                {"left_out", c.leftOutCount()},
+                {"subgroups", groups}};
+  if (c.kindKey() == "CpkChart") {
+    const QJsonObject h = CapabilityHistogramJson(c);
+    for (auto it = h.begin(); it != h.end(); ++it) o.insert(it.key(), it.value());
+  }
+  return o;
+}
+
+QJsonObject CapabilityHistogramJson(const TChartV &c) {
+  const HistogramClasses &h = c.histogram();
+  QJsonArray bins;
+  for (const HistogramBin &b : h.bins)
+    bins.append(QJsonObject{{"lower", b.lower}, {"upper", b.upper}, {"mid", b.mid}, {"count", b.count}});
+  QJsonArray verdict;
+  for (const QString &line : c.verdict()) verdict.append(line);
+  return {{"classes", h.classCount},
+          {"class_width", Number(h.width)},
+          {"bins", bins},
+          {"curve_scale", Number(c.curveScale())},
+          {"grade", c.grade()},
+          {"verdict", verdict}};
 }
 
 QJsonObject VariablesFailureJson(const TChartV &c) {

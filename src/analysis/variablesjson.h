@@ -7,5 +7,8 @@ class TChartV;
 // JSON numbers, a missing value as null. "k" counts the subgroups formed from the data, "left_out"
 // those of them left out for holding a missing value, "N" the values that entered the statistics.
 QJsonObject VariablesResultJson(const TChartV &chart);
+// The capability histogram's classes, bins, curve scale, grading level and verdict lines
+// (VariablesResultJson adds them for "CpkChart").
+QJsonObject CapabilityHistogramJson(const TChartV &chart);
 // {"error": text} for a failed statistics step.
 QJsonObject VariablesFailureJson(const TChartV &chart);

@@ -1,5 +1,7 @@
 // varomet-cli stats / chart: a variables control chart of one column, computed and drawn by the
 // same analysis object as the chart window.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonObject>
 #include <QSize>
 #include <memory>
-#include <unistd.h>
 
 #include "analysis/tchartv.h"
 #include "analysis/variablesjson.h"
@@ -23,7 +24,7 @@
 
 namespace {
 const char *const InputUsage =
-    "--kind XR|XS|IMR|X|R|S --n N [--usl V] [--lsl V] [--target V] [--rules \"R0,R1-1-3\"] "
+    "--kind XR|XS|IMR|X|R|S|CpkChart|RunChart --n N [--usl V] [--lsl V] [--target V] [--rules \"R0,R1-1-3\"] "
     "[--sigma 1|2|3] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx --sheet "
     "INDEX_OR_CAPTION --column LETTER_OR_TITLE)";
 
@@ -42,6 +43,8 @@ QString KindCaption(const QString &kind) {
   if (kind == "XS") return QStringLiteral("Xbar-S Chart");
   if (kind == "IMR") return QStringLiteral("I-MR Chart");
   if (kind == "X") return QStringLiteral("Xbar Chart");
+  if (kind == "CpkChart") return QStringLiteral("Capability Histogram");
+  if (kind == "RunChart" || kind == "SubgroupRunChart") return QStringLiteral("Run Chart");
   return kind + QStringLiteral(" Chart");
 }
 
@@ -143,10 +146,12 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("an option is missing its value");
     return false;
   }
-  if (!ParseNumberOption(args, "--usl", req.usl, error) || !ParseNumberOption(args, "--lsl", req.lsl, error) ||
+  if (!ParseNumberOption(args, "--usl", req.usl, error) ||
+      !ParseNumberOption(args, "--lsl", req.lsl, error) ||
       !ParseNumberOption(args, "--target", req.target, error))
     return false;
-  static const QStringList kinds = {"XR", "XS", "IMR", "X", "R", "S"};
+  static const QStringList kinds = {
+      "XR", "XS", "IMR", "X", "R", "S", "CpkChart", "RunChart", "SubgroupRunChart"};
   if (!kinds.contains(req.kind)) {
     error = req.kind.isEmpty() ? QStringLiteral("--kind is required")
                                : QStringLiteral("unknown kind \"%1\"").arg(req.kind);
@@ -170,6 +175,9 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     }
   }
   if (req.n == 1) req.sigma = 1;  // individuals always estimate sigma from moving ranges
+  // The run chart's key follows the subgroup size, as the chart window's builder picks it.
+  if (req.kind == "RunChart" || req.kind == "SubgroupRunChart")
+    req.kind = req.n == 1 ? QStringLiteral("RunChart") : QStringLiteral("SubgroupRunChart");
   if (column.isEmpty() || csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
     error = QStringLiteral("give either --csv FILE --column C or --project FILE --sheet S --column C");
     return false;
@@ -190,7 +198,7 @@ void SetInputs(TChartV &chart, const Request &req) {
   chart.LSL = req.lsl;
   chart.Target = req.target;
   chart.SigmaMethod = req.sigma;
-  chart.IsCpkChart = false;
+  chart.IsCpkChart = req.kind == "CpkChart";
 }
 
 void PrintJson(const QJsonObject &o) {
@@ -208,7 +216,8 @@ void PrepareHeadlessDrawing() {
   // Batch sessions often have no runtime folder; a private one keeps Qt from warning on every run.
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
     const QString dir = QDir::tempPath() + QStringLiteral("/varomet-runtime-") + QString::number(getuid());
-    if (QDir().mkpath(dir) && QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (QDir().mkpath(dir) &&
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
       qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
   }
 }

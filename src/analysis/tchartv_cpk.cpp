@@ -1,0 +1,220 @@
+// The capability histogram of the variables analysis: classes, bars, the within and overall
+// normal curves, specification and sigma lines, the statistics panel and the grading verdict.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/tchartv.h"
+#include "app/language.h"
+#include "app/numbertext.h"
+#include "charts/tchartpage.h"
+
+namespace {
+const QColor BarFill(167, 176, 201);
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+constexpr double TwoPi = 6.2831852;
+constexpr int SplineSteps = 64;  // per segment; the same quadratic B-spline, fewer samples
+constexpr double SpecHeight = 1.2, SigmaHeight = 1.1;
+constexpr double LegendLine = 24, LegendGap = 6;
+
+bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
+
+QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
+  QPen p(c, width, style);
+  p.setCosmetic(true);
+  return p;
+}
+
+// Nine control points of a normal density around `mean`, k = -4 ... 4 sigma.
+QVector<QPointF> NormalControlPoints(double mean, double sigma) {
+  QVector<QPointF> pts;
+  if (!Valid(sigma) || !(sigma > 0)) return pts;
+  for (int k = -4; k <= 4; ++k) {
+    const double x = mean + k * sigma;
+    const double z = x - mean;
+    pts << QPointF(x, 1 / (sigma * std::sqrt(TwoPi) * std::exp(z * z / (2 * sigma * sigma))));
+  }
+  return pts;
+}
+
+// Bar labels: three decimals after the point, more when the class width is finer than that.
+QString MidPattern(double width) {
+  int decimals = 3;
+  if (Valid(width) && width > 0) decimals = std::clamp(int(std::ceil(-std::log10(width))) + 1, 3, 9);
+  return "#." + QString(decimals, '0');
+}
+}  // namespace
+
+void TChartV::computeHistogram() {
+  const VariablesStatistics &s = m_stats;
+  m_hist = ComputeHistogramClasses(m_complete.values, s.mean, s.sigmaOverall, LSL, Target, USL);
+  m_overallCtl = NormalControlPoints(s.mean, s.sigmaOverall);
+  m_withinCtl = NormalControlPoints(s.mean, s.sigmaWithin);
+  double peak = 0;
+  for (const QVector<QPointF> *c : {&m_overallCtl, &m_withinCtl})
+    if (!c->isEmpty()) peak = std::max(peak, (*c)[4].y());
+  const int tallest = m_hist.tallest();
+  m_curveScale = peak > 0 && tallest > 0 ? tallest / peak : MissingValue;
+  for (QVector<QPointF> *c : {&m_overallCtl, &m_withinCtl})
+    for (QPointF &p : *c) p.setY(Valid(m_curveScale) ? p.y() * m_curveScale : 0);
+
+  // Verdict from the grading level of Ppk (a missing Ppk is the lowest level).
+  m_grade = m_levels.GradeLevel(s.overall.cpk);
+  // Built-in levels are looked up now, so the verdict follows the language in use.
+  const bool builtIn = m_levels.isBuiltIn() && m_grade < BuiltInCpkActionKeys().size();
+  const QString action =
+      builtIn ? LangText(BuiltInCpkActionKeys()[m_grade]) : m_levels.actions().value(m_grade);
+  const QString conclusion =
+      builtIn ? LangText(BuiltInCpkConclusionKeys()[m_grade]) : m_levels.conclusions().value(m_grade);
+  m_verdict = QStringList{action, LangText("CpkName") + LangText("Colon") + conclusion};
+}
+
+void TChartV::drawCpkChart(const QString &caption) {
+  TChartPage &page = *m_page;
+  page.setTitle(caption);
+  page.setHint(m_kind);
+  page.setCursorEnabled(false);  // no drag read-out and no point information here
+  const int panel = page.addPanel();
+  m_upper = panel;
+  ChartPanel *p = page.panel(panel);
+  p->yAxis().visible = false;
+  p->xAxis().setOffsets(30, 30);
+
+  const HistogramClasses &h = m_hist;
+  const double tallest = std::max(1, h.tallest());
+  QVector<double> mids, counts;
+  QStringList labels;
+  const QString midPattern = MidPattern(h.width);
+  for (const HistogramBin &b : h.bins) {
+    mids << b.mid;
+    counts << b.count;
+    labels << FormatValue(midPattern, b.mid);
+  }
+  ChartSeries *bars =
+      page.addBars(panel, mids, counts, h.width, QBrush(BarFill), LinePen(Qt::black, Qt::SolidLine));
+  bars->setTrackable(false);
+  page.setPointLabels(panel, mids, labels);
+
+  auto curve = [&](const QVector<QPointF> &ctl, const QColor &colour, const char *titleKey) {
+    if (ctl.isEmpty()) return;
+    const QVector<QPointF> pts = QuadraticBSpline(ctl, SplineSteps);
+    QVector<double> xs, ys;
+    xs.reserve(pts.size());
+    ys.reserve(pts.size());
+    for (const QPointF &q : pts) {
+      xs << q.x();
+      ys << q.y();
+    }
+    ChartSeries *s = page.addLine(panel, xs, ys, LinePen(colour, Qt::SolidLine, 1.5));
+    s->setTitle(LangText(titleKey));
+    s->setTrackable(false);
+  };
+  curve(m_withinCtl, Qt::black, "Within");
+  curve(m_overallCtl, Red, "Overall");
+
+  const QPen specPen = LinePen(Green, Qt::DashLine, 1.5);
+  const QPen sigmaPen = LinePen(Red, Qt::DashLine, 1.5);
+  const struct {
+    double x;
+    const char *label;
+    bool spec;
+  } lines[] = {{LSL, "LSL", true},
+               {Target, "Target", true},
+               {USL, "USL", true},
+               {m_stats.mean - 3 * m_stats.sigmaOverall, "-3Sigma", false},
+               {m_stats.mean, "Mean", false},
+               {m_stats.mean + 3 * m_stats.sigmaOverall, "+3Sigma", false}};
+  for (const auto &l : lines) {
+    if (!Valid(l.x)) continue;
+    ChartSeries *s = page.addVerticalLine(panel, l.x, 0, tallest * (l.spec ? SpecHeight : SigmaHeight),
+                                          QString::fromLatin1(l.label), l.spec ? specPen : sigmaPen);
+    s->setTrackable(false);
+  }
+  // Room above the tallest line for its label, inside the frame.
+  p->yAxis().setRange(0, tallest * SpecHeight * 1.1);
+  page.setFooter(m_verdict.join('\n'));
+
+  // Panel blocks: statistics at the left, the curve legend and indices at the right, PPM side by
+  // side at the bottom; the margins make room for each group.
+  const QList<QSizeF> &sizes = panelBlockSizes();
+  const QFontMetricsF fm(ResultBoxFont());
+  const double legendWidth =
+      LegendLine + 6 +
+      std::max(fm.horizontalAdvance(LangText("Within")), fm.horizontalAdvance(LangText("Overall")));
+  const double legendHeight = 2 * fm.height() + LegendGap;
+  double left = 0, right = legendWidth, bottom = 0;
+  for (int i = 0; i < sizes.size(); ++i) {
+    if (i < 3)
+      left = std::max(left, sizes[i].width());
+    else if (i < 6)
+      right = std::max(right, sizes[i].width());
+    else
+      bottom = std::max(bottom, sizes[i].height());
+  }
+  page.setMargins(QMarginsF(left + 20, 10, right + 20, bottom + 20));
+  double y = 0;
+  for (int i = 0; i < 3 && i < sizes.size(); ++i) {
+    page.addResultBox(ChartAnchor::plotArea(Qt::AlignTop | Qt::AlignLeft, QPointF(-(left + 10), y),
+                                            Qt::AlignTop | Qt::AlignLeft),
+                      m_blocks[i]);
+    y += sizes[i].height() + 5;
+  }
+  y = legendHeight + 10;
+  for (int i = 3; i < 6 && i < sizes.size(); ++i) {
+    page.addResultBox(
+        ChartAnchor::plotArea(Qt::AlignTop | Qt::AlignRight, QPointF(10, y), Qt::AlignTop | Qt::AlignLeft),
+        m_blocks[i]);
+    y += sizes[i].height() + 5;
+  }
+  placeBottomBlocks({6, 7, 8}, 5);
+  m_hooks << connect(m_page, &TChartPage::afterDraw, this, &TChartV::paintCurveLegend);
+  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
+}
+
+// A short black line with the within curve's title, under it a red one with the overall curve's,
+// at the top right of the plot.
+void TChartV::paintCurveLegend(QPainter *painter) {
+  if (!m_page || m_page->panelCount() == 0) return;
+  const QRectF plot = m_page->plotArea();
+  const QFont font = ResultBoxFont();
+  const QFontMetricsF fm(font);
+  painter->save();
+  painter->setFont(font);
+  double y = plot.top();
+  const struct {
+    QColor colour;
+    const char *key;
+    bool present;
+  } rows[] = {{Qt::black, "Within", !m_withinCtl.isEmpty()}, {Red, "Overall", !m_overallCtl.isEmpty()}};
+  for (const auto &r : rows) {
+    if (r.present) {
+      const double mid = y + fm.height() / 2;
+      painter->setPen(LinePen(r.colour, Qt::SolidLine, 1.5));
+      painter->drawLine(QPointF(plot.right() + 10, mid), QPointF(plot.right() + 10 + LegendLine, mid));
+      painter->setPen(r.colour);
+      painter->drawText(QPointF(plot.right() + 16 + LegendLine, y + fm.ascent()), LangText(r.key));
+    }
+    y += fm.height() + LegendGap;
+  }
+  painter->restore();
+}
+
+// Blocks side by side, centred, their bottom 10 pixels above the bottom of the page body.
+void TChartV::placeBottomBlocks(const QList<int> &blocks, double gap) {
+  const QList<QSizeF> &sizes = panelBlockSizes();
+  double total = 0;
+  for (int i : blocks) total += sizes.value(i).width();
+  total += gap * (blocks.size() - 1);
+  double x = -total / 2;
+  for (int i : blocks) {
+    if (i >= m_blocks.size()) continue;
+    const double w = sizes[i].width();
+    m_page->addResultBox(ChartAnchor::page(Qt::AlignBottom | Qt::AlignHCenter, QPointF(x + w / 2, -10),
+                                           Qt::AlignBottom | Qt::AlignHCenter),
+                         m_blocks[i]);
+    x += w + gap;
+  }
+}

@@ -1,0 +1,142 @@
+// The run charts of the variables analysis: individual values (n = 1) or the values and means of
+// each subgroup (n > 1) against the specification and the overall mean.
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/tchartv.h"
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "charts/tchartpage.h"
+
+namespace {
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Blue(0, 0, 255);
+
+bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
+
+QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
+  QPen p(c, width, style);
+  p.setCosmetic(true);
+  return p;
+}
+
+double FirstValid(std::initializer_list<double> list) {
+  for (double v : list)
+    if (Valid(v)) return v;
+  return MissingValue;
+}
+}  // namespace
+
+void TChartV::drawRunChart(const QString &caption) {
+  TChartPage &page = *m_page;
+  page.setTitle(caption);
+  page.setHint(m_kind);
+  const int panel = page.addPanel();
+  m_upper = panel;
+  ChartPanel *p = page.panel(panel);
+  p->yAxis().format = m_valueFormat;
+  p->xAxis().setOffsets(12, 12);
+
+  const int count = SubgroupSize == 1 ? int(m_values.size()) : subgroupCount();
+  const double x1 = std::max(0, count - 1);
+  const QPen specPen = LinePen(Green, Qt::DashDotLine);
+  const struct {
+    double value;
+    const char *label;
+  } specs[] = {{LSL, "LSL=%1"}, {Target, "Target=%1"}, {USL, "USL=%1"}};
+  for (const auto &s : specs)
+    if (Valid(s.value))
+      page.addLimitLine(panel, s.value, 0, x1,
+                        QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)), specPen)
+          ->setTrackable(false);
+
+  if (SubgroupSize == 1)
+    drawIndividualRun(panel);
+  else
+    drawSubgroupRun(panel);
+
+  ChartSeries *mean =
+      page.addLimitLine(panel, m_stats.mean, 0, x1, "Mean=" + FormatValue(m_valueFormat, m_stats.mean),
+                        LinePen(Green, Qt::SolidLine));
+  mean->setTrackable(false);
+  p->trackedSeries = m_runSeries;
+
+  // Statistics, Constant and Calculated side by side under the plot.
+  const QList<QSizeF> &sizes = panelBlockSizes();
+  double tallest = 0;
+  for (int i = 0; i < 3 && i < sizes.size(); ++i) tallest = std::max(tallest, sizes[i].height());
+  QMarginsF m = page.margins();
+  m.setBottom(tallest + 20);
+  page.setMargins(m);
+  placeBottomBlocks({0, 1, 2}, 10);
+
+  page.setReadoutEnabled(true);
+  m_hooks << connect(m_page, &TChartPage::pointTracked, this, &TChartV::onPointTracked);
+  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
+  // The subgroup run chart shows a subgroup's values on a double click; the individuals one not.
+  if (SubgroupSize > 1)
+    m_hooks << connect(m_page, &TChartPage::pointDoubleClicked, this, &TChartV::onPointDoubleClicked);
+}
+
+void TChartV::drawIndividualRun(int panel) {
+  TChartPage &page = *m_page;
+  const int count = int(m_values.size());
+  QVector<double> xs(count), ys(count);
+  QStringList labels;
+  labels.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    xs[i] = i;
+    ys[i] = m_values[std::size_t(i)];
+    labels << QString::number(i + 1);
+  }
+  page.setPointLabels(panel, xs, labels);
+  ChartSeries *s = page.addLine(panel, xs, ys, LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+  s->setLabels(labels);
+  for (int i = 0; i < count; ++i) {
+    const double v = ys[i];
+    if (Valid(v) && ((Valid(LSL) && v < LSL) || (Valid(USL) && v > USL)))
+      s->setPointMarker(i, MarkerStyle::diamond(Red));
+  }
+  m_runSeries = s;
+
+  double top = m_stats.maximum, bottom = m_stats.minimum;
+  const double up = FirstValid({USL, Target, LSL}), down = FirstValid({LSL, Target, USL});
+  if (Valid(up)) top = std::max(top, up);
+  if (Valid(down)) bottom = std::min(bottom, down);
+  top = std::max(top, m_stats.mean);
+  bottom = std::min(bottom, m_stats.mean);
+  double pad = (top - bottom) / 6;
+  if (!(pad > 0)) pad = std::max(std::fabs(top) * 0.05, 1e-6);
+  page.panel(panel)->yAxis().setRange(bottom - pad, top + pad);
+}
+
+void TChartV::drawSubgroupRun(int panel) {
+  TChartPage &page = *m_page;
+  const int k = subgroupCount();
+  const int n = SubgroupSize;
+  QVector<double> xs(k);
+  QStringList labels;
+  labels.reserve(k);
+  for (int i = 0; i < k; ++i) {
+    xs[i] = i;
+    labels << QString::number(i + 1);
+  }
+  page.setPointLabels(panel, xs, labels);
+  for (int j = 0; j < n; ++j) {
+    QVector<double> ys(k);
+    for (int i = 0; i < k; ++i) ys[i] = m_values[std::size_t(i) * n + j];
+    page.addPoints(panel, xs, ys, MarkerStyle::circle(Qt::black, true))->setTrackable(false);
+  }
+  ChartSeries *means = page.addLine(panel, xs, QVector<double>(m_mean.begin(), m_mean.end()),
+                                    LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+  means->setLabels(labels);
+  for (int i = 0; i < k; ++i) {
+    const double v = m_mean[std::size_t(i)];
+    if (Valid(v) && ((Valid(LSL) && v < LSL) || (Valid(USL) && v > USL)))
+      means->setPointMarker(i, MarkerStyle::diamond(Red));
+  }
+  m_runSeries = means;
+}
