@@ -104,6 +104,17 @@ void TChartPage::clear() {
   m_trackPanel = -1;
   m_dragging = m_justDoubleClicked = false;
   m_hoverPanel = m_hoverSeries = m_hoverIndex = -1;
+  m_cursorPainted.clear();
+  // Page settings back to their defaults, so one Draw never inherits another's frame.
+  m_titleAlign = Qt::AlignHCenter;
+  m_titleBold = true;
+  m_titleFont.setBold(true);
+  m_margins = QMarginsF(10, 10, 10, 10);
+  m_aspect = 0;
+  m_cursorEnabled = true;
+  m_readoutEnabled = false;
+  m_readoutOffset = 4;
+  m_skipAfterDouble = false;
   invalidate();
 }
 

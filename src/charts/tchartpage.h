@@ -76,8 +76,9 @@ class TChartPage : public QObject {
   QGraphicsScene *scene() const { return m_scene; }
   void setSize(const QSizeF &size);
   QSizeF size() const { return m_size; }
-  // Removes panels, series, texts, boxes, title, footer, read-out and mouse state; keeps the
-  // size, the background colour and signal connections.
+  // Removes panels, series, texts, boxes, keys, legend, title, footer, read-out and mouse state
+  // and puts the page settings (margins, title look, aspect ratio, cursor and read-out switches)
+  // back to their defaults; keeps the size, the background colour and signal connections.
   void clear();
 
   // Page texts and frame.

@@ -414,7 +414,13 @@ TEST(ChartPage, BarsPiesShapesAndRightAxis) {
   ChartSeries *pie = page.addPie(q, {"ok", "ng"}, {2, 1}, {Qt::red, Qt::blue});
   EXPECT_EQ(pie->pointCount(), 2);
   EXPECT_GT(Variance(page.renderImage()), 50.0);
+  page.setMargins(QMarginsF(50, 50, 50, 50));
+  page.setPlotAspectRatio(1);
+  page.setBackgroundColour(Qt::yellow);
   page.clear();
+  EXPECT_EQ(page.margins(), QMarginsF(10, 10, 10, 10));
+  EXPECT_EQ(page.backgroundColour(), QColor(Qt::yellow));  // the window's colour stays
+  EXPECT_EQ(page.renderImage().pixel(2, 2), QColor(Qt::yellow).rgb());
   EXPECT_EQ(page.panelCount(), 0);
   EXPECT_EQ(page.seriesCount(), 0);
   EXPECT_TRUE(page.title().isEmpty());
