@@ -170,20 +170,18 @@ QString TChartA::failureText() const {
   switch (m_failure) {
     case Failure::None:
       return QString();
-    case Failure::UnknownKind:
-      return QStringLiteral("unknown chart kind \"%1\"").arg(m_key);
     case Failure::NoData:
-      return QStringLiteral("no counts");
+      return LangText("NoCounts");
     case Failure::QtyCountMismatch:
-      return QStringLiteral("every count needs its inspection quantity");
-    case Failure::NegativeValue:
-      return QStringLiteral("counts and inspection quantities cannot be negative");
+      return LangText("QtyCountMismatch");
     case Failure::RejectQtyTooBig:
       return LangText("RejectQtyTooBig");
+    case Failure::NoInspectedUnits:
+      return LangText("NoInspectedQty");
+    case Failure::UnknownKind:
+    case Failure::NegativeValue:
     case Failure::InvalidSampleSize:
       return LangText("InvalidData");
-    case Failure::NoInspectedUnits:
-      return QStringLiteral("every inspection quantity is 0: there is no rate to chart");
   }
   return QString();
 }
