@@ -633,8 +633,15 @@ double TChartPage::bottomReserve(const QFontMetricsF &fm) const {
 
 void TChartPage::layoutNow() {
   m_dirty = false;
-  const QFontMetricsF fm(m_axisFont);
   const double W = m_size.width(), H = m_size.height();
+  // Title, footer and axis texts grow a little on large pictures (a 1600 x 1000 export reads
+  // like a window on a screen); the page makes room for them itself. Overlay texts, keys and
+  // result boxes keep their size, as the analyses measure them to reserve margins.
+  const double k = std::clamp(std::min(W / 900.0, H / 600.0), 1.0, 1.4);
+  m_titleFont = ChartFont(int(std::lround(16 * k)), m_titleBold);
+  m_axisFont = ChartFont(int(std::lround(12 * k)));
+  m_footerFont = ChartFont(int(std::lround(13 * k)));
+  const QFontMetricsF fm(m_axisFont);
   // Title strip at the top, footer strip at the bottom, the body between them; the margins
   // and the axis reserves are taken from the body.
   m_titleRect = QRectF();

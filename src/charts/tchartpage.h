@@ -147,8 +147,8 @@ class TChartPage : public QObject {
   // Scene rectangle of a text or result box as last laid out.
   QRectF textRect(int i);
   QRectF resultBoxRect(int i);
-  QFont axisFont() const { return m_axisFont; }
-  QFont textFont() const { return m_textFont; }
+  QFont axisFont() const { return m_axisFont; }  // grows with large pages
+  QFont textFont() const { return m_textFont; }  // fixed: overlay texts and keys
 
   // Check-box legend: a row under the plotting area with, per item, a filled square in its
   // colour, a check box and an optional text. Clicking the box shows or hides the item's series
