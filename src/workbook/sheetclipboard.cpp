@@ -80,7 +80,7 @@ QList<QStringList> ParseTabText(const QString &text) {
 QRect PasteTabText(Sheet &sheet, int col, int row, const QString &text) {
   const QList<QStringList> rows = ParseTabText(text);
   if (rows.isEmpty()) return QRect();
-  EditScope scope(sheet.book(), QStringLiteral("Paste"));
+  EditScope scope(sheet.book());
   int width = 0;
   for (int r = 0; r < rows.size() && row + r < Sheet::MaxRows; ++r) {
     const QStringList &cells = rows[r];

@@ -85,7 +85,7 @@ bool RenameActiveSheet(Workbook &book) {
       ShowInfo(LangText("NameExists"));
       return false;
     }
-  EditScope scope(&book, LangText("NeedSheetName"));
+  EditScope scope(&book);
   s->setCaption(answer);
   return true;
 }
