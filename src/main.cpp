@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/runstate.h"
 #include "app/startup.h"
+#include "ui/analysis/dispatch.h"
 #include "ui/common/messageboxes.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/frmsplash.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
   SetMessageService(&messages);
 
   TfrmMain main;
+  RegisterAnalysisCommands(main);
   if (ShouldOpenSample()) {
     const QString sample = Run().sampleFile();
     if (!QFileInfo::exists(sample)) {

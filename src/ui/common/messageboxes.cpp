@@ -104,7 +104,8 @@ TBusyWindow::TBusyWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool
   m_label->setWordWrap(true);
   lay->addWidget(m_animation);
   lay->addWidget(m_label, 1);
-  setStyleSheet(QStringLiteral("TBusyWindow { border: 1px solid #808080; }"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("TBusyWindow { border: 1px solid #808080; background: palette(window); }"));
 }
 
 void TBusyWindow::setText(const QString &text) { m_label->setText(text); }

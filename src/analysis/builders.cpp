@@ -1,0 +1,156 @@
+#include "analysis/builders.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/tchartv.h"
+#include "app/numbertext.h"
+#include "workbook/columnreaders.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+
+AnalysisItems::Cell AnalysisItems::cell(int row, int col) const {
+  if (!hasRow(row) || col < 0 || col >= rows[row - 2].size()) return {};
+  return rows[row - 2][col];
+}
+
+int AnalysisItems::columnCount() const { return rows.isEmpty() ? 0 : rows.front().size(); }
+
+const Sheet *AnalysisItems::dataSheet() const {
+  if (!book || !sheet || book->indexOf(sheet) < 0) return nullptr;
+  return sheet;
+}
+
+ItemSpec ReadSpecOfItem(const AnalysisItems &items, int row) {
+  ItemSpec spec;
+  const int last = items.columnCount() - 1;
+  if (items.kind == 0 || items.kind == 1) {
+    spec.ruleText = QStringLiteral("R0,R1-1-3");
+    // The last three columns: Target, then USL and LSL (or the two tolerances).
+    spec.target = TextToFloatOrMissing(items.text(row, last - 2).trimmed());
+    const double upper = TextToFloatOrMissing(items.text(row, last - 1).trimmed());
+    const double lower = TextToFloatOrMissing(items.text(row, last).trimmed());
+    if (items.byTolerance) {
+      if (IsValidValue(spec.target) && IsValidValue(upper)) spec.usl = spec.target + upper;
+      if (IsValidValue(spec.target) && IsValidValue(lower)) spec.lsl = spec.target - lower;
+    } else {
+      spec.usl = upper;
+      spec.lsl = lower;
+    }
+  } else {
+    spec.ruleText = items.text(row, last);
+  }
+  return spec;
+}
+
+int SigmaMethodFor(const AnalysisItems &items, int subgroupSize) {
+  if (subgroupSize == 1 || items.byRange) return 1;
+  return items.byStdDev ? 2 : 3;
+}
+
+QString VariablesDrawKey(int kind, bool individuals) {
+  switch (kind) {
+    case 0:
+      return individuals ? QStringLiteral("RunChart") : QStringLiteral("SubgroupRunChart");
+    case 1:
+      return QStringLiteral("CpkChart");
+    case 4:
+      return QStringLiteral("XR");
+    case 5:
+      return QStringLiteral("XS");
+    case 6:
+      return QStringLiteral("IMR");
+    case 7:
+      return QStringLiteral("X");
+    case 8:
+      return QStringLiteral("R");
+    case 9:
+      return QStringLiteral("S");
+    default:
+      return QString();
+  }
+}
+
+QString MergedItemList(const QStringList &names) {
+  if (names.size() <= 5) return names.join(QStringLiteral(" , "));
+  return names.front() + QStringLiteral(" , ... , ") + names.back();
+}
+
+namespace {
+
+void SetSpec(const AnalysisItems &items, int row, TChartV &chart) {
+  const ItemSpec spec = ReadSpecOfItem(items, row);
+  chart.USL = spec.usl;
+  chart.Target = spec.target;
+  chart.LSL = spec.lsl;
+  chart.RuleText = spec.ruleText;
+}
+
+QStringList ItemNames(const AnalysisItems &items) {
+  QStringList names;
+  for (int r = items.firstRow(); r <= items.lastRow(); ++r) names << items.text(r, 1);
+  return names;
+}
+
+QVector<int> ItemColumns(const AnalysisItems &items) {
+  QVector<int> cols;
+  for (int r = items.firstRow(); r <= items.lastRow(); ++r) cols << items.cell(r, 1).sheetCol;
+  return cols;
+}
+
+BuildResult DrawInto(BuildResult result, const AnalysisItems &items, TChartV &chart, TChartPage *page) {
+  chart.IsCpkChart = items.kind == 1;
+  result.read = true;
+  result.drawn = chart.Draw(page, result.drawKey, false, result.title);
+  return result;
+}
+
+}  // namespace
+
+BuildResult BuildVariablesItem(const AnalysisItems &items, int row, TChartV &chart, TChartPage *page) {
+  BuildResult result;
+  result.title = items.caption + QStringLiteral(" - ") + items.text(row, 1);
+  const Sheet *sheet = items.dataSheet();
+  const int col = items.cell(row, 1).sheetCol;
+  if (!sheet || col < 0 || !items.hasRow(row)) return result;
+  const int n = TextToIntOrMissing(items.text(row, 2).trimmed());
+  std::vector<double> values;
+  if (!ReadColumnNumbers(*sheet, col, QStringLiteral("-0+"), values)) return result;
+  chart.SubgroupSize = IsValidInteger(n) ? n : 0;
+  SetSpec(items, row, chart);
+  chart.SigmaMethod = SigmaMethodFor(items, chart.SubgroupSize);
+  chart.Values = std::move(values);
+  result.drawKey = VariablesDrawKey(items.kind, chart.SubgroupSize == 1);
+  return DrawInto(result, items, chart, page);
+}
+
+BuildResult BuildVariablesByRows(const AnalysisItems &items, TChartV &chart, TChartPage *page) {
+  BuildResult result;
+  result.title = items.caption + QStringLiteral(" - ") + MergedItemList(ItemNames(items));
+  const Sheet *sheet = items.dataSheet();
+  const QVector<int> cols = ItemColumns(items);
+  if (!sheet || cols.isEmpty() || cols.contains(-1)) return result;
+  chart.SubgroupSize = int(cols.size());
+  chart.SigmaMethod = SigmaMethodFor(items, chart.SubgroupSize);
+  SetSpec(items, items.firstRow(), chart);
+  chart.Values = ReadRowsOfColumns(*sheet, cols);
+  result.drawKey = VariablesDrawKey(items.kind, cols.size() == 1);
+  return DrawInto(result, items, chart, page);
+}
+
+BuildResult BuildVariablesByColumns(const AnalysisItems &items, TChartV &chart, TChartPage *page) {
+  BuildResult result;
+  result.title = items.caption + QStringLiteral(" - ") + MergedItemList(ItemNames(items));
+  const Sheet *sheet = items.dataSheet();
+  const QVector<int> cols = ItemColumns(items);
+  if (!sheet || cols.isEmpty() || cols.contains(-1)) return result;
+  int n = 0;
+  std::vector<double> values = ReadColumnsAsSubgroups(*sheet, cols, n);
+  if (values.empty() || n <= 0) return result;  // nothing read: nothing drawn
+  chart.SubgroupSize = n;
+  chart.SigmaMethod = SigmaMethodFor(items, n);
+  SetSpec(items, items.firstRow(), chart);
+  chart.Values = std::move(values);
+  result.drawKey = VariablesDrawKey(items.kind, n == 1);
+  return DrawInto(result, items, chart, page);
+}

@@ -1,0 +1,91 @@
+#include "ui/analysis/dispatch.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "analysis/tchartv.h"
+#include "ui/analysis/frmsettings.h"
+#include "ui/charts/frmcharts.h"
+
+namespace {
+bool IsVariablesKind(int k) { return k == 0 || k == 1 || (k >= 4 && k <= 9); }
+
+// Kinds whose analysis and builder exist so far.
+bool HasItemBuilder(int k) { return IsVariablesKind(k); }
+}  // namespace
+
+TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
+                              std::shared_ptr<const AnalysisItems> items, QMdiArea *mdi) {
+  auto *w = new TfrmCharts(centred, singleItem, kind, std::move(items));
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  if (mdi) {
+    QMdiSubWindow *sub = mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(820, 600);
+    if (centred) {
+      const QRect area = mdi->viewport()->rect();
+      sub->move(std::max(0, (area.width() - sub->width()) / 2),
+                std::max(0, (area.height() - sub->height()) / 2));
+    }
+    sub->show();
+  } else {
+    w->resize(820, 600);
+    if (centred)
+      if (QScreen *s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
+    w->show();
+  }
+  return w;
+}
+
+void BuildVariablesItem(int row, TfrmCharts *window) {
+  if (!window->chartV()) return;
+  const BuildResult r = BuildVariablesItem(window->items(), row, *window->chartV(), window->page());
+  window->setWindowTitle(r.title);
+}
+
+void BuildVariablesByRows(TfrmCharts *window) {
+  if (!window->chartV()) return;
+  const BuildResult r = BuildVariablesByRows(window->items(), *window->chartV(), window->page());
+  window->setWindowTitle(r.title);
+}
+
+bool BuildVariablesByColumns(TfrmCharts *window) {
+  if (!window->chartV()) return false;
+  const BuildResult r = BuildVariablesByColumns(window->items(), *window->chartV(), window->page());
+  window->setWindowTitle(r.title);
+  return r.read;
+}
+
+void BuildItemForKind(TfrmCharts *window, int row) {
+  if (IsVariablesKind(window->Kind)) BuildVariablesItem(row, window);
+}
+
+bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
+  const int kind = dialog.Kind;
+  if (!HasItemBuilder(kind)) return true;
+  auto items = std::make_shared<const AnalysisItems>(dialog.itemsSnapshot());
+  QMdiArea *mdi = dialog.mdiArea();
+  auto open = [&](bool centred, bool single) {
+    TfrmCharts *w = CreateChartWindow(centred, single, kind, items, mdi);
+    if (opened) opened->append(w);
+    return w;
+  };
+  switch (items->subgroups) {
+    case AnalysisItems::Subgroups::Rows:
+      BuildVariablesByRows(open(true, true));
+      return true;
+    case AnalysisItems::Subgroups::Columns:
+      return BuildVariablesByColumns(open(true, true));
+    case AnalysisItems::Subgroups::EachColumn:
+      break;
+  }
+  if (dialog.rbOneChartEachItem->isChecked()) {
+    for (int row = items->firstRow(); row <= items->lastRow(); ++row)
+      BuildItemForKind(open(false, true), row);
+  } else {
+    open(true, false);  // the window draws its first item when shown
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QList>
+#include <memory>
+
+#include "analysis/builders.h"
+
+class QMdiArea;
+class TfrmCharts;
+class TfrmSettings;
+
+// Opens the chart windows for the validated items of the settings dialog: one per item, one
+// navigation window, or one window over all items. False keeps the dialog open (columns as
+// subgroups that read no value). `opened` receives the new windows.
+bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened = nullptr);
+
+// A chart window inside `mdi` (top-level without one), shown.
+TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
+                              std::shared_ptr<const AnalysisItems> items, QMdiArea *mdi);
+
+// The per-item builder of the window's kind (navigation and one window per item).
+void BuildItemForKind(TfrmCharts *window, int row);
+// Variables kinds: read the item(s), set the inputs, draw, and title the window.
+void BuildVariablesItem(int row, TfrmCharts *window);
+void BuildVariablesByRows(TfrmCharts *window);
+// False when no value was read (the window stays empty).
+bool BuildVariablesByColumns(TfrmCharts *window);
+
+class TfrmMain;
+// Binds the chart commands of the main window (run chart, capability, Xbar-R ... S) to the
+// settings dialog for their kind.
+void RegisterAnalysisCommands(TfrmMain &main);

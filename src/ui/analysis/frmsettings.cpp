@@ -1,0 +1,267 @@
+#include "ui/analysis/frmsettings.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolBar>
+
+#include "app/appsettings.h"
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "ui/analysis/dispatch.h"
+#include "ui/analysis/frmrules.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+namespace {
+
+// Clears a radio button even when its group is exclusive (the form starts with none selected).
+void SetRadio(QRadioButton *b, bool on) {
+  QButtonGroup *g = b->group();
+  if (!on && g && g->exclusive() && b->isChecked()) {
+    g->setExclusive(false);
+    b->setChecked(false);
+    g->setExclusive(true);
+  } else {
+    b->setChecked(on);
+  }
+}
+
+void EnableRadio(QRadioButton *b, bool on) {
+  b->setEnabled(on);
+  if (!on) SetRadio(b, false);
+}
+
+}  // namespace
+
+TfrmSettings::TfrmSettings(QWidget *parent) : TBaseForm(parent) {
+  setObjectName(QStringLiteral("frmSettings"));
+  setWindowTitle(QStringLiteral("分析设置"));
+  buildLayout();
+  ruleEditor = [](const QString &text, bool full) { return SelectRules(text, full, true); };
+  ResetItemGrid();
+}
+
+void TfrmSettings::languageApplied() { WriteHeaderCaptions(); }
+
+QString TfrmSettings::CleanCaption(const QString &caption) {
+  QString s = caption;
+  const int i = s.indexOf(QStringLiteral("(&"));
+  if (i >= 0)
+    s.remove(i, 4);
+  else
+    s.remove(QLatin1Char('&'));
+  s.remove(QStringLiteral("..."));
+  return s;
+}
+
+void TfrmSettings::prepare(Workbook *book, Sheet *sheet, const QString &caption, int kind) {
+  m_book = book;
+  m_sheet = sheet;
+  m_caption = CleanCaption(caption);
+  setWindowTitle(m_caption);
+  SheetKind = sheet ? sheet->dataFormat() : QString();
+  FillColumnList(kind);
+  Kind = kind;
+  FormShow();
+}
+
+void TfrmSettings::FillColumnList(int kind) {
+  asgAllColumns->clear();
+  if (!m_sheet) return;
+  const Sheet &s = *m_sheet;
+  const int first = s.frozenColCount();
+  const int firstRow = s.frozenRowCount();
+  const int last = s.usedColCount();
+  const bool anyText = kind == 2 || kind == 18 || kind == 19;
+  for (int col = first; col < last; ++col) {
+    const QString cell = s.text(col, firstRow).trimmed();
+    if (cell.isEmpty()) continue;
+    const bool numeric = IsNumericText(cell);
+    if (!numeric && !anyText) continue;
+    const QString letter = QStringLiteral("[%1]").arg(ColumnLetters(col - first));
+    const QString title = s.text(col, 0).trimmed();
+    const QString display = title.isEmpty() ? letter : QStringLiteral("%1 - [%2]").arg(letter, title);
+    auto *item = new QListWidgetItem(display);
+    item->setData(Qt::UserRole, col);
+    item->setBackground(Qt::white);
+    item->setForeground(numeric ? QColor(Qt::black) : QColor(0, 0, 255));
+    asgAllColumns->addItem(item);
+  }
+  if (asgAllColumns->count() > 0) asgAllColumns->setCurrentRow(0);
+}
+
+void TfrmSettings::FormShow() {
+  const int k = Kind;
+  const bool variables = k == 0 || k == 1 || (k >= 4 && k <= 9);
+  // Subgroup option first: selecting "each column" afresh also selects chart navigation.
+  const bool wasSingle = rbSingleColumn->isChecked();
+  SetRadio(rbSingleColumn, true);
+  if (!wasSingle) SetRadio(rbChartGuiding, true);
+  m_byTolerance = false;
+  SetRadio(rbBySpec, k == 0 || k == 1);
+  if (!(k == 0 || k == 1)) SetRadio(rbByTolerance, false);
+  rbBySpec->setVisible(k == 0 || k == 1);
+  rbByTolerance->setVisible(k == 0 || k == 1);
+  gbSpecEntry->setVisible(k == 0 || k == 1);
+  btnModifyRules->setVisible(k >= 4 && k <= 13);
+  gbSubgroupSize->setEnabled(variables);
+  for (QRadioButton *b : {rbSingleColumn, rbSubgroupsInRow, rbSubgroupsInCol}) EnableRadio(b, variables);
+  const bool sigma = k == 1 || (k >= 4 && k <= 9);
+  gbStdDevBy->setEnabled(sigma);
+  for (QRadioButton *b : {rbByRange, rbByStdDev, rbByPooledStdDev}) EnableRadio(b, sigma);
+  if (sigma) {
+    const QString v = AppSetting(QStringLiteral("StdDevBy")).trimmed();
+    const int by = IsIntegerText(v) ? v.toInt() : 3;
+    SetRadio(rbByRange, by == 1);
+    SetRadio(rbByStdDev, by == 2);
+    SetRadio(rbByPooledStdDev, by == 3);
+  }
+  EnableRadio(rbArrangeCharts, false);
+  EnableRadio(rbMergeCharts, k == 20);
+  m_wasMerged = rbMergeCharts->isChecked();
+  m_wasSingleColumn = rbSingleColumn->isChecked();
+  ResetItemGrid();
+  selectCell(2, 1);
+  if (BehavesAsMultiTitleSheet()) sbtnAddAllClick();
+}
+
+bool TfrmSettings::rowsOrColumnsAreSubgroups() const {
+  const bool variables = Kind == 0 || Kind == 1 || (Kind >= 4 && Kind <= 9);
+  return variables && (rbSubgroupsInRow->isChecked() || rbSubgroupsInCol->isChecked());
+}
+
+int TfrmSettings::ReferenceColumnCount() const {
+  const int k = Kind;
+  return (k == 2 || k == 3 || k == 10 || k == 12 || k == 14 || k >= 20) ? 2 : 1;
+}
+
+void TfrmSettings::sbtnAddOneClick() {
+  const int row = asgAllColumns->currentRow();
+  if (row < 0) return;
+  AddColumnToItems(row, Kind == 2 || Kind == 3 || Kind == 20);
+}
+
+void TfrmSettings::sbtnAddAllClick() {
+  ResetItemGrid();
+  selectCell(2, 1);
+  const bool dup = Kind == 2 || Kind == 3 || Kind == 20;
+  asgSelectedColumns->setUpdatesEnabled(false);
+  for (int i = 0; i < asgAllColumns->count(); ++i) AddColumnToItems(i, dup);
+  asgSelectedColumns->setUpdatesEnabled(true);
+  WriteHeaderCaptions();
+}
+
+void TfrmSettings::sbtnRemoveOneClick() {
+  int row = asgSelectedColumns->currentRow();
+  if (row < 2) row = 2;
+  if (row == 2 && itemRowCount() == 1) {
+    clearRow(2);
+  } else {
+    removeItemRow(row);
+  }
+  if (Kind == 20 && rbMergeCharts->isChecked()) ComputeArrowTargetCentre(2, true);
+  UpdateSharedCells();
+}
+
+void TfrmSettings::sbtnRemoveAllClick() {
+  ResetItemGrid();
+  asgSelectedColumns->setToolTip(QString());
+  selectCell(2, 1);
+}
+
+void TfrmSettings::rbBySpecClick() { SwitchSpecEntry(false); }
+void TfrmSettings::rbByToleranceClick() { SwitchSpecEntry(true); }
+
+void TfrmSettings::subgroupOptionClicked() {
+  SetRadio(rbChartGuiding, true);
+  SwitchSubgroupLayout(rbSingleColumn->isChecked());
+  UpdateSharedCells();
+  WriteHeaderCaptions();
+}
+
+void TfrmSettings::rbSingleColumnClick() { subgroupOptionClicked(); }
+void TfrmSettings::rbSubgroupsInRowClick() { subgroupOptionClicked(); }
+void TfrmSettings::rbSubgroupsInColClick() { subgroupOptionClicked(); }
+
+void TfrmSettings::rbMergeChartsClick() {
+  const bool merged = rbMergeCharts->isChecked();
+  if (Kind == 20 && merged != m_wasMerged) {
+    if (merged) {
+      ComputeArrowTargetCentre(2, true);
+    } else {
+      for (int r = 2; r <= lastItemRow(); ++r) ComputeArrowTargetCentre(r, false);
+    }
+  }
+  m_wasMerged = merged;
+  if (Kind == 20) UpdateSharedCells();
+}
+
+void TfrmSettings::asgSelectedColumnsDblClick(int row, int col) {
+  if (row < 2) return;
+  if (col >= 1 && col <= ReferenceColumnCount()) {
+    asgSelectedColumns->setCurrentCell(row, col);
+    sbtnRemoveOneClick();
+    return;
+  }
+  const int rulesCol = (Kind >= 4 && Kind <= 9)     ? (rowsOrColumnsAreSubgroups() ? 2 : 3)
+                       : (Kind >= 10 && Kind <= 13) ? 3
+                                                    : -1;
+  if (col == rulesCol) rulesCellEdit(row);
+}
+
+void TfrmSettings::btnModifyRulesClick() {
+  const int row = asgSelectedColumns->currentRow();
+  rulesCellEdit(row < 2 ? 2 : row);
+}
+
+void TfrmSettings::rulesCellEdit(int row) {
+  if (Kind < 4 || Kind > 13 || !itemRowHasName(row)) return;
+  const int col = asgSelectedColumns->columnCount() - 1;
+  // Merged modes share one rule cell, in row 2.
+  const int target = rowsOrColumnsAreSubgroups() ? 2 : row;
+  const QString now = cellText(target, col);
+  const QString edited = ruleEditor ? ruleEditor(now, Kind <= 9) : now;
+  setEditable(target, col, edited, false);
+}
+
+void TfrmSettings::btnOKClick() {
+  if (!ValidateItems()) return;
+  const int by = rbByRange->isChecked() ? 1 : rbByStdDev->isChecked() ? 2 : 3;
+  SetAppSetting(QStringLiteral("StdDevBy"), QString::number(by));
+  if (DispatchAnalysis(*this)) accept();
+}
+
+void TfrmSettings::btnCancelClick() { reject(); }
+
+TfrmSettings *SettingsDialog() {
+  static QPointer<TfrmSettings> dialog;
+  if (!dialog) dialog = new TfrmSettings(QApplication::activeWindow());
+  return dialog;
+}
+
+void ShowAnalysisSettings(Workbook *book, Sheet *sheet, const QString &caption, int kind, QMdiArea *mdi) {
+  if (!sheet || sheet->usedColCount() <= sheet->frozenColCount()) {
+    ShowInfo(LangText(QStringLiteral("NoData")));
+    return;
+  }
+  TfrmSettings *dlg = SettingsDialog();
+  dlg->setMdiArea(mdi);
+  dlg->prepare(book, sheet, caption, kind);
+  dlg->exec();
+  if (mdi) {
+    if (auto *main = qobject_cast<QMainWindow *>(mdi->window())) {
+      for (QToolBar *bar : main->findChildren<QToolBar *>()) bar->update();
+      main->raise();
+      main->activateWindow();
+    }
+  }
+}

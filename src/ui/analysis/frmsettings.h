@@ -1,0 +1,136 @@
+#pragma once
+#include <QMdiArea>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "analysis/builders.h"
+#include "ui/common/tbaseform.h"
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class Sheet;
+class Workbook;
+
+// The analysis settings dialog shared by every chart command: the qualifying columns of the
+// active sheet, the grid of items (one analysis each, or one over all), per-item values and the
+// subgroup, standard-deviation and arrangement options. Created once and reused.
+//
+// The item grid keeps the row and column numbers of the original: row 0 hidden, row 1 the
+// header captions, item rows from 2; column 0 hidden, then the reference columns.
+class TfrmSettings : public TBaseForm {
+  Q_OBJECT
+ public:
+  explicit TfrmSettings(QWidget *parent = nullptr);
+
+  // Steps of ShowAnalysisSettings before the dialog is shown: caption, sheet, column list, kind,
+  // then FormShow. Tests call this and drive the dialog without running it.
+  void prepare(Workbook *book, Sheet *sheet, const QString &caption, int kind);
+  // Removes the accelerator ("(&R)" or "&") and every "..." from a command caption.
+  static QString CleanCaption(const QString &caption);
+
+  void FillColumnList(int kind);
+  void FormShow();
+
+  // Item grid operations.
+  int ReferenceColumnCount() const;
+  bool rowsOrColumnsAreSubgroups() const;
+  void SwitchSubgroupLayout(bool toSingle);
+  void UpdateSharedCells();
+  void AddColumnToItems(int listRow, bool allowDuplicates);
+  void SetItemDefaults(int row, int sheetCol);
+  bool ComputeArrowTargetCentre(int row, bool allRows);
+  bool ValidateItems();
+  // The items as they stand, for the chart windows.
+  AnalysisItems itemsSnapshot() const;
+
+  int Kind = 4;
+  QString SheetKind;
+  QString chartCaption() const { return m_caption; }
+  Workbook *book() const { return m_book; }
+  Sheet *sheet() const { return m_sheet; }
+  // Where chart windows go; none: top-level windows.
+  void setMdiArea(QMdiArea *area) { m_mdi = area; }
+  QMdiArea *mdiArea() const { return m_mdi; }
+  // Rule editor (tests replace the modal rule dialog): rule text, full list -> new text.
+  std::function<QString(const QString &, bool)> ruleEditor;
+  // Sheet column index carried by a grid cell; -1 when none.
+  int cellSheetCol(int row, int col) const;
+  QString cellText(int row, int col) const;
+  void setCellText(int row, int col, const QString &text);
+
+  QLabel *lblAllColumns, *lblSelectedColumns;
+  QListWidget *asgAllColumns;
+  QTableWidget *asgSelectedColumns;
+  QPushButton *sbtnAddOne, *sbtnAddAll, *sbtnRemoveOne, *sbtnRemoveAll;
+  QPushButton *btnModifyRules, *btnOK, *btnCancel;
+  QGroupBox *gbSpecEntry, *gbSubgroupSize, *gbStdDevBy, *gbChartArrangement;
+  QRadioButton *rbBySpec, *rbByTolerance;
+  QRadioButton *rbSingleColumn, *rbSubgroupsInRow, *rbSubgroupsInCol;
+  QRadioButton *rbByRange, *rbByStdDev, *rbByPooledStdDev;
+  QRadioButton *rbOneChartEachItem, *rbChartGuiding, *rbArrangeCharts, *rbMergeCharts;
+
+ public slots:
+  void sbtnAddOneClick();
+  void sbtnAddAllClick();
+  void sbtnRemoveOneClick();
+  void sbtnRemoveAllClick();
+  void rbBySpecClick();
+  void rbByToleranceClick();
+  void rbSingleColumnClick();
+  void rbSubgroupsInRowClick();
+  void rbSubgroupsInColClick();
+  void rbMergeChartsClick();
+  void asgSelectedColumnsDblClick(int row, int col);
+  void btnModifyRulesClick();
+  void btnOKClick();
+  void btnCancelClick();
+
+ protected:
+  void languageApplied() override;
+
+ private:
+  // Layout (frmsettings_layout.cpp).
+  void buildLayout();
+  // Grid helpers (frmsettings_items.cpp).
+  void ResetItemGrid();
+  QStringList headerKeys() const;
+  void WriteHeaderCaptions();
+  int itemRowCount() const { return m_gridRows - 2; }
+  int lastItemRow() const { return m_gridRows - 1; }
+  void setRowCount(int rows);
+  void appendItemRow();
+  void removeItemRow(int row);
+  void setReference(int row, int col, const QString &text, int sheetCol);
+  void setEditable(int row, int col, const QString &text, bool editable);
+  void clearRow(int row);
+  bool isSharedColumn(int col) const;
+  void subgroupOptionClicked();
+  void SwitchSpecEntry(bool toTolerance);
+  void selectCell(int row, int col);
+  void failAt(int row, int col, const QString &key);
+  bool ValidateSpecification();
+  bool ValidateAttributeRow(int row);
+  bool itemRowHasName(int row) const;
+  bool BehavesAsMultiTitleSheet() const;
+  void rulesCellEdit(int row);
+  bool m_wasSingleColumn = false;
+  bool m_wasMerged = false;
+  bool m_byTolerance = false;
+
+  QString m_caption;
+  QPointer<Workbook> m_book;
+  Sheet *m_sheet = nullptr;
+  QPointer<QMdiArea> m_mdi;
+  int m_gridRows = 3;
+};
+
+// The entry of every chart command: "NoData" when the active sheet has no data column, else the
+// shared dialog, modal. `mdi` receives the chart windows.
+void ShowAnalysisSettings(Workbook *book, Sheet *sheet, const QString &caption, int kind, QMdiArea *mdi);
+// The one dialog instance (created on first use).
+TfrmSettings *SettingsDialog();

@@ -1,0 +1,249 @@
+#include "ui/charts/frmcharts.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "analysis/tchartv.h"
+#include "app/appsettings.h"
+#include "app/language.h"
+#include "app/messages.h"
+#include "charts/tchartpage.h"
+#include "charts/tchartview.h"
+#include "ui/analysis/dispatch.h"
+#include "ui/common/filedialogs.h"
+
+namespace {
+QPushButton *Button(QWidget *parent, const char *name, const QString &text) {
+  auto *b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QAction *MenuAction(QMenu *menu, const char *name, const QString &text) {
+  QAction *a = menu->addAction(text);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+// The language text of `key`, or `fallback` when the language file lacks it.
+QString TextOr(const char *key, const QString &fallback) {
+  const QString t = LangText(QString::fromLatin1(key));
+  return t.isEmpty() ? fallback : t;
+}
+}  // namespace
+
+TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<const AnalysisItems> items,
+                       QWidget *parent)
+    : TBaseForm(parent), Kind(kind), SingleItem(singleItem), Centred(centred), m_items(std::move(items)) {
+  setObjectName(QStringLiteral("frmCharts"));
+  setWindowFlags(Qt::Window);
+  if (!m_items) m_items = std::make_shared<const AnalysisItems>();
+  m_page = new TChartPage(this);
+  Chart1 = new TChartView(m_page, this);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  // The variables kinds; the other analysis objects arrive with their analyses.
+  if (kind == 0 || kind == 1 || (kind >= 4 && kind <= 9)) {
+    m_chartV = new TChartV(this);
+    m_chartV->SetCpkLevels(AppSetting(QStringLiteral("CpkLevelString")));
+  }
+
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  btnFirst = Button(Panel2, "btnFirst", QStringLiteral("|<<"));
+  btnPrevious = Button(Panel2, "btnPrevious", QStringLiteral("<<"));
+  btnNext = Button(Panel2, "btnNext", QStringLiteral(">>"));
+  btnLast = Button(Panel2, "btnLast", QStringLiteral(">>|"));
+  auto *nav = new QHBoxLayout(Panel2);
+  nav->setContentsMargins(0, 0, 0, 0);
+  for (QPushButton *b : {btnFirst, btnPrevious, btnNext, btnLast}) nav->addWidget(b);
+  btnReport = Button(this, "btnReport", QStringLiteral("报表(&R)..."));
+  btnReport->setEnabled(false);  // the chart report arrives with the report module
+  btnClose = Button(this, "btnClose", QStringLiteral("关闭(&C)"));
+
+  auto *bottom = new QHBoxLayout;
+  bottom->addWidget(Panel2);
+  bottom->addStretch();
+  bottom->addWidget(btnReport);
+  bottom->addWidget(btnClose);
+  auto *main = new QVBoxLayout(this);
+  main->setContentsMargins(2, 2, 2, 4);
+  main->addWidget(Chart1, 1);
+  main->addLayout(bottom);
+  Panel2->setVisible(!SingleItem);
+
+  pmnChart = new QMenu(this);
+  pmnChart->setObjectName(QStringLiteral("pmnChart"));
+  mnuBackColor = MenuAction(pmnChart, "mnuBackColor", QStringLiteral("背景颜色(&B)..."));
+  mnuChangeTitle = MenuAction(pmnChart, "mnuChangeTitle", QStringLiteral("更改标题(&T)..."));
+  pmnChart->addSeparator();
+  mnuSaveAs = MenuAction(pmnChart, "mnuSaveAs", QStringLiteral("另存为图片(&S)..."));
+  mnuCopy = MenuAction(pmnChart, "mnuCopy", QStringLiteral("复制(&C)"));
+  mnuPrint = MenuAction(pmnChart, "mnuPrint", QStringLiteral("打印(&P)"));
+  connect(Chart1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &pos) { pmnChart->popup(Chart1->viewport()->mapToGlobal(pos)); });
+
+  connect(btnFirst, &QPushButton::clicked, this, &TfrmCharts::btnFirstClick);
+  connect(btnPrevious, &QPushButton::clicked, this, &TfrmCharts::btnPreviousClick);
+  connect(btnNext, &QPushButton::clicked, this, &TfrmCharts::btnNextClick);
+  connect(btnLast, &QPushButton::clicked, this, &TfrmCharts::btnLastClick);
+  connect(btnClose, &QPushButton::clicked, this, &TfrmCharts::btnCloseClick);
+  connect(mnuBackColor, &QAction::triggered, this, &TfrmCharts::mnuBackColorClick);
+  connect(mnuChangeTitle, &QAction::triggered, this, &TfrmCharts::mnuChangeTitleClick);
+  connect(mnuSaveAs, &QAction::triggered, this, &TfrmCharts::mnuSaveAsClick);
+  connect(mnuCopy, &QAction::triggered, this, &TfrmCharts::mnuCopyClick);
+  connect(mnuPrint, &QAction::triggered, this, &TfrmCharts::mnuPrintClick);
+
+  colourPicker = [this](const QColor &c) { return QColorDialog::getColor(c, this); };
+  savePathPicker = [this] {
+    QStringList filters;
+    filters << LangText(QStringLiteral("bmpFile")) << LangText(QStringLiteral("jpgFile"))
+            << TextOr("pngFile", QStringLiteral("PNG (*.png)|*.png")) << LangText(QStringLiteral("wmfFile"))
+            << LangText(QStringLiteral("emfFile"));
+    filters.removeAll(QString());
+    QString path;
+    return SaveFileDialog(filters.join(','), QString(), QString(), path, this) ? path : QString();
+  };
+  printerPicker = [this]() -> QPrinter * {
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    // Without a default printer the user picks one (or a PDF file).
+    if (printer->printerName().isEmpty() && printer->outputFormat() == QPrinter::NativeFormat) {
+      QPrintDialog dialog(printer, this);
+      if (dialog.exec() != QDialog::Accepted) {
+        delete printer;
+        return nullptr;
+      }
+    }
+    return printer;
+  };
+}
+
+TfrmCharts::~TfrmCharts() { delete m_chartV; }
+
+void TfrmCharts::showEvent(QShowEvent *event) {
+  TBaseForm::showEvent(event);
+  if (!m_shown) {
+    m_shown = true;
+    FormShow();
+  }
+}
+
+void TfrmCharts::FormShow() {
+  mnuBackColor->setText(TextOr("frmChartsBackColor", mnuBackColor->text()));
+  mnuChangeTitle->setText(TextOr("frmChartsChangeTitle", mnuChangeTitle->text()));
+  mnuSaveAs->setText(TextOr("frmChartsSaveAs", mnuSaveAs->text()));
+  mnuCopy->setText(TextOr("frmChartsCopy", mnuCopy->text()));
+  mnuPrint->setText(TextOr("frmChartsPrint", mnuPrint->text()));
+  btnReport->setText(TextOr("frmChartsReport", btnReport->text()));
+  btnClose->setText(TextOr("frmChartsClose", btnClose->text()));
+  BackColour = ColourFromSetting(AppSetting(QStringLiteral("ChartColor")));
+  m_page->setBackgroundColour(BackColour);
+  Panel2->setVisible(!SingleItem);
+  if (!SingleItem) {
+    CurrentRow = 2;
+    ShowCurrentItem();
+  }
+}
+
+void TfrmCharts::ShowCurrentItem() {
+  const int rows = m_items->gridRowCount();
+  btnFirst->setEnabled(CurrentRow != 2);
+  btnLast->setEnabled(CurrentRow + 1 != rows);
+  btnNext->setEnabled(CurrentRow < rows - 1);
+  btnPrevious->setEnabled(CurrentRow > 2);
+  if (Kind != 14 && Kind != 21) BuildItemForKind(this, CurrentRow);
+  m_page->setBackgroundColour(BackColour);
+}
+
+void TfrmCharts::btnFirstClick() {
+  CurrentRow = 2;
+  ShowCurrentItem();
+}
+
+void TfrmCharts::btnPreviousClick() {
+  if (CurrentRow <= 2) return;
+  --CurrentRow;
+  ShowCurrentItem();
+}
+
+void TfrmCharts::btnNextClick() {
+  if (CurrentRow >= m_items->gridRowCount() - 1) return;
+  ++CurrentRow;
+  ShowCurrentItem();
+}
+
+void TfrmCharts::btnLastClick() {
+  CurrentRow = std::max(2, m_items->gridRowCount() - 1);
+  ShowCurrentItem();
+}
+
+void TfrmCharts::btnCloseClick() {
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TfrmCharts::reject() { btnCloseClick(); }
+
+void TfrmCharts::closeEvent(QCloseEvent *event) {
+  // The analysis object goes first: its hooks on the page must not outlive it.
+  delete m_chartV;
+  event->accept();
+}
+
+QColor TfrmCharts::ColourFromSetting(const QString &text) {
+  bool ok = false;
+  const long long v = text.trimmed().toLongLong(&ok);
+  if (!ok || v < 0 || v > 0xFFFFFF) return Qt::white;
+  return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QString TfrmCharts::ColourToSetting(const QColor &c) {
+  return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+void TfrmCharts::mnuBackColorClick() {
+  const QColor c = colourPicker ? colourPicker(m_page->backgroundColour()) : QColor();
+  if (!c.isValid()) return;
+  BackColour = c;
+  m_page->setBackgroundColour(c);
+  SetAppSetting(QStringLiteral("ChartColor"), ColourToSetting(c));
+}
+
+void TfrmCharts::mnuChangeTitleClick() { m_page->promptForTitle(); }
+
+bool TfrmCharts::SaveChartAsPicture(const QString &path) {
+  QString error;
+  if (m_page->exportTo(path, m_page->size().toSize(), &error)) return true;
+  // A name the writers do not know, or a failed write, is said, never passed over.
+  ShowInfo(LangText(QStringLiteral("SaveFileFailed")) + QStringLiteral("\n") + QFileInfo(path).fileName());
+  return false;
+}
+
+void TfrmCharts::mnuSaveAsClick() {
+  const QString path = savePathPicker ? savePathPicker() : QString();
+  if (!path.isEmpty()) SaveChartAsPicture(path);
+}
+
+void TfrmCharts::mnuCopyClick() { m_page->copyToClipboard(m_page->size().toSize()); }
+
+bool TfrmCharts::PrintChart(QPrinter *printer) {
+  return printer && m_page->print(printer, Chart1->logicalDpiX(), Chart1->logicalDpiY());
+}
+
+void TfrmCharts::mnuPrintClick() {
+  if (AskYesNo(LangText(QStringLiteral("IfPrint"))) != mrYes) return;
+  std::unique_ptr<QPrinter> printer(printerPicker ? printerPicker() : nullptr);
+  if (printer) PrintChart(printer.get());
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <QColor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "analysis/builders.h"
+#include "analysis/tchartv.h"
+#include "ui/common/tbaseform.h"
+
+class QAction;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QWidget;
+class TChartPage;
+class TChartView;
+
+// The window every analysis is drawn in: the chart filling the window, a bottom panel with the
+// navigation buttons (navigation windows only), the report and close buttons, and the chart's
+// pop-up menu (background colour, title, save as picture, copy, print). It owns its analysis
+// object and frees it when it closes. A navigation window steps through its own copy of the
+// settings dialog's items.
+class TfrmCharts : public TBaseForm {
+  Q_OBJECT
+ public:
+  TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<const AnalysisItems> items,
+             QWidget *parent = nullptr);
+  ~TfrmCharts() override;
+
+  const int Kind;
+  const bool SingleItem;
+  const bool Centred;
+  int CurrentRow = 2;
+  QColor BackColour = Qt::white;
+
+  const AnalysisItems &items() const { return *m_items; }
+  TChartPage *page() const { return m_page; }
+  // The analysis object of the variables kinds; null once the window closed.
+  TChartV *chartV() const { return m_chartV; }
+
+  void FormShow();
+  void ShowCurrentItem();
+  // Writes the chart by the file's extension (.bmp .jpg .png .svg .pdf); a failure is reported.
+  bool SaveChartAsPicture(const QString &path);
+  bool PrintChart(QPrinter *printer);
+  // "ChartColor" holds a colour as the integer 0x00BBGGRR.
+  static QColor ColourFromSetting(const QString &text);
+  static QString ColourToSetting(const QColor &c);
+
+  // Dialog hooks (tests answer them without opening dialogs).
+  std::function<QColor(const QColor &)> colourPicker;
+  std::function<QString()> savePathPicker;
+  std::function<QPrinter *()> printerPicker;  // null: cancelled; the window owns the printer
+
+  TChartView *Chart1;
+  QWidget *Panel2;
+  QPushButton *btnFirst, *btnPrevious, *btnNext, *btnLast, *btnReport, *btnClose;
+  QMenu *pmnChart;
+  QAction *mnuBackColor, *mnuChangeTitle, *mnuSaveAs, *mnuCopy, *mnuPrint;
+
+ public slots:
+  void btnFirstClick();
+  void btnPreviousClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnCloseClick();
+  void mnuBackColorClick();
+  void mnuChangeTitleClick();
+  void mnuSaveAsClick();
+  void mnuCopyClick();
+  void mnuPrintClick();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void reject() override;
+
+ private:
+  std::shared_ptr<const AnalysisItems> m_items;
+  TChartPage *m_page;
+  QPointer<TChartV> m_chartV;
+  bool m_shown = false;
+};

@@ -1,0 +1,163 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "analysis/builders.h"
+#include "analysis/tchartv.h"
+#include "analysisdialogfixture.h"
+#include "charts/tchartpage.h"
+#include "ui/analysis/dispatch.h"
+
+using DispatchTest = AnalysisDialogTest;
+
+namespace {
+QList<bool> NavigationEnabled(const TfrmCharts &w) {
+  return {w.btnFirst->isEnabled(), w.btnPrevious->isEnabled(), w.btnNext->isEnabled(),
+          w.btnLast->isEnabled()};
+}
+}  // namespace
+
+TEST(MergedTitles, FiveNamesJoinedMoreShortened) {
+  EXPECT_EQ(MergedItemList({"A", "B", "C", "D", "E"}), QStringLiteral("A , B , C , D , E"));
+  EXPECT_EQ(MergedItemList({"A", "B", "C", "D", "E", "F", "G"}), QStringLiteral("A , ... , G"));
+  EXPECT_EQ(MergedItemList({"A"}), QStringLiteral("A"));
+}
+
+TEST_F(DispatchTest, OneChartPerItemOpensAWindowForEachTitledByItsName) {
+  Sheet *s = singleSheet({"D1", "D2", "D3"}, {numbers(20), numbers(20, 11), numbers(20, 12)});
+  prepare(s, 4);
+  dlg->sbtnAddAllClick();
+  dlg->rbOneChartEachItem->setChecked(true);
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  ASSERT_EQ(windows.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const QString title = QStringLiteral("Xbar-R Chart - D%1").arg(i + 1);
+    EXPECT_EQ(windows[i]->windowTitle(), title);
+    EXPECT_TRUE(windows[i]->SingleItem);
+    EXPECT_FALSE(windows[i]->Panel2->isVisible());
+    ASSERT_TRUE(windows[i]->chartV());
+    EXPECT_EQ(windows[i]->chartV()->kindKey(), QStringLiteral("XR"));
+    EXPECT_EQ(windows[i]->chartV()->subgroupCount(), 4);
+    EXPECT_EQ(windows[i]->page()->title(), title);
+  }
+}
+
+TEST_F(DispatchTest, NavigationOverOneItemDisablesEveryButton) {
+  Sheet *s = singleSheet({"D1"}, {numbers(20)});
+  prepare(s, 6);
+  dlg->sbtnAddOneClick();
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(dlg->rbChartGuiding->isChecked());
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_TRUE(windows[0]->Panel2->isVisible());
+  EXPECT_EQ(NavigationEnabled(*windows[0]), QList<bool>({false, false, false, false}));
+  EXPECT_EQ(windows[0]->chartV()->kindKey(), QStringLiteral("IMR"));
+}
+
+TEST_F(DispatchTest, NavigationStepsThroughItsOwnCopyOfTheItems) {
+  Sheet *s = singleSheet({"D1", "D2", "D3"}, {numbers(20), numbers(20, 11), numbers(20, 12)});
+  prepare(s, 5);
+  dlg->sbtnAddAllClick();
+  dlg->setCellText(3, 2, "4");
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  TfrmCharts &w = *windows.at(0);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Xbar-R Chart - D1"));
+  EXPECT_EQ(NavigationEnabled(w), QList<bool>({false, false, true, true}));
+  // A later command resets the shared dialog; the window keeps stepping through its items.
+  prepare(s, 4, "Other");
+  dlg->sbtnRemoveAllClick();
+  w.btnNextClick();
+  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Xbar-R Chart - D2"));
+  EXPECT_EQ(w.chartV()->kindKey(), QStringLiteral("XS"));
+  EXPECT_EQ(w.chartV()->SubgroupSize, 4);
+  EXPECT_EQ(NavigationEnabled(w), QList<bool>({true, true, true, true}));
+  w.btnLastClick();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Xbar-R Chart - D3"));
+  EXPECT_EQ(NavigationEnabled(w), QList<bool>({true, true, false, false}));
+  w.btnFirstClick();
+  EXPECT_EQ(w.CurrentRow, 2);
+}
+
+TEST_F(DispatchTest, RowsAsSubgroupsMakeOneChartWithTheMergedTitle) {
+  QStringList titles;
+  QList<QStringList> columns;
+  for (int i = 0; i < 7; ++i) {
+    titles << QStringLiteral("C%1").arg(i + 1);
+    columns << numbers(6, 10 + i);
+  }
+  columns[2][3] = QStringLiteral("bad");  // row 4 holds a non-numeric cell: its subgroup is left out
+  Sheet *s = singleSheet(titles, columns);
+  prepare(s, 4);
+  dlg->sbtnAddAllClick();
+  dlg->rbSubgroupsInRow->click();
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Xbar-R Chart - C1 , ... , C7"));
+  EXPECT_TRUE(windows[0]->SingleItem);
+  TChartV *v = windows[0]->chartV();
+  EXPECT_EQ(v->SubgroupSize, 7);
+  EXPECT_EQ(v->subgroupCount(), 6);
+  EXPECT_EQ(v->leftOutCount(), 1);
+}
+
+TEST_F(DispatchTest, RunChartKeyFollowsTheNumberOfItems) {
+  Sheet *s = singleSheet({"A", "B"}, {numbers(8), numbers(8, 11)});
+  for (int items : {1, 2}) {
+    SCOPED_TRACE(items);
+    prepare(s, 0, "Run Chart(&R)...");
+    dlg->sbtnAddOneClick();
+    if (items == 2) {
+      dlg->asgAllColumns->setCurrentRow(1);
+      dlg->sbtnAddOneClick();
+    }
+    dlg->rbSubgroupsInRow->click();
+    QList<TfrmCharts *> windows;
+    ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+    EXPECT_EQ(windows.at(0)->chartV()->kindKey(), items == 1 ? "RunChart" : "SubgroupRunChart");
+    EXPECT_EQ(windows.at(0)->windowTitle(), items == 1 ? "Run Chart - A" : "Run Chart - A , B");
+  }
+}
+
+TEST_F(DispatchTest, ColumnsAsSubgroupsReadingNothingKeepsTheDialogOpen) {
+  Sheet *s = singleSheet({"A", "B"}, {numbers(5), numbers(5, 11)});
+  prepare(s, 4);
+  dlg->sbtnAddAllClick();
+  dlg->rbSubgroupsInCol->click();
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  EXPECT_EQ(windows.at(0)->chartV()->SubgroupSize, 5);
+  EXPECT_EQ(windows.at(0)->chartV()->subgroupCount(), 2);
+  // The first data cell emptied after the columns were listed: nothing is read.
+  s->setText(0, 1, QString());
+  windows.clear();
+  EXPECT_FALSE(DispatchAnalysis(*dlg, &windows));
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows[0]->page()->seriesCount(), 0);
+}
+
+TEST_F(DispatchTest, SpecOfItemAndSigmaMethod) {
+  AnalysisItems items;
+  items.kind = 1;
+  items.byTolerance = true;
+  items.rows = {{{}, {"A", 0}, {"5"}, {"10"}, {"0.25"}, {""}}};
+  ItemSpec spec = ReadSpecOfItem(items, 2);
+  EXPECT_DOUBLE_EQ(spec.usl, 10.25);
+  EXPECT_EQ(spec.lsl, MissingValue);
+  EXPECT_EQ(spec.ruleText, QStringLiteral("R0,R1-1-3"));
+  items.kind = 4;
+  items.rows = {{{}, {"A", 0}, {"5"}, {"R2-9"}}};
+  spec = ReadSpecOfItem(items, 2);
+  EXPECT_EQ(spec.ruleText, QStringLiteral("R2-9"));
+  EXPECT_EQ(spec.target, MissingValue);
+  EXPECT_EQ(SigmaMethodFor(items, 5), 3);
+  items.byStdDev = true;
+  EXPECT_EQ(SigmaMethodFor(items, 5), 2);
+  EXPECT_EQ(SigmaMethodFor(items, 1), 1);
+  items.byRange = true;
+  EXPECT_EQ(SigmaMethodFor(items, 5), 1);
+}

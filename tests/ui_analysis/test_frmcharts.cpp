@@ -1,0 +1,137 @@
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "analysis/tchartv.h"
+#include "analysisdialogfixture.h"
+#include "app/language.h"
+#include "charts/tchartpage.h"
+#include "ui/analysis/dispatch.h"
+#include "ui/data/frmdata.h"
+#include "ui/main/frmmain.h"
+
+namespace {
+struct ChartWindowTest : AnalysisDialogTest {
+  TfrmCharts *openXR() {
+    Sheet *s = singleSheet({"Diameter"}, {numbers(25)});
+    prepare(s, 4);
+    dlg->sbtnAddOneClick();
+    dlg->rbOneChartEachItem->setChecked(true);
+    QList<TfrmCharts *> windows;
+    EXPECT_TRUE(DispatchAnalysis(*dlg, &windows));
+    return windows.value(0);
+  }
+};
+}  // namespace
+
+TEST_F(ChartWindowTest, SaveAsWritesByExtensionAndReportsWhatItCannotWrite) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  for (const char *ext : {"png", "bmp", "jpg", "svg", "pdf"}) {
+    SCOPED_TRACE(ext);
+    const QString path = dir.filePath(QStringLiteral("chart.") + ext);
+    w->savePathPicker = [&] { return path; };
+    w->mnuSaveAs->trigger();
+    EXPECT_GT(QFileInfo(path).size(), 1000);
+  }
+  const QImage png(dir.filePath("chart.png"));
+  EXPECT_EQ(png.size(), w->page()->size().toSize());
+  EXPECT_TRUE(messages.recorder.infos.isEmpty());
+  // No writer for this name: nothing written, and the user is told.
+  const QString gif = dir.filePath("chart.gif");
+  EXPECT_FALSE(w->SaveChartAsPicture(gif));
+  EXPECT_FALSE(QFile::exists(gif));
+  ASSERT_EQ(messages.recorder.infos.size(), 1);
+  EXPECT_TRUE(messages.recorder.infos[0].startsWith(LangText("SaveFileFailed")));
+}
+
+TEST_F(ChartWindowTest, BackgroundColourIsSavedAndUsedByTheNextWindow) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->page()->backgroundColour(), QColor(Qt::white));
+  w->colourPicker = [](const QColor &) { return QColor(255, 255, 200); };
+  w->mnuBackColor->trigger();
+  EXPECT_EQ(w->page()->backgroundColour(), QColor(255, 255, 200));
+  EXPECT_EQ(setting("ChartColor"), QString::number(255 + 255 * 256 + 200 * 65536));
+  TfrmCharts *next = openXR();
+  EXPECT_EQ(next->page()->backgroundColour(), QColor(255, 255, 200));
+  // A value that is no colour gives white.
+  EXPECT_EQ(TfrmCharts::ColourFromSetting("blue"), QColor(Qt::white));
+}
+
+TEST_F(ChartWindowTest, TitlePrintAndClose) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  messages.recorder.inputAnswers << QStringLiteral("Line 3 diameters");
+  w->mnuChangeTitle->trigger();
+  EXPECT_EQ(w->page()->title(), QStringLiteral("Line 3 diameters"));
+
+  int asked = 0;
+  const QString pdf = dir.filePath("printed.pdf");
+  w->printerPicker = [&]() -> QPrinter * {
+    ++asked;
+    auto *p = new QPrinter(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(pdf);
+    return p;
+  };
+  messages.recorder.answers << mrNo;
+  w->mnuPrint->trigger();
+  EXPECT_EQ(messages.recorder.questions.value(messages.recorder.questions.size() - 1), LangText("IfPrint"));
+  EXPECT_EQ(asked, 0);
+  messages.recorder.answers << mrYes;
+  w->mnuPrint->trigger();
+  EXPECT_EQ(asked, 1);
+  EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+  QPointer<TChartV> analysis = w->chartV();
+  QPointer<TfrmCharts> window = w;
+  ASSERT_TRUE(analysis);
+  w->btnCloseClick();
+  EXPECT_TRUE(analysis.isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+// The main window's commands open the dialog for their kind; a sheet without data says so.
+TEST_F(ChartWindowTest, MainWindowCommandsOpenTheDialogForTheirKind) {
+  TfrmMain main;
+  main.NewWorkbook();
+  RegisterAnalysisCommands(main);
+  for (const char *name : {"actRunChart", "actCPKChart", "actXRChart", "actXSChart", "actIMRChart",
+                           "actXChart", "actRChart", "actSChart"})
+    EXPECT_TRUE(main.action(name)->isEnabled()) << name;
+  main.action("actXRChart")->trigger();
+  EXPECT_EQ(messages.recorder.infos.value(0), LangText("NoData"));
+
+  Sheet *s = main.activeSheet();
+  ASSERT_TRUE(s);
+  for (int r = 0; r < 10; ++r) s->setText(0, r + s->frozenRowCount(), QString::number(10 + r % 4));
+  int kind = -1;
+  QString caption;
+  int items = 0;
+  QTimer::singleShot(0, [&] {
+    TfrmSettings *d = SettingsDialog();
+    kind = d->Kind;
+    caption = d->windowTitle();
+    d->sbtnAddOneClick();
+    d->rbOneChartEachItem->setChecked(true);
+    d->btnOKClick();
+  });
+  main.action("actIMRChart")->trigger();
+  EXPECT_EQ(kind, 6);
+  EXPECT_EQ(caption, TfrmSettings::CleanCaption(main.action("actIMRChart")->text()));
+  for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+    if (auto *w = qobject_cast<TfrmCharts *>(sub->widget())) {
+      ++items;
+      EXPECT_EQ(w->chartV()->kindKey(), QStringLiteral("IMR"));
+    }
+  EXPECT_EQ(items, 1);
+  main.CloseAllChildren();
+}
