@@ -223,22 +223,27 @@ void TChartA::drawChart(const QString &caption) {
   const QPen centrePen = LinePen(Red, Qt::DashLine);
   const double x1 = std::max(0, k - 1);
   if (perPointLimits()) {
-    // Steps change half-way between points; a final pair carries the last point's limits to its x.
+    // Steps change half-way between points: each point's limit runs from half-way after the
+    // previous point (x = 0 for the first) to half-way before the next (x = k - 1 for the last).
+    // Drawn as a line through the step corners, so a point without limits is a clean gap.
     QVector<double> sx, su, sl;
-    sx.reserve(k + 1);
-    su.reserve(k + 1);
-    sl.reserve(k + 1);
+    sx.reserve(2 * k + k);
+    su.reserve(2 * k + k);
+    sl.reserve(2 * k + k);
     for (int i = 0; i < k; ++i) {
-      sx << (i == 0 ? 0.0 : i - 0.5);
-      su << m_ucl[i];
-      sl << m_lcl[i];
+      if (!Valid(m_ucl[i])) {
+        sx << i;
+        su << MissingValue;
+        sl << MissingValue;
+        continue;
+      }
+      sx << (i == 0 ? 0.0 : i - 0.5) << (i == k - 1 ? x1 : i + 0.5);
+      su << m_ucl[i] << m_ucl[i];
+      sl << m_lcl[i] << m_lcl[i];
     }
-    sx << x1;
-    su << m_ucl[k - 1];
-    sl << m_lcl[k - 1];
     const QPen stepPen = LinePen(Red, Qt::SolidLine);
-    m_series[srUCL] = page.addStairs(panel, sx, su, stepPen);
-    m_series[srLCL] = page.addStairs(panel, sx, sl, stepPen);
+    m_series[srUCL] = page.addLine(panel, sx, su, stepPen);
+    m_series[srLCL] = page.addLine(panel, sx, sl, stepPen);
     // The labels name the last limits that exist (the last point may be a gap).
     for (int i = k - 1; i >= 0; --i)
       if (Valid(m_ucl[i])) {

@@ -102,7 +102,11 @@ TEST(TChartA, ZeroInspectionQuantityLeavesAGap) {
   TChartPage page;
   ASSERT_TRUE(c.Draw(&page, "U", false, "u"));
   EXPECT_TRUE(c.series(TChartA::srPoints)->isEmptyPoint(1));
-  EXPECT_TRUE(c.series(TChartA::srUCL)->isEmptyPoint(1));
+  // Steps of points 1, 3 and 4 with a break for point 2: (0, 0.5) break (1.5, 2.5) (2.5, 3).
+  ChartSeries *ucl = c.series(TChartA::srUCL);
+  EXPECT_EQ(ucl->xs(), (QVector<double>{0, 0.5, 1, 1.5, 2.5, 2.5, 3}));
+  EXPECT_TRUE(ucl->isEmptyPoint(2));
+  EXPECT_EQ(ucl->segmentCount(), 2);
   EXPECT_FALSE(page.renderImage(QSize(600, 400)).isNull());
 }
 
@@ -139,10 +143,12 @@ TEST(TChartA, DrawsStepsAndMarksViolations) {
   ASSERT_TRUE(Make(c, {5, 10, 20, 30}, {50, 100, 200, 100}).Draw(&page, "P", false, "P chart"));
   ChartSeries *ucl = c.series(TChartA::srUCL);
   ASSERT_NE(ucl, nullptr);
-  EXPECT_TRUE(ucl->stairs());
-  // Limits change half-way between points; the last pair carries the last limits to the last x.
-  EXPECT_EQ(ucl->xs(), (QVector<double>{0, 0.5, 1.5, 2.5, 3}));
-  EXPECT_DOUBLE_EQ(ucl->y(4), ucl->y(3));
+  // Limits change half-way between points; the first starts at 0 and the last ends at its point.
+  EXPECT_EQ(ucl->xs(), (QVector<double>{0, 0.5, 0.5, 1.5, 1.5, 2.5, 2.5, 3}));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(ucl->y(2 * i), c.upperLimits()[i]);
+    EXPECT_DOUBLE_EQ(ucl->y(2 * i + 1), c.upperLimits()[i]);
+  }
   ChartSeries *points = c.series(TChartA::srPoints);
   EXPECT_EQ(points->marker(3).shape, MarkerShape::Star);  // 0.3 beyond its limit
   EXPECT_EQ(points->marker(0).shape, MarkerShape::Circle);
