@@ -1,0 +1,50 @@
+#include "analysis/builders_attribute.h"
+
+#include "analysis/tcharta.h"
+#include "app/language.h"
+#include "app/messages.h"
+#include "app/numbertext.h"
+#include "workbook/columnreaders.h"
+#include "workbook/sheet.h"
+
+QString AttributeDrawKey(int kind) {
+  switch (kind) {
+    case 10:
+      return QStringLiteral("P");
+    case 11:
+      return QStringLiteral("NP");
+    case 12:
+      return QStringLiteral("U");
+    case 13:
+      return QStringLiteral("C");
+    default:
+      return QString();
+  }
+}
+
+BuildResult BuildAttributeItem(const AnalysisItems &items, int row, TChartA &chart, TChartPage *page) {
+  BuildResult result;
+  result.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
+  result.drawKey = AttributeDrawKey(items.kind);
+  const Sheet *sheet = items.dataSheet();
+  const int countCol = items.cell(row, 1).sheetCol;
+  if (!sheet || countCol < 0 || !items.hasRow(row) || result.drawKey.isEmpty()) return result;
+  std::vector<int> counts, qtys;
+  if (!ReadColumnIntegers(*sheet, countCol, QStringLiteral("0+"), counts)) return result;
+  int sampleSize = int(MissingValue);
+  if (items.kind == 10 || items.kind == 12) {
+    const int qtyCol = items.cell(row, 2).sheetCol;
+    if (qtyCol < 0 || !ReadColumnIntegers(*sheet, qtyCol, QStringLiteral("0+"), qtys)) return result;
+  } else {
+    const int typed = TextToIntOrMissing(items.text(row, 2).trimmed());
+    if (IsValidInteger(typed)) sampleSize = typed;
+  }
+  chart.Counts = std::move(counts);
+  chart.InspectionQtys = std::move(qtys);
+  chart.SampleSize = sampleSize;
+  chart.RuleText = items.text(row, 3).trimmed();
+  result.read = true;
+  result.drawn = chart.Draw(page, result.drawKey, false, result.title);
+  if (!result.drawn) ShowInfo(chart.failureText());
+  return result;
+}
