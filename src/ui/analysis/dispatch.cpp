@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "analysis/builders_attribute.h"
 #include "analysis/tchartv.h"
 #include "ui/analysis/frmsettings.h"
 #include "ui/charts/frmcharts.h"
@@ -13,7 +14,8 @@ namespace {
 bool IsVariablesKind(int k) { return k == 0 || k == 1 || (k >= 4 && k <= 9); }
 
 // Kinds whose analysis and builder exist so far.
-bool HasItemBuilder(int k) { return IsVariablesKind(k); }
+bool IsAttributeKind(int k) { return k >= 10 && k <= 13; }
+bool HasItemBuilder(int k) { return IsVariablesKind(k) || IsAttributeKind(k); }
 }  // namespace
 
 TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
@@ -60,6 +62,8 @@ bool BuildVariablesByColumns(TfrmCharts *window) {
 
 void BuildItemForKind(TfrmCharts *window, int row) {
   if (IsVariablesKind(window->Kind)) BuildVariablesItem(row, window);
+  if (IsAttributeKind(window->Kind) && window->chartA())
+    window->setWindowTitle(BuildAttributeItem(window->items(), row, *window->chartA(), window->page()).title);
 }
 
 bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {

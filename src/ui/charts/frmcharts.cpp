@@ -57,6 +57,7 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
     m_chartV = new TChartV(this);
     m_chartV->SetCpkLevels(AppSetting(QStringLiteral("CpkLevelString")));
   }
+  if (kind >= 10 && kind <= 13) m_chartA = new TChartA(this);
 
   Panel2 = new QWidget(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -128,7 +129,10 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   };
 }
 
-TfrmCharts::~TfrmCharts() { delete m_chartV; }
+TfrmCharts::~TfrmCharts() {
+  delete m_chartV;
+  delete m_chartA;
+}
 
 void TfrmCharts::showEvent(QShowEvent *event) {
   TBaseForm::showEvent(event);
@@ -199,6 +203,7 @@ void TfrmCharts::reject() { btnCloseClick(); }
 void TfrmCharts::closeEvent(QCloseEvent *event) {
   // The analysis object goes first: its hooks on the page must not outlive it.
   delete m_chartV;
+  delete m_chartA;
   event->accept();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/builders.h"
+#include "analysis/tcharta.h"
 #include "analysis/tchartv.h"
 #include "ui/common/tbaseform.h"
 
@@ -38,6 +39,8 @@ class TfrmCharts : public TBaseForm {
   TChartPage *page() const { return m_page; }
   // The analysis object of the variables kinds; null once the window closed.
   TChartV *chartV() const { return m_chartV; }
+  // The analysis object of the attribute kinds (10-13); null otherwise or once closed.
+  TChartA *chartA() const { return m_chartA; }
 
   void FormShow();
   void ShowCurrentItem();
@@ -80,5 +83,6 @@ class TfrmCharts : public TBaseForm {
   std::shared_ptr<const AnalysisItems> m_items;
   TChartPage *m_page;
   QPointer<TChartV> m_chartV;
+  QPointer<TChartA> m_chartA;
   bool m_shown = false;
 };
