@@ -120,7 +120,7 @@ void TChartV::drawCpkChart(const QString &caption) {
   const struct {
     double x;
     const char *label;
-    bool spec;
+    bool specLimit;
   } lines[] = {{LSL, "LSL", true},
                {Target, "Target", true},
                {USL, "USL", true},
@@ -129,8 +129,8 @@ void TChartV::drawCpkChart(const QString &caption) {
                {m_stats.mean + 3 * m_stats.sigmaOverall, "+3Sigma", false}};
   for (const auto &l : lines) {
     if (!Valid(l.x)) continue;
-    ChartSeries *s = page.addVerticalLine(panel, l.x, 0, tallest * (l.spec ? SpecHeight : SigmaHeight),
-                                          QString::fromLatin1(l.label), l.spec ? specPen : sigmaPen);
+    ChartSeries *s = page.addVerticalLine(panel, l.x, 0, tallest * (l.specLimit ? SpecHeight : SigmaHeight),
+                                          QString::fromLatin1(l.label), l.specLimit ? specPen : sigmaPen);
     s->setTrackable(false);
   }
   // Room above the tallest line for its label, inside the frame.
