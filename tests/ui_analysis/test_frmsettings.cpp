@@ -252,3 +252,23 @@ TEST_F(FrmSettingsTest, ArrowTargetCentreFromTheColumns) {
   EXPECT_FALSE(dlg->ValidateItems());
   EXPECT_EQ(dlg->asgSelectedColumns->currentColumn(), 5);
 }
+
+// Renders the dialog for Xbar-R over a multi-header sheet of several characteristics into the
+// build tree (settings-dialog-xr-<language>.png) for a look by eye.
+TEST_F(FrmSettingsTest, PictureOfXbarRWithSeveralItems) {
+  Sheet *s = multiSheet({"Diameter", "Width", "Height", "Bore depth", "Flatness"}, {},
+                        {numbers(25), numbers(25, 5), numbers(25, 7), numbers(25, 3), numbers(25, 1)});
+  for (const char *language : {"ChineseGB", "English"}) {
+    useLanguage(language);
+    dlg = std::make_unique<TfrmSettings>();
+    prepare(s, 4, QStringLiteral("均值-极差控制图(&X)..."));
+    dlg->setCellText(3, 2, "4");
+    dlg->show();
+    QApplication::processEvents();
+    const QImage image = dlg->grab().toImage();
+    ASSERT_EQ(itemRows(), 5);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QStringLiteral(VAROMET_BIN_DIR "/settings-dialog-xr-%1.png").arg(language)));
+    dlg->hide();
+  }
+}

@@ -153,9 +153,17 @@ void TfrmSettings::sbtnAddOneClick() {
 void TfrmSettings::sbtnAddAllClick() {
   ResetItemGrid();
   selectCell(2, 1);
-  const bool dup = Kind == 2 || Kind == 3 || Kind == 20;
+  // The list holds each sheet column once and the grid starts empty, so no duplicate can arise;
+  // the shared cells are settled once at the end (linear in the number of columns).
   asgSelectedColumns->setUpdatesEnabled(false);
-  for (int i = 0; i < asgAllColumns->count(); ++i) AddColumnToItems(i, dup);
+  m_bulkAdding = true;
+  for (int i = 0; i < asgAllColumns->count(); ++i) AddColumnToItems(i, true);
+  m_bulkAdding = false;
+  if (asgAllColumns->count() > 0) {
+    const int row = asgSelectedColumns->currentRow(), col = asgSelectedColumns->currentColumn();
+    UpdateSharedCells();
+    selectCell(row, col);
+  }
   asgSelectedColumns->setUpdatesEnabled(true);
   WriteHeaderCaptions();
 }

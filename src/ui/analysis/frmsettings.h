@@ -121,6 +121,7 @@ class TfrmSettings : public TBaseForm {
   bool m_wasSingleColumn = false;
   bool m_wasMerged = false;
   bool m_byTolerance = false;
+  bool m_bulkAdding = false;
 
   QString m_caption;
   QPointer<Workbook> m_book;

@@ -60,6 +60,11 @@ void TfrmSettings::WriteHeaderCaptions() {
     item->setTextAlignment(Qt::AlignCenter);
     item->setData(kLiteralMark, key);
     asgSelectedColumns->setItem(1, c + 1, item);
+    // Value columns as wide as their caption.
+    if (c + 1 > ReferenceColumnCount()) {
+      const int need = asgSelectedColumns->fontMetrics().horizontalAdvance(text) * 12 / 10 + 16;
+      asgSelectedColumns->setColumnWidth(c + 1, std::max(95, need));
+    }
   }
 }
 
@@ -78,8 +83,8 @@ void TfrmSettings::ResetItemGrid() {
   g->setColumnHidden(0, true);
   WriteHeaderCaptions();
   clearRow(2);
-  // Reference columns wide enough for "[AB] - title"; value columns narrower.
-  for (int c = 1; c < g->columnCount(); ++c) g->setColumnWidth(c, c <= ReferenceColumnCount() ? 150 : 95);
+  // Reference columns wide enough for "[AB] - title"; value columns follow their captions.
+  for (int c = 1; c <= ReferenceColumnCount() && c < g->columnCount(); ++c) g->setColumnWidth(c, 150);
 }
 
 bool TfrmSettings::isSharedColumn(int col) const {
@@ -230,7 +235,7 @@ void TfrmSettings::AddColumnToItems(int listRow, bool allowDuplicates) {
     col = 1;
   }
   setReference(row, col, name, sheetCol);
-  UpdateSharedCells();
+  if (!m_bulkAdding) UpdateSharedCells();
   SetItemDefaults(row, sheetCol);
   selectCell(row, col + 1);
 }

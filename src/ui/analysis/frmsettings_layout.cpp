@@ -37,6 +37,7 @@ void TfrmSettings::buildLayout() {
   asgSelectedColumns->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed);
   asgSelectedColumns->setMinimumWidth(420);
+  asgSelectedColumns->horizontalHeader()->setStretchLastSection(true);
 
   sbtnAddOne = Named(new QPushButton(QStringLiteral(">"), this), "sbtnAddOne");
   sbtnAddAll = Named(new QPushButton(QStringLiteral(">>"), this), "sbtnAddAll");
