@@ -19,6 +19,10 @@ int CmdChart(QStringList args);
 bool IsAttributeKind(const QString &kind);
 int CmdStatsAttribute(QStringList args);
 int CmdChartAttribute(QStringList args);
+// stats and chart of the Pareto, correlation, arrow-target and basic graphs.
+bool IsOtherKind(const QString &kind);
+int CmdStatsOther(QStringList args);
+int CmdChartOther(QStringList args);
 
 // Commands that draw need a GUI application; without a display it renders offscreen.
 bool CommandDraws(const QString &name);

@@ -75,6 +75,9 @@ int main(int argc, char **argv) {
     PrintUsage(stdout);
     return 0;
   }
+  // Pareto, correlation, arrow-target and basic graphs share stats and chart with the control charts.
+  if ((cmd == "stats" || cmd == "chart") && IsOtherKind(PeekOption(args, "--kind")))
+    return cmd == "stats" ? CmdStatsOther(args) : CmdChartOther(args);
   for (const CliCommand &c : Commands)
     if (cmd == c.name) return c.run(args);
   PrintError(QStringLiteral("unknown command \"%1\"").arg(cmd));

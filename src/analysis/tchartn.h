@@ -1,0 +1,40 @@
+#pragma once
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+class ChartSeries;
+class TChartPage;
+
+// The point, line and area graphs of one column's numbers in sheet order, labelled 1 ... n.
+// No numbers: Draw refuses (NoData) and the page keeps its title over an empty plot.
+class TChartN : public QObject {
+  Q_OBJECT
+ public:
+  explicit TChartN(QObject *parent = nullptr);
+  ~TChartN() override;
+
+  int Decimals = 0;  // set before SetValues
+  void SetValues(const std::vector<double> &values);
+  const std::vector<double> &Values() const { return m_values; }
+  QString ValueFormat() const { return m_format; }
+
+  // Key "Point", "Line" or "Area".
+  bool Draw(TChartPage *chart, const QString &key, const QString &caption);
+  QString failureText() const { return m_failure; }
+  ChartSeries *series() const { return m_series; }
+
+ private:
+  TChartPage *m_page = nullptr;
+  std::vector<double> m_values;
+  QString m_format = QStringLiteral("0");
+  QString m_failure;
+  ChartSeries *m_series = nullptr;
+  QList<QMetaObject::Connection> m_hooks;
+};
+
+// The report's table: "Seq", "Value"; one row per value in the value format.
+QVector<QStringList> BuildResultTable(const TChartN &chart);

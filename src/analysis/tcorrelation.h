@@ -1,0 +1,70 @@
+#pragma once
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+#include "app/missingvalue.h"
+
+class ChartSeries;
+class TChartPage;
+
+// The correlation chart: the scatter of Y against X with the least-squares line of Y on X and a
+// statistics box (samples, regression formula, R-squared, the two means).
+//
+// Pairs are taken by position over the X values. Y values beyond the X count are left out of
+// everything, the Y mean included, so the line passes through the centre of the plotted points.
+// Fewer Y than X values: Draw refuses (YShorterThanX) and the plot stays empty. No spread in X
+// (Sxx = 0): the points are drawn without a line, formula and R-squared read "N/A". No spread
+// in Y only: the line is level (slope 0) and R-squared reads "N/A".
+class TCorrelation : public QObject {
+  Q_OBJECT
+ public:
+  enum class Failure { None, UnknownKind, NoData, YShorterThanX };
+
+  explicit TCorrelation(QObject *parent = nullptr);
+  ~TCorrelation() override;
+
+  QString XName, YName;
+  std::vector<double> XValues, YValues;
+  void SetXDecimals(int d);
+  void SetYDecimals(int d);
+  QString XFormat() const { return m_xFormat; }
+  QString YFormat() const { return m_yFormat; }
+
+  // Key "Correlation" also installs the title double-click.
+  bool Draw(TChartPage *chart, const QString &key, const QString &caption);
+
+  Failure failure() const { return m_failure; }
+  QString failureText() const;
+  int n() const { return m_n; }
+  double XMean = MissingValue, YMean = MissingValue, R = MissingValue;
+  double slope() const { return m_slope; }
+  double intercept() const { return m_intercept; }
+  double rSquared() const { return IsValidValue(R) ? R * R : MissingValue; }
+  // The statistics box: caption, names and values as shown.
+  QString statisticsCaption() const { return m_caption; }
+  const QStringList &statisticsNames() const { return m_names; }
+  const QStringList &statisticsValues() const { return m_values; }
+  QString formula() const { return m_values.value(1); }
+  // "%.2f * x" followed by " + a", " - |a|" or nothing for a = 0.
+  static QString FormulaText(double slope, double intercept);
+
+ private:
+  void compute();
+  void drawChart(const QString &caption);
+
+  TChartPage *m_page = nullptr;
+  QString m_xFormat = QStringLiteral("0.00"), m_yFormat = QStringLiteral("0.00");
+  Failure m_failure = Failure::None;
+  int m_n = 0;
+  double m_slope = MissingValue, m_intercept = MissingValue;
+  QString m_caption;
+  QStringList m_names, m_values;
+  QList<QMetaObject::Connection> m_hooks;
+};
+
+// The report's table: "Seq", X name, Y name; one row per pair in the column formats.
+QVector<QStringList> BuildResultTable(const TCorrelation &chart);

@@ -1,0 +1,62 @@
+#pragma once
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+class ChartSeries;
+class TChartPage;
+
+// The Pareto chart: rows of item names with frequencies are grouped by exact name, the groups
+// sorted by total (equal totals keep their first-appearance order), the tail after the group
+// that reaches ThresholdPercent merged into "Others" when at least two groups follow it, and
+// drawn as bars of the totals with the cumulative percentage line on a 0-100 % axis.
+//
+// All frequencies 0 leave the percentages undefined: Draw refuses with AllFrequenciesZero and
+// the page keeps its title over an empty plot. No rows at all draw the empty axes.
+class TPareto : public QObject {
+  Q_OBJECT
+ public:
+  enum class Failure { None, UnknownKind, LengthMismatch, NegativeFrequency, AllFrequenciesZero };
+  struct Group {
+    QString name;
+    long long total = 0;
+    double percent = 0;
+    long long cumTotal = 0;
+    double cumPercent = 0;
+  };
+
+  explicit TPareto(QObject *parent = nullptr);
+  ~TPareto() override;
+
+  // Inputs.
+  QStringList ItemNames;
+  std::vector<int> ItemFrequencies;  // one per name
+  double ThresholdPercent = 95;
+
+  // Key "Pareto" draws; forReport is not used. False when the inputs cannot make a chart.
+  bool Draw(TChartPage *chart, const QString &key, bool forReport, const QString &caption);
+
+  Failure failure() const { return m_failure; }
+  QString failureText() const;  // language text for the user
+  long long FrequencyTotal = 0;
+  const std::vector<Group> &groups() const { return m_groups; }
+  ChartSeries *bars() const { return m_bars; }
+  ChartSeries *cumulativeLine() const { return m_line; }
+
+ private:
+  bool compute();
+  void drawChart(const QString &caption);
+
+  TChartPage *m_page = nullptr;
+  Failure m_failure = Failure::None;
+  std::vector<Group> m_groups;
+  ChartSeries *m_bars = nullptr, *m_line = nullptr;
+  QList<QMetaObject::Connection> m_hooks;
+};
+
+// The report's table, laid transposed: rows "Items", "Frequencies", "Percent(%)",
+// "FrequenciesAddUp", "PercentAddUp(%)"; column j + 1 holds group j.
+QVector<QStringList> BuildResultTable(const TPareto &chart);

@@ -1,0 +1,382 @@
+// varomet-cli stats / chart for the Pareto, correlation, arrow-target and basic graphs: columns
+// read as the chart window's builders read them, computed and drawn by the same analysis objects.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSize>
+#include <cmath>
+#include <memory>
+
+#include "analysis/seriescolours.h"
+#include "analysis/tarrowtarget.h"
+#include "analysis/tchartg.h"
+#include "analysis/tchartn.h"
+#include "analysis/tcorrelation.h"
+#include "analysis/tpareto.h"
+#include "app/missingvalue.h"
+#include "app/numbertext.h"
+#include "charts/tchartpage.h"
+#include "cli/clicommands.h"
+#include "workbook/columnreaders.h"
+#include "workbook/projectfile.h"
+#include "workbook/sheet.h"
+#include "workbook/sheetcsv.h"
+#include "workbook/workbook.h"
+
+namespace {
+const char *const Usage =
+    "(--kind Pareto --column LABELS --freq-column FREQS [--threshold 95] | --kind Correlation --column X "
+    "--y-column Y | --kind ArrowTarget --column X --y-column Y [--x0 V --y0 V --ring V] | --kind "
+    "Point|Line|Area|Bar|Pie --column C) (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
+
+struct Input {
+  Workbook book;
+  Sheet csvSheet;
+  const Sheet *sheet = nullptr;
+  bool letters = false;  // project sheets name columns by letter, CSV files by number
+};
+
+struct Request {
+  QString kind;
+  QStringList columns, yColumns;  // ArrowTarget charts take several pairs (one merged chart)
+  QString freqColumn;
+  double threshold = 95, x0 = MissingValue, y0 = MissingValue, ring = MissingValue;
+};
+
+// A column by its title, else by its number (1 = first) in a CSV file or its letter on a sheet.
+int FindColumn(const Sheet &sheet, const QString &column, bool letters) {
+  const int first = sheet.frozenColCount(), last = sheet.usedColCount();
+  for (int c = first; c < last; ++c)
+    if (sheet.text(c, 0).trimmed() == column.trimmed()) return c;
+  bool ok = false;
+  const int number = column.toInt(&ok);
+  if (!letters && ok && number >= 1 && first + number - 1 < last) return first + number - 1;
+  if (letters && !column.isEmpty() && column.size() <= 2) {
+    int v = 0;
+    for (QChar ch : column.toUpper()) {
+      if (ch < 'A' || ch > 'Z') return -1;
+      v = v * 26 + (ch.unicode() - 'A' + 1);
+    }
+    if (first + v - 1 < last) return first + v - 1;
+  }
+  return -1;
+}
+
+bool LoadInput(const QString &csv, const QString &project, const QString &sheetText, Input &in,
+               QString &error) {
+  if (csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
+    error = QStringLiteral("give either --csv FILE or --project FILE --sheet S");
+    return false;
+  }
+  if (!csv.isEmpty()) {
+    in.csvSheet.setDataFormat(SheetKinds::SingleTitle);
+    in.csvSheet.setFrozenCounts(0, 1);
+    if (!ImportSheetCsv(csv, in.csvSheet, &error)) return false;
+    in.sheet = &in.csvSheet;
+    return true;
+  }
+  in.letters = true;
+  if (!OpenProject(in.book, project)) {
+    error = QStringLiteral("cannot read %1").arg(project);
+    return false;
+  }
+  bool isIndex = false;
+  const int index = sheetText.toInt(&isIndex);
+  if (isIndex) in.sheet = in.book.sheet(index);
+  for (int i = 0; i < in.book.sheetCount() && !in.sheet; ++i)
+    if (in.book.sheet(i)->caption() == sheetText) in.sheet = in.book.sheet(i);
+  if (!in.sheet) error = QStringLiteral("no sheet \"%1\" in %2").arg(sheetText, project);
+  return in.sheet != nullptr;
+}
+
+int Column(const Input &in, const QString &name, QString &error) {
+  const int c = FindColumn(*in.sheet, name, in.letters);
+  if (c < 0) error = QStringLiteral("no column \"%1\"").arg(name);
+  return c;
+}
+
+bool Numbers(const Input &in, const QString &name, std::vector<double> &out, QString &error) {
+  const int c = Column(in, name, error);
+  if (c < 0) return false;
+  if (ReadColumnNumbers(*in.sheet, c, QStringLiteral("-0+"), out)) return true;
+  error = QStringLiteral("column \"%1\" holds a cell that is not a number").arg(name);
+  return false;
+}
+
+bool NumberOption(QStringList &args, const QString &name, double &value, QString &error) {
+  QString text;
+  if (!TakeOption(args, name, text)) {
+    error = QStringLiteral("%1 is missing its value").arg(name);
+    return false;
+  }
+  if (text.isEmpty()) return true;
+  if (!IsNumericText(text.trimmed())) {
+    error = QStringLiteral("%1 must be a number").arg(name);
+    return false;
+  }
+  value = TextToFloatOrMissing(text.trimmed());
+  return true;
+}
+
+// Every "--name VALUE" in order.
+bool TakeAll(QStringList &args, const QString &name, QStringList &values) {
+  for (int i = args.indexOf(name); i >= 0; i = args.indexOf(name)) {
+    if (i + 1 >= args.size()) return false;
+    values << args[i + 1];
+    args.remove(i, 2);
+  }
+  return true;
+}
+
+bool ParseRequest(QStringList &args, Request &req, Input &in, bool chart, QString &error) {
+  QString csv, project, sheetText;
+  if (!TakeOption(args, "--kind", req.kind) || !TakeOption(args, "--csv", csv) ||
+      !TakeOption(args, "--project", project) || !TakeOption(args, "--sheet", sheetText) ||
+      !TakeAll(args, "--column", req.columns) || !TakeAll(args, "--y-column", req.yColumns) ||
+      !TakeOption(args, "--freq-column", req.freqColumn)) {
+    error = QStringLiteral("an option is missing its value");
+    return false;
+  }
+  if (!NumberOption(args, "--threshold", req.threshold, error) ||
+      !NumberOption(args, "--x0", req.x0, error) || !NumberOption(args, "--y0", req.y0, error) ||
+      !NumberOption(args, "--ring", req.ring, error))
+    return false;
+  const bool pairs = req.kind == "Correlation" || req.kind == "ArrowTarget";
+  const int most = req.kind == "ArrowTarget" && chart ? 1000 : 1;
+  if (req.columns.isEmpty() || req.columns.size() > most) {
+    error = most == 1 ? QStringLiteral("give one --column") : QStringLiteral("give --column for every item");
+    return false;
+  }
+  if (pairs && req.yColumns.size() != req.columns.size()) {
+    error = QStringLiteral("a %1 chart takes a --y-column for every --column").arg(req.kind);
+    return false;
+  }
+  if (!pairs && !req.yColumns.isEmpty()) {
+    error = QStringLiteral("a %1 chart takes no --y-column").arg(req.kind);
+    return false;
+  }
+  if ((req.kind == "Pareto") == req.freqColumn.isEmpty()) {
+    error = QStringLiteral("--freq-column belongs to a Pareto chart, which needs it");
+    return false;
+  }
+  if (!args.isEmpty()) {
+    error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
+    return false;
+  }
+  return LoadInput(csv, project, sheetText, in, error);
+}
+
+QJsonValue Number(double v) {
+  return std::isfinite(v) && IsValidValue(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
+}
+
+void PrintJson(const QJsonObject &o) {
+  std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+// Reads, sets the inputs, draws (page may be null) and gives the results; false with the
+// reason in `error` (reading) or the analysis' own text in `refused`.
+struct Outcome {
+  bool ok = false;
+  QString readError, refused;
+  QJsonObject json;
+  std::unique_ptr<QObject> analysis;  // drawn pages paint through it until exported
+};
+
+Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString &title) {
+  Outcome o;
+  QString &error = o.readError;
+  if (req.kind == "Pareto") {
+    const int labels = Column(in, req.columns.front(), error), freqs = Column(in, req.freqColumn, error);
+    if (labels < 0 || freqs < 0) return o;
+    auto &c = *new TPareto;
+    o.analysis.reset(&c);
+    if (!ReadColumnIntegers(*in.sheet, freqs, QStringLiteral("0+"), c.ItemFrequencies)) {
+      error = QStringLiteral("column \"%1\" holds a cell that is not a whole number of at least 0")
+                  .arg(req.freqColumn);
+      return o;
+    }
+    c.ItemNames = ReadColumnTexts(*in.sheet, labels);
+    c.ThresholdPercent = req.threshold;
+    if (!(o.ok = c.Draw(page, req.kind, false, title))) o.refused = c.failureText();
+    QJsonArray groups;
+    for (const TPareto::Group &g : c.groups())
+      groups.append(QJsonObject{{"name", g.name},
+                                {"total", double(g.total)},
+                                {"percent", Number(g.percent)},
+                                {"cum_total", double(g.cumTotal)},
+                                {"cum_percent", Number(g.cumPercent)}});
+    o.json = {{"total", double(c.FrequencyTotal)}, {"groups", groups}};
+    return o;
+  }
+  if (req.kind == "Correlation") {
+    auto &c = *new TCorrelation;
+    o.analysis.reset(&c);
+    if (!Numbers(in, req.columns.front(), c.XValues, error) ||
+        !Numbers(in, req.yColumns.front(), c.YValues, error))
+      return o;
+    c.XName = req.columns.front();
+    c.YName = req.yColumns.front();
+    c.SetXDecimals(DecimalPlaces(c.XValues));
+    c.SetYDecimals(DecimalPlaces(c.YValues));
+    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
+    o.json = {{"n", c.n()},
+              {"xmean", Number(c.XMean)},
+              {"ymean", Number(c.YMean)},
+              {"r", Number(c.R)},
+              {"slope", Number(c.slope())},
+              {"intercept", Number(c.intercept())},
+              {"rsq", Number(c.rSquared())},
+              {"formula", c.formula()}};
+    return o;
+  }
+  if (req.kind == "ArrowTarget") {
+    auto &c = *new TArrowTarget;
+    o.analysis.reset(&c);
+    std::vector<double> allX, allY;
+    for (int i = 0; i < req.columns.size(); ++i) {
+      std::vector<double> xs, ys;
+      if (!Numbers(in, req.columns[i], xs, error) || !Numbers(in, req.yColumns[i], ys, error)) return o;
+      allX.insert(allX.end(), xs.begin(), xs.end());
+      allY.insert(allY.end(), ys.begin(), ys.end());
+      c.XNames << req.columns[i];
+      c.YNames << req.yColumns[i];
+      c.Colours << SeriesColour(i);
+      c.XValues.push_back(std::move(xs));
+      c.YValues.push_back(std::move(ys));
+    }
+    c.SetXDecimals(DecimalPlaces(c.XValues.front()));
+    c.SetYDecimals(DecimalPlaces(c.YValues.front()));
+    // What the settings dialog proposes, unless given.
+    const ArrowTargetCentre proposed = ComputeArrowTargetCentre(allX, allY);
+    c.X0 = IsValidValue(req.x0) ? req.x0 : proposed.x0Value;
+    c.Y0 = IsValidValue(req.y0) ? req.y0 : proposed.y0Value;
+    c.RingDistance = IsValidValue(req.ring) ? req.ring : proposed.ringValue;
+    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
+    QJsonArray inside;
+    if (o.ok)
+      for (int n : c.InsideCounts().front()) inside.append(n);
+    o.json = {{"x0", Number(c.X0)},
+              {"y0", Number(c.Y0)},
+              {"ring", Number(c.RingDistance)},
+              {"max_distance", Number(c.MaxDistance())},
+              {"ring_count", c.RingCount()},
+              {"count", o.ok ? c.PointCounts().front() : 0},
+              {"inside", inside},
+              {"outside", o.ok ? c.OutsideCounts().front() : 0}};
+    return o;
+  }
+  if (req.kind == "Point" || req.kind == "Line" || req.kind == "Area") {
+    std::vector<double> values;
+    if (!Numbers(in, req.columns.front(), values, error)) return o;
+    auto &c = *new TChartN;
+    o.analysis.reset(&c);
+    c.Decimals = DecimalPlaces(values);
+    c.SetValues(values);
+    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
+    QJsonArray a;
+    for (double v : c.Values()) a.append(Number(v));
+    o.json = {{"values", a}};
+    return o;
+  }
+  const int col = Column(in, req.columns.front(), error);
+  if (col < 0) return o;
+  auto &c = *new TChartG;
+  o.analysis.reset(&c);
+  c.SetTexts(ReadColumnTexts(*in.sheet, col));
+  if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
+  QJsonArray cats;
+  for (int i = 0; i < c.Categories().size(); ++i)
+    cats.append(QJsonObject{{"text", c.Categories()[i]},
+                            {"count", c.Counts()[std::size_t(i)]},
+                            {"percent", Number(c.Percents()[std::size_t(i)])}});
+  o.json = {{"categories", cats}};
+  return o;
+}
+
+QString KindCaption(const Request &req) {
+  if (req.kind == "Pareto")
+    return QStringLiteral("Pareto Chart - %1 : %2").arg(req.columns.front(), req.freqColumn);
+  if (req.kind == "Correlation" || (req.kind == "ArrowTarget" && req.columns.size() == 1))
+    return QStringLiteral("%1 Chart - %2 and %3")
+        .arg(req.kind == "ArrowTarget" ? "Arrow-Target" : req.kind, req.columns.front(),
+             req.yColumns.front());
+  if (req.kind == "ArrowTarget") return QStringLiteral("Arrow-Target Chart");
+  return QStringLiteral("%1 Graph - %2").arg(req.kind, req.columns.front());
+}
+}  // namespace
+
+bool IsOtherKind(const QString &kind) {
+  static const QStringList kinds = {"Pareto", "Correlation", "ArrowTarget", "Point",
+                                    "Line",   "Area",        "Bar",         "Pie"};
+  return kinds.contains(kind);
+}
+
+int CmdStatsOther(QStringList args) {
+  Request req;
+  Input in;
+  QString error;
+  if (!ParseRequest(args, req, in, false, error)) {
+    PrintError(error);
+    PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(Usage));
+    return 1;
+  }
+  const Outcome o = Run(req, in, nullptr, QString());
+  if (!o.readError.isEmpty()) {
+    PrintError(o.readError);
+    return 1;
+  }
+  if (!o.ok) {
+    PrintJson({{"error", o.refused}});
+    return 1;
+  }
+  PrintJson(o.json);
+  return 0;
+}
+
+int CmdChartOther(QStringList args) {
+  QString out, widthText, heightText, title;
+  if (!TakeOption(args, "--out", out) || !TakeOption(args, "--width", widthText) ||
+      !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", title)) {
+    PrintError("an option is missing its value");
+    return 1;
+  }
+  bool wOk = true, hOk = true;
+  const int width = widthText.isEmpty() ? 1200 : widthText.toInt(&wOk);
+  const int height = heightText.isEmpty() ? 800 : heightText.toInt(&hOk);
+  if (!wOk || !hOk || width < 100 || height < 100 || width > 20000 || height > 20000) {
+    PrintError("--width and --height must be whole numbers of pixels from 100 to 20000");
+    return 1;
+  }
+  Request req;
+  Input in;
+  QString error;
+  if (out.isEmpty()) error = QStringLiteral("--out FILE is required");
+  if (!error.isEmpty() || !ParseRequest(args, req, in, true, error)) {
+    PrintError(error);
+    PrintError(
+        QStringLiteral("usage: varomet-cli chart %1 (ArrowTarget: several --column/--y-column pairs "
+                       "make one merged chart) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H] "
+                       "[--title T]")
+            .arg(Usage));
+    return 1;
+  }
+  if (title.isEmpty()) title = KindCaption(req);
+  TChartPage page;
+  page.setSize(QSizeF(width, height));
+  const Outcome o = Run(req, in, &page, title);
+  if (!o.readError.isEmpty()) {
+    PrintError(o.readError);
+    return 1;
+  }
+  if (!o.ok) {
+    PrintJson({{"error", o.refused}});
+    return 1;
+  }
+  if (!page.exportTo(out, QSize(width, height), &error)) {
+    PrintError(error.isEmpty() ? QStringLiteral("cannot write %1").arg(out) : error);
+    return 1;
+  }
+  PrintOut(out);
+  return 0;
+}
