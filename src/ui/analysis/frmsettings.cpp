@@ -250,9 +250,9 @@ void TfrmSettings::btnOKClick() {
 
 void TfrmSettings::btnCancelClick() { reject(); }
 
-TfrmSettings *SettingsDialog() {
+TfrmSettings *SettingsDialog(QWidget *parent) {
   static QPointer<TfrmSettings> dialog;
-  if (!dialog) dialog = new TfrmSettings(QApplication::activeWindow());
+  if (!dialog) dialog = new TfrmSettings(parent ? parent : QApplication::activeWindow());
   return dialog;
 }
 
@@ -261,7 +261,7 @@ void ShowAnalysisSettings(Workbook *book, Sheet *sheet, const QString &caption, 
     ShowInfo(LangText(QStringLiteral("NoData")));
     return;
   }
-  TfrmSettings *dlg = SettingsDialog();
+  TfrmSettings *dlg = SettingsDialog(mdi ? mdi->window() : nullptr);
   dlg->setMdiArea(mdi);
   dlg->prepare(book, sheet, caption, kind);
   dlg->exec();

@@ -133,5 +133,5 @@ class TfrmSettings : public TBaseForm {
 // The entry of every chart command: "NoData" when the active sheet has no data column, else the
 // shared dialog, modal. `mdi` receives the chart windows.
 void ShowAnalysisSettings(Workbook *book, Sheet *sheet, const QString &caption, int kind, QMdiArea *mdi);
-// The one dialog instance (created on first use).
-TfrmSettings *SettingsDialog();
+// The one dialog instance (created on first use, owned by `parent`).
+TfrmSettings *SettingsDialog(QWidget *parent = nullptr);
