@@ -135,3 +135,18 @@ TEST_F(ChartWindowTest, MainWindowCommandsOpenTheDialogForTheirKind) {
   EXPECT_EQ(items, 1);
   main.CloseAllChildren();
 }
+
+// The navigation window as shown, for a look by eye (chart-window-xr.png in the build tree).
+TEST_F(ChartWindowTest, PictureOfANavigationWindow) {
+  Sheet *s = singleSheet({"Diameter", "Width"}, {numbers(40), numbers(40, 5)});
+  prepare(s, 4);
+  dlg->sbtnAddAllClick();
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  TfrmCharts *w = windows.at(0);
+  w->resize(900, 620);
+  QApplication::processEvents();
+  const QImage image = w->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(QStringLiteral(VAROMET_BIN_DIR "/chart-window-xr.png")));
+}
