@@ -44,7 +44,6 @@ void EnableRadio(QRadioButton *b, bool on) {
 
 TfrmSettings::TfrmSettings(QWidget *parent) : TBaseForm(parent) {
   setObjectName(QStringLiteral("frmSettings"));
-  setWindowTitle(QStringLiteral("分析设置"));
   buildLayout();
   ruleEditor = [](const QString &text, bool full) { return SelectRules(text, full, true); };
   ResetItemGrid();
