@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "analysis/builders_attribute.h"
+#include "analysis/builders_other.h"
 #include "analysis/tchartv.h"
 #include "ui/analysis/frmsettings.h"
 #include "ui/charts/frmcharts.h"
@@ -15,7 +16,19 @@ bool IsVariablesKind(int k) { return k == 0 || k == 1 || (k >= 4 && k <= 9); }
 
 // Kinds whose analysis and builder exist so far.
 bool IsAttributeKind(int k) { return k >= 10 && k <= 13; }
-bool HasItemBuilder(int k) { return IsVariablesKind(k) || IsAttributeKind(k); }
+bool IsOtherKind(int k) { return k == 2 || k == 3 || (k >= 15 && k <= 20); }
+bool HasItemBuilder(int k) { return IsVariablesKind(k) || IsAttributeKind(k) || IsOtherKind(k); }
+
+// Pareto, correlation, basic graphs and arrow target: the builder of the window's kind.
+BuildResult BuildOtherItem(TfrmCharts *w, int row) {
+  const AnalysisItems &items = w->items();
+  if (w->pareto()) return BuildParetoItem(items, row, *w->pareto(), w->page());
+  if (w->correlation()) return BuildCorrelationItem(items, row, *w->correlation(), w->page());
+  if (w->chartN()) return BuildValueGraphItem(items, row, *w->chartN(), w->page());
+  if (w->chartG()) return BuildTextGraphItem(items, row, *w->chartG(), w->page());
+  if (w->arrowTarget()) return BuildArrowTargetItem(items, row, *w->arrowTarget(), w->page());
+  return BuildResult();
+}
 }  // namespace
 
 TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
@@ -64,6 +77,7 @@ void BuildItemForKind(TfrmCharts *window, int row) {
   if (IsVariablesKind(window->Kind)) BuildVariablesItem(row, window);
   if (IsAttributeKind(window->Kind) && window->chartA())
     window->setWindowTitle(BuildAttributeItem(window->items(), row, *window->chartA(), window->page()).title);
+  if (IsOtherKind(window->Kind)) window->setWindowTitle(BuildOtherItem(window, row).title);
 }
 
 bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
@@ -84,6 +98,12 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
       return BuildVariablesByColumns(open(true, true));
     case AnalysisItems::Subgroups::EachColumn:
       break;
+  }
+  if (kind == 20 && items->mergeCharts) {
+    TfrmCharts *w = open(true, true);
+    if (w->arrowTarget())
+      w->setWindowTitle(BuildArrowTargetMerged(*items, *w->arrowTarget(), w->page()).title);
+    return true;
   }
   if (dialog.rbOneChartEachItem->isChecked()) {
     for (int row = items->firstRow(); row <= items->lastRow(); ++row)

@@ -11,6 +11,8 @@ void RegisterAnalysisCommands(TfrmMain &main) {
   static const std::pair<const char *, int> kCommands[] = {
       {"actRunChart", 0}, {"actCPKChart", 1}, {"actXRChart", 4}, {"actXSChart", 5},
       {"actIMRChart", 6}, {"actXChart", 7},   {"actRChart", 8},  {"actSChart", 9},
+      {"actParetoChart", 2}, {"actCorrelationChart", 3}, {"actPointChart", 15}, {"actLineChart", 16},
+      {"actAreaChart", 17}, {"actBarChart", 18}, {"actPieChart", 19}, {"actArrowTargetChart", 20},
   };
   TfrmMain *window = &main;
   for (const auto &[name, kind] : kCommands) {

@@ -58,6 +58,11 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
     m_chartV->SetCpkLevels(AppSetting(QStringLiteral("CpkLevelString")));
   }
   if (kind >= 10 && kind <= 13) m_chartA = new TChartA(this);
+  if (kind == 2) m_pareto = new TPareto(this);
+  if (kind == 3) m_correlation = new TCorrelation(this);
+  if (kind >= 15 && kind <= 17) m_chartN = new TChartN(this);
+  if (kind == 18 || kind == 19) m_chartG = new TChartG(this);
+  if (kind == 20) m_arrowTarget = new TArrowTarget(this);
 
   Panel2 = new QWidget(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -132,6 +137,11 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
 TfrmCharts::~TfrmCharts() {
   delete m_chartV;
   delete m_chartA;
+  delete m_pareto;
+  delete m_correlation;
+  delete m_chartN;
+  delete m_chartG;
+  delete m_arrowTarget;
 }
 
 void TfrmCharts::showEvent(QShowEvent *event) {
@@ -204,6 +214,11 @@ void TfrmCharts::closeEvent(QCloseEvent *event) {
   // The analysis object goes first: its hooks on the page must not outlive it.
   delete m_chartV;
   delete m_chartA;
+  delete m_pareto;
+  delete m_correlation;
+  delete m_chartN;
+  delete m_chartG;
+  delete m_arrowTarget;
   event->accept();
 }
 

@@ -5,7 +5,12 @@
 #include <memory>
 
 #include "analysis/builders.h"
+#include "analysis/tarrowtarget.h"
 #include "analysis/tcharta.h"
+#include "analysis/tchartg.h"
+#include "analysis/tchartn.h"
+#include "analysis/tcorrelation.h"
+#include "analysis/tpareto.h"
 #include "analysis/tchartv.h"
 #include "ui/common/tbaseform.h"
 
@@ -41,6 +46,12 @@ class TfrmCharts : public TBaseForm {
   TChartV *chartV() const { return m_chartV; }
   // The analysis object of the attribute kinds (10-13); null otherwise or once closed.
   TChartA *chartA() const { return m_chartA; }
+  // Pareto (2), correlation (3), value graphs (15-17), text graphs (18-19), arrow target (20).
+  TPareto *pareto() const { return m_pareto; }
+  TCorrelation *correlation() const { return m_correlation; }
+  TChartN *chartN() const { return m_chartN; }
+  TChartG *chartG() const { return m_chartG; }
+  TArrowTarget *arrowTarget() const { return m_arrowTarget; }
 
   void FormShow();
   void ShowCurrentItem();
@@ -84,5 +95,10 @@ class TfrmCharts : public TBaseForm {
   TChartPage *m_page;
   QPointer<TChartV> m_chartV;
   QPointer<TChartA> m_chartA;
+  QPointer<TPareto> m_pareto;
+  QPointer<TCorrelation> m_correlation;
+  QPointer<TChartN> m_chartN;
+  QPointer<TChartG> m_chartG;
+  QPointer<TArrowTarget> m_arrowTarget;
   bool m_shown = false;
 };
