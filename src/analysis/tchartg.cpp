@@ -82,8 +82,8 @@ bool TChartG::Draw(TChartPage *chart, const QString &key, const QString &caption
     m_series = chart->addBars(panel, xs, ys, 0.6, BarFill, outline);
   } else {
     // A pie has no scale: the frame stays, the axes carry no ticks.
-    p->xAxis().labelsVisible = false;
-    p->yAxis().labelsVisible = false;
+    p->xAxis().visible = false;
+    p->yAxis().visible = false;
     QList<QColor> colours;
     for (int i = 0; i < SeriesColourCount; ++i) colours << SeriesColour(i).lighter(150);
     colours.front() = BarFill;
