@@ -66,7 +66,7 @@ QString TArrowTarget::failureText() const {
       return LangText("NoValuesToChart");
     case Failure::YShorterThanX:
       return LangText("YShorterThanX");
-    case Failure::InvalidCentre:
+    case Failure::InvalidValue:
       return LangText("InvalidData");
     case Failure::InvalidRingDistance:
       return LangText("InvalidRingDistance");
@@ -173,13 +173,20 @@ bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &ca
     m_failure = Failure::UnknownKind;
   else if (m_failure == Failure::None && !anyHit)
     m_failure = Failure::NoData;
-  else if (m_failure == Failure::None && (!Finite(X0) || !Finite(Y0)))
-    m_failure = Failure::InvalidCentre;
+  else if (m_failure == Failure::None && !(Finite(X0) && Finite(Y0) && FiniteHits()))
+    m_failure = Failure::InvalidValue;
   else if (m_failure == Failure::None && !(Finite(RingDistance) && RingDistance > 0))
     m_failure = Failure::InvalidRingDistance;
   if (m_failure != Failure::None) return false;
   compute();
   if (chart) drawChart();
+  return true;
+}
+
+bool TArrowTarget::FiniteHits() const {
+  for (std::size_t i = 0; i < XValues.size(); ++i)
+    for (std::size_t j = 0; j < XValues[i].size(); ++j)
+      if (!Finite(XValues[i][j]) || !Finite(YValues[i][j])) return false;
   return true;
 }
 

@@ -29,14 +29,15 @@ ArrowTargetCentre ComputeArrowTargetCentre(const std::vector<double> &xs, const 
 //
 // A hit at distance d counts from ring round(d / RingDistance) (halves to even) outwards.
 // A ring distance that is not a positive number leaves the ring count undefined: Draw refuses
-// (InvalidRingDistance) and nothing is plotted. Items whose Y column is shorter than X are
+// (InvalidRingDistance) and nothing is plotted; so does a centre or hit that is not a finite number
+// (InvalidValue). Items whose Y column is shorter than X are
 // refused as well (every X needs its Y); Y values beyond the X count are left out.
 // The plotted square reaches MaxDistance from the centre, or the outermost ring when that lies
 // further out, so no ring is cut by the frame.
 class TArrowTarget : public QObject {
   Q_OBJECT
  public:
-  enum class Failure { None, UnknownKind, NoData, YShorterThanX, InvalidCentre, InvalidRingDistance };
+  enum class Failure { None, UnknownKind, NoData, YShorterThanX, InvalidValue, InvalidRingDistance };
   static constexpr int MaxRings = 6;
 
   explicit TArrowTarget(QObject *parent = nullptr);
@@ -74,6 +75,7 @@ class TArrowTarget : public QObject {
   const QList<QRectF> &paintedBoxes() const { return m_painted; }
 
  private:
+  bool FiniteHits() const;
   void compute();
   void drawChart();
   void placeBoxes();

@@ -74,7 +74,10 @@ TEST(TArrowTarget, RefusesUndefinedRings) {
   OneItem(t, {1}, {1}, 1);
   t.X0 = MissingValue;
   EXPECT_FALSE(t.Draw(&page, "ArrowTarget", "T"));
-  EXPECT_EQ(t.failure(), TArrowTarget::Failure::InvalidCentre);
+  EXPECT_EQ(t.failure(), TArrowTarget::Failure::InvalidValue);
+  OneItem(t, {1, HUGE_VAL}, {1, 2}, 1);
+  EXPECT_FALSE(t.Draw(&page, "ArrowTarget", "T"));
+  EXPECT_EQ(t.failure(), TArrowTarget::Failure::InvalidValue);
   // A hit on the centre: the ring count is 0 and the square still has a size.
   OneItem(t, {0}, {0}, 1);
   ASSERT_TRUE(t.Draw(&page, "ArrowTarget", "T"));
