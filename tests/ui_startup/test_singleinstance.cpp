@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/inifile.h"
+
+// Starts the real program twice from a private copy: the second copy must end at once, silently.
+TEST(Startup, SecondCopyEndsAtOnceAndTheFirstWritesItsLanguage) {
+  const QString exe = QStringLiteral(VAROMET_BIN_DIR "/varomet");
+  if (!QFileInfo::exists(exe)) GTEST_SKIP() << "program not built";
+  QTemporaryDir folder, runtime;
+  const QString copy = folder.filePath("varomet");
+  ASSERT_TRUE(QFile::copy(exe, copy));
+  QFile::setPermissions(copy, QFile::permissions(exe));
+  for (const char *name : {"English.lng", "ChineseGB.lng", "ChineseBig5.lng", "Language.ini"})
+    QFile::copy(QStringLiteral(VAROMET_BIN_DIR "/") + name, folder.filePath(name));
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("LANG", "zh_TW.UTF-8");
+  env.insert("LC_ALL", "zh_TW.UTF-8");
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(copy, {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  // The first copy holds the lock once it is up; its settings then carry the system language.
+  const QString apps = folder.filePath("Apps.ini");
+  for (int i = 0; i < 200 && IniReadString(apps, "Application", "Language").isEmpty(); ++i) QThread::msleep(100);
+  EXPECT_EQ(IniReadString(apps, "Application", "Language"), "ChineseBig5");
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(copy, {});
+  ASSERT_TRUE(second.waitForStarted(10000));
+  EXPECT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.kill();
+  first.waitForFinished(5000);
+}
