@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAROMET_TESTS=ON -DVAROMET_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j2
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
