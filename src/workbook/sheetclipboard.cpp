@@ -1,84 +1,105 @@
 #include "workbook/sheetclipboard.h"
 
-#include <QStringList>
+#include <algorithm>
 
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 
-QString CopyTabText(const Sheet &sheet, const QRect &r) {
-  const QRect range = r.normalized();
-  QString out;
-  for (int row = range.top(); row <= range.bottom(); ++row) {
-    for (int c = range.left(); c <= range.right(); ++c) {
-      if (c > range.left()) out += '\t';
-      QString t = sheet.text(c, row);
-      if (t.contains('\t') || t.contains('\n') || t.contains('\r') || t.contains('"')) {
-        t.replace("\"", "\"\"");
-        t = "\"" + t + "\"";
-      }
-      out += t;
+namespace {
+QString QuoteCell(const QString &cell) {
+  bool quote = cell.startsWith('"');
+  for (const QChar ch : cell)
+    if (ch == '\t' || ch == '\n' || ch == '\r') {
+      quote = true;
+      break;
     }
-    out += '\n';
+  if (!quote) return cell;
+  QString out;
+  out.reserve(cell.size() + 2);
+  out += '"';
+  for (const QChar ch : cell) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+  return out;
+}
+}  // namespace
+
+QString CopyTabText(const Sheet &sheet, const QRect &range) {
+  const QRect r = range.normalized();
+  QString out;
+  for (int row = r.top(); row <= r.bottom(); ++row) {
+    for (int col = r.left(); col <= r.right(); ++col) {
+      if (col > r.left()) out += '\t';
+      out += QuoteCell(sheet.text(col, row));
+    }
+    out += QStringLiteral("\r\n");
   }
   return out;
 }
 
-namespace {
-QList<QStringList> ParseTabText(const QString &text) {
-  QList<QStringList> rows;
+QVector<QStringList> ParseTabText(const QString &text) {
+  QVector<QStringList> rows;
   QStringList row;
   QString cell;
   const int n = text.size();
   int i = 0;
-  bool cellStart = true;
+  bool rowOpen = false;  // something (even an empty cell) has been read since the last line end
+  auto endRow = [&] {
+    row.append(cell);
+    cell.clear();
+    rows.append(row);
+    row.clear();
+    rowOpen = false;
+  };
   while (i < n) {
-    const QChar c = text[i];
-    if (cellStart && c == '"') {
-      // Quoted cell: runs to the closing quote; "" is one quote.
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            cell += '"';
-            i += 2;
+    const QChar ch = text[i];
+    if (ch == '"' && cell.isEmpty()) {
+      // A quoted cell runs to the quote that is followed by a separator or the end; a quote
+      // anywhere else leaves the text as it is (plain cells may hold quotes).
+      int j = i + 1;
+      QString quoted;
+      bool closed = false;
+      while (j < n) {
+        if (text[j] == '"') {
+          if (j + 1 < n && text[j + 1] == '"') {
+            quoted += '"';
+            j += 2;
             continue;
           }
-          ++i;
+          closed = j + 1 == n || text[j + 1] == '\t' || text[j + 1] == '\n' || text[j + 1] == '\r';
           break;
         }
-        cell += text[i++];
+        quoted += text[j++];
       }
-      cellStart = false;
-      continue;
+      if (closed) {
+        cell = quoted;
+        i = j + 1;
+        rowOpen = true;
+        continue;
+      }
     }
-    cellStart = false;
-    if (c == '\t') {
-      row << cell;
+    if (ch == '\t') {
+      row.append(cell);
       cell.clear();
-      cellStart = true;
-    } else if (c == '\r' || c == '\n') {
-      row << cell;
-      cell.clear();
-      rows << row;
-      row.clear();
-      cellStart = true;
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      rowOpen = true;
+    } else if (ch == '\r' || ch == '\n') {
+      endRow();
+      if (ch == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
     } else {
-      cell += c;
+      cell += ch;
+      rowOpen = true;
     }
     ++i;
   }
-  if (!cellStart || !cell.isEmpty() || !row.isEmpty()) {
-    row << cell;
-    rows << row;
-  }
+  if (rowOpen || !cell.isEmpty() || !row.isEmpty()) endRow();
   return rows;
 }
-}  // namespace
 
 QRect PasteTabText(Sheet &sheet, int col, int row, const QString &text) {
-  const QList<QStringList> rows = ParseTabText(text);
+  const QVector<QStringList> rows = ParseTabText(text);
   if (rows.isEmpty()) return QRect();
   EditScope scope(sheet.book());
   int width = 0;

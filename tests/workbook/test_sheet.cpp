@@ -82,7 +82,7 @@ TEST(SheetUndo, PasteOfABlockIsOneStep) {
   EXPECT_EQ(b.sheet->usedRowCount(), 2);
   EXPECT_EQ(b.sheet->usedColCount(), 2);
   b.book.undoStack()->redo();
-  EXPECT_EQ(CopyTabText(*b.sheet, QRect(0, 1, 3, 3)), "1\t2\t3\n4\t\"a\tb\"\t6\n7\t8\t9\n");
+  EXPECT_EQ(CopyTabText(*b.sheet, QRect(0, 1, 3, 3)), "1\t2\t3\r\n4\t\"a\tb\"\t6\r\n7\t8\t9\r\n");
 }
 
 TEST(SheetUndo, ProgramBatchIsOneStep) {

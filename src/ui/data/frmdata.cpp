@@ -18,9 +18,9 @@
 #include "ui/data/datasheetmodel.h"
 #include "ui/data/sheetgridview.h"
 #include "ui/data/sheetselectionmodel.h"
-#include "ui/data/tsvtext.h"
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
+#include "workbook/sheetclipboard.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
@@ -251,7 +251,7 @@ QRect TfrmData::usedClip(const QRect &rect) const {
 void TfrmData::copy() {
   const Sheet *s = m_book->activeSheet();
   if (!s) return;
-  QApplication::clipboard()->setText(TsvFromRange(*s, usedClip(selectionRect())));
+  QApplication::clipboard()->setText(CopyTabText(*s, usedClip(selectionRect())));
 }
 
 void TfrmData::cut() {
@@ -264,7 +264,7 @@ void TfrmData::cut() {
     return;
   }
   const QRect r = usedClip(selectionRect());
-  QApplication::clipboard()->setText(TsvFromRange(*s, r));
+  QApplication::clipboard()->setText(CopyTabText(*s, r));
   {
     EditScope scope(m_book);
     s->clearRange(r);
@@ -276,7 +276,7 @@ void TfrmData::cut() {
 bool TfrmData::paste() {
   Sheet *s = m_book->activeSheet();
   if (!s) return false;
-  const QVector<QStringList> rows = ParseTsv(QApplication::clipboard()->text());
+  const QVector<QStringList> rows = ParseTabText(QApplication::clipboard()->text());
   if (rows.isEmpty()) return false;
   const QRect sel = selectionRect();
   const int left = sel.left(), top = sel.top();

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "ui/data/tsvtext.h"
 #include "workbook/sheet.h"
+#include "workbook/sheetclipboard.h"
 
 namespace {
 
-struct TsvCase {
+struct TabTextCase {
   const char *name;
   QString text;
   QVector<QStringList> rows;
 };
 
-TEST(TsvText, ParsesWhatSpreadsheetsPutOnTheClipboard) {
-  const TsvCase cases[] = {
+TEST(TabText, ParsesWhatSpreadsheetsPutOnTheClipboard) {
+  const TabTextCase cases[] = {
       {"crlf rows, trailing line end", "1\t2\r\n3\t4\r\n", {{"1", "2"}, {"3", "4"}}},
       {"lf and a last row without line end", "a\tb\nc", {{"a", "b"}, {"c"}}},
       {"lone cr ends a row", "a\rb\r", {{"a"}, {"b"}}},
@@ -25,16 +25,16 @@ TEST(TsvText, ParsesWhatSpreadsheetsPutOnTheClipboard) {
       {"quote not followed by a separator is plain", "\"a\"b\tc", {{"\"a\"b", "c"}}},
       {"nothing", "", {}},
   };
-  for (const TsvCase &c : cases) EXPECT_EQ(ParseTsv(c.text), c.rows) << c.name;
+  for (const TabTextCase &c : cases) EXPECT_EQ(ParseTabText(c.text), c.rows) << c.name;
 }
 
-TEST(TsvText, RangeRoundTripsThroughTheParser) {
+TEST(TabText, RangeRoundTripsThroughTheParser) {
   Sheet sheet;
   const QStringList texts = {"plain", "tab\there",  "two\nlines", "\"quoted\"",
                              "",      "mid\"quote", "12.50",      "cr\rlf"};
   for (int i = 0; i < texts.size(); ++i) sheet.setText(i % 4, i / 4, texts[i]);
-  const QString tsv = TsvFromRange(sheet, QRect(0, 0, 4, 2));
-  const QVector<QStringList> rows = ParseTsv(tsv);
+  const QString tsv = CopyTabText(sheet, QRect(0, 0, 4, 2));
+  const QVector<QStringList> rows = ParseTabText(tsv);
   ASSERT_EQ(rows.size(), 2);
   for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(rows[i / 4].value(i % 4), texts[i]) << i;
   // Cells that need no quoting are written as they are.
