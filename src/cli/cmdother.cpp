@@ -1,7 +1,6 @@
 // varomet-cli stats / chart for the Pareto, correlation, arrow-target and basic graphs: columns
 // read as the chart window's builders read them, computed and drawn by the same analysis objects.
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSize>
 #include <cmath>
@@ -17,24 +16,15 @@
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
+#include "cli/cliinput.h"
 #include "workbook/columnreaders.h"
-#include "workbook/projectfile.h"
 #include "workbook/sheet.h"
-#include "workbook/sheetcsv.h"
-#include "workbook/workbook.h"
 
 namespace {
 const char *const Usage =
     "(--kind Pareto --column LABELS --freq-column FREQS [--threshold 95] | --kind Correlation --column X "
     "--y-column Y | --kind ArrowTarget --column X --y-column Y [--x0 V --y0 V --ring V] | --kind "
     "Point|Line|Area|Bar|Pie --column C) (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
-
-struct Input {
-  Workbook book;
-  Sheet csvSheet;
-  const Sheet *sheet = nullptr;
-  bool letters = false;  // project sheets name columns by letter, CSV files by number
-};
 
 struct Request {
   QString kind;
@@ -43,59 +33,13 @@ struct Request {
   double threshold = 95, x0 = MissingValue, y0 = MissingValue, ring = MissingValue;
 };
 
-// A column by its title, else by its number (1 = first) in a CSV file or its letter on a sheet.
-int FindColumn(const Sheet &sheet, const QString &column, bool letters) {
-  const int first = sheet.frozenColCount(), last = sheet.usedColCount();
-  for (int c = first; c < last; ++c)
-    if (sheet.text(c, 0).trimmed() == column.trimmed()) return c;
-  bool ok = false;
-  const int number = column.toInt(&ok);
-  if (!letters && ok && number >= 1 && first + number - 1 < last) return first + number - 1;
-  if (letters && !column.isEmpty() && column.size() <= 2) {
-    int v = 0;
-    for (QChar ch : column.toUpper()) {
-      if (ch < 'A' || ch > 'Z') return -1;
-      v = v * 26 + (ch.unicode() - 'A' + 1);
-    }
-    if (first + v - 1 < last) return first + v - 1;
-  }
-  return -1;
-}
-
-bool LoadInput(const QString &csv, const QString &project, const QString &sheetText, Input &in,
-               QString &error) {
-  if (csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
-    error = QStringLiteral("give either --csv FILE or --project FILE --sheet S");
-    return false;
-  }
-  if (!csv.isEmpty()) {
-    in.csvSheet.setDataFormat(SheetKinds::SingleTitle);
-    in.csvSheet.setFrozenCounts(0, 1);
-    if (!ImportSheetCsv(csv, in.csvSheet, &error)) return false;
-    in.sheet = &in.csvSheet;
-    return true;
-  }
-  in.letters = true;
-  if (!OpenProject(in.book, project)) {
-    error = QStringLiteral("cannot read %1").arg(project);
-    return false;
-  }
-  bool isIndex = false;
-  const int index = sheetText.toInt(&isIndex);
-  if (isIndex) in.sheet = in.book.sheet(index);
-  for (int i = 0; i < in.book.sheetCount() && !in.sheet; ++i)
-    if (in.book.sheet(i)->caption() == sheetText) in.sheet = in.book.sheet(i);
-  if (!in.sheet) error = QStringLiteral("no sheet \"%1\" in %2").arg(sheetText, project);
-  return in.sheet != nullptr;
-}
-
-int Column(const Input &in, const QString &name, QString &error) {
-  const int c = FindColumn(*in.sheet, name, in.letters);
+int Column(const CliInput &in, const QString &name, QString &error) {
+  const int c = FindCliColumn(in, name);
   if (c < 0) error = QStringLiteral("no column \"%1\"").arg(name);
   return c;
 }
 
-bool Numbers(const Input &in, const QString &name, std::vector<double> &out, QString &error) {
+bool Numbers(const CliInput &in, const QString &name, std::vector<double> &out, QString &error) {
   const int c = Column(in, name, error);
   if (c < 0) return false;
   if (ReadColumnNumbers(*in.sheet, c, QStringLiteral("-0+"), out)) return true;
@@ -128,7 +72,7 @@ bool TakeAll(QStringList &args, const QString &name, QStringList &values) {
   return true;
 }
 
-bool ParseRequest(QStringList &args, Request &req, Input &in, bool chart, QString &error) {
+bool ParseRequest(QStringList &args, Request &req, CliInput &in, bool chart, QString &error) {
   QString csv, project, sheetText;
   if (!TakeOption(args, "--kind", req.kind) || !TakeOption(args, "--csv", csv) ||
       !TakeOption(args, "--project", project) || !TakeOption(args, "--sheet", sheetText) ||
@@ -163,15 +107,11 @@ bool ParseRequest(QStringList &args, Request &req, Input &in, bool chart, QStrin
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
-  return LoadInput(csv, project, sheetText, in, error);
-}
-
-QJsonValue Number(double v) {
-  return std::isfinite(v) && IsValidValue(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
-}
-
-void PrintJson(const QJsonObject &o) {
-  std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+  if (csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
+    error = QStringLiteral("give either --csv FILE or --project FILE --sheet S");
+    return false;
+  }
+  return LoadCliInput(csv, project, sheetText, in, error);
 }
 
 // Reads, sets the inputs, draws (page may be null) and gives the results; false with the
@@ -183,7 +123,7 @@ struct Outcome {
   std::unique_ptr<QObject> analysis;  // drawn pages paint through it until exported
 };
 
-Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString &title) {
+Outcome Run(const Request &req, const CliInput &in, TChartPage *page, const QString &title) {
   Outcome o;
   QString &error = o.readError;
   if (req.kind == "Pareto") {
@@ -203,9 +143,9 @@ Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString
     for (const TPareto::Group &g : c.groups())
       groups.append(QJsonObject{{"name", g.name},
                                 {"total", double(g.total)},
-                                {"percent", Number(g.percent)},
+                                {"percent", JsonNumber(g.percent)},
                                 {"cum_total", double(g.cumTotal)},
-                                {"cum_percent", Number(g.cumPercent)}});
+                                {"cum_percent", JsonNumber(g.cumPercent)}});
     o.json = {{"total", double(c.FrequencyTotal)}, {"groups", groups}};
     return o;
   }
@@ -221,12 +161,12 @@ Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString
     c.SetYDecimals(DecimalPlaces(c.YValues));
     if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
     o.json = {{"n", c.n()},
-              {"xmean", Number(c.XMean)},
-              {"ymean", Number(c.YMean)},
-              {"r", Number(c.R)},
-              {"slope", Number(c.slope())},
-              {"intercept", Number(c.intercept())},
-              {"rsq", Number(c.rSquared())},
+              {"xmean", JsonNumber(c.XMean)},
+              {"ymean", JsonNumber(c.YMean)},
+              {"r", JsonNumber(c.R)},
+              {"slope", JsonNumber(c.slope())},
+              {"intercept", JsonNumber(c.intercept())},
+              {"rsq", JsonNumber(c.rSquared())},
               {"formula", c.formula()}};
     return o;
   }
@@ -256,10 +196,10 @@ Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString
     QJsonArray inside;
     if (o.ok)
       for (int n : c.InsideCounts().front()) inside.append(n);
-    o.json = {{"x0", Number(c.X0)},
-              {"y0", Number(c.Y0)},
-              {"ring", Number(c.RingDistance)},
-              {"max_distance", Number(c.MaxDistance())},
+    o.json = {{"x0", JsonNumber(c.X0)},
+              {"y0", JsonNumber(c.Y0)},
+              {"ring", JsonNumber(c.RingDistance)},
+              {"max_distance", JsonNumber(c.MaxDistance())},
               {"ring_count", c.RingCount()},
               {"count", o.ok ? c.PointCounts().front() : 0},
               {"inside", inside},
@@ -275,7 +215,7 @@ Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString
     c.SetValues(values);
     if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
     QJsonArray a;
-    for (double v : c.Values()) a.append(Number(v));
+    for (double v : c.Values()) a.append(JsonNumber(v));
     o.json = {{"values", a}};
     return o;
   }
@@ -289,7 +229,7 @@ Outcome Run(const Request &req, const Input &in, TChartPage *page, const QString
   for (int i = 0; i < c.Categories().size(); ++i)
     cats.append(QJsonObject{{"text", c.Categories()[i]},
                             {"count", c.Counts()[std::size_t(i)]},
-                            {"percent", Number(c.Percents()[std::size_t(i)])}});
+                            {"percent", JsonNumber(c.Percents()[std::size_t(i)])}});
   o.json = {{"categories", cats}};
   return o;
 }
@@ -314,7 +254,7 @@ bool IsOtherKind(const QString &kind) {
 
 int CmdStatsOther(QStringList args) {
   Request req;
-  Input in;
+  CliInput in;
   QString error;
   if (!ParseRequest(args, req, in, false, error)) {
     PrintError(error);
@@ -335,23 +275,12 @@ int CmdStatsOther(QStringList args) {
 }
 
 int CmdChartOther(QStringList args) {
-  QString out, widthText, heightText, title;
-  if (!TakeOption(args, "--out", out) || !TakeOption(args, "--width", widthText) ||
-      !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", title)) {
-    PrintError("an option is missing its value");
-    return 1;
-  }
-  bool wOk = true, hOk = true;
-  const int width = widthText.isEmpty() ? 1200 : widthText.toInt(&wOk);
-  const int height = heightText.isEmpty() ? 800 : heightText.toInt(&hOk);
-  if (!wOk || !hOk || width < 100 || height < 100 || width > 20000 || height > 20000) {
-    PrintError("--width and --height must be whole numbers of pixels from 100 to 20000");
-    return 1;
-  }
+  ChartOutput output;
+  if (!TakeChartOutput(args, output)) return 1;
   Request req;
-  Input in;
+  CliInput in;
   QString error;
-  if (out.isEmpty()) error = QStringLiteral("--out FILE is required");
+  if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
   if (!error.isEmpty() || !ParseRequest(args, req, in, true, error)) {
     PrintError(error);
     PrintError(
@@ -361,10 +290,10 @@ int CmdChartOther(QStringList args) {
             .arg(Usage));
     return 1;
   }
-  if (title.isEmpty()) title = KindCaption(req);
+  if (output.title.isEmpty()) output.title = KindCaption(req);
   TChartPage page;
-  page.setSize(QSizeF(width, height));
-  const Outcome o = Run(req, in, &page, title);
+  page.setSize(QSizeF(output.width, output.height));
+  const Outcome o = Run(req, in, &page, output.title);
   if (!o.readError.isEmpty()) {
     PrintError(o.readError);
     return 1;
@@ -373,10 +302,5 @@ int CmdChartOther(QStringList args) {
     PrintJson({{"error", o.refused}});
     return 1;
   }
-  if (!page.exportTo(out, QSize(width, height), &error)) {
-    PrintError(error.isEmpty() ? QStringLiteral("cannot write %1").arg(out) : error);
-    return 1;
-  }
-  PrintOut(out);
-  return 0;
+  return ExportChart(page, output);
 }

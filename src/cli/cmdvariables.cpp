@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSize>
 #include <memory>
@@ -16,11 +15,9 @@
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
+#include "cli/cliinput.h"
 #include "workbook/columnreaders.h"
-#include "workbook/projectfile.h"
 #include "workbook/sheet.h"
-#include "workbook/sheetcsv.h"
-#include "workbook/workbook.h"
 
 namespace {
 const char *const InputUsage =
@@ -48,18 +45,6 @@ QString KindCaption(const QString &kind) {
   return kind + QStringLiteral(" Chart");
 }
 
-// Column letters of the data columns: "A" = 0, "Z" = 25, "AA" = 26; -1 when not letters.
-int LetterIndex(const QString &text) {
-  if (text.isEmpty() || text.size() > 3) return -1;
-  int v = 0;
-  for (QChar c : text) {
-    const QChar u = c.toUpper();
-    if (u < 'A' || u > 'Z') return -1;
-    v = v * 26 + (u.unicode() - 'A' + 1);
-  }
-  return v - 1;
-}
-
 bool ParseNumberOption(QStringList &args, const QString &name, double &value, QString &error) {
   QString text;
   if (!TakeOption(args, name, text)) {
@@ -84,57 +69,6 @@ bool ReadColumn(const Sheet &sheet, int col, Request &req, QString &error) {
     return false;
   }
   return true;
-}
-
-bool ReadCsvInput(const QString &path, const QString &column, Request &req, QString &error) {
-  Sheet sheet;
-  sheet.setDataFormat(SheetKinds::SingleTitle);
-  sheet.setFrozenCounts(0, 1);
-  if (!ImportSheetCsv(path, sheet, &error)) return false;
-  const int cols = sheet.usedColCount();
-  int col = -1;
-  for (int c = 0; c < cols && col < 0; ++c)
-    if (sheet.text(c, 0).trimmed() == column.trimmed()) col = c;
-  if (col < 0) {
-    bool ok = false;
-    const int number = column.toInt(&ok);
-    if (ok && number >= 1 && number <= cols) col = number - 1;
-  }
-  if (col < 0) {
-    error = QStringLiteral("no column \"%1\" in %2").arg(column, path);
-    return false;
-  }
-  return ReadColumn(sheet, col, req, error);
-}
-
-bool ReadProjectInput(const QString &path, const QString &sheetText, const QString &column, Request &req,
-                      QString &error) {
-  Workbook book;
-  if (!OpenProject(book, path)) {
-    error = QStringLiteral("cannot read %1").arg(path);
-    return false;
-  }
-  const Sheet *sheet = nullptr;
-  bool isIndex = false;
-  const int index = sheetText.toInt(&isIndex);
-  if (isIndex) sheet = book.sheet(index);
-  for (int i = 0; i < book.sheetCount() && !sheet; ++i)
-    if (book.sheet(i)->caption() == sheetText) sheet = book.sheet(i);
-  if (!sheet) {
-    error = QStringLiteral("no sheet \"%1\" in %2 (it has %3)").arg(sheetText, path).arg(book.sheetCount());
-    return false;
-  }
-  // A column title wins over a letter, so a characteristic named "OD" is found by its name.
-  const int first = sheet->frozenColCount(), last = sheet->usedColCount();
-  int col = -1;
-  for (int c = first; c < last && col < 0; ++c)
-    if (sheet->text(c, 0).trimmed() == column.trimmed()) col = c;
-  if (col < 0 && LetterIndex(column) >= 0) col = first + LetterIndex(column);
-  if (col < 0 || col >= last) {
-    error = QStringLiteral("no column \"%1\" on sheet \"%2\"").arg(column, sheet->caption());
-    return false;
-  }
-  return ReadColumn(*sheet, col, req, error);
 }
 
 bool ParseRequest(QStringList &args, Request &req, QString &error) {
@@ -186,8 +120,15 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
-  return csv.isEmpty() ? ReadProjectInput(project, sheetText, column, req, error)
-                       : ReadCsvInput(csv, column, req, error);
+  CliInput in;
+  if (!LoadCliInput(csv, project, sheetText, in, error)) return false;
+  const int col = FindCliColumn(in, column);
+  if (col < 0) {
+    error = in.letters ? QStringLiteral("no column \"%1\" on sheet \"%2\"").arg(column, in.sheet->caption())
+                       : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
+    return false;
+  }
+  return ReadColumn(*in.sheet, col, req, error);
 }
 
 void SetInputs(TChartV &chart, const Request &req) {
@@ -201,9 +142,6 @@ void SetInputs(TChartV &chart, const Request &req) {
   chart.IsCpkChart = req.kind == "CpkChart";
 }
 
-void PrintJson(const QJsonObject &o) {
-  std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
-}
 }  // namespace
 
 bool CommandDraws(const QString &name) { return name == QLatin1String("chart"); }
@@ -243,22 +181,11 @@ int CmdStats(QStringList args) {
 
 int CmdChart(QStringList args) {
   if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdChartAttribute(args);
-  QString out, widthText, heightText, title;
-  if (!TakeOption(args, "--out", out) || !TakeOption(args, "--width", widthText) ||
-      !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", title)) {
-    PrintError("an option is missing its value");
-    return 1;
-  }
-  bool wOk = true, hOk = true;
-  const int width = widthText.isEmpty() ? 1200 : widthText.toInt(&wOk);
-  const int height = heightText.isEmpty() ? 800 : heightText.toInt(&hOk);
-  if (!wOk || !hOk || width < 100 || height < 100 || width > 20000 || height > 20000) {
-    PrintError("--width and --height must be whole numbers of pixels from 100 to 20000");
-    return 1;
-  }
+  ChartOutput output;
+  if (!TakeChartOutput(args, output)) return 1;
   Request req;
   QString error;
-  if (out.isEmpty()) error = QStringLiteral("--out FILE is required");
+  if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
   if (!error.isEmpty() || !ParseRequest(args, req, error)) {
     PrintError(error);
     PrintError(QStringLiteral("usage: varomet-cli chart %1 --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W "
@@ -266,19 +193,14 @@ int CmdChart(QStringList args) {
                    .arg(InputUsage));
     return 1;
   }
-  if (title.isEmpty()) title = KindCaption(req.kind) + " - " + req.columnName;
+  if (output.title.isEmpty()) output.title = KindCaption(req.kind) + " - " + req.columnName;
   TChartPage page;
-  page.setSize(QSizeF(width, height));
+  page.setSize(QSizeF(output.width, output.height));
   TChartV chart;
   SetInputs(chart, req);
-  if (!chart.Draw(&page, req.kind, false, title)) {
+  if (!chart.Draw(&page, req.kind, false, output.title)) {
     PrintJson(VariablesFailureJson(chart));
     return 1;
   }
-  if (!page.exportTo(out, QSize(width, height), &error)) {
-    PrintError(error.isEmpty() ? QStringLiteral("cannot write %1").arg(out) : error);
-    return 1;
-  }
-  PrintOut(out);
-  return 0;
+  return ExportChart(page, output);
 }

@@ -1,0 +1,103 @@
+#include "cli/cliinput.h"
+
+#include <QJsonDocument>
+#include <QSize>
+#include <cmath>
+#include <cstdio>
+
+#include "app/missingvalue.h"
+#include "charts/tchartpage.h"
+#include "cli/clicommands.h"
+#include "workbook/projectfile.h"
+#include "workbook/sheetcsv.h"
+
+namespace {
+// Column letters: "A" = 0, "Z" = 25, "AA" = 26; -1 when not letters.
+int LetterIndex(const QString &text) {
+  if (text.isEmpty() || text.size() > 3) return -1;
+  int v = 0;
+  for (QChar c : text) {
+    const QChar u = c.toUpper();
+    if (u < 'A' || u > 'Z') return -1;
+    v = v * 26 + (u.unicode() - 'A' + 1);
+  }
+  return v - 1;
+}
+}  // namespace
+
+bool LoadCliInput(const QString &csv, const QString &project, const QString &sheetText, CliInput &in,
+                  QString &error) {
+  if (!csv.isEmpty()) {
+    in.csvSheet.setDataFormat(SheetKinds::SingleTitle);
+    in.csvSheet.setFrozenCounts(0, 1);
+    if (!ImportSheetCsv(csv, in.csvSheet, &error)) return false;
+    in.sheet = &in.csvSheet;
+    return true;
+  }
+  in.letters = true;
+  if (!OpenProject(in.book, project)) {
+    error = QStringLiteral("cannot read %1").arg(project);
+    return false;
+  }
+  bool isIndex = false;
+  const int index = sheetText.toInt(&isIndex);
+  if (isIndex) in.sheet = in.book.sheet(index);
+  for (int i = 0; i < in.book.sheetCount() && !in.sheet; ++i)
+    if (in.book.sheet(i)->caption() == sheetText) in.sheet = in.book.sheet(i);
+  if (!in.sheet)
+    error = QStringLiteral("no sheet \"%1\" in %2 (it has %3)").arg(sheetText, project).arg(in.book.sheetCount());
+  return in.sheet != nullptr;
+}
+
+int FindCliColumn(const CliInput &in, const QString &column) {
+  const Sheet &sheet = *in.sheet;
+  const int first = sheet.frozenColCount(), last = sheet.usedColCount();
+  // A column title wins over a number or letter, so a characteristic named "OD" is found by its name.
+  for (int c = first; c < last; ++c)
+    if (sheet.text(c, 0).trimmed() == column.trimmed()) return c;
+  int col = -1;
+  if (in.letters) {
+    if (LetterIndex(column) >= 0) col = first + LetterIndex(column);
+  } else {
+    bool ok = false;
+    const int number = column.toInt(&ok);
+    if (ok && number >= 1) col = first + number - 1;
+  }
+  return col < last ? col : -1;
+}
+
+bool TakeChartOutput(QStringList &args, ChartOutput &output) {
+  QString widthText, heightText;
+  if (!TakeOption(args, "--out", output.out) || !TakeOption(args, "--width", widthText) ||
+      !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", output.title)) {
+    PrintError("an option is missing its value");
+    return false;
+  }
+  bool wOk = true, hOk = true;
+  if (!widthText.isEmpty()) output.width = widthText.toInt(&wOk);
+  if (!heightText.isEmpty()) output.height = heightText.toInt(&hOk);
+  if (!wOk || !hOk || output.width < 100 || output.height < 100 || output.width > 20000 ||
+      output.height > 20000) {
+    PrintError("--width and --height must be whole numbers of pixels from 100 to 20000");
+    return false;
+  }
+  return true;
+}
+
+int ExportChart(TChartPage &page, const ChartOutput &output) {
+  QString error;
+  if (!page.exportTo(output.out, QSize(output.width, output.height), &error)) {
+    PrintError(error.isEmpty() ? QStringLiteral("cannot write %1").arg(output.out) : error);
+    return 1;
+  }
+  PrintOut(output.out);
+  return 0;
+}
+
+QJsonValue JsonNumber(double v) {
+  return std::isfinite(v) && IsValidValue(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
+}
+
+void PrintJson(const QJsonObject &o) {
+  std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+}

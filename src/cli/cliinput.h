@@ -1,0 +1,40 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+
+class TChartPage;
+
+// What the stats and chart commands share: the sheet they read, the output options of a chart
+// and the JSON they print.
+
+// The sheet read: a CSV file, or a sheet of a project file picked by its index or caption.
+struct CliInput {
+  Workbook book;
+  Sheet csvSheet;
+  const Sheet *sheet = nullptr;
+  bool letters = false;  // project sheets name columns by letter, CSV files by number
+};
+// Reads `csv` when given, else `project`; false with the reason in `error`.
+bool LoadCliInput(const QString &csv, const QString &project, const QString &sheetText, CliInput &in,
+                  QString &error);
+// A column by its title, else by its number (1 = first) in a CSV file or its letter on a sheet;
+// -1 when there is none.
+int FindCliColumn(const CliInput &in, const QString &column);
+
+struct ChartOutput {
+  QString out, title;
+  int width = 1200, height = 800;
+};
+// Takes --out, --width, --height and --title from args; false after printing the error.
+bool TakeChartOutput(QStringList &args, ChartOutput &output);
+// Writes the drawn page to the output file and prints its name; returns the exit status.
+int ExportChart(TChartPage &page, const ChartOutput &output);
+
+// A number as JSON; null for a missing or non-finite value.
+QJsonValue JsonNumber(double v);
+void PrintJson(const QJsonObject &o);
