@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "analysis/analysispage.h"
 #include "analysis/seriescolours.h"
 #include "app/language.h"
 #include "app/numbertext.h"
@@ -20,8 +21,6 @@ QPen Cosmetic(const QColor &c) {
   p.setCosmetic(true);
   return p;
 }
-
-bool Finite(double v) { return std::isfinite(v) && IsValidValue(v); }
 }  // namespace
 
 ArrowTargetCentre ComputeArrowTargetCentre(const std::vector<double> &xs, const std::vector<double> &ys) {
@@ -46,7 +45,7 @@ ArrowTargetCentre ComputeArrowTargetCentre(const std::vector<double> &xs, const 
 TArrowTarget::TArrowTarget(QObject *parent) : QObject(parent) {}
 
 TArrowTarget::~TArrowTarget() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  DropHooks(m_hooks);
 }
 
 void TArrowTarget::SetXDecimals(int d) { m_xFormat = DecimalPattern(d); }
@@ -142,8 +141,7 @@ void TArrowTarget::compute() {
 }
 
 bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &caption) {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
   m_failure = Failure::None;
   m_pointCounts.clear();
   m_inside.clear();
@@ -156,12 +154,8 @@ bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &ca
   m_visible.assign(std::size_t(ItemCount()), true);
   m_page = chart;
   if (chart) {
-    chart->clear();
-    chart->setTitle(caption);
-    chart->setTitleAlignment(Qt::AlignLeft);
-    chart->setTitleBold(false);
-    chart->setHint(key);
-    m_hooks << connect(chart, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+    StartGraphPage(*chart, key, caption);
+    m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   bool anyHit = false;
   for (int i = 0; i < ItemCount() && m_failure == Failure::None; ++i) {
@@ -173,9 +167,9 @@ bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &ca
     m_failure = Failure::UnknownKind;
   else if (m_failure == Failure::None && !anyHit)
     m_failure = Failure::NoData;
-  else if (m_failure == Failure::None && !(Finite(X0) && Finite(Y0) && FiniteHits()))
+  else if (m_failure == Failure::None && !(IsDrawable(X0) && IsDrawable(Y0) && FiniteHits()))
     m_failure = Failure::InvalidValue;
-  else if (m_failure == Failure::None && !(Finite(RingDistance) && RingDistance > 0))
+  else if (m_failure == Failure::None && !(IsDrawable(RingDistance) && RingDistance > 0))
     m_failure = Failure::InvalidRingDistance;
   if (m_failure != Failure::None) return false;
   compute();
@@ -186,7 +180,7 @@ bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &ca
 bool TArrowTarget::FiniteHits() const {
   for (std::size_t i = 0; i < XValues.size(); ++i)
     for (std::size_t j = 0; j < XValues[i].size(); ++j)
-      if (!Finite(XValues[i][j]) || !Finite(YValues[i][j])) return false;
+      if (!IsDrawable(XValues[i][j]) || !IsDrawable(YValues[i][j])) return false;
   return true;
 }
 

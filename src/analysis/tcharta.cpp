@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -16,14 +17,6 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
 const QString Rate = QStringLiteral("0.0000");
-
-bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
-
-QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
-  QPen p(c, width, style);
-  p.setCosmetic(true);
-  return p;
-}
 
 QString IntText(int v) { return IsValidInteger(v) ? QString::number(v) : QStringLiteral("N/A"); }
 }  // namespace
@@ -90,7 +83,7 @@ void TChartA::compute() {
     const double bar = double(sumCounts / sumUnits);
     m_cl = bar;
     for (std::size_t i = 0; i < k; ++i) {
-      if (!Valid(m_points[i])) continue;
+      if (!IsDrawable(m_points[i])) continue;
       const double n = InspectionQtys[i];
       const double spread = m_key == "P" ? 3 * std::sqrt(bar * (1 - bar) / n) : 3 * std::sqrt(bar / n);
       m_ucl[i] = bar + spread;
@@ -135,7 +128,7 @@ void TChartA::checkRules() {
   hi.reserve(k);
   at.reserve(k);
   for (std::size_t i = 0; i < k; ++i) {
-    if (!Valid(m_points[i])) continue;
+    if (!IsDrawable(m_points[i])) continue;
     pts.push_back(m_points[i]);
     lo.push_back(m_lcl[i]);
     hi.push_back(m_ucl[i]);
@@ -220,7 +213,7 @@ void TChartA::drawChart(const QString &caption) {
   p->xAxis().setOffsets(12, 12);
   page.setPointLabels(panel, xs, labels);
 
-  const QPen centrePen = LinePen(Red, Qt::DashLine);
+  const QPen centrePen = CosmeticPen(Red, Qt::DashLine);
   const double x1 = std::max(0, k - 1);
   if (perPointLimits()) {
     // Steps change half-way between points: each point's limit runs from half-way after the
@@ -231,7 +224,7 @@ void TChartA::drawChart(const QString &caption) {
     su.reserve(2 * k + k);
     sl.reserve(2 * k + k);
     for (int i = 0; i < k; ++i) {
-      if (!Valid(m_ucl[i])) {
+      if (!IsDrawable(m_ucl[i])) {
         sx << i;
         su << MissingValue;
         sl << MissingValue;
@@ -241,19 +234,19 @@ void TChartA::drawChart(const QString &caption) {
       su << m_ucl[i] << m_ucl[i];
       sl << m_lcl[i] << m_lcl[i];
     }
-    const QPen stepPen = LinePen(Red, Qt::SolidLine);
+    const QPen stepPen = CosmeticPen(Red, Qt::SolidLine);
     m_series[srUCL] = page.addLine(panel, sx, su, stepPen);
     m_series[srLCL] = page.addLine(panel, sx, sl, stepPen);
     // The labels name the last limits that exist (the last point may be a gap).
     for (int i = k - 1; i >= 0; --i)
-      if (Valid(m_ucl[i])) {
+      if (IsDrawable(m_ucl[i])) {
         m_series[srUCL]->setEndLabel("UCL=" + FormatValue(Rate, m_ucl[i]), Red);
         m_series[srLCL]->setEndLabel("LCL=" + FormatValue(Rate, m_lcl[i]), Red);
         break;
       }
     m_series[srCL] = page.addLimitLine(panel, m_cl, 0, x1, "CL=" + FormatValue(Rate, m_cl), centrePen);
   } else {
-    const QPen limitPen = LinePen(Red, Qt::DotLine, 1.5);
+    const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
     m_series[srUCL] = page.addLimitLine(panel, ucl(), 0, x1, "UCL=" + FormatValue(Rate, ucl()), limitPen);
     m_series[srCL] = page.addLimitLine(panel, m_cl, 0, x1, "CL=" + FormatValue(Rate, m_cl), centrePen);
     m_series[srLCL] = page.addLimitLine(panel, lcl(), 0, x1, "LCL=" + FormatValue(Rate, lcl()), limitPen);
@@ -262,7 +255,7 @@ void TChartA::drawChart(const QString &caption) {
     if (m_series[r]) m_series[r]->setTrackable(false);
 
   ChartSeries *points = page.addLine(panel, xs, QVector<double>(m_points.begin(), m_points.end()),
-                                     LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+                                     CosmeticPen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
   points->setLabels(labels);
   m_series[srPoints] = points;
   p->trackedSeries = points;
@@ -273,7 +266,7 @@ void TChartA::drawChart(const QString &caption) {
   double top = m_cl, bottom = m_cl;
   for (const std::vector<double> *v : {&m_points, &m_ucl, &m_lcl})
     for (double y : *v)
-      if (Valid(y)) {
+      if (IsDrawable(y)) {
         top = std::max(top, y);
         bottom = std::min(bottom, y);
       }
@@ -332,8 +325,7 @@ void TChartA::hookMouse() {
 }
 
 void TChartA::unhookMouse() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
 }
 
 QVector<QStringList> BuildResultTable(const TChartA &chart) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPen>
 
+#include "analysis/analysispage.h"
 #include "analysis/seriescolours.h"
 #include "app/language.h"
 #include "app/numbertext.h"
@@ -15,7 +16,7 @@ const QColor BarFill(167, 176, 201);
 TChartG::TChartG(QObject *parent) : QObject(parent) {}
 
 TChartG::~TChartG() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  DropHooks(m_hooks);
 }
 
 void TChartG::SetTexts(const QStringList &texts) {
@@ -40,19 +41,14 @@ void TChartG::SetTexts(const QStringList &texts) {
 }
 
 bool TChartG::Draw(TChartPage *chart, const QString &key, const QString &caption) {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
   m_series = nullptr;
   m_failure.clear();
   m_page = chart;
   if (chart) {
-    chart->clear();
-    chart->setTitle(caption);
-    chart->setTitleAlignment(Qt::AlignLeft);
-    chart->setTitleBold(false);
-    chart->setHint(key);
+    StartGraphPage(*chart, key, caption);
     chart->setCursorEnabled(false);
-    m_hooks << connect(chart, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+    m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   if (key != QLatin1String("Bar") && key != QLatin1String("Pie")) {
     m_failure = QStringLiteral("unknown chart kind");

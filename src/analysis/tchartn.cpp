@@ -2,6 +2,7 @@
 
 #include <QPen>
 
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
@@ -14,7 +15,7 @@ const QColor AreaFill(167, 176, 201);
 TChartN::TChartN(QObject *parent) : QObject(parent) {}
 
 TChartN::~TChartN() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  DropHooks(m_hooks);
 }
 
 void TChartN::SetValues(const std::vector<double> &values) {
@@ -23,19 +24,14 @@ void TChartN::SetValues(const std::vector<double> &values) {
 }
 
 bool TChartN::Draw(TChartPage *chart, const QString &key, const QString &caption) {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
   m_series = nullptr;
   m_failure.clear();
   m_page = chart;
   if (chart) {
-    chart->clear();
-    chart->setTitle(caption);
-    chart->setTitleAlignment(Qt::AlignLeft);
-    chart->setTitleBold(false);
-    chart->setHint(key);
+    StartGraphPage(*chart, key, caption);
     chart->setCursorEnabled(false);
-    m_hooks << connect(chart, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+    m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   if (key != QLatin1String("Point") && key != QLatin1String("Line") && key != QLatin1String("Area")) {
     m_failure = QStringLiteral("unknown chart kind");

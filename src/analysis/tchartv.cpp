@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -15,14 +16,6 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor Green(0, 128, 0);
 const QColor Blue(0, 0, 255);
-
-bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
-
-QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
-  QPen p(c, width, style);
-  p.setCosmetic(true);
-  return p;
-}
 
 // Limit labels: three decimals, more for small limits so they keep three significant digits
 // (an S chart of a fine gauge would otherwise read "CL=0.009").
@@ -187,21 +180,21 @@ void TChartV::fillAxisRange(int panel, double lower, double upper, const std::ve
   double top = upper, bottom = lower;
   auto firstValid = [](std::initializer_list<double> list) {
     for (double v : list)
-      if (Valid(v)) return v;
+      if (IsDrawable(v)) return v;
     return MissingValue;
   };
   if (withUslLsl) {
     const double t = firstValid({USL, Target, LSL});
     const double b = firstValid({LSL, Target, USL});
-    if (Valid(t)) top = Valid(top) ? std::max(top, t) : t;
-    if (Valid(b)) bottom = Valid(bottom) ? std::min(bottom, b) : b;
+    if (IsDrawable(t)) top = IsDrawable(top) ? std::max(top, t) : t;
+    if (IsDrawable(b)) bottom = IsDrawable(bottom) ? std::min(bottom, b) : b;
   }
   for (double v : points) {
-    if (!Valid(v)) continue;
-    top = Valid(top) ? std::max(top, v) : v;
-    bottom = Valid(bottom) ? std::min(bottom, v) : v;
+    if (!IsDrawable(v)) continue;
+    top = IsDrawable(top) ? std::max(top, v) : v;
+    bottom = IsDrawable(bottom) ? std::min(bottom, v) : v;
   }
-  if (!Valid(top) || !Valid(bottom)) return;  // nothing to show: the page picks a range
+  if (!IsDrawable(top) || !IsDrawable(bottom)) return;  // nothing to show: the page picks a range
   double pad = (top - bottom) / 6;
   if (!(pad > 0)) pad = std::max(std::fabs(top) * 0.05, 1e-6);  // a flat chart still gets height
   m_page->panel(panel)->yAxis().setRange(bottom - pad, top + pad);
@@ -228,10 +221,10 @@ void TChartV::drawControlChart(const QString &caption) {
   }
   const double x1 = k - 1;
   const ControlLimitSet &set = m_stats.limitsFor(m_kind);
-  const QPen specPen = LinePen(Green, Qt::DashDotLine);
-  const QPen limitPen = LinePen(Red, Qt::DotLine, 1.5);
-  const QPen centrePen = LinePen(Red, Qt::DashLine);
-  const QPen pointPen = LinePen(Blue, Qt::SolidLine);
+  const QPen specPen = CosmeticPen(Green, Qt::DashDotLine);
+  const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
+  const QPen centrePen = CosmeticPen(Red, Qt::DashLine);
+  const QPen pointPen = CosmeticPen(Blue, Qt::SolidLine);
   const MarkerStyle plain = MarkerStyle::circle(Blue);
 
   auto setUpPanel = [&](int panel, const QString &axisTitle) {
@@ -257,17 +250,17 @@ void TChartV::drawControlChart(const QString &caption) {
       const char *label;
     } specs[] = {{srTarget, Target, "Target=%1"}, {srUSL, USL, "USL=%1"}, {srLSL, LSL, "LSL=%1"}};
     for (const auto &s : specs)
-      if (Valid(s.value))
+      if (IsDrawable(s.value))
         m_series[s.role] =
             page.addLimitLine(m_upper, s.value, 0, x1,
                               QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)), specPen);
   }
   auto limitLines = [&](int panel, const ChartLimits &l, SeriesRole ucl, SeriesRole cl, SeriesRole lcl) {
-    if (Valid(l.upper))
+    if (IsDrawable(l.upper))
       m_series[ucl] = page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + LimitText(l.upper), limitPen);
-    if (Valid(l.centre))
+    if (IsDrawable(l.centre))
       m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + LimitText(l.centre), centrePen);
-    if (Valid(l.lower))
+    if (IsDrawable(l.lower))
       m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + LimitText(l.lower), limitPen);
   };
   limitLines(m_upper, lim1, srUCL, srCL, srLCL);
@@ -315,8 +308,7 @@ void TChartV::hookMouse() {
 }
 
 void TChartV::unhookMouse() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
 }
 
 void TChartV::onPointTracked(int, int, int index) {

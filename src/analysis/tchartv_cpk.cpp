@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysispage.h"
 #include "analysis/tchartv.h"
 #include "app/language.h"
 #include "app/numbertext.h"
@@ -20,18 +21,10 @@ constexpr int SplineSteps = 64;  // per segment; the same quadratic B-spline, fe
 constexpr double SpecHeight = 1.2, SigmaHeight = 1.1;
 constexpr double LegendLine = 24, LegendGap = 6;
 
-bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
-
-QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
-  QPen p(c, width, style);
-  p.setCosmetic(true);
-  return p;
-}
-
 // Nine control points of a normal density around `mean`, k = -4 ... 4 sigma.
 QVector<QPointF> NormalControlPoints(double mean, double sigma) {
   QVector<QPointF> pts;
-  if (!Valid(sigma) || !(sigma > 0)) return pts;
+  if (!IsDrawable(sigma) || !(sigma > 0)) return pts;
   for (int k = -4; k <= 4; ++k) {
     const double x = mean + k * sigma;
     const double z = x - mean;
@@ -43,7 +36,7 @@ QVector<QPointF> NormalControlPoints(double mean, double sigma) {
 // Bar labels: three decimals after the point, more when the class width is finer than that.
 QString MidPattern(double width) {
   int decimals = 3;
-  if (Valid(width) && width > 0) decimals = std::clamp(int(std::ceil(-std::log10(width))) + 1, 3, 9);
+  if (IsDrawable(width) && width > 0) decimals = std::clamp(int(std::ceil(-std::log10(width))) + 1, 3, 9);
   return "#." + QString(decimals, '0');
 }
 }  // namespace
@@ -59,7 +52,7 @@ void TChartV::computeHistogram() {
   const int tallest = m_hist.tallest();
   m_curveScale = peak > 0 && tallest > 0 ? tallest / peak : MissingValue;
   for (QVector<QPointF> *c : {&m_overallCtl, &m_withinCtl})
-    for (QPointF &p : *c) p.setY(Valid(m_curveScale) ? p.y() * m_curveScale : 0);
+    for (QPointF &p : *c) p.setY(IsDrawable(m_curveScale) ? p.y() * m_curveScale : 0);
 
   // Verdict from the grading level of Ppk (a missing Ppk is the lowest level).
   m_grade = m_levels.GradeLevel(s.overall.cpk);
@@ -94,7 +87,7 @@ void TChartV::drawCpkChart(const QString &caption) {
     labels << FormatValue(midPattern, b.mid);
   }
   ChartSeries *bars =
-      page.addBars(panel, mids, counts, h.width, QBrush(BarFill), LinePen(Qt::black, Qt::SolidLine));
+      page.addBars(panel, mids, counts, h.width, QBrush(BarFill), CosmeticPen(Qt::black, Qt::SolidLine));
   bars->setTrackable(false);
   page.setPointLabels(panel, mids, labels);
 
@@ -108,15 +101,15 @@ void TChartV::drawCpkChart(const QString &caption) {
       xs << q.x();
       ys << q.y();
     }
-    ChartSeries *s = page.addLine(panel, xs, ys, LinePen(colour, Qt::SolidLine, 1.5));
+    ChartSeries *s = page.addLine(panel, xs, ys, CosmeticPen(colour, Qt::SolidLine, 1.5));
     s->setTitle(LangText(titleKey));
     s->setTrackable(false);
   };
   curve(m_withinCtl, Qt::black, "Within");
   curve(m_overallCtl, Red, "Overall");
 
-  const QPen specPen = LinePen(Green, Qt::DashLine, 1.5);
-  const QPen sigmaPen = LinePen(Red, Qt::DashLine, 1.5);
+  const QPen specPen = CosmeticPen(Green, Qt::DashLine, 1.5);
+  const QPen sigmaPen = CosmeticPen(Red, Qt::DashLine, 1.5);
   const struct {
     double x;
     const char *label;
@@ -128,7 +121,7 @@ void TChartV::drawCpkChart(const QString &caption) {
                {m_stats.mean, "Mean", false},
                {m_stats.mean + 3 * m_stats.sigmaOverall, "+3Sigma", false}};
   for (const auto &l : lines) {
-    if (!Valid(l.x)) continue;
+    if (!IsDrawable(l.x)) continue;
     ChartSeries *s = page.addVerticalLine(panel, l.x, 0, tallest * (l.specLimit ? SpecHeight : SigmaHeight),
                                           QString::fromLatin1(l.label), l.specLimit ? specPen : sigmaPen);
     s->setTrackable(false);
@@ -192,7 +185,7 @@ void TChartV::paintCurveLegend(QPainter *painter) {
   for (const auto &r : rows) {
     if (r.present) {
       const double mid = y + fm.height() / 2;
-      painter->setPen(LinePen(r.colour, Qt::SolidLine, 1.5));
+      painter->setPen(CosmeticPen(r.colour, Qt::SolidLine, 1.5));
       painter->drawLine(QPointF(plot.right() + 10, mid), QPointF(plot.right() + 10 + LegendLine, mid));
       painter->setPen(r.colour);
       painter->drawText(QPointF(plot.right() + 16 + LegendLine, y + fm.ascent()), LangText(r.key));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysispage.h"
 #include "analysis/tchartv.h"
 #include "app/language.h"
 #include "app/messages.h"
@@ -15,17 +16,9 @@ const QColor Red(255, 0, 0);
 const QColor Green(0, 128, 0);
 const QColor Blue(0, 0, 255);
 
-bool Valid(double v) { return std::isfinite(v) && IsValidValue(v); }
-
-QPen LinePen(const QColor &c, Qt::PenStyle style, double width = 1) {
-  QPen p(c, width, style);
-  p.setCosmetic(true);
-  return p;
-}
-
 double FirstValid(std::initializer_list<double> list) {
   for (double v : list)
-    if (Valid(v)) return v;
+    if (IsDrawable(v)) return v;
   return MissingValue;
 }
 }  // namespace
@@ -42,13 +35,13 @@ void TChartV::drawRunChart(const QString &caption) {
 
   const int count = SubgroupSize == 1 ? int(m_values.size()) : subgroupCount();
   const double x1 = std::max(0, count - 1);
-  const QPen specPen = LinePen(Green, Qt::DashDotLine);
+  const QPen specPen = CosmeticPen(Green, Qt::DashDotLine);
   const struct {
     double value;
     const char *label;
   } specs[] = {{LSL, "LSL=%1"}, {Target, "Target=%1"}, {USL, "USL=%1"}};
   for (const auto &s : specs)
-    if (Valid(s.value))
+    if (IsDrawable(s.value))
       page.addLimitLine(panel, s.value, 0, x1,
                         QString::fromLatin1(s.label).arg(FormatValue(m_valueFormat, s.value)), specPen)
           ->setTrackable(false);
@@ -60,7 +53,7 @@ void TChartV::drawRunChart(const QString &caption) {
 
   ChartSeries *mean =
       page.addLimitLine(panel, m_stats.mean, 0, x1, "Mean=" + FormatValue(m_valueFormat, m_stats.mean),
-                        LinePen(Green, Qt::SolidLine));
+                        CosmeticPen(Green, Qt::SolidLine));
   mean->setTrackable(false);
   p->trackedSeries = m_runSeries;
 
@@ -93,19 +86,19 @@ void TChartV::drawIndividualRun(int panel) {
     labels << QString::number(i + 1);
   }
   page.setPointLabels(panel, xs, labels);
-  ChartSeries *s = page.addLine(panel, xs, ys, LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+  ChartSeries *s = page.addLine(panel, xs, ys, CosmeticPen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
   s->setLabels(labels);
   for (int i = 0; i < count; ++i) {
     const double v = ys[i];
-    if (Valid(v) && ((Valid(LSL) && v < LSL) || (Valid(USL) && v > USL)))
+    if (IsDrawable(v) && ((IsDrawable(LSL) && v < LSL) || (IsDrawable(USL) && v > USL)))
       s->setPointMarker(i, MarkerStyle::diamond(Red));
   }
   m_runSeries = s;
 
   double top = m_stats.maximum, bottom = m_stats.minimum;
   const double up = FirstValid({USL, Target, LSL}), down = FirstValid({LSL, Target, USL});
-  if (Valid(up)) top = std::max(top, up);
-  if (Valid(down)) bottom = std::min(bottom, down);
+  if (IsDrawable(up)) top = std::max(top, up);
+  if (IsDrawable(down)) bottom = std::min(bottom, down);
   top = std::max(top, m_stats.mean);
   bottom = std::min(bottom, m_stats.mean);
   double pad = (top - bottom) / 6;
@@ -131,11 +124,11 @@ void TChartV::drawSubgroupRun(int panel) {
     page.addPoints(panel, xs, ys, MarkerStyle::circle(Qt::black, true))->setTrackable(false);
   }
   ChartSeries *means = page.addLine(panel, xs, QVector<double>(m_mean.begin(), m_mean.end()),
-                                    LinePen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+                                    CosmeticPen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
   means->setLabels(labels);
   for (int i = 0; i < k; ++i) {
     const double v = m_mean[std::size_t(i)];
-    if (Valid(v) && ((Valid(LSL) && v < LSL) || (Valid(USL) && v > USL)))
+    if (IsDrawable(v) && ((IsDrawable(LSL) && v < LSL) || (IsDrawable(USL) && v > USL)))
       means->setPointMarker(i, MarkerStyle::diamond(Red));
   }
   m_runSeries = means;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
@@ -20,7 +21,7 @@ TCorrelation::TCorrelation(QObject *parent) : QObject(parent) {
 }
 
 TCorrelation::~TCorrelation() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  DropHooks(m_hooks);
 }
 
 void TCorrelation::SetXDecimals(int d) { m_xFormat = DecimalPattern(d); }
@@ -68,21 +69,16 @@ void TCorrelation::compute() {
 }
 
 bool TCorrelation::Draw(TChartPage *chart, const QString &key, const QString &caption) {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
   m_failure = Failure::None;
   m_n = 0;
   XMean = YMean = R = m_slope = m_intercept = MissingValue;
   m_values.clear();
   m_page = chart;
   if (chart) {
-    chart->clear();
-    chart->setTitle(caption);
-    chart->setTitleAlignment(Qt::AlignLeft);
-    chart->setTitleBold(false);
-    chart->setHint(key);
+    StartGraphPage(*chart, key, caption);
     if (key == QLatin1String("Correlation"))
-      m_hooks << connect(chart, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+      m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   if (key != QLatin1String("Correlation"))
     m_failure = Failure::UnknownKind;

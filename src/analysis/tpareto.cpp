@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
@@ -17,7 +18,7 @@ const QColor BarFill(167, 176, 201);
 TPareto::TPareto(QObject *parent) : QObject(parent) {}
 
 TPareto::~TPareto() {
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
+  DropHooks(m_hooks);
 }
 
 bool TPareto::compute() {
@@ -81,8 +82,7 @@ bool TPareto::compute() {
 
 bool TPareto::Draw(TChartPage *chart, const QString &key, bool forReport, const QString &caption) {
   Q_UNUSED(forReport);
-  for (const QMetaObject::Connection &c : m_hooks) disconnect(c);
-  m_hooks.clear();
+  DropHooks(m_hooks);
   m_failure = Failure::None;
   m_groups.clear();
   FrequencyTotal = 0;
@@ -93,7 +93,7 @@ bool TPareto::Draw(TChartPage *chart, const QString &key, bool forReport, const 
     chart->setTitle(caption);
     chart->setTitleAlignment(Qt::AlignLeft);
     chart->setHint(key);
-    m_hooks << connect(chart, &TChartPage::titleDoubleClicked, this, [this] { m_page->promptForTitle(); });
+    m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   if (key != QLatin1String("Pareto")) {
     m_failure = Failure::UnknownKind;
