@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "../common/clirun.h"
 #include "analysisfixture.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
@@ -17,28 +18,6 @@
 #include "workbook/workbookops.h"
 
 namespace {
-struct CliRun {
-  int exitCode = -1;
-  QByteArray out, err;
-  QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-CliRun Cli(const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");  // the tool must choose offscreen drawing by itself
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), args);
-  CliRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-
 const QString PhaseOne = QStringLiteral(VAROMET_TEST_DATA "/pistonrings-phase1.csv");
 
 double Num(const QJsonObject &o, const char *path) {
@@ -55,7 +34,7 @@ TEST(CliStats, XbarRPistonRingsPublished) {
   // (exact 0.5768), which may move them by 0.0005 * R-bar beyond the printed precision.
   const double a2Rounding = 0.0005 * 0.02276;
   const CliRun r =
-      Cli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--csv", PhaseOne, "--column", "diameter"});
+      RunCli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--csv", PhaseOne, "--column", "diameter"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_EQ(j["N"].toInt(), 125);
@@ -86,7 +65,7 @@ TEST(CliStats, XbarSPistonRingsPublished) {
   // exact c4 = 0.9399856. The table constants C4(5) = 0.9400 and B4(5) = 2.089 move sigma by
   // S-bar * |1/0.94 - 1/0.9399856| = 1.5e-7 and the UCL by less than 5e-7.
   const CliRun r =
-      Cli({"stats", "--kind", "XS", "--n", "5", "--sigma", "2", "--csv", PhaseOne, "--column", "1"});
+      RunCli({"stats", "--kind", "XS", "--n", "5", "--sigma", "2", "--csv", PhaseOne, "--column", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_NEAR(Num(j, "sbar"), 0.009240037, 5e-10);
@@ -109,10 +88,10 @@ TEST(CliStats, FailuresAndBadInput) {
     g.write("x\n1\n2\nabc\n4\n");
   }
   // A failed statistics step: JSON error, exit 1.
-  CliRun r = Cli({"stats", "--kind", "XR", "--n", "2", "--csv", flat, "--column", "x"});
+  CliRun r = RunCli({"stats", "--kind", "XR", "--n", "2", "--csv", flat, "--column", "x"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.json()["error"].toString(), "all values are equal");
-  r = Cli({"stats", "--kind", "IMR", "--n", "1", "--csv", PhaseOne, "--column", "diameter", "--usl", "7x"});
+  r = RunCli({"stats", "--kind", "IMR", "--n", "1", "--csv", PhaseOne, "--column", "diameter", "--usl", "7x"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("not a number"));
   struct Case {
@@ -129,7 +108,7 @@ TEST(CliStats, FailuresAndBadInput) {
       {{"--kind", "XR", "--n", "5", "--csv", dir.filePath("absent.csv"), "--column", "1"}, ""},
   };
   for (const Case &c : cases) {
-    r = Cli(QStringList{"stats"} + c.args);
+    r = RunCli(QStringList{"stats"} + c.args);
     EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
@@ -152,10 +131,10 @@ TEST(CliStats, ProjectSheetByCaptionAndColumnByTitleOrLetter) {
     }
     ASSERT_TRUE(SaveProject(book, path));
   }
-  const CliRun byTitle = Cli(
+  const CliRun byTitle = RunCli(
       {"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Shaft", "--column", "Diameter"});
   const CliRun byLetter =
-      Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "0", "--column", "B"});
+      RunCli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "0", "--column", "B"});
   ASSERT_EQ(byTitle.exitCode, 0) << byTitle.err.toStdString();
   EXPECT_EQ(byTitle.out, byLetter.out);
   const auto groups = Split(PistonRingsPhase1(), 5);
@@ -163,7 +142,7 @@ TEST(CliStats, ProjectSheetByCaptionAndColumnByTitleOrLetter) {
   EXPECT_NEAR(Num(byTitle.json(), "xbarbar"), plain.xbarbar, 1e-9);
   EXPECT_NEAR(Num(byTitle.json(), "rbar"), plain.rbar, 1e-9);
   const CliRun noSheet =
-      Cli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Hub", "--column", "A"});
+      RunCli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Hub", "--column", "A"});
   EXPECT_EQ(noSheet.exitCode, 1);
   EXPECT_TRUE(noSheet.err.contains("no sheet"));
 }
@@ -172,7 +151,7 @@ TEST(CliChart, WritesNonBlankPictures) {
   QTemporaryDir dir;
   for (const QString ext : {"png", "svg", "pdf"}) {
     const QString out = dir.filePath("xr." + ext);
-    const CliRun r = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
+    const CliRun r = RunCli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
                           "--usl", "74.02", "--out", out, "--width", "900", "--height", "600"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), out.toUtf8());
@@ -199,7 +178,7 @@ TEST(CliChart, WritesNonBlankPictures) {
       EXPECT_GT(bytes.size(), 5000);
     }
   }
-  const CliRun failed = Cli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
+  const CliRun failed = RunCli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
                              "--out", dir.filePath("x.gif")});
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_FALSE(QFile::exists(dir.filePath("x.gif")));

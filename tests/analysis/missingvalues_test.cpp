@@ -128,7 +128,7 @@ TEST(MissingValues, IndividualsNeighboursBecomeAdjacent) {
   // Published: the 20 phase-I viscosity batches with batch 4 deleted (batches 3 and 5 adjacent):
   // centre 33.98947, sigma = MR-bar / 1.128 = 0.4117415, limits 32.75425 / 35.2247 from the exact
   // 3/d2; the table factor 2.659 moves them by at most |2.659 - 3/1.128| * MR-bar = 2.8e-4.
-  const std::vector<double> data = ReadDataColumn("qcc-viscosity.csv", "viscosity", "trial", "TRUE");
+  const std::vector<double> data = ReadReferenceColumn("qcc-viscosity.csv", "viscosity", "trial", "TRUE");
   ASSERT_EQ(data.size(), 20u);
   Sheet sheet;
   sheet.setDataFormat(SheetKinds::SingleTitle);

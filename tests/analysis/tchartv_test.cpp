@@ -151,7 +151,7 @@ TEST(TChartVDraw, IndividualsViscosityAndEmptyFirstMovingRange) {
   // Published individuals chart of the 20 phase-I batches: centre 34.088, sigma = MR-bar / 1.128 =
   // 0.5076521, limits 32.56504 / 35.61096 from the exact 3/d2; the chart uses the table factor
   // 2.659, which moves each limit by at most |2.659 - 3/1.128| * MR-bar = 3.4e-4.
-  const std::vector<double> data = ReadDataColumn("qcc-viscosity.csv", "viscosity", "trial", "TRUE");
+  const std::vector<double> data = ReadReferenceColumn("qcc-viscosity.csv", "viscosity", "trial", "TRUE");
   ASSERT_EQ(data.size(), 20u);
   Drawn d(data, 1);
   ASSERT_TRUE(d.draw("IMR"));

@@ -24,7 +24,7 @@ TEST(AttrCli, PAndNpOrangeJuicePublished) {
   QTemporaryDir dir;
   const QString csv = FilteredCopy(dir, "qcc-orangejuice.csv", "trial", Trial);
   // p chart of the 30 trial samples of 50 cans: centre 0.2313333, limits 0.05242755 / 0.4102391.
-  AttrCliRun r = RunCli({"stats", "--kind", "P", "--csv", csv, "--column", "D", "--qty-column", "size"});
+  CliRun r = RunCli({"stats", "--kind", "P", "--csv", csv, "--column", "D", "--qty-column", "size"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();
   EXPECT_EQ(j["key"].toString(), "P");
@@ -64,7 +64,7 @@ TEST(AttrCli, CAndUCircuitBoardsPublished) {
   QTemporaryDir dir;
   // c chart of the 26 trial samples: centre 19.84615, limits 6.481447 / 33.21086.
   const QString trial = FilteredCopy(dir, "qcc-circuit.csv", "trial", Trial);
-  AttrCliRun r = RunCli({"stats", "--kind", "C", "--csv", trial, "--column", "x"});
+  CliRun r = RunCli({"stats", "--kind", "C", "--csv", trial, "--column", "x"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();
   EXPECT_EQ(j["k"].toInt(), 26);
@@ -98,7 +98,7 @@ TEST(AttrCli, CAndUCircuitBoardsPublished) {
 
 TEST(AttrCli, UPcManufacturingPublished) {
   // 20 samples of 5 computers: centre 1.93, limits 0.06613305 / 3.793867.
-  const AttrCliRun r = RunCli({"stats", "--kind", "U", "--csv", VAROMET_TEST_DATA "/qcc-pcmanufact.csv",
+  const CliRun r = RunCli({"stats", "--kind", "U", "--csv", VAROMET_TEST_DATA "/qcc-pcmanufact.csv",
                                "--column", "x", "--qty-column", "size"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
@@ -120,7 +120,7 @@ TEST(AttrCli, EveryKindRendersAndBadInputIsRefused) {
                {"C", {}}};
   for (const auto &k : kinds) {
     const QString out = dir.filePath(QString("%1.png").arg(k.kind));
-    const AttrCliRun r = RunCli(QStringList{"chart", "--kind", k.kind, "--csv", csv, "--column", "D", "--out",
+    const CliRun r = RunCli(QStringList{"chart", "--kind", k.kind, "--csv", csv, "--column", "D", "--out",
                                             out, "--width", "900", "--height", "600"} +
                                 k.extra);
     ASSERT_EQ(r.exitCode, 0) << k.kind << ": " << r.err.toStdString();
@@ -139,7 +139,7 @@ TEST(AttrCli, EveryKindRendersAndBadInputIsRefused) {
       {"stats", "--kind", "U", "--csv", csv, "--column", "D", "--qty-column", "size", "--sample-size", "5"},
   };
   for (const QStringList &args : bad) {
-    const AttrCliRun r = RunCli(args);
+    const CliRun r = RunCli(args);
     EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty() && r.out.isEmpty()) << args.join(' ').toStdString();
   }

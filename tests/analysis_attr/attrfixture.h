@@ -1,42 +1,11 @@
 #pragma once
 #include <QFile>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "app/language.h"
-
-// English texts for the duration of a test.
-struct AttrEnglishTexts {
-  AttrEnglishTexts() { LoadLanguageStrings(QStringLiteral(VAROMET_SOURCE_DIR "/resources/English.lng")); }
-  ~AttrEnglishTexts() { ClearLanguageStrings(); }
-};
-
-struct AttrCliRun {
-  int exitCode = -1;
-  QByteArray out, err;
-  QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-// varomet-cli run as a script runs it: no display, the tool picks offscreen drawing itself.
-inline AttrCliRun RunCli(const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), args);
-  AttrCliRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
+#include "../common/clirun.h"
+#include "../common/englishtexts.h"
 
 // Rows of a data file under tests/data (header kept) whose column `column` satisfies `keep`.
 template <class Keep>

@@ -41,7 +41,7 @@ struct AttrSheet {
 }  // namespace
 
 TEST(BuildAttributeItem, ReadsCountsQuantitiesAndRules) {
-  AttrEnglishTexts english;
+  EnglishTexts english;
   AttrSheet s({"5", "10", "20"}, {"50", "100", "200"});
   TChartA chart;
   TChartPage page;
@@ -68,7 +68,7 @@ TEST(BuildAttributeItem, ReadsCountsQuantitiesAndRules) {
 }
 
 TEST(BuildAttributeItem, RefusalsShowTheirMessageAndDrawNothing) {
-  AttrEnglishTexts english;
+  EnglishTexts english;
   const struct {
     QStringList rejects, inspected;
     int kind;

@@ -129,7 +129,7 @@ TEST(Histogram, QuadraticBSpline) {
 }
 
 TEST(CpkChart, CurvesScaleAndVerdict) {
-  AttrEnglishTexts english;
+  EnglishTexts english;
   std::vector<double> v;
   for (const char *row : {"74.030", "74.002", "74.019", "73.992", "74.008", "73.995", "73.992", "74.001",
                           "74.011", "74.004", "73.988", "74.024", "74.021", "74.005", "74.002"})
@@ -224,7 +224,7 @@ TEST(CpkChartCli, PistonRingCapabilityPublished) {
                {"73.99", "74.01", "74", 0.341, 0.381, 0.301, 0.301, 0.00051},
                {"73.99", "74.1", "74.045", 1.874, 0.381, 3.367, 0.381, 0.00051}};
   for (const auto &c : cases) {
-    const AttrCliRun r =
+    const CliRun r =
         RunCli({"stats", "--kind", "CpkChart", "--n", "5", "--sigma", "1", "--lsl", c.lsl, "--usl", c.usl,
                 "--target", c.target, "--csv", PhaseOne, "--column", "diameter"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -252,7 +252,7 @@ TEST(CpkChartCli, PistonRingCapabilityPublished) {
   }
   // The narrow specification: 12 % observed below LSL and 16 % above; 13 % and 18 % expected
   // from the within sigma (printed as whole percents).
-  const AttrCliRun r = RunCli({"stats", "--kind", "CpkChart", "--n", "5", "--sigma", "1", "--lsl", "73.99",
+  const CliRun r = RunCli({"stats", "--kind", "CpkChart", "--n", "5", "--sigma", "1", "--lsl", "73.99",
                                "--usl", "74.01", "--csv", PhaseOne, "--column", "diameter"});
   const QJsonObject j = r.json();
   EXPECT_NEAR(j["ppm_observed"].toArray()[0].toDouble(), 120000, 5000);
@@ -272,13 +272,13 @@ TEST(CpkChartCli, HistogramAndRunChartsRender) {
   int i = 0;
   for (const QStringList &k : kinds) {
     const QString out = dir.filePath(QString("k%1.png").arg(i++));
-    const AttrCliRun r =
+    const CliRun r =
         RunCli(QStringList{"chart", "--csv", PhaseOne, "--column", "diameter", "--out", out} + k);
     ASSERT_EQ(r.exitCode, 0) << k.join(' ').toStdString() << r.err.toStdString();
     EXPECT_GT(InkShare(QImage(out)), 0.02) << k.join(' ').toStdString();
   }
   // The run chart's key follows n, as the chart window picks it.
-  AttrCliRun r =
+  CliRun r =
       RunCli({"stats", "--kind", "RunChart", "--n", "5", "--csv", PhaseOne, "--column", "diameter"});
   EXPECT_EQ(r.json()["kind"].toString(), "SubgroupRunChart");
   r = RunCli({"stats", "--kind", "CpkChart", "--n", "5", "--csv", PhaseOne, "--column", "diameter"});

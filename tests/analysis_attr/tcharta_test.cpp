@@ -111,7 +111,7 @@ TEST(TChartA, ZeroInspectionQuantityLeavesAGap) {
 }
 
 TEST(TChartA, ResultTableAndPointTexts) {
-  AttrEnglishTexts english;
+  EnglishTexts english;
   TChartA c;
   ASSERT_TRUE(Make(c, {5, 10, 20}, {50, 100, 200}).Draw(nullptr, "P", false, QString()));
   const QVector<QStringList> t = BuildResultTable(c);

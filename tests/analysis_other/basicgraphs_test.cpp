@@ -11,7 +11,7 @@
 #include "otherfixture.h"
 
 TEST(TChartG, CategoriesIgnoreLetterCase) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TChartG g;
   g.SetTexts({"ok", "OK", "ng"});
   EXPECT_EQ(g.Categories(), QStringList({"ok", "ng"}));
@@ -41,7 +41,7 @@ TEST(TChartG, CategoriesIgnoreLetterCase) {
 }
 
 TEST(TChartN, ValuesInSheetOrderLabelledFromOne) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TChartN n;
   std::vector<double> values;
   for (int i = 0; i < 1000; ++i) values.push_back(std::sin(i / 50.0) * 3 + 0.125);

@@ -45,7 +45,7 @@ class BuildersOther : public ::testing::Test {
   }
   static AnalysisItems::Cell Ref(const QString &name, int col) { return {name, col}; }
 
-  OtherEnglishTexts english;
+  EnglishTexts english;
   Workbook book;
   Sheet *sheet = nullptr;
   RecordingMessageService *messages = nullptr;

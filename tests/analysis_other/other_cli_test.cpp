@@ -24,7 +24,7 @@ TEST(OtherCli, ParetoDefectsPublished) {
   // The vignette's table: contact num. 94 (31.33 %), price code 80 (58.00 %), supplier code 66
   // (80.00 %), part num. 33 (91.00 %), schedule date 27 (100.00 %); percentages printed with 2
   // decimals. At the default 95 % nothing follows the cut at the last group.
-  OtherCliRun r = RunOtherCli(
+  CliRun r = RunCli(
       {"stats", "--kind", "Pareto", "--csv", Defects, "--column", "category", "--freq-column", "count"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();
@@ -50,7 +50,7 @@ TEST(OtherCli, ParetoDefectsPublished) {
     EXPECT_NEAR(g["cum_percent"].toDouble(), published[i].cumPercent, 0.005);
   }
   // At 80 % the cut falls on "supplier code" and the last two merge.
-  r = RunOtherCli({"stats", "--kind", "Pareto", "--csv", Defects, "--column", "category", "--freq-column",
+  r = RunCli({"stats", "--kind", "Pareto", "--csv", Defects, "--column", "category", "--freq-column",
                    "count", "--threshold", "80"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   groups = r.json()["groups"].toArray();
@@ -67,8 +67,8 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
                                "2,5,5,OK\n"
                                "3,7,5,ng\n"
                                "4,9,5,\n");
-  OtherCliRun r =
-      RunOtherCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "y"});
+  CliRun r =
+      RunCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "y"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();
   EXPECT_EQ(j.keys(), QStringList({"formula", "intercept", "n", "r", "rsq", "slope", "xmean", "ymean"}));
@@ -76,14 +76,14 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
   EXPECT_DOUBLE_EQ(j["rsq"].toDouble(), 1.0);
   EXPECT_DOUBLE_EQ(j["xmean"].toDouble(), 2.5);
   // No spread in Y: R is null, not NaN.
-  r = RunOtherCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "flat"});
+  r = RunCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "flat"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.json()["r"].isNull());
   EXPECT_TRUE(r.json()["rsq"].isNull());
 
   // Centre (2.5, 6), ring 1: the hits lie sqrt(1.5^2 + 3^2) = 3.35 (twice) and sqrt(0.5^2 + 1^2)
   // = 1.12 (twice) from it, rounded 3 and 1; the farthest reach is 3, so three rings.
-  r = RunOtherCli({"stats", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y", "--x0",
+  r = RunCli({"stats", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y", "--x0",
                    "2.5", "--y0", "6", "--ring", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   j = r.json();
@@ -96,16 +96,16 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
   EXPECT_EQ(j["outside"].toInt(), 2);
   // Defaults as the settings dialog proposes them: means 2.5 and 6 (no decimals: "3" and "6"),
   // ring max(4 - 2.5, 9 - 6) / 3 = 1.
-  r = RunOtherCli({"stats", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y"});
+  r = RunCli({"stats", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_DOUBLE_EQ(r.json()["x0"].toDouble(), 3);
   EXPECT_DOUBLE_EQ(r.json()["y0"].toDouble(), 6);
   EXPECT_DOUBLE_EQ(r.json()["ring"].toDouble(), 1);
 
-  r = RunOtherCli({"stats", "--kind", "Line", "--csv", csv, "--column", "y"});
+  r = RunCli({"stats", "--kind", "Line", "--csv", csv, "--column", "y"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(r.json()["values"].toArray(), QJsonArray({3, 5, 7, 9}));
-  r = RunOtherCli({"stats", "--kind", "Bar", "--csv", csv, "--column", "result"});
+  r = RunCli({"stats", "--kind", "Bar", "--csv", csv, "--column", "result"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonArray cats = r.json()["categories"].toArray();
   ASSERT_EQ(cats.size(), 2);
@@ -118,19 +118,19 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
 TEST(OtherCli, RefusalsAreClearMessages) {
   QTemporaryDir dir;
   const QString csv = WriteCsv(dir, "z.csv", "name,freq,x,y\nA,0,1,1\nB,0,2,2\n");
-  OtherCliRun r =
-      RunOtherCli({"stats", "--kind", "Pareto", "--csv", csv, "--column", "name", "--freq-column", "freq"});
+  CliRun r =
+      RunCli({"stats", "--kind", "Pareto", "--csv", csv, "--column", "name", "--freq-column", "freq"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(r.json()["error"].toString().isEmpty());
-  r = RunOtherCli({"chart", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y",
+  r = RunCli({"chart", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y",
                    "--ring", "0", "--out", dir.filePath("a.png")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(r.json()["error"].toString().isEmpty());
   EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
-  r = RunOtherCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x"});
+  r = RunCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("--y-column")) << r.err.toStdString();
-  r = RunOtherCli({"stats", "--kind", "Pie", "--csv", csv, "--column", "nope"});
+  r = RunCli({"stats", "--kind", "Pie", "--csv", csv, "--column", "nope"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("no column")) << r.err.toStdString();
 }
@@ -155,7 +155,7 @@ TEST(OtherCli, EveryKindRendersAPicture) {
       {"--kind", "Pie", "--column", "t"}};
   for (const QStringList &k : kinds) {
     const QString out = dir.filePath(k[1] + ".png");
-    const OtherCliRun r = RunOtherCli(
+    const CliRun r = RunCli(
         QStringList{"chart", "--csv", csv, "--out", out, "--width", "800", "--height", "500"} + k);
     ASSERT_EQ(r.exitCode, 0) << k[1].toStdString() << ": " << r.err.toStdString() << r.out.toStdString();
     const QImage img(out);

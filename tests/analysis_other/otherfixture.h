@@ -1,41 +1,10 @@
 #pragma once
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <cstdlib>
 
-#include "app/language.h"
-
-// English texts for the duration of a test.
-struct OtherEnglishTexts {
-  OtherEnglishTexts() { LoadLanguageStrings(QStringLiteral(VAROMET_SOURCE_DIR "/resources/English.lng")); }
-  ~OtherEnglishTexts() { ClearLanguageStrings(); }
-};
-
-struct OtherCliRun {
-  int exitCode = -1;
-  QByteArray out, err;
-  QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-// varomet-cli run as a script runs it: no display, the tool picks offscreen drawing itself.
-inline OtherCliRun RunOtherCli(const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), args);
-  OtherCliRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
+#include "../common/clirun.h"
+#include "../common/englishtexts.h"
 
 // Pixels with a clear colour: titles, frames and axes are black or grey, the data of every kind
 // is drawn in colour.

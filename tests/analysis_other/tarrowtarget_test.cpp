@@ -22,7 +22,7 @@ void OneItem(TArrowTarget &t, std::vector<double> xs, std::vector<double> ys, do
 }  // namespace
 
 TEST(TArrowTarget, RingCountAndHalfToEvenMembership) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TArrowTarget t;
   // All hits within half a ring distance: no rings, every hit outside "ring -1".
   OneItem(t, {0.3, 0, -0.2}, {0, -0.4, 0.1}, 1);
@@ -55,7 +55,7 @@ TEST(TArrowTarget, RingCountAndHalfToEvenMembership) {
 }
 
 TEST(TArrowTarget, RefusesUndefinedRings) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TArrowTarget t;
   TChartPage page;
   for (double ring : {0.0, -1.0, MissingValue, std::nan("")}) {
@@ -86,7 +86,7 @@ TEST(TArrowTarget, RefusesUndefinedRings) {
 }
 
 TEST(TArrowTarget, SquarePlotBoxesAndLegend) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TArrowTarget t;
   const int items = 4;
   for (int i = 0; i < items; ++i) {
@@ -140,7 +140,7 @@ TEST(TArrowTarget, SquarePlotBoxesAndLegend) {
 }
 
 TEST(TArrowTarget, ReportTableOfUnevenItems) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TArrowTarget t;
   const int sizes[] = {5, 8, 3};
   for (int i = 0; i < 3; ++i) {

@@ -14,7 +14,7 @@ void Set(TCorrelation &c, std::vector<double> xs, std::vector<double> ys) {
 }  // namespace
 
 TEST(TCorrelation, FormulaTextAndRSquared) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TCorrelation c;
   // Points on Y = 2X + 1.
   Set(c, {1, 2, 3, 4, 5}, {3, 5, 7, 9, 11});
@@ -57,7 +57,7 @@ TEST(TCorrelation, AnscombeFirstDataSetPublished) {
 }
 
 TEST(TCorrelation, DegenerateColumns) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TCorrelation c;
   TChartPage page;
   // No spread in X: no line can be fitted; the points are still drawn.
@@ -93,7 +93,7 @@ TEST(TCorrelation, DegenerateColumns) {
 }
 
 TEST(TCorrelation, ChartAndReportTable) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TCorrelation c;
   c.XName = "Length";
   c.YName = "Weight";

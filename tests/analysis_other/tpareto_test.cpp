@@ -33,7 +33,7 @@ void Abcde(TPareto &p, double threshold) {
 }  // namespace
 
 TEST(TPareto, CutAndOthersByThreshold) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   // 80: B reaches 80 %; C, D, E follow and merge.
   TPareto p80;
   Abcde(p80, 80);
@@ -77,7 +77,7 @@ TEST(TPareto, GroupsByExactNameAndKeepsTiesInFirstOrder) {
 }
 
 TEST(TPareto, RefusesWhatHasNoPercentages) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TPareto p;
   TChartPage page;
   // All frequencies 0: the percentages would divide by 0.
@@ -103,7 +103,7 @@ TEST(TPareto, RefusesWhatHasNoPercentages) {
 }
 
 TEST(TPareto, ChartAndTransposedReportTable) {
-  OtherEnglishTexts english;
+  EnglishTexts english;
   TPareto p;
   Abcde(p, 80);
   TChartPage page;

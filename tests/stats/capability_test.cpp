@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "referencedata.h"
+#include "../common/referencedata.h"
 #include "stats/ppm.h"
 #include "stats/processsigma.h"
 #include "stats/variablesstatistics.h"

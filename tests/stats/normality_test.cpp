@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "referencedata.h"
+#include "../common/referencedata.h"
 #include "stats/andersondarling.h"
 #include "stats/normaldistribution.h"
 
