@@ -134,7 +134,9 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   };
 }
 
-TfrmCharts::~TfrmCharts() {
+TfrmCharts::~TfrmCharts() { deleteAnalyses(); }
+
+void TfrmCharts::deleteAnalyses() {
   delete m_chartV;
   delete m_chartA;
   delete m_pareto;
@@ -212,13 +214,7 @@ void TfrmCharts::reject() { btnCloseClick(); }
 
 void TfrmCharts::closeEvent(QCloseEvent *event) {
   // The analysis object goes first: its hooks on the page must not outlive it.
-  delete m_chartV;
-  delete m_chartA;
-  delete m_pareto;
-  delete m_correlation;
-  delete m_chartN;
-  delete m_chartG;
-  delete m_arrowTarget;
+  deleteAnalyses();
   event->accept();
 }
 

@@ -91,6 +91,8 @@ class TfrmCharts : public TBaseForm {
   void reject() override;
 
  private:
+  void deleteAnalyses();  // the analysis objects, if not gone yet
+
   std::shared_ptr<const AnalysisItems> m_items;
   TChartPage *m_page;
   QPointer<TChartV> m_chartV;

@@ -166,8 +166,10 @@ void DataSheetModel::growTo(int cols, int rows) {
   const Sheet *s = sheet();
   if (!s) return;
   if (s->isStudySheet()) return;  // the form is fixed; its cursor never leaves the cell area
-  cols = std::min(cols, int(Sheet::MaxCols));
-  rows = std::min(rows, int(Sheet::MaxRows));
+  extendTo(std::min(cols, int(Sheet::MaxCols)), std::min(rows, int(Sheet::MaxRows)));
+}
+
+void DataSheetModel::extendTo(int cols, int rows) {
   if (rows > m_rows) {
     beginInsertRows(QModelIndex(), m_rows, rows - 1);
     m_rows = rows;
@@ -201,16 +203,7 @@ void DataSheetModel::fitExtent(bool allowShrink) {
   }
   if (s->isStudySheet()) {
     // growTo keeps study sheets at their area; grow them here directly.
-    if (rows > m_rows) {
-      beginInsertRows(QModelIndex(), m_rows, rows - 1);
-      m_rows = rows;
-      endInsertRows();
-    }
-    if (cols > m_cols) {
-      beginInsertColumns(QModelIndex(), m_cols, cols - 1);
-      m_cols = cols;
-      endInsertColumns();
-    }
+    extendTo(cols, rows);
   } else {
     growTo(cols, rows);
   }

@@ -49,6 +49,7 @@ class DataSheetModel : public QAbstractTableModel {
  private:
   void attach(int sheetIndex);
   void fitExtent(bool allowShrink);
+  void extendTo(int cols, int rows);  // adds rows and columns up to (cols, rows)
   void onCellsChanged(int sheet, const QRect &rect);
   void onSheetLayoutChanged(int sheet);
   void onSheetsChanged();
