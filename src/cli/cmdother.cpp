@@ -234,6 +234,18 @@ Outcome Run(const Request &req, const CliInput &in, TChartPage *page, const QStr
   return o;
 }
 
+// Why a run gave no result: the read error as text, the analysis' refusal as JSON. False when
+// there is a result.
+bool PrintFailure(const Outcome &o) {
+  if (!o.readError.isEmpty()) {
+    PrintError(o.readError);
+    return true;
+  }
+  if (o.ok) return false;
+  PrintJson({{"error", o.refused}});
+  return true;
+}
+
 QString KindCaption(const Request &req) {
   if (req.kind == "Pareto")
     return QStringLiteral("Pareto Chart - %1 : %2").arg(req.columns.front(), req.freqColumn);
@@ -262,14 +274,7 @@ int CmdStatsOther(QStringList args) {
     return 1;
   }
   const Outcome o = Run(req, in, nullptr, QString());
-  if (!o.readError.isEmpty()) {
-    PrintError(o.readError);
-    return 1;
-  }
-  if (!o.ok) {
-    PrintJson({{"error", o.refused}});
-    return 1;
-  }
+  if (PrintFailure(o)) return 1;
   PrintJson(o.json);
   return 0;
 }
@@ -294,13 +299,6 @@ int CmdChartOther(QStringList args) {
   TChartPage page;
   page.setSize(QSizeF(output.width, output.height));
   const Outcome o = Run(req, in, &page, output.title);
-  if (!o.readError.isEmpty()) {
-    PrintError(o.readError);
-    return 1;
-  }
-  if (!o.ok) {
-    PrintJson({{"error", o.refused}});
-    return 1;
-  }
+  if (PrintFailure(o)) return 1;
   return ExportChart(page, output);
 }
