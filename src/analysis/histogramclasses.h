@@ -6,7 +6,7 @@
 #include "app/missingvalue.h"
 
 // Classes of the capability histogram: Sturges' count over the data's spread, laid over a plot
-// range that takes in mean +- 4 sigma, the specification and the data.
+// range that takes in mean +- 4 sigma, the USL/LSL limits and the data.
 struct HistogramBin {
   double lower = 0, upper = 0, mid = 0;
   int count = 0;

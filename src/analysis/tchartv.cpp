@@ -124,7 +124,7 @@ void TChartV::checkRules() {
   const bool single = m_kind == "R" || m_kind == "S";
   if (single) {
     // A lone range or standard-deviation chart is judged on its own points, with the rules the
-    // spread chart of a pair gets (R1-R4) and the specification check.
+    // spread chart of a pair gets (R1-R4) and the USL/LSL check.
     rules.erase(std::remove_if(rules.begin(), rules.end(), [](const RuleCode &r) { return r.rule > 4; }),
                 rules.end());
   }

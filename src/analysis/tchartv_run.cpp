@@ -1,5 +1,5 @@
 // The run charts of the variables analysis: individual values (n = 1) or the values and means of
-// each subgroup (n > 1) against the specification and the overall mean.
+// each subgroup (n > 1) against USL/LSL and the overall mean.
 #include <QPen>
 #include <algorithm>
 #include <cmath>

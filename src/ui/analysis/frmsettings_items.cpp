@@ -1,5 +1,5 @@
 // The item grid of the analysis settings dialog: layouts per kind, shared cells, adding and
-// removing items, defaults, the arrow-target centre and the spec/tolerance switch.
+// removing items, defaults, the arrow-target centre and the limits/tolerance switch.
 #include <QFont>
 #include <QListWidget>
 #include <QRadioButton>
