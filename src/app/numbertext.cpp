@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "app/messages.h"
 #include "app/missingvalue.h"
@@ -45,7 +45,61 @@ bool ParseDecimal(const QString &s, double *out, bool *hasDot) {
   return true;
 }
 
+bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Trims ASCII blanks; AskText when a byte is not ASCII, Blank when nothing is left.
+PlainParse TrimPlain(const char *&p, const char *&end) {
+  while (p < end && IsAsciiSpace(*p)) ++p;
+  while (end > p && IsAsciiSpace(end[-1])) --end;
+  if (p == end) return PlainParse::Blank;
+  for (const char *q = p; q < end; ++q)
+    if (static_cast<unsigned char>(*q) >= 0x80) return PlainParse::AskText;
+  return PlainParse::Number;
+}
+
 }  // namespace
+
+// [sign]digits[.digits] (either side of the dot may be empty, not both), nothing else.
+PlainParse ParsePlainNumber(const char *p, const char *end, double *v) {
+  const PlainParse trimmed = TrimPlain(p, end);
+  if (trimmed != PlainParse::Number) return trimmed;
+  const char *start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  bool dot = false;
+  for (const char *q = p; q < end; ++q) {
+    if (*q >= '0' && *q <= '9')
+      ++digits;
+    else if (*q == '.' && !dot)
+      dot = true;
+    else
+      return PlainParse::NotANumber;
+  }
+  if (digits == 0) return PlainParse::NotANumber;
+  const char *from = *start == '+' ? start + 1 : start;
+  const auto r = std::from_chars(from, end, *v);
+  if (r.ec != std::errc() || r.ptr != end) return PlainParse::AskText;
+  return PlainParse::Number;
+}
+
+// [sign]digits within the range of int, except the value that stands for a missing integer.
+PlainParse ParsePlainInteger(const char *p, const char *end, int *v) {
+  const PlainParse trimmed = TrimPlain(p, end);
+  if (trimmed != PlainParse::Number) return trimmed;
+  const char *from = *p == '+' ? p + 1 : p;
+  const char *digits = *p == '+' || *p == '-' ? p + 1 : p;
+  if (digits == end) return PlainParse::NotANumber;
+  for (const char *q = digits; q < end; ++q)
+    if (*q < '0' || *q > '9') return PlainParse::AskText;  // a dot or other text: the text rules decide
+  long long x = 0;
+  const auto r = std::from_chars(from, end, x);
+  if (r.ec != std::errc() || r.ptr != end || x > 2147483647LL || x < -2147483647LL || x == MissingInt)
+    return PlainParse::AskText;
+  *v = int(x);
+  return PlainParse::Number;
+}
 
 bool IsNumericText(const QString &s) {
   if (s.contains('E', Qt::CaseInsensitive)) return false;
@@ -164,9 +218,7 @@ QString FormatValue(const QString &pattern, double x, bool blankIfInvalid) {
   return FormatFloat(pattern, x);
 }
 
-QString FormatIntValue(long long i) {
-  return IsValidInteger(i) ? QString::number(i) : QStringLiteral("N/A");
-}
+QString FormatIntValue(long long i) { return IsValidInteger(i) ? QString::number(i) : QStringLiteral("N/A"); }
 
 QString ShortestText(double x) {
   if (!std::isfinite(x)) return QString::number(x);

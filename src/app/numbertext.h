@@ -8,6 +8,13 @@ bool IsNumericText(const QString &s);
 bool IsIntegerText(const QString &s);
 double TextToFloatOrMissing(const QString &s);
 int TextToIntOrMissing(const QString &s);
+// The same grammar straight from UTF-8 bytes, for readers of long columns that would otherwise
+// make a QString per cell. Blanks around the number (ASCII white space) are ignored.
+// 1: a number in *v; 0: not a number; 2: only blanks; -1: not plain ASCII, ask the QString
+// functions above.
+enum class PlainParse { NotANumber = 0, Number = 1, Blank = 2, AskText = -1 };
+PlainParse ParsePlainNumber(const char *begin, const char *end, double *v);
+PlainParse ParsePlainInteger(const char *begin, const char *end, int *v);
 
 // Formats x with a pattern of the kinds the program uses: "0", "0.000", "#.000", "0.##", "00.00".
 // Rounding is half away from zero on the decimal value (as printed with 15 significant digits),

@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
+#include "workbook/cellcolumn.h"
 #include "workbook/sheet.h"
 #include "workbook/workbookops.h"
 
@@ -17,32 +18,46 @@ int EndOfColumn(const Sheet &sheet, int col) {
 }
 
 // Shared walk of the number and integer readers; `missing` stands for an empty cell kept at its
-// row, or null to skip empty cells.
-template <class T, class Test, class Convert>
-bool ReadColumn(const Sheet &sheet, int col, const QString &signRule, std::vector<T> &values, Test isValid,
-                Convert convert, const char *notValidKey, const T *missing, int *badRow) {
+// row, or null to skip empty cells. Cells holding a plain ASCII number are parsed from their bytes
+// (`fast`); only the others make a text to be judged by `isValid` and `convert`.
+template <class T, class Fast, class Test, class Convert>
+bool ReadColumn(const Sheet &sheet, int col, const QString &signRule, std::vector<T> &values, Fast fast,
+                Test isValid, Convert convert, const char *notValidKey, const T *missing, int *badRow) {
   values.clear();
   const int last = missing ? EndOfColumn(sheet, col) : sheet.usedRowCount();
   // The message names the cell as the grid shows it: sheet, column letter, row number.
   auto refuse = [&](const char *key, int row) {
     if (badRow) *badRow = row;
     ShowInfo(LangText(key) + QLatin1Char('\n') +
-             LangText("BadCellAt").arg(sheet.caption(), ColumnHeadingText(sheet, col), RowHeadingText(sheet, row),
-                                       sheet.text(col, row).trimmed()));
+             LangText("BadCellAt")
+                 .arg(sheet.caption(), ColumnHeadingText(sheet, col), RowHeadingText(sheet, row),
+                      sheet.text(col, row).trimmed()));
     return false;
   };
   // Decided once: a string compare per cell costs more than the reading on long columns.
   const bool positive = signRule == QLatin1String("+"), notNegative = signRule == QLatin1String("0+");
   const int first = sheet.frozenRowCount();
+  const CellColumn *column = sheet.column(col);
+  if (!column) return true;  // no cell at all
   if (last > first) values.reserve(size_t(last - first));
   for (int row = first; row < last; ++row) {
-    const QString t = sheet.text(col, row).trimmed();
-    if (t.isEmpty()) {
+    const Cell *cell = column->at(row);
+    T v{};
+    PlainParse parsed = PlainParse::Blank;
+    if (cell && !cell->isEmpty()) {
+      const char *b = cell->bytes();
+      parsed = fast(b, b + cell->byteLength(), &v);
+    }
+    if (parsed == PlainParse::AskText) {
+      const QString t = cell->text().trimmed();
+      parsed = t.isEmpty() ? PlainParse::Blank : isValid(t) ? PlainParse::Number : PlainParse::NotANumber;
+      if (parsed == PlainParse::Number) v = convert(t);
+    }
+    if (parsed == PlainParse::Blank) {
       if (missing) values.push_back(*missing);
       continue;
     }
-    if (!isValid(t)) return refuse(notValidKey, row);
-    const T v = convert(t);
+    if (parsed == PlainParse::NotANumber) return refuse(notValidKey, row);
     if (positive && !(v > 0)) return refuse("MustBeZeroU", row);
     if (notNegative && !(v >= 0)) return refuse("MustBeZeroAndU", row);
     values.push_back(v);
@@ -61,27 +76,27 @@ double CellNumber(const Sheet &sheet, int col, int row) {
 }  // namespace
 
 bool ReadColumnNumbers(const Sheet &sheet, int col, const QString &signRule, std::vector<double> &values) {
-  return ReadColumn<double>(sheet, col, signRule, values, NumericCell, NumberOf, "MustBeNumeric", nullptr,
-                            nullptr);
+  return ReadColumn<double>(sheet, col, signRule, values, ParsePlainNumber, NumericCell, NumberOf,
+                            "MustBeNumeric", nullptr, nullptr);
 }
 
 bool ReadColumnIntegers(const Sheet &sheet, int col, const QString &signRule, std::vector<int> &values) {
-  return ReadColumn<int>(sheet, col, signRule, values, IntegerCell, IntegerOf, "MustBeInteger", nullptr,
-                         nullptr);
+  return ReadColumn<int>(sheet, col, signRule, values, ParsePlainInteger, IntegerCell, IntegerOf,
+                         "MustBeInteger", nullptr, nullptr);
 }
 
 bool ReadColumnNumbersByRow(const Sheet &sheet, int col, const QString &signRule, std::vector<double> &values,
                             int *badRow) {
   const double missing = MissingValue;
-  return ReadColumn<double>(sheet, col, signRule, values, NumericCell, NumberOf, "MustBeNumeric", &missing,
-                            badRow);
+  return ReadColumn<double>(sheet, col, signRule, values, ParsePlainNumber, NumericCell, NumberOf,
+                            "MustBeNumeric", &missing, badRow);
 }
 
 bool ReadColumnIntegersByRow(const Sheet &sheet, int col, const QString &signRule, std::vector<int> &values,
                              int *badRow) {
   const int missing = MissingInt;
-  return ReadColumn<int>(sheet, col, signRule, values, IntegerCell, IntegerOf, "MustBeInteger", &missing,
-                         badRow);
+  return ReadColumn<int>(sheet, col, signRule, values, ParsePlainInteger, IntegerCell, IntegerOf,
+                         "MustBeInteger", &missing, badRow);
 }
 
 QStringList ReadColumnTextsByRow(const Sheet &sheet, int col) {

@@ -3,39 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <charconv>
 
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "workbook/projectfilereader.h"
-
-namespace {
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// [sign]digits[.digits] (either side of the dot may be empty, not both), nothing else.
-// 1: a number in *v; 0: not a number; -1: not plain ASCII, ask the text parser.
-int ParsePlainNumber(const char *p, const char *end, double *v) {
-  for (const char *q = p; q < end; ++q)
-    if (static_cast<unsigned char>(*q) >= 0x80) return -1;
-  const char *start = p;
-  if (p < end && (*p == '+' || *p == '-')) ++p;
-  int digits = 0;
-  bool dot = false;
-  for (const char *q = p; q < end; ++q) {
-    if (*q >= '0' && *q <= '9')
-      ++digits;
-    else if (*q == '.' && !dot)
-      dot = true;
-    else
-      return 0;
-  }
-  if (digits == 0) return 0;
-  const char *from = *start == '+' ? start + 1 : start;
-  const auto r = std::from_chars(from, end, *v);
-  if (r.ec != std::errc() || r.ptr != end) return -1;
-  return 1;
-}
-}  // namespace
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
   CsvNumberColumn out;
@@ -88,11 +59,8 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) 
         while (titles.size() < col) titles.append(QString());
         titles.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
       } else if (col == target) {
-        const char *b = field.data(), *e = b + field.size();
-        while (b < e && IsAsciiSpace(*b)) ++b;
-        while (e > b && IsAsciiSpace(e[-1])) --e;
         double v = 0;
-        int parsed = b == e ? 2 : ParsePlainNumber(b, e, &v);
+        int parsed = int(ParsePlainNumber(field.data(), field.data() + field.size(), &v));
         if (parsed == -1) {
           // Text with other characters: the sheet's own rules decide.
           const QString t = QString::fromUtf8(field.data(), qsizetype(field.size())).trimmed();

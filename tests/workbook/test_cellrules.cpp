@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/missingvalue.h"
+#include "app/numbertext.h"
 #include "app/runstate.h"
 #include "workbook/cellrules.h"
 #include "workbook/columnreaders.h"
@@ -138,6 +139,42 @@ TEST(ColumnReaders, SkipsEmptiesTrimsAndReadsIntegers) {
   Sheet *empty = AddSingleTitleSheet(book);
   EXPECT_TRUE(ReadColumnNumbers(*empty, 0, "+", v));
   EXPECT_TRUE(v.empty());
+}
+
+// Cells holding plain ASCII numbers are parsed from their bytes; every cell must read exactly
+// as the text rules read its trimmed text (numbers, integers, blanks and refusals alike).
+TEST(ColumnReaders, ByteParsingAgreesWithTheTextRules) {
+  const QStringList cells = {
+      "12.5", " 7 ", "+3", "-0.25", ".5", "5.", "-.5", "0", "-0", "007", "\t42\r\n",
+      "123456789.0123456789",                       // longer than a cell holds inline
+      "1e3", "1E3", "--1", "+-1", "+", "-", ".", "1.2.3", "1,5", "0x1A", "nan", "inf", "12a",
+      "\u00a012\u00a0", "\u3000", QString::fromUtf8("\xef\xbc\x95"),  // NBSP, ideographic blank, fullwidth 5
+      "2147483647", "2147483648", "-2147483647", "-999999999", "99999999999999999999",
+      "  ", "0.1000000000000000055511151231257827",
+  };
+  for (const QString &text : cells) {
+    SCOPED_TRACE(text.toStdString());
+    Workbook book;
+    Sheet *s = AddSingleTitleSheet(book);
+    s->setText(0, 1, text);
+    s->setText(0, 2, "1");  // the cell under test is never the column's end
+    const QString t = text.trimmed();
+    ScopedMessageRecorder rec;
+    std::vector<double> v;
+    const bool numberOk = ReadColumnNumbersByRow(*s, 0, "-0+", v);
+    if (t.isEmpty()) {
+      ASSERT_TRUE(numberOk);
+      EXPECT_EQ(v.front(), MissingValue);
+    } else {
+      ASSERT_EQ(numberOk, IsNumericText(t));
+      if (numberOk) EXPECT_EQ(v.front(), TextToFloatOrMissing(t));
+    }
+    std::vector<int> iv;
+    const bool integerOk = ReadColumnIntegersByRow(*s, 0, "-0+", iv);
+    const bool integerText = IsIntegerText(t) && TextToIntOrMissing(t) != MissingInt;
+    ASSERT_EQ(integerOk, t.isEmpty() || integerText);
+    if (integerOk) EXPECT_EQ(iv.front(), t.isEmpty() ? MissingInt : TextToIntOrMissing(t));
+  }
 }
 
 TEST(ColumnReaders, RowsOfColumnsAndSubgroups) {
