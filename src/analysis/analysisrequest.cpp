@@ -37,6 +37,7 @@ bool AttributeRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
   request = AnalysisRequest();
   request.kind = items.kind;
   request.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
+  request.locked = items.locked;
   const Sheet *sheet = items.dataSheet();
   const int countCol = items.cell(row, 1).sheetCol;
   if (!sheet || countCol < 0 || !items.hasRow(row) || DrawKeyFor(items.kind).isEmpty()) return false;

@@ -122,6 +122,17 @@ void TChartA::drawChart(const QString &caption) {
   if (!(pad > 0)) pad = top != 0 ? std::fabs(top) / 6 : 1;  // all points on the centre line
   p->yAxis().setRange(bottom - pad, top + pad);
 
+  // Held limits say so above the chart, so nobody takes them for limits of the samples shown;
+  // limits locked on the first samples get a line where the judged samples begin.
+  if (const QString note = AttributeLimitsNote(m_r); !note.isEmpty())
+    page.addText(ChartAnchor::plot(panel, Qt::AlignTop | Qt::AlignRight, QPointF(0, -4),
+                                   Qt::AlignBottom | Qt::AlignRight),
+                 note, Red, page.axisFont());
+  if (m_r.locked.source == LockedLimits::Source::Subgroups && m_r.locked.last < k)
+    page.addVerticalLine(panel, m_r.locked.last - 0.5, bottom - pad, top + pad, QString(),
+                         CosmeticPen(Qt::darkGray, Qt::DashLine))
+        ->setTrackable(false);
+
   page.setReadoutEnabled(true);
   page.setReadoutBelowPlot(55);
   page.setSkipPressAfterDoubleClick(true);

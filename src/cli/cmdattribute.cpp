@@ -19,7 +19,8 @@
 namespace {
 const char *const Usage =
     "--kind P|NP|U|C --column COUNTS [--qty-column QTYS (P, U) | --sample-size N (NP, C)] "
-    "[--rules \"R1-1-3\"] [--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
+    "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits UCL,CL,LCL] "
+    "[--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
 
 // The request the chart window's builder makes from a dialog item, from the flags.
 struct AttributeRequest {
@@ -45,6 +46,37 @@ bool ReadIntegers(const CliInput &in, const QString &column, std::vector<int> &o
   return true;
 }
 
+// --lock-subgroups 1-30 (samples), --lock-centre 0.2313 (p̄, np̄, ū or c̄) or --lock-limits UCL,CL,LCL.
+bool ParseLock(QStringList &args, LockedLimits &lock, QString &error) {
+  QString range, centre, limits;
+  if (!TakeOption(args, "--lock-subgroups", range) || !TakeOption(args, "--lock-centre", centre) ||
+      !TakeOption(args, "--lock-limits", limits)) {
+    error = QStringLiteral("an option is missing its value");
+    return false;
+  }
+  if (int(!range.isEmpty()) + int(!centre.isEmpty()) + int(!limits.isEmpty()) > 1) {
+    error = QStringLiteral("give one of --lock-subgroups, --lock-centre and --lock-limits");
+    return false;
+  }
+  if (!range.isEmpty() && !LockedLimits::FromText(QStringLiteral("subgroups ") + range.trimmed(), lock)) {
+    error = QStringLiteral("--lock-subgroups takes a range FIRST-LAST, such as 1-30");
+    return false;
+  }
+  if (!centre.isEmpty() && !LockedLimits::FromText(QStringLiteral("centre ") + centre.trimmed(), lock)) {
+    error = QStringLiteral("--lock-centre takes a number, such as 0.2313");
+    return false;
+  }
+  if (!limits.isEmpty() &&
+      (!LockedLimits::FromText(QStringLiteral("limits ") + QString(limits).replace(QLatin1Char(','), QLatin1Char(' ')),
+                               lock) ||
+       IsValidValue(lock.chart2.upper))) {
+    lock = LockedLimits();
+    error = QStringLiteral("--lock-limits takes three numbers: UCL,CL,LCL");
+    return false;
+  }
+  return true;
+}
+
 bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
   QString kindName, csv, project, sheetText, column, qtyColumn, sizeText;
   AnalysisRequest &r = req.request;
@@ -63,6 +95,7 @@ bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
     error = QStringLiteral("an option is missing its value");
     return false;
   }
+  if (!ParseLock(args, r.locked, error)) return false;
   if (!CheckRuleOption(r.rules, error)) return false;
   // P and U read an inspected quantity per sample from a second column.
   const bool perPoint = facts->referenceColumns == 2;

@@ -25,6 +25,8 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("LockSigmaNotPositive");
     case F::LockLimitsOutOfOrder:
       return LangText("LockLimitsOutOfOrder");
+    case F::LockCentreOutside:
+      return LangText("LockCentreOutside");
     case F::EwmaLambdaRange:
       return LangText("EwmaLambdaRange");
     case F::EwmaWidthRange:

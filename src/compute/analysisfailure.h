@@ -18,6 +18,7 @@ enum class AnalysisFailure {
   LockTooFewSubgroups,   // fewer than two complete subgroups in the range
   LockSigmaNotPositive,  // typed sigma of zero or below, or no mean
   LockLimitsOutOfOrder,  // typed LCL >= UCL, or a centre line outside them
+  LockCentreOutside,     // attribute charts: a typed centre line of 0 or below (1 or above for p)
   // EWMA and CUSUM settings.
   EwmaLambdaRange,  // lambda outside (0, 1]
   EwmaWidthRange,   // L not above 0

@@ -2,60 +2,121 @@
 
 #include <cmath>
 
+#include "compute/attributelocked.h"
 #include "compute/attributeresult.h"
 
 namespace {
 QString R(double v) { return QString::number(v, 'g', 7); }
 
-void Add(QJsonObject &o, const QString &key, double result, const QString &text, const QString &note = {}) {
-  if (IsValidValue(result) && std::isfinite(result)) o.insert(key, text + QStringLiteral(" = ") + R(result) + note);
+bool Ok(double v) { return IsValidValue(v) && std::isfinite(v); }
+
+QString Line(double result, const QString &text, const QString &note = {}) {
+  return Ok(result) ? text + QStringLiteral(" = ") + R(result) + note : QString();
+}
+
+QString BarName(const AttributeResult &r) {
+  if (r.is(AnalysisKind::P)) return QStringLiteral("p\u0305");
+  if (r.is(AnalysisKind::U)) return QStringLiteral("u\u0305");
+  if (r.is(AnalysisKind::NP)) return QStringLiteral("np\u0305");
+  return QStringLiteral("c\u0305");
+}
+
+// The centre line: from every sample, from the locked range, typed, or the typed limits' centre.
+QString CentreText(const AttributeResult &r) {
+  using S = LockedLimits::Source;
+  const QString name = BarName(r);
+  const bool perPoint = r.perPointLimits();
+  const QString sumName = r.is(AnalysisKind::P) || r.is(AnalysisKind::NP) ? QStringLiteral("d") : QStringLiteral("c");
+  double counts = 0, units = 0;
+  int samples = 0;
+  QString over;
+  switch (r.locked.source) {
+    case S::Centre:
+      return Line(r.cl, name + QStringLiteral(" (entered)"));
+    case S::Limits:
+      return Line(r.cl, QStringLiteral("CL (entered)"));
+    case S::Subgroups: {
+      const AttributeLockSums s = AttributeLockRangeSums(r);
+      counts = s.counts, units = s.units, samples = s.samples;
+      over = QStringLiteral(" (limits locked on samples %1\u2013%2)").arg(r.locked.first).arg(r.locked.last);
+      break;
+    }
+    default:
+      for (int i = 0; i < r.k(); ++i) {
+        if (!IsValidValue(r.points[std::size_t(i)])) continue;
+        counts += r.counts[std::size_t(i)];
+        if (perPoint) units += r.quantities[std::size_t(i)];
+        ++samples;
+      }
+  }
+  if (perPoint)
+    return Line(r.cl, QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, sumName, R(counts), R(units)), over);
+  return Line(r.cl, QStringLiteral("%1 = \u03a3%2 / k = %3 / %4").arg(name, sumName, R(counts), R(samples)), over);
+}
+
+// UCL and LCL of sample i with the formula, the centre line and the sample's size.
+QStringList LimitTexts(const AttributeResult &r, int i) {
+  const std::size_t at = std::size_t(i);
+  if (!Ok(r.ucl[at])) return {};
+  if (r.locked.source == LockedLimits::Source::Limits)
+    return {Line(r.ucl[at], QStringLiteral("UCL (entered)")), Line(r.lcl[at], QStringLiteral("LCL (entered)"))};
+  const double bar = r.cl;
+  const QString name = BarName(r);
+  const QString minus = QStringLiteral(" \u2212 ");
+  QString root, numbers, note;
+  if (r.perPointLimits()) {
+    const bool p = r.is(AnalysisKind::P);
+    const double n = r.quantities[at];
+    root = p ? QStringLiteral("3\u221a(%1(1 \u2212 %1) / n)").arg(name) : QStringLiteral("3\u221a(%1 / n)").arg(name);
+    numbers = p ? QStringLiteral("3 \u00d7 \u221a(%1 \u00d7 %2 / %3)").arg(R(bar), R(1 - bar), R(n))
+                : QStringLiteral("3 \u00d7 \u221a(%1 / %2)").arg(R(bar), R(n));
+    note = QStringLiteral(" (sample %1 of size %2)").arg(i + 1).arg(R(n));
+  } else if (r.is(AnalysisKind::NP)) {
+    root = QStringLiteral("3\u221a(np\u0305(1 \u2212 np\u0305 / n))");
+    numbers = QStringLiteral("3 \u00d7 \u221a(%1 \u00d7 (1 \u2212 %1 / %2))").arg(R(bar), R(r.sampleSize));
+  } else {
+    root = QStringLiteral("3\u221ac\u0305");
+    numbers = QStringLiteral("3 \u00d7 \u221a%1").arg(R(bar));
+  }
+  return {Line(r.ucl[at], QStringLiteral("UCL = %1 + %2 = %3 + %4").arg(name, root, R(bar), numbers), note),
+          Line(r.lcl[at], QStringLiteral("LCL = max(0, %1%5%2) = max(0, %3%5%4)").arg(name, root, R(bar), numbers, minus),
+               note)};
+}
+
+int FirstWithRate(const AttributeResult &r) {
+  int first = 0;
+  while (first < r.k() && !IsValidValue(r.points[std::size_t(first)])) ++first;
+  return first;
 }
 }  // namespace
 
 QJsonObject AttributeExplainJson(const AttributeResult &r) {
   QJsonObject o;
   if (!r.ok() || r.points.empty()) return o;
-  double sumCounts = 0, sumUnits = 0;
-  int used = 0;
-  for (int i = 0; i < r.k(); ++i) {
-    if (!IsValidValue(r.points[std::size_t(i)])) continue;
-    sumCounts += r.counts[std::size_t(i)];
-    sumUnits += r.perPointLimits() ? r.quantities[std::size_t(i)] : 0;
-    ++used;
-  }
-  const double bar = r.cl;
-  const QString minus = QStringLiteral(" \u2212 ");
-  if (r.perPointLimits()) {
-    const bool p = r.is(AnalysisKind::P);
-    const QString name = p ? QStringLiteral("p\u0305") : QStringLiteral("u\u0305");
-    Add(o, "cl", bar, QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, p ? "d" : "c", R(sumCounts), R(sumUnits)));
-    int first = 0;
-    while (first < r.k() && !IsValidValue(r.points[std::size_t(first)])) ++first;
-    if (first >= r.k()) return o;
-    const double n = r.quantities[std::size_t(first)];
-    const QString root = p ? QStringLiteral("3\u221a(%1(1 \u2212 %1) / n)").arg(name) : QStringLiteral("3\u221a(%1 / n)").arg(name);
-    const QString rootNumbers = p ? QStringLiteral("3 \u00d7 \u221a(%1 \u00d7 %2 / %3)").arg(R(bar), R(1 - bar), R(n))
-                                  : QStringLiteral("3 \u00d7 \u221a(%1 / %2)").arg(R(bar), R(n));
-    const QString key = QString::number(first);
-    const QString which = QStringLiteral(" (sample %1 of size %2)").arg(first + 1).arg(R(n));
-    Add(o, "ucl." + key, r.ucl[std::size_t(first)],
-        QStringLiteral("UCL = %1 + %2 = %3 + %4").arg(name, root, R(bar), rootNumbers), which);
-    Add(o, "lcl." + key, r.lcl[std::size_t(first)],
-        QStringLiteral("LCL = max(0, %1%5%2) = max(0, %3%5%4)").arg(name, root, R(bar), rootNumbers, minus), which);
-    return o;
-  }
-  if (r.is(AnalysisKind::NP)) {
-    const double n = r.sampleSize, pbar = bar / n;
-    Add(o, "cl", bar, QStringLiteral("np\u0305 = \u03a3d / k = %1 / %2").arg(R(sumCounts), R(used)));
-    const QString numbers = QStringLiteral("3 \u00d7 \u221a(%1 \u00d7 (1 \u2212 %2))").arg(R(bar), R(pbar));
-    Add(o, "ucl", r.constantUcl(),
-        QStringLiteral("UCL = np\u0305 + 3\u221a(np\u0305(1 \u2212 p\u0305)), p\u0305 = np\u0305 / %1 = %2 + %3").arg(R(n), R(bar), numbers));
-    Add(o, "lcl", r.constantLcl(),
-        QStringLiteral("LCL = max(0, np\u0305 \u2212 3\u221a(np\u0305(1 \u2212 p\u0305))) = max(0, %1 \u2212 %2)").arg(R(bar), numbers));
-    return o;
-  }
-  Add(o, "cl", bar, QStringLiteral("c\u0305 = \u03a3c / k = %1 / %2").arg(R(sumCounts), R(used)));
-  Add(o, "ucl", r.constantUcl(), QStringLiteral("UCL = c\u0305 + 3\u221ac\u0305 = %1 + 3 \u00d7 \u221a%1").arg(R(bar)));
-  Add(o, "lcl", r.constantLcl(), QStringLiteral("LCL = max(0, c\u0305 \u2212 3\u221ac\u0305) = max(0, %1 \u2212 3 \u00d7 \u221a%1)").arg(R(bar)));
+  const QString cl = CentreText(r);
+  if (!cl.isEmpty()) o.insert("cl", cl);
+  const int first = FirstWithRate(r);
+  if (first >= r.k()) return o;
+  const QStringList limits = LimitTexts(r, first);
+  if (limits.size() != 2) return o;
+  const QString suffix = r.perPointLimits() ? QStringLiteral(".") + QString::number(first) : QString();
+  if (!limits[0].isEmpty()) o.insert("ucl" + suffix, limits[0]);
+  if (!limits[1].isEmpty()) o.insert("lcl" + suffix, limits[1]);
   return o;
+}
+
+QStringList ExplainAttributeSample(const AttributeResult &r, int i) {
+  QStringList out;
+  if (!r.ok() || i < 0 || i >= r.k()) return out;
+  const std::size_t at = std::size_t(i);
+  if (r.perPointLimits() && Ok(r.points[at]))
+    out << Line(r.points[at], QStringLiteral("%1 = %2 / n = %3 / %4")
+                                  .arg(r.is(AnalysisKind::P) ? QStringLiteral("p") : QStringLiteral("u"),
+                                       r.is(AnalysisKind::P) ? QStringLiteral("d") : QStringLiteral("c"),
+                                       R(r.counts[at]), R(r.quantities[at])));
+  const QString cl = CentreText(r);
+  if (!cl.isEmpty()) out << cl;
+  for (const QString &t : LimitTexts(r, i))
+    if (!t.isEmpty()) out << t;
+  return out;
 }

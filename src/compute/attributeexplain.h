@@ -1,9 +1,14 @@
 #pragma once
 #include <QJsonObject>
+#include <QStringList>
 
 struct AttributeResult;
 
 // How the centre line and limits of a p, np, c or u chart were obtained, with the inputs and the
 // result, e.g. "UCL = c̄ + 3√c̄ = 19.84615 + 3 × √19.84615 = 33.21086". Keys as in the result JSON;
-// P and U explain the limits of the first sample ("ucl.0", "lcl.0"), whose size they name.
+// P and U explain the limits of the first sample ("ucl.0", "lcl.0"), whose size they name. Locked
+// limits name the samples they were locked on, or say they were entered.
 QJsonObject AttributeExplainJson(const AttributeResult &r);
+// Sample i: its rate (P, U), the centre line and the limits it is judged against; empty for a
+// sample that is not there.
+QStringList ExplainAttributeSample(const AttributeResult &r, int i);

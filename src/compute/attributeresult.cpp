@@ -6,6 +6,7 @@
 
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "compute/attributelocked.h"
 #include "compute/completerows.h"
 #include "compute/resulttext.h"
 #include "stats/rulecheck.h"
@@ -169,6 +170,8 @@ AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &
   r.failure = CheckInputs(r);
   if (!r.ok()) return r;
   ComputeLimits(r);
+  r.failure = ApplyAttributeLock(request.locked, r);
+  if (!r.ok()) return r;
   ChooseFormats(r);
   CheckRules(r, request.rules);
   return r;
@@ -249,5 +252,13 @@ QJsonObject AttributeResultJson(const AttributeResult &r) {
           {"ucl", perPoint ? QJsonValue(Numbers(r.ucl)) : Number(r.constantUcl())},
           {"lcl", perPoint ? QJsonValue(Numbers(r.lcl)) : Number(r.constantLcl())},
           {"rules", rules},
-          {"left_out", r.leftOut}};
+          {"left_out", r.leftOut},
+          {"limits_locked", r.locked.active() ? QJsonValue(r.locked.toText()) : QJsonValue(QJsonValue::Null)}};
+}
+
+QString AttributeLimitsNote(const AttributeResult &r) {
+  if (!r.locked.active()) return QString();
+  if (r.locked.source == LockedLimits::Source::Subgroups)
+    return LangText("LimitsLockedOn").arg(r.locked.first).arg(r.locked.last);
+  return LangText("LimitsEntered");
 }

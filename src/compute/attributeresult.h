@@ -28,6 +28,7 @@ struct AttributeResult {
   QString valueFormat = QStringLiteral("0");
   QString limitFormat = QStringLiteral("0.0");
   QStringList rules;
+  LockedLimits locked;  // the locked limits applied (None: computed from every sample)
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
@@ -52,5 +53,8 @@ QString AttributeCountCaption(const AttributeResult &r);
 QVector<QStringList> AttributeResultTable(const AttributeResult &r);
 QString AttributePointInfo(const AttributeResult &r, int i);
 QString AttributeReadout(const AttributeResult &r, int i);
-// key, k, points, cl, ucl, lcl (arrays for P and U), rules, left_out; {"error": text} after a failure.
+// "Limits locked on subgroups 1-30", "Limits entered", or empty for limits of every sample.
+QString AttributeLimitsNote(const AttributeResult &r);
+// key, k, points, cl, ucl, lcl (arrays for P and U), rules, left_out, limits_locked (null when
+// computed); {"error": text} after a failure.
 QJsonObject AttributeResultJson(const AttributeResult &r);

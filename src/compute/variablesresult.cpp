@@ -260,6 +260,7 @@ QString LockedLimitsNote(const VariablesResult &r) {
       return LangText("LimitsLockedOn").arg(r.locked.first).arg(r.locked.last);
     case LockedLimits::Source::MeanSigma:
     case LockedLimits::Source::Limits:
+    case LockedLimits::Source::Centre:
       return LangText("LimitsEntered");
   }
   return QString();

@@ -41,6 +41,8 @@ QString LockedLimits::toText() const {
                  .arg(Number(chart2.upper), Number(chart2.centre), Number(chart2.lower));
       return t;
     }
+    case Source::Centre:
+      return QStringLiteral("centre %1").arg(Number(mean));
   }
   return QString();
 }
@@ -63,6 +65,9 @@ bool LockedLimits::FromText(const QString &text, LockedLimits &out) {
     l.source = Source::MeanSigma;
     l.mean = v[0];
     l.sigma = v[1];
+  } else if (word == QLatin1String("centre") && parts.size() == 2 && ParseNumbers(parts, 1, v)) {
+    l.source = Source::Centre;
+    l.mean = v[0];
   } else if (word == QLatin1String("limits") && (parts.size() == 4 || parts.size() == 7) &&
              ParseNumbers(parts, 1, v)) {
     l.source = Source::Limits;
@@ -102,6 +107,8 @@ LockedLimitsError ComputeLockedLimits(const LockedLimits &lock, const QString &s
       out = ControlLimits(SeriesView(chosen), setKey, n);
       return LockedLimitsError::None;
     }
+    case LockedLimits::Source::Centre:  // a variables chart needs a sigma beside its mean
+      return LockedLimitsError::SigmaNotPositive;
     case LockedLimits::Source::MeanSigma: {
       if (!IsValidValue(lock.mean) || !IsValidValue(lock.sigma) || !(lock.sigma > 0))
         return LockedLimitsError::SigmaNotPositive;

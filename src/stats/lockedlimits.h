@@ -8,7 +8,8 @@
 // Limits held fixed while new data are judged against them: computed from a chosen range of
 // subgroups (phase I), from a typed mean and sigma, or typed in as the limits themselves.
 struct LockedLimits {
-  enum class Source { None, Subgroups, MeanSigma, Limits };
+  // Centre: a typed centre line alone (p̅, np̅, c̅ or u̅ of an attribute chart), in `mean`.
+  enum class Source { None, Subgroups, MeanSigma, Limits, Centre };
   Source source = Source::None;
   int first = 0, last = 0;                           // Subgroups: 1-based, both included
   double mean = MissingValue, sigma = MissingValue;  // MeanSigma
@@ -16,7 +17,7 @@ struct LockedLimits {
 
   bool active() const { return source != Source::None; }
   // One line for settings and project files: "subgroups 1-25", "mean-sigma 74.001 0.0098",
-  // "limits UCL CL LCL [UCL2 CL2 LCL2]"; empty for None.
+  // "limits UCL CL LCL [UCL2 CL2 LCL2]", "centre 0.2313"; empty for None.
   QString toText() const;
   // False (and `out` untouched) for text in no known form.
   static bool FromText(const QString &text, LockedLimits &out);

@@ -144,8 +144,10 @@ void TfrmSettings::FormShow() {
     chkRoundLambda->setChecked(AppSetting(QStringLiteral("RoundLambda")).trimmed() == QLatin1String("1"));
     chkRoundLambda->setEnabled(cboCapabilityMethod->currentIndex() == 1);
   }
-  // Locked limits for the variables control charts, as last kept with the sheet.
-  gbControlLimits->setEnabled(variables && facts.defaultRules[0] != '\0');
+  // Locked limits for the variables and attribute control charts, as last kept with the sheet.
+  const bool attribute = facts.family == AnalysisFamily::Attribute;
+  gbControlLimits->setEnabled((variables || attribute) && facts.defaultRules[0] != '\0');
+  setLimitsFamily(attribute);
   m_locked = LockedLimits();
   if (m_sheet) LockedLimits::FromText(m_sheet->analysisSetting(QStringLiteral("LockedLimits")), m_locked);
   showLockedLimits(gbControlLimits->isEnabled() ? m_locked : LockedLimits());

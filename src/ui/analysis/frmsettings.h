@@ -83,12 +83,15 @@ class TfrmSettings : public TBaseForm {
   QComboBox *cboCapabilityMethod;
   QCheckBox *chkRoundLambda;
   // Control limits of the control charts: from the data, locked on a range of subgroups, from a
-  // typed mean and sigma, or typed limits (frmsettings_limits.cpp).
+  // typed mean and sigma (variables) or centre line (attribute charts), or typed limits
+  // (frmsettings_limits.cpp).
   QGroupBox *gbControlLimits;
-  QRadioButton *rbLimitsFromData, *rbLimitsLocked, *rbLimitsMeanSigma, *rbLimitsEntered;
+  QRadioButton *rbLimitsFromData, *rbLimitsLocked, *rbLimitsMeanSigma, *rbLimitsEntered, *rbLimitsCentre;
   QSpinBox *sbLockFirst, *sbLockLast;
   QLabel *lblLockTo, *lblLockMean, *lblLockSigma, *lblLockUCL, *lblLockCL, *lblLockLCL;
-  QLineEdit *edtLockMean, *edtLockSigma, *edtLockUCL, *edtLockCL, *edtLockLCL;
+  QLineEdit *edtLockMean, *edtLockSigma, *edtLockUCL, *edtLockCL, *edtLockLCL, *edtLockCentre;
+  bool m_attributeLimits = false;  // the kind is an attribute chart: a centre line instead of mean and sigma
+  void setLimitsFamily(bool attribute);
   // The limits the controls describe; false (after a message naming the field) when a typed
   // value is not a number or the values do not fit together.
   bool lockedLimitsFromControls(LockedLimits &out);

@@ -30,8 +30,9 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   rbLimitsLocked = Named(new QRadioButton(QStringLiteral("锁定于子组"), g), "rbLimitsLocked");
   rbLimitsMeanSigma = Named(new QRadioButton(QStringLiteral("输入均值和标准差"), g), "rbLimitsMeanSigma");
   rbLimitsEntered = Named(new QRadioButton(QStringLiteral("输入控制限"), g), "rbLimitsEntered");
+  rbLimitsCentre = Named(new QRadioButton(QStringLiteral("输入中心线 (p̄, np̄, ū, c̄)"), g), "rbLimitsCentre");
   auto *group = new QButtonGroup(g);
-  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered})
+  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
     group->addButton(b);
   sbLockFirst = Named(new QSpinBox(g), "sbLockFirst");
   sbLockLast = Named(new QSpinBox(g), "sbLockLast");
@@ -47,6 +48,7 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   edtLockUCL = Named(new QLineEdit(g), "edtLockUCL");
   edtLockCL = Named(new QLineEdit(g), "edtLockCL");
   edtLockLCL = Named(new QLineEdit(g), "edtLockLCL");
+  edtLockCentre = Named(new QLineEdit(g), "edtLockCentre");
   lblLockMean->setBuddy(edtLockMean);
   lblLockSigma->setBuddy(edtLockSigma);
   lblLockUCL->setBuddy(edtLockUCL);
@@ -72,12 +74,27 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   l->addWidget(edtLockCL, 2, 6);
   l->addWidget(lblLockLCL, 2, 7);
   l->addWidget(edtLockLCL, 2, 8);
+  // Attribute charts: in the place of mean and sigma.
+  l->addWidget(rbLimitsCentre, 3, 1);
+  l->addWidget(edtLockCentre, 3, 2, 1, 3);
   l->setColumnStretch(9, 1);
-  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered})
+  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
     connect(b, &QRadioButton::toggled, this, &TfrmSettings::updateLimitControls);
   rbLimitsFromData->setChecked(true);
-  updateLimitControls();
+  setLimitsFamily(false);
   return g;
+}
+
+void TfrmSettings::setLimitsFamily(bool attribute) {
+  m_attributeLimits = attribute;
+  for (QWidget *w : {static_cast<QWidget *>(rbLimitsMeanSigma), static_cast<QWidget *>(lblLockMean),
+                     static_cast<QWidget *>(edtLockMean), static_cast<QWidget *>(lblLockSigma),
+                     static_cast<QWidget *>(edtLockSigma)})
+    w->setVisible(!attribute);
+  rbLimitsCentre->setVisible(attribute);
+  edtLockCentre->setVisible(attribute);
+  if (attribute ? rbLimitsMeanSigma->isChecked() : rbLimitsCentre->isChecked()) rbLimitsFromData->setChecked(true);
+  updateLimitControls();
 }
 
 void TfrmSettings::updateLimitControls() {
@@ -92,17 +109,23 @@ void TfrmSettings::updateLimitControls() {
                      static_cast<QWidget *>(edtLockLCL), static_cast<QWidget *>(lblLockUCL),
                      static_cast<QWidget *>(lblLockCL), static_cast<QWidget *>(lblLockLCL)})
     w->setEnabled(on && rbLimitsEntered->isChecked());
+  edtLockCentre->setEnabled(on && rbLimitsCentre->isChecked());
 }
 
-void TfrmSettings::showLockedLimits(const LockedLimits &lock) {
+void TfrmSettings::showLockedLimits(const LockedLimits &given) {
   using S = LockedLimits::Source;
+  // A lock of the other family's form (mean and sigma, or a centre line alone) does not apply.
+  LockedLimits lock = given;
+  if (lock.source == (m_attributeLimits ? S::MeanSigma : S::Centre)) lock = LockedLimits();
   rbLimitsFromData->setChecked(lock.source == S::None);
+  rbLimitsCentre->setChecked(lock.source == S::Centre);
   rbLimitsLocked->setChecked(lock.source == S::Subgroups);
   rbLimitsMeanSigma->setChecked(lock.source == S::MeanSigma);
   rbLimitsEntered->setChecked(lock.source == S::Limits);
   sbLockFirst->setValue(lock.source == S::Subgroups ? lock.first : 1);
   sbLockLast->setValue(lock.source == S::Subgroups ? lock.last : 25);
   edtLockMean->setText(lock.source == S::MeanSigma ? NumberText(lock.mean) : QString());
+  edtLockCentre->setText(lock.source == S::Centre ? NumberText(lock.mean) : QString());
   edtLockSigma->setText(lock.source == S::MeanSigma ? NumberText(lock.sigma) : QString());
   edtLockUCL->setText(lock.source == S::Limits ? NumberText(lock.chart1.upper) : QString());
   edtLockCL->setText(lock.source == S::Limits ? NumberText(lock.chart1.centre) : QString());
@@ -145,6 +168,12 @@ bool TfrmSettings::lockedLimitsFromControls(LockedLimits &out) {
     if (!number(edtLockMean, false, out.mean) || !number(edtLockSigma, false, out.sigma)) return false;
     if (!(out.sigma > 0)) return refuse(edtLockSigma, "LockSigmaNotPositive");
     out.source = LockedLimits::Source::MeanSigma;
+    return true;
+  }
+  if (rbLimitsCentre->isChecked()) {
+    if (!number(edtLockCentre, false, out.mean)) return false;
+    if (!(out.mean > 0)) return refuse(edtLockCentre, "LockCentreOutside");
+    out.source = LockedLimits::Source::Centre;
     return true;
   }
   ChartLimits l;
