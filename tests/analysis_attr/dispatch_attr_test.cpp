@@ -1,6 +1,9 @@
 // Kinds 10-13 from the settings dialog to chart windows.
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "../ui_analysis/analysisdialogfixture.h"
 #include "analysis/tcharta.h"
@@ -50,4 +53,56 @@ TEST_F(AttributeDispatchTest, CItemInANavigationWindow) {
   w.btnNextClick();
   EXPECT_DOUBLE_EQ(w.chartA()->cl(), 1);
   EXPECT_EQ(w.windowTitle(), "C Chart - More");
+}
+
+// A C chart's limits from the dialog: mean and sigma give way to a typed centre line; a lock on the
+// first samples is drawn, kept with the sheet and shown again; a bad centre line opens nothing.
+TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
+  Sheet *s = singleSheet({"Defects"}, {{"2", "4", "6", "4", "12", "1"}});
+  prepare(s, 13, QStringLiteral("C Chart(&C)..."));
+  ASSERT_TRUE(dlg->gbControlLimits->isEnabled());
+  EXPECT_FALSE(dlg->rbLimitsMeanSigma->isVisibleTo(dlg.get()));
+  EXPECT_TRUE(dlg->rbLimitsCentre->isVisibleTo(dlg.get()));
+  dlg->sbtnAddOneClick();
+  dlg->rbLimitsLocked->setChecked(true);
+  dlg->sbLockFirst->setValue(1);
+  dlg->sbLockLast->setValue(4);
+  dlg->btnOKClick();
+  ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  QList<TfrmCharts *> windows = OpenChartWindows();
+  ASSERT_EQ(windows.size(), 1);
+  ASSERT_TRUE(windows[0]->chartA());
+  EXPECT_DOUBLE_EQ(windows[0]->chartA()->cl(), 4);  // (2 + 4 + 6 + 4) / 4
+  EXPECT_DOUBLE_EQ(windows[0]->chartA()->ucl(), 10);
+  EXPECT_TRUE(windows[0]->chartA()->ruleResults()[4].contains("#1"));  // 12 is above the held 10
+  EXPECT_EQ(s->analysisSetting("LockedLimits"), "subgroups 1-4");
+  delete windows[0];
+
+  prepare(s, 13, QStringLiteral("C Chart(&C)..."));
+  EXPECT_TRUE(dlg->rbLimitsLocked->isChecked());
+  EXPECT_EQ(dlg->sbLockLast->value(), 4);
+  dlg->sbtnAddOneClick();
+  dlg->rbLimitsCentre->setChecked(true);
+  EXPECT_TRUE(dlg->edtLockCentre->isEnabled());
+  for (const char *bad : {"0", "x"}) {
+    dlg->edtLockCentre->setText(QString::fromLatin1(bad));
+    messages.recorder.infos.clear();
+    dlg->btnOKClick();
+    EXPECT_FALSE(messages.recorder.infos.isEmpty()) << bad;
+    EXPECT_TRUE(OpenChartWindows().isEmpty()) << bad;
+    EXPECT_EQ(s->analysisSetting("LockedLimits"), "subgroups 1-4") << bad;
+  }
+  dlg->edtLockCentre->setText("9");
+  messages.recorder.infos.clear();
+  dlg->btnOKClick();
+  windows = OpenChartWindows();
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_DOUBLE_EQ(windows[0]->chartA()->ucl(), 18);  // 9 + 3 * 3
+  EXPECT_EQ(s->analysisSetting("LockedLimits"), "centre 9");
+  delete windows[0];
+  // A variables chart on the same sheet does not take the centre line for a mean.
+  prepare(s, 4);
+  EXPECT_TRUE(dlg->rbLimitsFromData->isChecked());
+  EXPECT_TRUE(dlg->rbLimitsMeanSigma->isVisibleTo(dlg.get()));
+  EXPECT_FALSE(dlg->rbLimitsCentre->isVisibleTo(dlg.get()));
 }

@@ -72,3 +72,11 @@ struct AnalysisDialogTest : ProgramFolderFixture {
     return v;
   }
 };
+
+// The chart windows on screen.
+inline QList<TfrmCharts *> OpenChartWindows() {
+  QList<TfrmCharts *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *c = qobject_cast<TfrmCharts *>(w); c && c->isVisible()) out << c;
+  return out;
+}

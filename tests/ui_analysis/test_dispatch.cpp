@@ -236,15 +236,6 @@ TEST_F(DispatchTest, CapabilityModelChosenInTheDialog) {
       windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/capability-boxcox-window-ChineseGB.png")));
 }
 
-namespace {
-QList<TfrmCharts *> OpenChartWindows() {
-  QList<TfrmCharts *> out;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *c = qobject_cast<TfrmCharts *>(w); c && c->isVisible()) out << c;
-  return out;
-}
-}  // namespace
-
 // Limits locked in the settings dialog: on phase I of the 40 piston-ring samples (qcc data set
 // "pistonrings"; published phase-I limits 74.0143 / 74.00118 / 73.98805), kept with the sheet
 // and shown again next time; typed values that are not numbers or do not fit are refused before
