@@ -87,4 +87,4 @@ const QList<QSizeF> &TChartV::panelBlockSizes() const {
 
 QVector<QStringList> TChartV::GetResultTable() const { return VariablesResultTable(m_r); }
 
-QString TChartV::failureText() const { return FailureText(m_r.failure); }
+QString TChartV::failureText() const { return VariablesFailureText(m_r); }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSize>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "app/messages.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
+#include "stats/unequalsubgroups.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
@@ -32,7 +34,8 @@ const char *const InputUsage =
     "\"R0,R1-1-3\"] [--sigma 1|2|3] [--level 95] [--lambda 0.2 --L 3] [--k 0.5 --h 5] [--fir] "
     "[--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | --lock-limits "
     "UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method normal|boxcox|johnson|lognormal|weibull] "
-    "[--round-lambda] [--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx "
+    "[--round-lambda] [--subgroup-column NAME_OR_NUMBER] [--sigma-estimator pooled|rbar|sbar] "
+    "[--keep-incomplete] [--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx "
     "--sheet "
     "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since TIME] "
     "[--settings FILE.ini])";
@@ -55,6 +58,8 @@ struct Request {
   EwmaSettings ewma;
   CusumSettings cusum;
   double processSigma = MissingValue;
+  QStringList subgroupIds;      // --subgroup-column: one ID per row
+  bool keepIncomplete = false;  // a subgroup with blanks stays in with the readings it has
 };
 
 QString KindCaption(const QString &kind) { return QString::fromLatin1(FindKindByCliName(kind)->caption); }
@@ -162,7 +167,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   req.summary = args.removeAll(QStringLiteral("--summary")) > 0;
   req.explain = args.removeAll(QStringLiteral("--explain")) > 0;
   req.roundLambda = args.removeAll(QStringLiteral("--round-lambda")) > 0;
-  QString methodText;
+  req.keepIncomplete = args.removeAll(QStringLiteral("--keep-incomplete")) > 0;
+  QString methodText, idColumn, estimatorText;
   req.ewma.fastStart = req.cusum.fastStart = args.removeAll(QStringLiteral("--fir")) > 0;
   QString nText, sigmaText, csv, project, sheetText, column;
   PlantDatabaseInput plant;
@@ -171,6 +177,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !TakeOption(args, "--csv", csv) || !TakeOption(args, "--project", project) ||
       !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
       !TakeOption(args, "--capability-method", methodText) ||
+      !TakeOption(args, "--subgroup-column", idColumn) || !TakeOption(args, "--sigma-estimator", estimatorText) ||
       !TakePlantDatabaseInput(args, plant)) {
     error = QStringLiteral("an option is missing its value");
     return false;
@@ -215,6 +222,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     return false;
   }
   bool ok = false;
+  // Subgroups from an ID column need no size; the kind's usual one names the run chart's key.
+  if (nText.isEmpty() && !idColumn.isEmpty()) nText = QString::number(std::max(2, facts->defaultSubgroupSize));
   req.n = nText.toInt(&ok);
   if (!ok || req.n < 1) {
     error = QStringLiteral("--n must be a whole number of at least 1");
@@ -231,6 +240,15 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       return false;
     }
   }
+  if (!estimatorText.isEmpty()) {
+    const int estimator = SigmaEstimatorFromName(estimatorText);
+    if (estimator == 0 || (!sigmaText.isEmpty() && estimator != req.sigma)) {
+      error = estimator == 0 ? QStringLiteral("--sigma-estimator must be pooled, rbar or sbar")
+                             : QStringLiteral("--sigma and --sigma-estimator disagree: give one of them");
+      return false;
+    }
+    req.sigma = estimator;
+  }
   // The run chart's key follows the subgroup size, as the chart window's builder picks it.
   req.kindCode = int(facts->kind);
   AnalysisRequest keyOf;
@@ -240,6 +258,10 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   if (!plant.rule.isEmpty()) {
     if (!csv.isEmpty() || !project.isEmpty() || !column.isEmpty() || !args.isEmpty()) {
       error = QStringLiteral("--db-rule takes --characteristic and --since, not a file or column");
+      return false;
+    }
+    if (!idColumn.isEmpty()) {
+      error = QStringLiteral("--subgroup-column reads a file's column, not --db-rule");
       return false;
     }
     req.columnName = plant.characteristic;
@@ -253,7 +275,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
-  if (!csv.isEmpty()) {
+  // The subgroup IDs are texts: both columns are read from the sheet.
+  if (!csv.isEmpty() && idColumn.isEmpty()) {
     bool useSheet = false;
     if (ReadCsvColumn(csv, column, req, useSheet, error)) return true;
     if (!useSheet) return false;
@@ -266,7 +289,24 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
                        : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
     return false;
   }
-  return ReadColumn(*in.sheet, col, req, error);
+  if (!ReadColumn(*in.sheet, col, req, error)) return false;
+  if (idColumn.isEmpty()) return true;
+  const int idCol = FindCliColumn(in, idColumn);
+  if (idCol < 0) {
+    error = QStringLiteral("no subgroup column \"%1\"").arg(idColumn);
+    return false;
+  }
+  if (idCol == col) {
+    error = QStringLiteral("--subgroup-column names the data column itself");
+    return false;
+  }
+  req.subgroupIds = ReadColumnTextsByRow(*in.sheet, idCol);
+  if (req.subgroupIds.isEmpty()) {
+    error = QStringLiteral("the subgroup column \"%1\" is empty").arg(idColumn);
+    return false;
+  }
+  AlignSubgroupIds(req.subgroupIds, req.values);
+  return true;
 }
 
 void SetInputs(TChartV &chart, Request &req) {
@@ -287,6 +327,8 @@ void SetInputs(TChartV &chart, Request &req) {
   r.ewma = req.ewma;
   r.cusum = req.cusum;
   r.processSigma = req.processSigma;
+  r.subgroupIds = std::move(req.subgroupIds);
+  r.keepIncomplete = req.keepIncomplete;
   ApplyRequest(chart, std::move(r));
 }
 

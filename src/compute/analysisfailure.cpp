@@ -17,6 +17,12 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("TooFewIndividuals");
     case F::AllValuesEqual:
       return LangText("AllValuesEqual");
+    case F::SubgroupIdBlank:
+      return LangText("SubgroupIdBlank");
+    case F::SubgroupIdLength:
+      return LangText("SubgroupIdLength");
+    case F::UnequalNotSupported:
+      return LangText("UnequalNotSupported");
     case F::LockRangeOutside:
       return LangText("LockRangeOutside");
     case F::LockTooFewSubgroups:

@@ -13,6 +13,10 @@ enum class AnalysisFailure {
   TooFewSubgroups,    // no complete subgroup
   TooFewIndividuals,  // n = 1 and fewer than two values
   AllValuesEqual,
+  // Subgroups of differing sizes.
+  SubgroupIdBlank,        // a row without subgroup ID (the result names the row)
+  SubgroupIdLength,       // the ID column is not as long as the readings
+  UnequalNotSupported,    // a kind or option that takes equal subgroups only
   // Locked limits of the control charts.
   LockRangeOutside,      // the subgroup range is empty or runs past the data
   LockTooFewSubgroups,   // fewer than two complete subgroups in the range

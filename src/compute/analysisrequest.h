@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "app/missingvalue.h"
@@ -21,6 +22,13 @@ struct AnalysisRequest {
   double usl = MissingValue, lsl = MissingValue, target = MissingValue;
   QString rules;                // empty: no rule is checked
   int sigmaMethod = 3;          // 1 range, 2 standard deviation, 3 pooled
+  // Subgroups of differing sizes (Xbar-R, Xbar-S, Xbar, R, S, capability): the subgroup ID of
+  // every row, consecutive rows with one ID forming a subgroup (empty: subgroups of
+  // subgroupSize); keepIncomplete keeps a subgroup with blanks in with the readings it has
+  // instead of leaving it out.
+  QStringList subgroupIds;
+  bool keepIncomplete = false;
+  bool unequalSubgroups() const { return !subgroupIds.isEmpty() || keepIncomplete; }
   QString title;
   LockedLimits locked;          // control charts: limits held instead of computed
   int capMethod = 0;         // CapabilityMethod: how the capability indices are formed
@@ -33,6 +41,11 @@ struct AnalysisRequest {
   // The key Draw takes: the run chart follows the subgroup size.
   QString drawKey() const;
 };
+
+// Pairs a subgroup-ID column with its readings as two sheet columns read to their last cell give
+// them: blank readings past the data column's end become missing readings; readings past the ID
+// column's end get a blank ID (refused, naming the row).
+void AlignSubgroupIds(QStringList &ids, std::vector<double> &values);
 
 // The rule list a new request of `kind` starts with.
 QString DefaultRules(int kind);

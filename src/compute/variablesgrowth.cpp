@@ -23,7 +23,7 @@ ControlLimitSet &DrawnSet(VariablesResult &r) {
 bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRequest &q,
                    std::vector<std::size_t> &rejudged) {
   rejudged.clear();
-  if (!r.ok() || !r.isControlChart() || r.subgroupSize != q.subgroupSize || q.subgroupSize < 1) return false;
+  if (!r.ok() || r.unequal() || q.unequalSubgroups() || !r.isControlChart() || r.subgroupSize != q.subgroupSize || q.subgroupSize < 1) return false;
   const std::size_t n = std::size_t(q.subgroupSize);
   const std::size_t oldK = r.complete.formed, oldUsed = r.values.size(), newK = q.values.size() / n;
   if (newK < oldK || q.values.size() < oldUsed) return false;

@@ -62,6 +62,22 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
                 {"ppm_overall", Pair(s.expectedOverallPPM)},
                 {"left_out", c.leftOutCount()},
                 {"limits_locked", c.locked.active() ? QJsonValue(c.locked.toText()) : QJsonValue(QJsonValue::Null)}};
+  if (c.unequal()) {
+    // Subgroups of differing sizes: the estimator and the limits at every size that occurs.
+    o.insert("sizes_vary", true);
+    o.insert("sigma_estimator", SigmaEstimatorName(c.sigmaMethod));
+    o.insert("pooled_sd", Number(s.pooledSd));
+    QJsonObject bySize;
+    for (std::size_t j = 0; j < s.sizes.size(); ++j) {
+      const QString n = QString::number(s.sizes[j]);
+      if (bySize.contains(n)) continue;
+      const std::size_t pos = c.complete.positions[j];
+      bySize.insert(n, QJsonObject{{"ucl1", Number(c.steps.upper1[pos])}, {"lcl1", Number(c.steps.lower1[pos])},
+                                   {"ucl2", Number(c.steps.upper2[pos])}, {"cl2", Number(c.steps.centre2[pos])},
+                                   {"lcl2", Number(c.steps.lower2[pos])}});
+    }
+    o.insert("limits_by_n", bySize);
+  }
   o.insert("confidence_level", c.confidenceLevel);
   o.insert("cp_bounds", Bounds(c.withinBounds.cp));
   o.insert("cpk_bounds", Bounds(c.withinBounds.cpk));
@@ -185,6 +201,14 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
         s.value(i < rules.size() ? rules[i] : QString());
       s.key("sd").value(c.sd[size_t(i)]);
       const size_t j = size_t(i);
+      if (c.unequal()) {
+        s.key("n").value(c.sizes[j]);
+        s.key("ucl").value(c.steps.upper1[j]);
+        s.key("lcl").value(c.steps.lower1[j]);
+        s.key("ucl2").value(c.steps.upper2[j]);
+        s.key("cl2").value(c.steps.centre2[j]);
+        s.key("lcl2").value(c.steps.lower2[j]);
+      }
       if (c.is(AnalysisKind::EWMA) && j < c.ewma.z.size()) {
         s.key("ewma").value(c.ewma.z[j]);
         s.key("ucl").value(c.ewma.upper[j]);
@@ -250,7 +274,7 @@ QJsonObject VariablesFailureJson(const VariablesResult &c) {
       text = QStringLiteral("no failure");
       break;
     default:
-      text = FailureText(c.failure);
+      text = VariablesFailureText(c);
       break;
   }
   return {{"error", text}};

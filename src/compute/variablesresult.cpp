@@ -26,7 +26,10 @@ QVector<QPointF> NormalControlPoints(double mean, double sigma) {
   return pts;
 }
 
+bool ComputeUnequalStatistics(const AnalysisRequest &q, VariablesResult &r);
+
 bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
+  if (q.unequalSubgroups()) return ComputeUnequalStatistics(q, r);
   const int n = q.subgroupSize;
   if (n < 1) {
     r.failure = AnalysisFailure::SubgroupSize;
@@ -64,6 +67,104 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
     r.sd[pos] = r.stats.stdDevs[j];
   }
   return true;
+}
+
+// Subgroups of differing sizes: from the ID column (consecutive rows with one ID) or from blocks of
+// n rows whose blanks are dropped. A subgroup left with fewer than two readings has no range or
+// standard deviation: it is left out like an incomplete subgroup, keeping its position.
+bool ComputeUnequalStatistics(const AnalysisRequest &q, VariablesResult &r) {
+  const bool allowed = r.is(AnalysisKind::XR) || r.is(AnalysisKind::XS) || r.is(AnalysisKind::X) ||
+                       r.is(AnalysisKind::R) || r.is(AnalysisKind::S) || r.is(AnalysisKind::CpkChart);
+  if (!allowed || q.locked.active() || q.capMethod != int(CapabilityMethod::Normal)) {
+    r.failure = AnalysisFailure::UnequalNotSupported;
+    return false;
+  }
+  const std::size_t rows = q.values.size();
+  std::vector<std::size_t> bounds;  // first row of each subgroup, then the end
+  if (!q.subgroupIds.isEmpty()) {
+    if (std::size_t(q.subgroupIds.size()) != rows) {
+      r.failure = AnalysisFailure::SubgroupIdLength;
+      return false;
+    }
+    QString previous;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const QString id = q.subgroupIds[int(i)].trimmed();
+      if (id.isEmpty()) {
+        r.failure = AnalysisFailure::SubgroupIdBlank;
+        r.failureRow = int(i) + 1;
+        return false;
+      }
+      if (i == 0 || id != previous) bounds.push_back(i);
+      previous = id;
+    }
+    bounds.push_back(rows);
+  } else {
+    const int n = q.subgroupSize;
+    if (n < 1) {
+      r.failure = AnalysisFailure::SubgroupSize;
+      return false;
+    }
+    const std::size_t k = rows / std::size_t(n);
+    for (std::size_t i = 0; i <= k; ++i) bounds.push_back(i * std::size_t(n));
+  }
+  const std::size_t k = bounds.empty() ? 0 : bounds.size() - 1;
+  r.complete = CompleteSubgroups();
+  r.complete.formed = k;
+  r.starts.reserve(k + 1);
+  r.sizes.reserve(k);
+  std::vector<int> keptSizes;
+  for (std::size_t g = 0; g < k; ++g) {
+    r.starts.push_back(r.values.size());
+    for (std::size_t row = bounds[g]; row < bounds[g + 1]; ++row) {
+      const double v = q.values[row];
+      if (std::isfinite(v) && IsValidValue(v)) r.values.push_back(v);
+    }
+    const int size = int(r.values.size() - r.starts.back());
+    r.sizes.push_back(size);
+    if (size < 2) continue;
+    r.complete.positions.push_back(g);
+    r.complete.values.insert(r.complete.values.end(), r.values.begin() + long(r.starts.back()), r.values.end());
+    keptSizes.push_back(size);
+  }
+  r.starts.push_back(r.values.size());
+  r.subgroupSize = r.complete.subgroupSize = NominalSize(keptSizes.empty() ? r.sizes : keptSizes);
+  if (keptSizes.empty()) {
+    r.failure = AnalysisFailure::TooFewSubgroups;
+    return false;
+  }
+  const int places = DecimalPlaces(r.values);
+  r.valueFormat = DecimalPattern(places);
+  r.limitFormat = DecimalPattern(std::min(9, places + 1));
+  r.stats = ComputeVariablesStatisticsUnequal(r.complete.values, keptSizes, q.lsl, q.usl, q.sigmaMethod);
+  if (!r.stats.ok) {
+    r.failure = AnalysisFailure::AllValuesEqual;
+    return false;
+  }
+  r.position.assign(k, -1);
+  for (auto *v : {&r.max, &r.min, &r.mean, &r.range, &r.sd}) v->assign(k, MissingValue);
+  r.steps.resize(k);
+  const StepLimits &steps = r.stats.stepsFor(r.key);
+  for (std::size_t j = 0; j < keptSizes.size(); ++j) {
+    const std::size_t pos = r.complete.positions[j];
+    r.position[pos] = (long long)j;
+    r.max[pos] = r.stats.maxima[j];
+    r.min[pos] = r.stats.minima[j];
+    r.mean[pos] = r.stats.means[j];
+    r.range[pos] = r.stats.ranges[j];
+    r.sd[pos] = r.stats.stdDevs[j];
+    r.steps.upper1[pos] = steps.upper1[j];
+    r.steps.lower1[pos] = steps.lower1[j];
+    r.steps.upper2[pos] = steps.upper2[j];
+    r.steps.centre2[pos] = steps.centre2[j];
+    r.steps.lower2[pos] = steps.lower2[j];
+  }
+  return true;
+}
+
+// A point on the standard scale of its own limits: the centre 0, each limit 3 away.
+double Standardised(double v, double lower, double centre, double upper) {
+  const double half = v >= centre ? upper - centre : centre - lower;
+  return half > 0 ? 3 * (v - centre) / half : 0.0;
 }
 
 // Replaces the limit set the key draws by the locked one; false with the failure when the lock
@@ -104,6 +205,18 @@ void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   for (std::size_t i = 0; i < r.complete.formed; ++i) r.rules.append(QString());
   const std::vector<RuleCode> rules = VariablesRuleList(r, q.rules);
   if (rules.empty()) return;
+  if (r.unequal()) {
+    // Limits that change with n are judged on each point's own scale.
+    const bool sd = r.is(AnalysisKind::XS) || r.is(AnalysisKind::S);
+    r.z1.resize(kept);
+    r.z2.resize(kept);
+    for (std::size_t j = 0; j < kept; ++j) {
+      const std::size_t pos = r.complete.positions[j];
+      const StepLimits &l = r.steps;
+      r.z1[j] = Standardised(r.mean[pos], l.lower1[pos], r.stats.grandMean, l.upper1[pos]);
+      r.z2[j] = Standardised(sd ? r.sd[pos] : r.range[pos], l.lower2[pos], l.centre2[pos], l.upper2[pos]);
+    }
+  }
   for (std::size_t j = 0; j < kept; ++j) r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules);
 }
 
@@ -190,6 +303,16 @@ std::vector<RuleCode> VariablesRuleList(const VariablesResult &r, const QString 
 }
 
 QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::vector<RuleCode> &rules) {
+  if (r.unequal()) {
+    const std::size_t pos = r.complete.positions[j];
+    const SeriesView group(r.values.data() + r.starts[pos], std::size_t(r.sizes[pos]));
+    const ChartLimits standard{3, 0, -3};
+    const SeriesView z1 = SeriesView(r.z1).prefix(j + 1), z2 = SeriesView(r.z2).prefix(j + 1);
+    if (r.is(AnalysisKind::R) || r.is(AnalysisKind::S))
+      return CheckVariablesRules(r.key, rules, group, ChartLimits(), standard, r.lsl, r.usl, SeriesView(),
+                                 SeriesView(), z2);
+    return CheckVariablesRules(r.key, rules, group, standard, standard, r.lsl, r.usl, z2, z2, z1);
+  }
   const std::size_t n = std::size_t(r.subgroupSize);
   const ControlLimitSet &set = r.stats.limitsFor(r.key);
   const SeriesView means(r.stats.means), ranges(r.stats.ranges), sds(r.stats.stdDevs);
@@ -215,7 +338,16 @@ const std::vector<double> &VariablesResult::chart1Values() const {
 
 const std::vector<double> &VariablesResult::chart2Values() const { return is(AnalysisKind::XS) ? sd : range; }
 
+int VariablesResult::sizeOf(int i) const {
+  if (i < 0 || std::size_t(i) >= complete.formed) return 0;
+  return unequal() ? sizes[std::size_t(i)] : subgroupSize;
+}
+
 std::vector<double> VariablesResult::subgroupValues(int i) const {
+  if (unequal()) {
+    if (i < 0 || std::size_t(i) >= sizes.size()) return {};
+    return std::vector<double>(values.begin() + long(starts[std::size_t(i)]), values.begin() + long(starts[std::size_t(i) + 1]));
+  }
   const std::size_t n = std::size_t(std::max(1, subgroupSize));
   if (i < 0 || std::size_t(i) >= complete.formed) return {};
   return std::vector<double>(values.begin() + i * n, values.begin() + (i + 1) * n);
@@ -268,13 +400,19 @@ QString LockedLimitsNote(const VariablesResult &r) {
 
 QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
   QVector<QStringList> table;
-  const int n = r.subgroupSize;
   const int k = r.subgroupCount();
+  int n = r.subgroupSize;
+  for (int i = 0; i < int(r.sizes.size()); ++i) n = std::max(n, r.sizes[std::size_t(i)]);
   if (n < 1) return table;
   QStringList header{LangText("Seq")};
   for (int j = 1; j <= n; ++j) header << QStringLiteral("%1 %2").arg(LangText("Sample")).arg(j);
   header << LangText("MaxValue") << LangText("MinValue") << LangText("MeanValue") << LangText("RangeValue")
          << LangText("StdDevValue");
+  // Subgroups of differing sizes: each row carries its n and its own limits.
+  const bool steps = r.unequal() && r.ok() && r.isControlChart();
+  if (r.unequal()) header << QStringLiteral("n");
+  if (steps) header << QStringLiteral("UCL") << QStringLiteral("LCL") << QStringLiteral("UCL2") << QStringLiteral("CL2")
+                    << QStringLiteral("LCL2");
   const bool ewma = r.is(AnalysisKind::EWMA) && r.ok(), cusum = r.is(AnalysisKind::CUSUM) && r.ok();
   if (ewma) header << QStringLiteral("EWMA") << QStringLiteral("UCL") << QStringLiteral("LCL");
   if (cusum) header << QStringLiteral("C+") << QStringLiteral("C-") << QStringLiteral("N+") << QStringLiteral("N-");
@@ -288,9 +426,15 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
   };
   for (int i = 0; i < k; ++i) {
     QStringList row{QString::number(i + 1)};
-    for (double v : r.subgroupValues(i)) row << FormatValue(f, v);
+    const std::vector<double> values = r.subgroupValues(i);
+    for (double v : values) row << FormatValue(f, v);
+    for (int j = int(values.size()); j < n; ++j) row << QString();
     row << FormatValue(f, r.max[i]) << FormatValue(f, r.min[i]) << FormatValue(f, r.mean[i])
         << FormatValue(f, r.range[i]) << FormatValue(f, r.sd[i]);
+    if (r.unequal()) row << QString::number(r.sizes[std::size_t(i)]);
+    if (steps)
+      row << FormatValue(lf, r.steps.upper1[i]) << FormatValue(lf, r.steps.lower1[i]) << FormatValue(lf, r.steps.upper2[i])
+          << FormatValue(lf, r.steps.centre2[i]) << FormatValue(lf, r.steps.lower2[i]);
     if (ewma)
       row << FormatValue(lf, r.ewma.z[i]) << FormatValue(lf, r.ewma.upper[i]) << FormatValue(lf, r.ewma.lower[i]);
     if (cusum)
@@ -334,6 +478,25 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   lines << QString() << LangText("MeanValue") + colon + FormatValue(f, r.mean[i])
         << LangText("RangeValue") + colon + FormatValue(f, r.range[i])
         << LangText("StdDevValue") + colon + FormatValue(f, r.sd[i]);
+  if (r.unequal()) {
+    lines << QStringLiteral("n") + colon + QString::number(r.sizes[std::size_t(i)]);
+    if (r.isLeftOut(i))
+      lines << LangText("SubgroupTooSmall");
+    else if (r.isControlChart()) {
+      const QString &lf = r.limitFormat;
+      const bool spread = r.is(AnalysisKind::R) || r.is(AnalysisKind::S);
+      lines << QString();
+      if (!spread)
+        lines << QStringLiteral("UCL") + colon + FormatValue(lf, r.steps.upper1[i])
+              << QStringLiteral("LCL") + colon + FormatValue(lf, r.steps.lower1[i]);
+      // The spread chart's limits: the only ones of a lone R or S chart, the second pair otherwise.
+      const QString two = spread ? QString() : QStringLiteral("2");
+      if (spread || r.isTwoChartKind())
+        lines << QStringLiteral("UCL") + two + colon + FormatValue(lf, r.steps.upper2[i])
+              << QStringLiteral("CL") + two + colon + FormatValue(lf, r.steps.centre2[i])
+              << QStringLiteral("LCL") + two + colon + FormatValue(lf, r.steps.lower2[i]);
+    }
+  }
   const QString &rule = i < r.rules.size() ? r.rules[i] : QString();
   if (r.isTimeWeighted()) {
     const std::size_t j = std::size_t(i);
@@ -356,6 +519,11 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   if (r.leftOutCount() > 0)
     lines << QString() << LangText("LeftOutSubgroups") + colon + " " + QString::number(r.leftOutCount());
   return lines.join(Crlf);
+}
+
+QString VariablesFailureText(const VariablesResult &r) {
+  const QString text = FailureText(r.failure);
+  return r.failure == AnalysisFailure::SubgroupIdBlank ? text.arg(r.failureRow) : text;
 }
 
 QString VariablesReadout(const VariablesResult &r, int i) {

@@ -60,6 +60,16 @@ struct VariablesResult {
   EwmaResult ewma;
   CusumResult cusum;
   double twCentre = MissingValue, twSigma = MissingValue;
+  // Subgroups of differing sizes: where each position's readings start in `values` (k + 1
+  // entries; the blanks are not kept) and how many it holds; the limits of the chart pair drawn
+  // per position (MissingValue when left out); per complete subgroup, its chart-1 and chart-2
+  // points on the standard scale (centre 0, limits -3 and 3) that the rules judge. All empty when
+  // every subgroup holds n readings.
+  std::vector<std::size_t> starts;
+  std::vector<int> sizes;
+  StepLimits steps;
+  std::vector<double> z1, z2;
+  int failureRow = -1;  // 1-based sheet row a failure names
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool usesNonNormal() const { return capMethod != CapabilityMethod::Normal && nonNormal.ok(); }
@@ -70,6 +80,9 @@ struct VariablesResult {
   int subgroupCount() const { return int(complete.formed); }
   int leftOutCount() const { return int(complete.leftOut()); }
   bool isLeftOut(int i) const { return position[std::size_t(i)] < 0; }
+  bool unequal() const { return !starts.empty(); }
+  // Readings in subgroup i (the subgroup size when all are equal).
+  int sizeOf(int i) const;
   // The values each chart plots, per position.
   const std::vector<double> &chart1Values() const;
   const std::vector<double> &chart2Values() const;
@@ -102,6 +115,9 @@ QString CapabilityModelFailureText(const VariablesResult &r);
 // The histogram's lines about the model: which method gave the indices (or why the asked one could
 // not) and every model's Anderson-Darling figure.
 QString CapabilityModelFooter(const VariablesResult &r);
+
+// The user's text of the failure, naming the row where there is one.
+QString VariablesFailureText(const VariablesResult &r);
 
 // k + 1 rows of n + 6 texts: the header, then per subgroup its number, values, maximum, minimum,
 // mean, range and standard deviation ("N/A" for a missing value). Empty for n < 1. EWMA adds the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "stats/processsigma.h"
 #include "stats/rulecheck.h"
@@ -36,6 +37,66 @@ const ControlLimitSet &VariablesStatistics::limitsFor(const QString &kindKey) co
   if (kindKey == QLatin1String("XS") || kindKey == QLatin1String("S")) return xs;
   if (kindKey == QLatin1String("IMR")) return imr;
   return xr;
+}
+
+const StepLimits &VariablesStatistics::stepsFor(const QString &kindKey) const {
+  return &limitsFor(kindKey) == &xs ? xsSteps : xrSteps;
+}
+
+VariablesStatistics ComputeVariablesStatisticsUnequal(SeriesView values, const std::vector<int> &sizes,
+                                                      double lsl, double usl, int sigmaMethod) {
+  VariablesStatistics st;
+  const std::size_t k = sizes.size();
+  std::size_t count = 0;
+  for (int n : sizes) {
+    if (n < 2) return st;
+    count += std::size_t(n);
+  }
+  if (k == 0 || count != values.size()) return st;
+  st.sizes = sizes;
+  st.subgroupSize = NominalSize(sizes);
+  st.subgroups = k;
+  st.count = count;
+  for (auto *v : {&st.maxima, &st.minima, &st.means, &st.ranges, &st.stdDevs}) v->reserve(k);
+  std::size_t at = 0;
+  for (int n : sizes) {
+    const SeriesView group(values.data() + at, std::size_t(n));
+    at += std::size_t(n);
+    const auto mm = std::minmax_element(group.begin(), group.end());
+    st.maxima.push_back(*mm.second);
+    st.minima.push_back(*mm.first);
+    st.means.push_back(MeanOf(group));
+    st.ranges.push_back(*mm.second - *mm.first);
+    st.stdDevs.push_back(SampleStdDev(group));
+  }
+  const UnequalSpread u = ComputeUnequalSpread(st.means, st.ranges, st.stdDevs, sizes, sigmaMethod);
+  st.mean = MeanOf(values);
+  st.maximum = *std::max_element(st.maxima.begin(), st.maxima.end());
+  st.minimum = *std::min_element(st.minima.begin(), st.minima.end());
+  st.grandMean = u.grandMean;
+  st.rBar = MeanOf(st.ranges);
+  st.sBar = MeanOf(st.stdDevs);
+  st.pooledSd = u.pooledSd;
+  st.sigmaOverall = st.maximum != st.minimum ? SampleStdDev(values) : 0.0;
+  st.sigmaWithin = u.sigmaWithin;
+  DeriveIndices(st, lsl, usl);
+  if (!(st.sigmaOverall > 0)) return st;
+  st.normality = AndersonDarling(values, st.mean, st.sigmaOverall);
+  st.observedPPM = ObservedPPM(values, lsl, usl);
+  st.expectedWithinPPM = ExpectedPPM(st.sigmaWithin, st.mean, lsl, usl);
+  st.expectedOverallPPM = ExpectedPPM(st.sigmaOverall, st.mean, lsl, usl);
+  st.xrSteps = u.xr;
+  st.xsSteps = u.xs;
+  // The single sets name the limits at the nominal size.
+  const std::size_t nominal = std::size_t(std::find(sizes.begin(), sizes.end(), st.subgroupSize) - sizes.begin());
+  for (auto [set, steps, centre] : {std::tuple{&st.xr, &u.xr, st.rBar}, std::tuple{&st.xs, &u.xs, st.sBar}}) {
+    set->grandMean = st.grandMean;
+    set->spreadCentre = centre;
+    set->chart1 = ChartLimits{steps->upper1[nominal], st.grandMean, steps->lower1[nominal]};
+    set->chart2 = ChartLimits{steps->upper2[nominal], steps->centre2[nominal], steps->lower2[nominal]};
+  }
+  st.ok = true;
+  return st;
 }
 
 VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,

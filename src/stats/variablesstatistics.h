@@ -7,6 +7,7 @@
 #include "stats/controllimits.h"
 #include "stats/ppm.h"
 #include "stats/subgrouptable.h"
+#include "stats/unequalsubgroups.h"
 
 // Everything the variables charts show about one series, computed in one pass of the
 // statistics step. Numbers that cannot be formed are MissingValue.
@@ -35,9 +36,16 @@ struct VariablesStatistics {
   PPMPair expectedWithinPPM;
   PPMPair expectedOverallPPM;
   ControlLimitSet xr, xs, imr;
+  // Subgroups of differing sizes: the readings of each subgroup and its own limits (empty when
+  // every subgroup holds n readings). xr and xs then hold the limits at the nominal n.
+  std::vector<int> sizes;
+  double pooledSd = MissingValue;
+  StepLimits xrSteps, xsSteps;
+  bool unequal() const { return !sizes.empty(); }
 
   // The limit set a chart key draws: "XR", "X", "R" -> XR; "XS", "S" -> XS; "IMR" -> IMR.
   const ControlLimitSet &limitsFor(const QString &kindKey) const;
+  const StepLimits &stepsFor(const QString &kindKey) const;
 };
 
 // The statistics step of the variables charts. Fails (ok = false) for n < 1, no complete
@@ -46,6 +54,11 @@ struct VariablesStatistics {
 // set stays missing), but not the normality test, PPM figures or limits.
 VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,
                                                int sigmaMethod);
+
+// The same for subgroups of differing sizes, one after another in `values` (sizes[i] readings
+// each, every size at least 2); subgroupSize becomes the nominal size.
+VariablesStatistics ComputeVariablesStatisticsUnequal(SeriesView values, const std::vector<int> &sizes,
+                                                      double lsl, double usl, int sigmaMethod);
 
 // Running sums behind the statistics of a growing series (live collection), so that appending
 // readings costs time in the new readings only.
