@@ -140,7 +140,56 @@ void TChartV::drawControlChart(const QString &caption) {
     if (IsDrawable(l.lower))
       m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + FormatValue(m_r.limitFormat, l.lower), limitPen);
   };
-  limitLines(m_upper, lim1, srUCL, srCL, srLCL);
+  // Subgroups of differing sizes: each subgroup's limits hold from half-way after the previous
+  // point to half-way before the next (a left-out subgroup is a gap); the labels name the last.
+  auto stepLine = [&](int panel, const std::vector<double> &ys, SeriesRole role, const char *label, const QPen &pen) {
+    QVector<double> sx, sy;
+    sx.reserve(2 * k);
+    sy.reserve(2 * k);
+    double last = MissingValue;
+    for (int i = 0; i < k; ++i) {
+      if (!IsDrawable(ys[std::size_t(i)])) {
+        sx << i;
+        sy << MissingValue;
+        continue;
+      }
+      sx << (i == 0 ? 0.0 : i - 0.5) << (i == k - 1 ? x1 : i + 0.5);
+      sy << ys[std::size_t(i)] << ys[std::size_t(i)];
+      last = ys[std::size_t(i)];
+    }
+    m_series[role] = page.addLine(panel, sx, sy, pen);
+    m_series[role]->setTrackable(false);
+    if (IsDrawable(last)) m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
+  };
+  auto span = [](const std::vector<double> &ys, bool top) {
+    double out = MissingValue;
+    for (double v : ys)
+      if (IsDrawable(v)) out = !IsDrawable(out) ? v : top ? std::max(out, v) : std::min(out, v);
+    return out;
+  };
+  const bool steps = m_r.unequal();
+  const bool spreadOnly = is(AnalysisKind::R) || is(AnalysisKind::S);
+  const std::vector<double> &upper1 = spreadOnly ? m_r.steps.upper2 : m_r.steps.upper1;
+  const std::vector<double> &lower1 = spreadOnly ? m_r.steps.lower2 : m_r.steps.lower1;
+  auto spreadCentre = [&](int panel, SeriesRole role) {
+    // The spread chart's centre moves with n unless the estimator fixes it (pooled on S).
+    const double lo = span(m_r.steps.centre2, false), hi = span(m_r.steps.centre2, true);
+    if (IsDrawable(lo) && hi - lo > 1e-12 * std::max(1.0, std::fabs(hi)))
+      stepLine(panel, m_r.steps.centre2, role, "CL=", centrePen);
+    else if (IsDrawable(lo))
+      m_series[role] = page.addLimitLine(panel, lo, 0, x1, "CL=" + FormatValue(m_r.limitFormat, lo), centrePen);
+  };
+  if (!steps) {
+    limitLines(m_upper, lim1, srUCL, srCL, srLCL);
+  } else {
+    stepLine(m_upper, upper1, srUCL, "UCL=", limitPen);
+    stepLine(m_upper, lower1, srLCL, "LCL=", limitPen);
+    if (spreadOnly)
+      spreadCentre(m_upper, srCL);
+    else
+      m_series[srCL] = page.addLimitLine(m_upper, m_r.stats.grandMean, 0, x1,
+                                         "CL=" + FormatValue(m_r.limitFormat, m_r.stats.grandMean), centrePen);
+  }
   // Held limits say so above the chart, so nobody takes them for limits of the data shown.
   if (const QString note = limitsNote(); !note.isEmpty())
     page.addText(ChartAnchor::plot(m_upper, Qt::AlignTop | Qt::AlignRight, QPointF(0, -4),
@@ -153,12 +202,21 @@ void TChartV::drawControlChart(const QString &caption) {
   page.panel(m_upper)->trackedSeries = points1;
   for (int i = 0; i < k; ++i)
     if (!m_r.rules[i].isEmpty()) markPoint(1, i);
-  fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withUslLsl);
+  if (steps)
+    fillAxisRange(m_upper, span(lower1, false), span(upper1, true), p1, withUslLsl);
+  else
+    fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withUslLsl);
 
   // Chart 2.
   if (two) {
     setUpPanel(m_lower, axisTitle(2));
-    limitLines(m_lower, set.chart2, srUCL2, srCL2, srLCL2);
+    if (!steps) {
+      limitLines(m_lower, set.chart2, srUCL2, srCL2, srLCL2);
+    } else {
+      stepLine(m_lower, m_r.steps.upper2, srUCL2, "UCL=", limitPen);
+      stepLine(m_lower, m_r.steps.lower2, srLCL2, "LCL=", limitPen);
+      spreadCentre(m_lower, srCL2);
+    }
     const std::vector<double> &p2 = chart2Values();
     ChartSeries *points2 = page.addLine(m_lower, xs, QVector<double>(p2.begin(), p2.end()), pointPen, plain);
     points2->setNumberLabels();
@@ -166,7 +224,10 @@ void TChartV::drawControlChart(const QString &caption) {
     page.panel(m_lower)->trackedSeries = points2;
     for (int i = 0; i < k; ++i)
       if (HasChart2Violation(m_r.rules[i])) markPoint(2, i);
-    fillAxisRange(m_lower, set.chart2.lower, set.chart2.upper, p2, false);
+    if (steps)
+      fillAxisRange(m_lower, span(m_r.steps.lower2, false), span(m_r.steps.upper2, true), p2, false);
+    else
+      fillAxisRange(m_lower, set.chart2.lower, set.chart2.upper, p2, false);
   }
   // Limits locked on the first subgroups: a line where the judged subgroups begin.
   const LockedLimits &lock = m_r.locked;

@@ -12,6 +12,10 @@
 #include "../common/clirun.h"
 #include "analysisfixture.h"
 #include "compute/analysisrequest.h"
+#include "analysis/analysisrequest.h"
+#include "analysis/tchartv.h"
+#include "charts/chartseries.h"
+#include "charts/tchartpage.h"
 #include "compute/variablesresult.h"
 #include "stats/rulecheck.h"
 
@@ -333,4 +337,32 @@ TEST(UnequalSubgroups, CommandLine) {
   run = RunCli({"stats", "--kind", "XR", "--csv", dir.filePath("gap.csv"), "--column", "x", "--subgroup-column", "id"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.json()["error"].toString().contains("row 3")) << run.out.toStdString();
+}
+
+TEST(UnequalSubgroups, ChartDrawsEachSubgroupsLimitsAsSteps) {
+  EnglishTexts english;
+  TChartPage page;
+  page.setSize(QSizeF(1200, 800));
+  TChartV chart;
+  ApplyRequest(chart, ByIdColumn(AnalysisKind::XS));
+  ASSERT_TRUE(chart.Draw(&page, QStringLiteral("XS"), false, QStringLiteral("Xbar-S")));
+  const VariablesResult &r = chart.result();
+  // Each subgroup's limit stands over its own point: both ends of its step carry it.
+  const struct {
+    TChartV::SeriesRole role;
+    const std::vector<double> &limits;
+  } lines[] = {{TChartV::srUCL, r.steps.upper1}, {TChartV::srLCL, r.steps.lower1}, {TChartV::srUCL2, r.steps.upper2}};
+  for (const auto &line : lines) {
+    const ChartSeries *s = chart.series(line.role);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->ys().size(), 2 * r.subgroupCount());
+    for (int i = 0; i < r.subgroupCount(); ++i) {
+      EXPECT_DOUBLE_EQ(s->ys()[2 * i], line.limits[std::size_t(i)]);
+      EXPECT_DOUBLE_EQ(s->ys()[2 * i + 1], line.limits[std::size_t(i)]);
+    }
+  }
+  // The S chart's centre stays the pooled s at every size; the means' centre the grand mean.
+  ASSERT_NE(chart.series(TChartV::srCL2), nullptr);
+  EXPECT_EQ(chart.series(TChartV::srCL2)->ys().size(), 2);
+  EXPECT_NEAR(chart.series(TChartV::srCL)->ys()[0], XBarBar, 1e-9);
 }
