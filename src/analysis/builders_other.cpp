@@ -1,7 +1,6 @@
 #include "analysis/builders_other.h"
 
 #include "analysis/analysiskind.h"
-#include "charts/seriescolours.h"
 #include "analysis/tarrowtarget.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
@@ -10,6 +9,7 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
+#include "charts/seriescolours.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
 
@@ -50,17 +50,95 @@ double CellNumber(const AnalysisItems &items, int row, int col) {
 }
 }  // namespace
 
+bool ParetoRequestFromItem(const AnalysisItems &items, int row, ParetoRequest &request) {
+  request = ParetoRequest();
+  const Sheet *sheet = nullptr;
+  int labels = -1, freqs = -1;
+  if (!RefColumn(items, row, 1, sheet, labels) || !RefColumn(items, row, 2, sheet, freqs)) return false;
+  std::vector<int> frequencies;
+  if (!ReadColumnIntegersByRow(*sheet, freqs, QStringLiteral("0+"), frequencies)) return false;
+  request.setRows(ReadColumnTextsByRow(*sheet, labels), std::move(frequencies));
+  request.thresholdPercent = CellNumber(items, row, 3);
+  return true;
+}
+
+bool CorrelationRequestFromItem(const AnalysisItems &items, int row, CorrelationRequest &request) {
+  request = CorrelationRequest();
+  if (!ReadNumbers(items, row, 1, request.x, Read::ByRow) ||
+      !ReadNumbers(items, row, 2, request.y, Read::ByRow))
+    return false;
+  request.xName = items.text(row, 1);
+  request.yName = items.text(row, 2);
+  request.xDecimals = DecimalPlaces(request.x);
+  request.yDecimals = DecimalPlaces(request.y);
+  return true;
+}
+
+bool ValueGraphRequestFromItem(const AnalysisItems &items, int row, ValueGraphRequest &request) {
+  request = ValueGraphRequest();
+  if (!ReadNumbers(items, row, 1, request.values, Read::Skipping)) return false;
+  request.decimals = DecimalPlaces(request.values);
+  return true;
+}
+
+bool TextGraphRequestFromItem(const AnalysisItems &items, int row, TextGraphRequest &request) {
+  request = TextGraphRequest();
+  const Sheet *sheet = nullptr;
+  int col = -1;
+  if (!RefColumn(items, row, 1, sheet, col)) return false;
+  request.texts = ReadColumnTexts(*sheet, col);
+  return true;
+}
+
+namespace {
+// One more item of an arrow-target request; the first item's columns give the decimals.
+bool AddArrowTargetItem(const AnalysisItems &items, int row, ArrowTargetRequest &request) {
+  std::vector<double> xs, ys;
+  if (!ReadNumbers(items, row, 1, xs, Read::ByRow) || !ReadNumbers(items, row, 2, ys, Read::ByRow))
+    return false;
+  if (request.x.empty()) {
+    request.xDecimals = DecimalPlaces(xs);
+    request.yDecimals = DecimalPlaces(ys);
+  }
+  request.xNames << items.text(row, 1);
+  request.yNames << items.text(row, 2);
+  request.x.push_back(std::move(xs));
+  request.y.push_back(std::move(ys));
+  return true;
+}
+
+// Centre and ring distance of an item row; a cell that is no number gives MissingValue, which
+// the computation refuses with its message.
+void SetCentre(const AnalysisItems &items, int row, ArrowTargetRequest &request) {
+  request.x0 = CellNumber(items, row, 3);
+  request.y0 = CellNumber(items, row, 4);
+  request.ring = CellNumber(items, row, 5);
+}
+}  // namespace
+
+bool ArrowTargetRequestFromItem(const AnalysisItems &items, int row, ArrowTargetRequest &request) {
+  request = ArrowTargetRequest();
+  if (!AddArrowTargetItem(items, row, request)) return false;
+  SetCentre(items, row, request);
+  return true;
+}
+
+bool ArrowTargetRequestFromItems(const AnalysisItems &items, ArrowTargetRequest &request) {
+  request = ArrowTargetRequest();
+  for (int row = items.firstRow(); row <= items.lastRow(); ++row)
+    if (!AddArrowTargetItem(items, row, request)) return false;  // any failure stops all
+  if (request.x.empty()) return false;
+  SetCentre(items, items.firstRow(), request);
+  return true;
+}
+
 BuildResult BuildParetoItem(const AnalysisItems &items, int row, TPareto &chart, TChartPage *page) {
   BuildResult r;
   r.title = QStringLiteral("%1 - %2 : %3").arg(items.caption, items.text(row, 1), items.text(row, 2));
   r.drawKey = DrawKeyFor(int(AnalysisKind::Pareto));
-  const Sheet *sheet = nullptr;
-  int labels = -1, freqs = -1;
-  if (!RefColumn(items, row, 1, sheet, labels) || !RefColumn(items, row, 2, sheet, freqs)) return r;
-  std::vector<int> frequencies;
-  if (!ReadColumnIntegersByRow(*sheet, freqs, QStringLiteral("0+"), frequencies)) return r;
-  chart.SetRows(ReadColumnTextsByRow(*sheet, labels), std::move(frequencies));
-  chart.ThresholdPercent = CellNumber(items, row, 3);
+  ParetoRequest request;
+  if (!ParetoRequestFromItem(items, row, request)) return r;
+  chart.setRequest(std::move(request));
   const bool drawn = chart.Draw(page, r.drawKey, false, r.title);
   return Finish(r, drawn, chart.failureText());
 }
@@ -69,14 +147,9 @@ BuildResult BuildCorrelationItem(const AnalysisItems &items, int row, TCorrelati
   BuildResult r;
   r.title = PairTitle(items, row);
   r.drawKey = DrawKeyFor(int(AnalysisKind::Correlation));
-  std::vector<double> xs, ys;
-  if (!ReadNumbers(items, row, 1, xs, Read::ByRow) || !ReadNumbers(items, row, 2, ys, Read::ByRow)) return r;
-  chart.XName = items.text(row, 1);
-  chart.YName = items.text(row, 2);
-  chart.SetXDecimals(DecimalPlaces(xs));
-  chart.SetYDecimals(DecimalPlaces(ys));
-  chart.XValues = std::move(xs);
-  chart.YValues = std::move(ys);
+  CorrelationRequest request;
+  if (!CorrelationRequestFromItem(items, row, request)) return r;
+  chart.setRequest(std::move(request));
   const bool drawn = chart.Draw(page, r.drawKey, r.title);
   return Finish(r, drawn, chart.failureText());
 }
@@ -85,10 +158,9 @@ BuildResult BuildValueGraphItem(const AnalysisItems &items, int row, TChartN &ch
   BuildResult r;
   r.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
   r.drawKey = DrawKeyFor(items.kind);
-  std::vector<double> values;
-  if (!ReadNumbers(items, row, 1, values, Read::Skipping)) return r;
-  chart.Decimals = DecimalPlaces(values);
-  chart.SetValues(values);
+  ValueGraphRequest request;
+  if (!ValueGraphRequestFromItem(items, row, request)) return r;
+  chart.setRequest(std::move(request));
   const bool drawn = chart.Draw(page, r.drawKey, r.title);
   return Finish(r, drawn, chart.failureText());
 }
@@ -97,38 +169,21 @@ BuildResult BuildTextGraphItem(const AnalysisItems &items, int row, TChartG &cha
   BuildResult r;
   r.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
   r.drawKey = DrawKeyFor(items.kind);
-  const Sheet *sheet = nullptr;
-  int col = -1;
-  if (!RefColumn(items, row, 1, sheet, col)) return r;
-  chart.SetTexts(ReadColumnTexts(*sheet, col));
+  TextGraphRequest request;
+  if (!TextGraphRequestFromItem(items, row, request)) return r;
+  chart.setRequest(std::move(request));
   const bool drawn = chart.Draw(page, r.drawKey, r.title);
   return Finish(r, drawn, chart.failureText());
 }
-
-namespace {
-// Centre and ring distance of an item row; a cell that is no number gives MissingValue, which
-// Draw refuses with its message.
-void SetCentre(const AnalysisItems &items, int row, TArrowTarget &chart) {
-  chart.X0 = CellNumber(items, row, 3);
-  chart.Y0 = CellNumber(items, row, 4);
-  chart.RingDistance = CellNumber(items, row, 5);
-}
-}  // namespace
 
 BuildResult BuildArrowTargetItem(const AnalysisItems &items, int row, TArrowTarget &chart, TChartPage *page) {
   BuildResult r;
   r.title = PairTitle(items, row);
   r.drawKey = DrawKeyFor(int(AnalysisKind::ArrowTarget));
-  std::vector<double> xs, ys;
-  if (!ReadNumbers(items, row, 1, xs, Read::ByRow) || !ReadNumbers(items, row, 2, ys, Read::ByRow)) return r;
-  chart.XNames = QStringList{items.text(row, 1)};
-  chart.YNames = QStringList{items.text(row, 2)};
+  ArrowTargetRequest request;
+  if (!ArrowTargetRequestFromItem(items, row, request)) return r;
+  chart.setRequest(std::move(request));
   chart.Colours = QList<QColor>{SeriesColour(0)};
-  chart.SetXDecimals(DecimalPlaces(xs));
-  chart.SetYDecimals(DecimalPlaces(ys));
-  chart.XValues = {std::move(xs)};
-  chart.YValues = {std::move(ys)};
-  SetCentre(items, row, chart);
   const bool drawn = chart.Draw(page, r.drawKey, r.title);
   return Finish(r, drawn, chart.failureText());
 }
@@ -137,28 +192,12 @@ BuildResult BuildArrowTargetMerged(const AnalysisItems &items, TArrowTarget &cha
   BuildResult r;
   r.title = items.caption;
   r.drawKey = DrawKeyFor(int(AnalysisKind::ArrowTarget));
-  QStringList xNames, yNames;
+  ArrowTargetRequest request;
+  if (!ArrowTargetRequestFromItems(items, request)) return r;
   QList<QColor> colours;
-  std::vector<std::vector<double>> xValues, yValues;
-  for (int row = items.firstRow(); row <= items.lastRow(); ++row) {
-    std::vector<double> xs, ys;
-    if (!ReadNumbers(items, row, 1, xs, Read::ByRow) || !ReadNumbers(items, row, 2, ys, Read::ByRow))
-      return r;  // any failure stops all
-    xNames << items.text(row, 1);
-    yNames << items.text(row, 2);
-    colours << SeriesColour(row - items.firstRow());
-    xValues.push_back(std::move(xs));
-    yValues.push_back(std::move(ys));
-  }
-  if (xValues.empty()) return r;
-  chart.SetXDecimals(DecimalPlaces(xValues.front()));
-  chart.SetYDecimals(DecimalPlaces(yValues.front()));
-  chart.XNames = xNames;
-  chart.YNames = yNames;
+  for (int i = 0; i < request.itemCount(); ++i) colours << SeriesColour(i);
+  chart.setRequest(std::move(request));
   chart.Colours = colours;
-  chart.XValues = std::move(xValues);
-  chart.YValues = std::move(yValues);
-  SetCentre(items, items.firstRow(), chart);
   const bool drawn = chart.Draw(page, r.drawKey, r.title);
   return Finish(r, drawn, chart.failureText());
 }

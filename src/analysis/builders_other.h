@@ -1,11 +1,25 @@
 #pragma once
 #include "analysis/builders.h"
+#include "compute/arrowtargetresult.h"
+#include "compute/correlationresult.h"
+#include "compute/graphresult.h"
+#include "compute/paretoresult.h"
 
 class TArrowTarget;
 class TChartG;
 class TChartN;
 class TCorrelation;
 class TPareto;
+
+// The request of item `row` of the settings dialog (the merged arrow target: of every row, centre
+// and ring distance of row 2), with its columns read by row (the value and text graphs: blank
+// cells skipped). False when a column cannot be read; the reader has shown its message.
+bool ParetoRequestFromItem(const AnalysisItems &items, int row, ParetoRequest &request);
+bool CorrelationRequestFromItem(const AnalysisItems &items, int row, CorrelationRequest &request);
+bool ValueGraphRequestFromItem(const AnalysisItems &items, int row, ValueGraphRequest &request);
+bool TextGraphRequestFromItem(const AnalysisItems &items, int row, TextGraphRequest &request);
+bool ArrowTargetRequestFromItem(const AnalysisItems &items, int row, ArrowTargetRequest &request);
+bool ArrowTargetRequestFromItems(const AnalysisItems &items, ArrowTargetRequest &request);
 
 // Builders of the Pareto, correlation, basic-graph and arrow-target kinds: read an item row (or
 // all of them), hand the values to the analysis object and draw. A reader that refuses a cell

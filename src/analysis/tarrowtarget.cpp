@@ -7,11 +7,11 @@
 #include <numeric>
 
 #include "analysis/analysispage.h"
-#include "compute/completerows.h"
-#include "charts/seriescolours.h"
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "charts/seriescolours.h"
 #include "charts/tchartpage.h"
+#include "compute/completerows.h"
 
 namespace {
 const QColor Grey(128, 128, 128);
@@ -24,162 +24,87 @@ QPen Cosmetic(const QColor &c) {
 }
 }  // namespace
 
-ArrowTargetCentre ComputeArrowTargetCentre(const std::vector<double> &xs, const std::vector<double> &ys) {
-  ArrowTargetCentre c;
-  if (xs.empty() || ys.empty()) return c;
-  const int dx = DecimalPlaces(xs), dy = DecimalPlaces(ys);
-  const double mx = std::accumulate(xs.begin(), xs.end(), 0.0) / double(xs.size());
-  const double my = std::accumulate(ys.begin(), ys.end(), 0.0) / double(ys.size());
-  const double ring =
-      std::max(*std::max_element(xs.begin(), xs.end()) - mx, *std::max_element(ys.begin(), ys.end()) - my) /
-      3;
-  c.x0 = FormatFloat(DecimalPattern(dx), mx);
-  c.y0 = FormatFloat(DecimalPattern(dy), my);
-  c.ring = FormatFloat(DecimalPattern(std::max(dx, dy)), ring);
-  c.x0Value = TextToFloatOrMissing(c.x0);
-  c.y0Value = TextToFloatOrMissing(c.y0);
-  c.ringValue = TextToFloatOrMissing(c.ring);
-  c.ok = true;
-  return c;
-}
-
 TArrowTarget::TArrowTarget(QObject *parent) : Analysis(parent) {}
 
-TArrowTarget::~TArrowTarget() {
-  DropHooks(m_hooks);
+TArrowTarget::~TArrowTarget() { DropHooks(m_hooks); }
+
+QString TArrowTarget::XFormat() const { return DecimalPattern(m_xDecimals); }
+QString TArrowTarget::YFormat() const { return DecimalPattern(m_yDecimals); }
+
+void TArrowTarget::setRequest(ArrowTargetRequest request) {
+  XNames = request.xNames;
+  YNames = request.yNames;
+  XValues = std::move(request.x);
+  YValues = std::move(request.y);
+  m_xDecimals = request.xDecimals;
+  m_yDecimals = request.yDecimals;
+  X0 = request.x0;
+  Y0 = request.y0;
+  RingDistance = request.ring;
 }
 
-void TArrowTarget::SetXDecimals(int d) { m_xFormat = DecimalPattern(d); }
-void TArrowTarget::SetYDecimals(int d) { m_yFormat = DecimalPattern(d); }
+ArrowTargetRequest TArrowTarget::request() const {
+  ArrowTargetRequest r;
+  r.xNames = XNames;
+  r.yNames = YNames;
+  r.x = XValues;
+  r.y = YValues;
+  r.xDecimals = m_xDecimals;
+  r.yDecimals = m_yDecimals;
+  r.x0 = X0;
+  r.y0 = Y0;
+  r.ring = RingDistance;
+  return r;
+}
+
+std::vector<int> TArrowTarget::PointCounts() const {
+  std::vector<int> counts;
+  if (m_r.ok())
+    for (const ArrowTargetResult::Item &item : m_r.items) counts.push_back(item.count());
+  return counts;
+}
+
+std::vector<std::vector<int>> TArrowTarget::InsideCounts() const {
+  std::vector<std::vector<int>> inside;
+  if (m_r.ok())
+    for (const ArrowTargetResult::Item &item : m_r.items) inside.push_back(item.inside);
+  return inside;
+}
+
+std::vector<int> TArrowTarget::OutsideCounts() const {
+  std::vector<int> outside;
+  if (m_r.ok())
+    for (const ArrowTargetResult::Item &item : m_r.items) outside.push_back(item.outside);
+  return outside;
+}
 
 QColor TArrowTarget::colourOf(int item) const {
   return item >= 0 && item < Colours.size() && Colours[item].isValid() ? Colours[item] : SeriesColour(item);
 }
 
-void TArrowTarget::compute() {
-  const int items = ItemCount();
-  double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
-  for (int i = 0; i < items; ++i) {
-    const std::size_t n = XValues[std::size_t(i)].size();
-    m_pointCounts.push_back(int(n));
-    for (std::size_t j = 0; j < n; ++j) {
-      const double x = XValues[std::size_t(i)][j], y = YValues[std::size_t(i)][j];
-      xmin = std::min(xmin, x);
-      xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y);
-      ymax = std::max(ymax, y);
-    }
-  }
-  m_maxDistance = std::max({X0 - xmin, xmax - X0, Y0 - ymin, ymax - Y0});
-  // Rounded in doubles: a tiny ring distance must not overflow an integer.
-  const double rings = std::nearbyint(m_maxDistance / RingDistance);
-  m_ringCount = int(std::clamp(rings, 0.0, double(MaxRings)));
-  for (int i = 0; i < items; ++i) {
-    std::vector<int> inside(std::size_t(m_ringCount), 0);
-    int outside = 0;
-    const std::size_t n = XValues[std::size_t(i)].size();
-    for (std::size_t j = 0; j < n; ++j) {
-      const double d = std::hypot(XValues[std::size_t(i)][j] - X0, YValues[std::size_t(i)][j] - Y0);
-      const double w = std::nearbyint(d / RingDistance);  // halves to even
-      if (!(w <= m_ringCount - 1)) {
-        ++outside;
-        continue;
-      }
-      for (int r = int(w); r < m_ringCount; ++r) ++inside[std::size_t(r)];
-    }
-    m_inside.push_back(std::move(inside));
-    m_outside.push_back(outside);
-  }
-
-  m_normBox = ResultBox{
-      LangText("NormValues"),
-      Qt::black,
-      {QStringLiteral("(X0, Y0)"), LangText("RingDistance")},
-      {QStringLiteral("(%1, %2)").arg(ShortestText(X0), ShortestText(Y0)), ShortestText(RingDistance)}};
-  for (int i = 0; i < items; ++i) {
-    const std::vector<double> &xs = XValues[std::size_t(i)], &ys = YValues[std::size_t(i)];
-    const int n = m_pointCounts[std::size_t(i)];
-    auto share = [n](int count) {
-      return QStringLiteral("%1 (%2%)")
-          .arg(count)
-          .arg(n > 0 ? FormatFloat("0.00", count * 100.0 / n) : "N/A");
-    };
-    ResultBox box;
-    box.caption = LangText("Statistics") + QStringLiteral(": ") + XNames.value(i) + QStringLiteral(" - ") +
-                  YNames.value(i);
-    box.captionColour = colourOf(i);
-    box.names << LangText("Samples") << QStringLiteral("X ") + LangText("MeanValue")
-              << QStringLiteral("Y ") + LangText("MeanValue");
-    const double mx = n ? std::accumulate(xs.begin(), xs.begin() + n, 0.0) / n : MissingValue;
-    const double my = n ? std::accumulate(ys.begin(), ys.begin() + n, 0.0) / n : MissingValue;
-    box.values << QString::number(n) << FormatValue(m_xFormat, mx) << FormatValue(m_yFormat, my);
-    for (int r = 0; r < m_ringCount; ++r) {
-      box.names << LangText("InsideRing").replace(QStringLiteral("%1"), QString::number(r));
-      box.values << share(m_inside[std::size_t(i)][std::size_t(r)]);
-    }
-    box.names << LangText("OutsideRing").replace(QStringLiteral("%1"), QString::number(m_ringCount - 1));
-    box.values << share(m_outside[std::size_t(i)]);
-    if (leftOutCount(i) > 0) {
-      box.names << LangText("LeftOutRows");
-      box.values << QString::number(leftOutCount(i));
-    }
-    m_itemBoxes << box;
-  }
+void TArrowTarget::makeBoxes() {
+  m_normBox =
+      ResultBox{LangText("NormValues"), Qt::black, ArrowTargetNormNames(), ArrowTargetNormValues(m_r)};
+  for (int i = 0; i < int(m_r.items.size()); ++i)
+    m_itemBoxes << ResultBox{ArrowTargetItemCaption(m_r.items[std::size_t(i)]), colourOf(i),
+                             ArrowTargetItemNames(m_r, i), ArrowTargetItemValues(m_r, i)};
 }
 
 bool TArrowTarget::Draw(TChartPage *chart, const QString &key, const QString &caption) {
   DropHooks(m_hooks);
-  m_failure = AnalysisFailure::None;
-  m_pointCounts.clear();
-  m_inside.clear();
-  m_outside.clear();
   m_itemBoxes.clear();
   m_itemSeries.clear();
   m_painted.clear();
-  m_maxDistance = MissingValue;
-  m_ringCount = 0;
   m_visible.assign(std::size_t(ItemCount()), true);
   m_page = chart;
   if (chart) {
     StartGraphPage(*chart, key, caption);
     m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
-  bool anyHit = false;
-  for (int i = 0; i < ItemCount() && m_failure == AnalysisFailure::None; ++i) {
-    if (std::size_t(i) >= YValues.size() || YValues[std::size_t(i)].size() < XValues[std::size_t(i)].size())
-      m_failure = AnalysisFailure::YShorterThanX;
-  }
-  // Rows read by position: a hit missing X or Y is left out.
-  m_leftOut.assign(std::size_t(ItemCount()), 0);
-  for (int i = 0; i < ItemCount() && m_failure == AnalysisFailure::None; ++i) {
-    const std::size_t at = std::size_t(i);
-    m_leftOut[at] = KeepCompletePairs(XValues[at], YValues[at]);
-    anyHit = anyHit || !XValues[at].empty();
-  }
-  if (key != QLatin1String("ArrowTarget"))
-    m_failure = AnalysisFailure::UnknownKind;
-  else if (m_failure == AnalysisFailure::None && !anyHit)
-    m_failure = AnalysisFailure::NoValues;
-  else if (m_failure == AnalysisFailure::None && !(IsDrawable(X0) && IsDrawable(Y0) && FiniteHits()))
-    m_failure = AnalysisFailure::InvalidValue;
-  else if (m_failure == AnalysisFailure::None && !(IsDrawable(RingDistance) && RingDistance > 0))
-    m_failure = AnalysisFailure::InvalidRingDistance;
-  if (m_failure != AnalysisFailure::None) return false;
-  compute();
+  m_r = ComputeArrowTarget(key, request());
+  if (!m_r.ok()) return false;
+  makeBoxes();
   if (chart) drawChart();
-  return true;
-}
-
-int TArrowTarget::leftOutCount() const {
-  int all = 0;
-  for (int n : m_leftOut) all += n;
-  return all;
-}
-
-bool TArrowTarget::FiniteHits() const {
-  for (std::size_t i = 0; i < XValues.size(); ++i)
-    for (std::size_t j = 0; j < XValues[i].size(); ++j)
-      if (!IsDrawable(XValues[i][j]) || !IsDrawable(YValues[i][j])) return false;
   return true;
 }
 
@@ -201,45 +126,48 @@ void TArrowTarget::drawChart() {
   ChartPanel *p = page.panel(m_panel);
   // The square reaches the farthest hit; when the ring count rounds up, the outermost ring lies
   // beyond it and the square takes it in, as a ring cut by the frame would lose its radius label.
-  double half = std::max(m_maxDistance, m_ringCount * RingDistance);
-  if (!(half > 0)) half = RingDistance;
-  p->xAxis().setRange(X0 - half, X0 + half);
-  p->yAxis().setRange(Y0 - half, Y0 + half);
+  double half = std::max(m_r.maxDistance, m_r.ringCount * m_r.ring);
+  if (!(half > 0)) half = m_r.ring;
+  p->xAxis().setRange(m_r.x0 - half, m_r.x0 + half);
+  p->yAxis().setRange(m_r.y0 - half, m_r.y0 + half);
   p->xAxis().setOffsets(10, 10);
   p->yAxis().setOffsets(10, 10);
-  p->xAxis().format = m_xFormat;
-  p->yAxis().format = m_yFormat;
+  p->xAxis().format = m_r.xFormat;
+  p->yAxis().format = m_r.yFormat;
   p->yAxis().labelsVisible = false;
 
-  ChartSeries *h = page.addLine(m_panel, {X0 - half, X0 + half}, {Y0, Y0}, Cosmetic(Qt::black));
-  ChartSeries *v = page.addLine(m_panel, {X0, X0}, {Y0 - half, Y0 + half}, Cosmetic(Qt::black));
+  ChartSeries *h =
+      page.addLine(m_panel, {m_r.x0 - half, m_r.x0 + half}, {m_r.y0, m_r.y0}, Cosmetic(Qt::black));
+  ChartSeries *v =
+      page.addLine(m_panel, {m_r.x0, m_r.x0}, {m_r.y0 - half, m_r.y0 + half}, Cosmetic(Qt::black));
   h->setTrackable(false);
   v->setTrackable(false);
   // The ring radii stand under the axis at each ring's right edge; no other axis labels.
   QVector<double> ringXs;
   QStringList ringTexts;
-  for (int r = 0; r < m_ringCount; ++r) {
-    const double c = (r + 1) * RingDistance;
-    const QRectF rect(QPointF(X0 - c, Y0 - c), QPointF(X0 + c, Y0 + c));
+  for (int r = 0; r < m_r.ringCount; ++r) {
+    const double c = (r + 1) * m_r.ring;
+    const QRectF rect(QPointF(m_r.x0 - c, m_r.y0 - c), QPointF(m_r.x0 + c, m_r.y0 + c));
     page.addShape(m_panel, ShapeKind::Ellipse, rect, Cosmetic(Grey));
     page.addShape(m_panel, ShapeKind::Rectangle, rect, Cosmetic(MediumGrey));
-    ringXs << X0 + c;
+    ringXs << m_r.x0 + c;
     ringTexts << ShortestText(c);
   }
   if (ringXs.isEmpty())
     p->xAxis().labelsVisible = false;
   else
     page.setPointLabels(m_panel, ringXs, ringTexts);
-  page.addText(ChartAnchor::at(m_panel, X0 + half, Y0, Qt::AlignBottom | Qt::AlignRight, {-2, -2}), "X");
-  page.addText(ChartAnchor::at(m_panel, X0, Y0 + half, Qt::AlignTop | Qt::AlignLeft, {4, 0}), "Y");
+  page.addText(ChartAnchor::at(m_panel, m_r.x0 + half, m_r.y0, Qt::AlignBottom | Qt::AlignRight, {-2, -2}),
+               "X");
+  page.addText(ChartAnchor::at(m_panel, m_r.x0, m_r.y0 + half, Qt::AlignTop | Qt::AlignLeft, {4, 0}), "Y");
 
   for (int i = 0; i < ItemCount(); ++i) {
-    const int n = m_pointCounts[std::size_t(i)];
+    const int n = m_r.items[std::size_t(i)].count();
     QVector<double> xs(n), ys(n);
     QStringList labels;
     for (int j = 0; j < n; ++j) {
-      xs[j] = XValues[std::size_t(i)][std::size_t(j)];
-      ys[j] = YValues[std::size_t(i)][std::size_t(j)];
+      xs[j] = m_r.items[std::size_t(i)].x[std::size_t(j)];
+      ys[j] = m_r.items[std::size_t(i)].y[std::size_t(j)];
       labels << QStringLiteral("(%1, %2)").arg(ShortestText(xs[j]), ShortestText(ys[j]));
     }
     ChartSeries *s = page.addPoints(m_panel, xs, ys, MarkerStyle::cross(colourOf(i), 3));
@@ -302,30 +230,4 @@ void TArrowTarget::afterDraw(QPainter *painter) {
     rowHeight = std::max(rowHeight, s.height());
     ++j;
   }
-}
-
-QVector<QStringList> BuildResultTable(const TArrowTarget &chart) {
-  QVector<QStringList> t;
-  const int items = chart.ItemCount();
-  if (items == 0 || chart.PointCounts().empty()) return t;
-  QStringList header{LangText("Seq")};
-  int rows = 0;
-  for (int i = 0; i < items; ++i) {
-    header << chart.XNames.value(i) << chart.YNames.value(i);
-    rows = std::max(rows, chart.PointCounts()[std::size_t(i)]);
-  }
-  t << header;
-  for (int r = 0; r < rows; ++r) {
-    QStringList row{QString::number(r + 1)};
-    for (int i = 0; i < items; ++i) {
-      if (r < chart.PointCounts()[std::size_t(i)])
-        row << FormatValue(chart.XFormat(), chart.XValues[std::size_t(i)][std::size_t(r)])
-            << FormatValue(chart.YFormat(), chart.YValues[std::size_t(i)][std::size_t(r)]);
-      else
-        row << QString() << QString();
-    }
-    t << row;
-  }
-  AppendLeftOutRow(t, chart.leftOutCount());
-  return t;
 }

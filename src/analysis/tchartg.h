@@ -8,13 +8,15 @@
 
 #include "analysis/analysis.h"
 #include "compute/analysisfailure.h"
+#include "compute/graphresult.h"
 
 class ChartSeries;
 class TChartPage;
 
 // The bar and pie graphs of one column's texts: distinct texts (letter case ignored, the first
-// spelling names the category) in order of first appearance with their counts.
-// No texts: Draw refuses (NoData) and the page keeps its title over an empty plot.
+// spelling names the category) in order of first appearance with their counts: the result comes
+// from ComputeTextGraph, this class only draws it.
+// No texts: Draw refuses (NoValues) and the page keeps its title over an empty plot.
 class TChartG : public Analysis {
   Q_OBJECT
  public:
@@ -29,23 +31,23 @@ class TChartG : public Analysis {
   }
 
   void SetTexts(const QStringList &texts);
-  const QStringList &Texts() const { return m_texts; }
-  const QStringList &Categories() const { return m_categories; }
-  const std::vector<int> &Counts() const { return m_counts; }
-  const std::vector<double> &Percents() const { return m_percents; }
+  void setRequest(TextGraphRequest request) { SetTexts(request.texts); }
+  const QStringList &Texts() const { return m_request.texts; }
+  const TextGraphResult &result() const { return m_r; }
+  const QStringList &Categories() const { return m_r.categories; }
+  const std::vector<int> &Counts() const { return m_r.counts; }
+  const std::vector<double> &Percents() const { return m_r.percents; }
 
   // Key "Bar" or "Pie".
   bool Draw(TChartPage *chart, const QString &key, const QString &caption);
-  AnalysisFailure failure() const { return m_failure; }
-  QString failureText() const override { return FailureText(m_failure); }
+  AnalysisFailure failure() const { return m_r.failure; }
+  QString failureText() const override { return FailureText(m_r.failure); }
   ChartSeries *series() const { return m_series; }
 
  private:
   TChartPage *m_page = nullptr;
-  QStringList m_texts, m_categories;
-  std::vector<int> m_counts;
-  std::vector<double> m_percents;
-  AnalysisFailure m_failure = AnalysisFailure::None;
+  TextGraphRequest m_request;
+  TextGraphResult m_r;
   ChartSeries *m_series = nullptr;
   QList<QMetaObject::Connection> m_hooks;
 };

@@ -14,44 +14,42 @@ const QColor AreaFill(167, 176, 201);
 
 TChartN::TChartN(QObject *parent) : Analysis(parent) {}
 
-TChartN::~TChartN() {
-  DropHooks(m_hooks);
-}
+TChartN::~TChartN() { DropHooks(m_hooks); }
 
 void TChartN::SetValues(const std::vector<double> &values) {
-  m_values = values;
+  m_request.values = values;
+  m_request.decimals = Decimals;
   m_format = DecimalPattern(Decimals);
+}
+
+void TChartN::setRequest(ValueGraphRequest request) {
+  Decimals = request.decimals;
+  m_format = DecimalPattern(Decimals);
+  m_request = std::move(request);
 }
 
 bool TChartN::Draw(TChartPage *chart, const QString &key, const QString &caption) {
   DropHooks(m_hooks);
   m_series = nullptr;
-  m_failure = AnalysisFailure::None;
   m_page = chart;
   if (chart) {
     StartGraphPage(*chart, key, caption);
     chart->setCursorEnabled(false);
     m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
-  if (key != QLatin1String("Point") && key != QLatin1String("Line") && key != QLatin1String("Area")) {
-    m_failure = AnalysisFailure::UnknownKind;
-    return false;
-  }
-  if (m_values.empty()) {
-    m_failure = AnalysisFailure::NoValues;
-    return false;
-  }
+  m_r = ComputeValueGraph(key, m_request);
+  if (!m_r.ok()) return false;
   if (!chart) return true;
   const int panel = chart->addPanel();
   ChartPanel *p = chart->panel(panel);
-  p->yAxis().format = m_format;
-  const int n = int(m_values.size());
+  p->yAxis().format = m_r.format;
+  const int n = int(m_r.values.size());
   QVector<double> xs(n), ys(n);
   QStringList labels;
   labels.reserve(n);
   for (int i = 0; i < n; ++i) {
     xs[i] = i + 1;
-    ys[i] = m_values[std::size_t(i)];
+    ys[i] = m_r.values[std::size_t(i)];
     labels << QString::number(i + 1);
   }
   chart->setPointLabels(panel, xs, labels);
@@ -73,13 +71,4 @@ bool TChartN::Draw(TChartPage *chart, const QString &key, const QString &caption
   return true;
 }
 
-QVector<QStringList> BuildResultTable(const TChartN &chart) {
-  QVector<QStringList> t;
-  const std::vector<double> &v = chart.Values();
-  if (v.empty()) return t;
-  t.reserve(int(v.size()) + 1);
-  t << QStringList{LangText("Seq"), LangText("Value")};
-  for (std::size_t i = 0; i < v.size(); ++i)
-    t << QStringList{QString::number(i + 1), FormatValue(chart.ValueFormat(), v[i])};
-  return t;
-}
+QVector<QStringList> BuildResultTable(const TChartN &chart) { return ValueGraphResultTable(chart.result()); }

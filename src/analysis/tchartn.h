@@ -8,12 +8,14 @@
 
 #include "analysis/analysis.h"
 #include "compute/analysisfailure.h"
+#include "compute/graphresult.h"
 
 class ChartSeries;
 class TChartPage;
 
-// The point, line and area graphs of one column's numbers in sheet order, labelled 1 ... n.
-// No numbers: Draw refuses (NoData) and the page keeps its title over an empty plot.
+// The point, line and area graphs of one column's numbers in sheet order, labelled 1 ... n: the
+// result comes from ComputeValueGraph, this class only draws it.
+// No numbers: Draw refuses (NoValues) and the page keeps its title over an empty plot.
 class TChartN : public Analysis {
   Q_OBJECT
  public:
@@ -29,20 +31,23 @@ class TChartN : public Analysis {
 
   int Decimals = 0;  // set before SetValues
   void SetValues(const std::vector<double> &values);
-  const std::vector<double> &Values() const { return m_values; }
+  // Both inputs at once, as the dialog's and the command line's builders make them.
+  void setRequest(ValueGraphRequest request);
+  const std::vector<double> &Values() const { return m_request.values; }
   QString ValueFormat() const { return m_format; }
+  const ValueGraphResult &result() const { return m_r; }
 
   // Key "Point", "Line" or "Area".
   bool Draw(TChartPage *chart, const QString &key, const QString &caption);
-  AnalysisFailure failure() const { return m_failure; }
-  QString failureText() const override { return FailureText(m_failure); }
+  AnalysisFailure failure() const { return m_r.failure; }
+  QString failureText() const override { return FailureText(m_r.failure); }
   ChartSeries *series() const { return m_series; }
 
  private:
   TChartPage *m_page = nullptr;
-  std::vector<double> m_values;
+  ValueGraphRequest m_request;
+  ValueGraphResult m_r;
   QString m_format = QStringLiteral("0");
-  AnalysisFailure m_failure = AnalysisFailure::None;
   ChartSeries *m_series = nullptr;
   QList<QMetaObject::Connection> m_hooks;
 };

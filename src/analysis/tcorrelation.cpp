@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/analysispage.h"
 #include "analysis/analysiskind.h"
+#include "analysis/analysispage.h"
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
@@ -20,19 +20,27 @@ TCorrelation::TCorrelation(QObject *parent) : Analysis(parent) {
   m_names = CorrelationStatisticsNames(m_r);
 }
 
-TCorrelation::~TCorrelation() {
-  DropHooks(m_hooks);
-}
+TCorrelation::~TCorrelation() { DropHooks(m_hooks); }
 
 void TCorrelation::SetXDecimals(int d) { m_xFormat = DecimalPattern(d); }
 void TCorrelation::SetYDecimals(int d) { m_yFormat = DecimalPattern(d); }
+
+void TCorrelation::setRequest(CorrelationRequest request) {
+  XName = request.xName;
+  YName = request.yName;
+  XValues = std::move(request.x);
+  YValues = std::move(request.y);
+  SetXDecimals(request.xDecimals);
+  SetYDecimals(request.yDecimals);
+}
 
 bool TCorrelation::Draw(TChartPage *chart, const QString &key, const QString &caption) {
   DropHooks(m_hooks);
   m_page = chart;
   if (chart) {
     StartGraphPage(*chart, key, caption);
-    if (key == DrawKeyFor(int(AnalysisKind::Correlation))) m_hooks << PromptForTitleOnDoubleClick(chart, this);
+    if (key == DrawKeyFor(int(AnalysisKind::Correlation)))
+      m_hooks << PromptForTitleOnDoubleClick(chart, this);
   }
   m_r = ComputeCorrelation(key, XValues, YValues, m_xFormat, m_yFormat);
   XMean = m_r.xMean;

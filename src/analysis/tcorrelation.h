@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "app/missingvalue.h"
 #include "compute/analysisfailure.h"
 #include "compute/correlationresult.h"
-#include "app/missingvalue.h"
 
 class ChartSeries;
 class TChartPage;
@@ -25,7 +25,6 @@ class TChartPage;
 class TCorrelation : public Analysis {
   Q_OBJECT
  public:
-
   explicit TCorrelation(QObject *parent = nullptr);
   ~TCorrelation() override;
 
@@ -42,6 +41,8 @@ class TCorrelation : public Analysis {
   void SetYDecimals(int d);
   QString XFormat() const { return m_xFormat; }
   QString YFormat() const { return m_yFormat; }
+  // All inputs at once, as the dialog's and the command line's builders make them.
+  void setRequest(CorrelationRequest request);
   const CorrelationResult &result() const { return m_r; }
 
   // Key "Correlation" also installs the title double-click.

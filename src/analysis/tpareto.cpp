@@ -17,15 +17,19 @@ const QColor BarFill(167, 176, 201);
 
 TPareto::TPareto(QObject *parent) : Analysis(parent) {}
 
-TPareto::~TPareto() {
-  DropHooks(m_hooks);
-}
+TPareto::~TPareto() { DropHooks(m_hooks); }
 
 void TPareto::SetRows(QStringList names, std::vector<int> frequencies) {
-  while (names.size() < qsizetype(frequencies.size())) names.append(QString());
-  frequencies.resize(std::max(frequencies.size(), std::size_t(names.size())), MissingInt);
-  ItemNames = std::move(names);
-  ItemFrequencies = std::move(frequencies);
+  ParetoRequest request;
+  request.setRows(std::move(names), std::move(frequencies));
+  ItemNames = std::move(request.names);
+  ItemFrequencies = std::move(request.frequencies);
+}
+
+void TPareto::setRequest(ParetoRequest request) {
+  ItemNames = std::move(request.names);
+  ItemFrequencies = std::move(request.frequencies);
+  ThresholdPercent = request.thresholdPercent;
 }
 
 bool TPareto::Draw(TChartPage *chart, const QString &key, bool forReport, const QString &caption) {

@@ -42,6 +42,8 @@ class TPareto : public Analysis {
   // half, so Draw leaves them out with the blank rows.
   void SetRows(QStringList names, std::vector<int> frequencies);
   double ThresholdPercent = 95;
+  // All inputs at once, as the dialog's and the command line's builders make them.
+  void setRequest(ParetoRequest request);
 
   // Key "Pareto" draws; forReport is not used. False when the inputs cannot make a chart.
   bool Draw(TChartPage *chart, const QString &key, bool forReport, const QString &caption);
@@ -66,4 +68,6 @@ class TPareto : public Analysis {
 
 // The report's table, laid transposed: rows "Items", "Frequencies", "Percent(%)",
 // "FrequenciesAddUp", "PercentAddUp(%)"; column j + 1 holds group j.
-inline QVector<QStringList> BuildResultTable(const TPareto &chart) { return ParetoResultTable(chart.result()); }
+inline QVector<QStringList> BuildResultTable(const TPareto &chart) {
+  return ParetoResultTable(chart.result());
+}

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "analysis/analysiskind.h"
-#include "charts/seriescolours.h"
 #include "analysis/tarrowtarget.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
@@ -28,8 +27,8 @@ const char *const Usage =
     "Point|Line|Area|Bar|Pie --column C) (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
 
 struct Request {
-  QString kind;                       // the draw key
-  const KindFacts *facts = nullptr;   // its row
+  QString kind;                      // the draw key
+  const KindFacts *facts = nullptr;  // its row
   bool isFamily(AnalysisFamily f) const { return facts && facts->family == f; }
   QStringList columns, yColumns;  // ArrowTarget charts take several pairs (one merged chart)
   QString freqColumn;
@@ -130,6 +129,78 @@ bool ParseRequest(QStringList &args, Request &req, CliInput &in, bool chart, QSt
   return LoadCliInput(csv, project, sheetText, in, error);
 }
 
+// The request of each family from the flags, the columns read as the chart window's builders
+// read a dialog item's; false with the reason in `error`.
+bool ParetoRequestFromFlags(const Request &req, const CliInput &in, ParetoRequest &out, QString &error) {
+  const int labels = Column(in, req.columns.front(), error), freqs = Column(in, req.freqColumn, error);
+  if (labels < 0 || freqs < 0) return false;
+  std::vector<int> frequencies;
+  int bad = -1;
+  if (!ReadColumnIntegersByRow(*in.sheet, freqs, QStringLiteral("0+"), frequencies, &bad)) {
+    error = QStringLiteral("column \"%1\" holds a cell that is not a whole number of at least 0 (row %2)")
+                .arg(req.freqColumn)
+                .arg(bad + 1);
+    return false;
+  }
+  out.setRows(ReadColumnTextsByRow(*in.sheet, labels), std::move(frequencies));
+  out.thresholdPercent = req.threshold;
+  return true;
+}
+
+bool CorrelationRequestFromFlags(const Request &req, const CliInput &in, CorrelationRequest &out,
+                                 QString &error) {
+  if (!Numbers(in, req.columns.front(), out.x, error, true) ||
+      !Numbers(in, req.yColumns.front(), out.y, error, true))
+    return false;
+  out.xName = req.columns.front();
+  out.yName = req.yColumns.front();
+  out.xDecimals = DecimalPlaces(out.x);
+  out.yDecimals = DecimalPlaces(out.y);
+  return true;
+}
+
+// Every --column/--y-column pair is an item; the centre and ring distance are what the settings
+// dialog proposes for all items, unless given.
+bool ArrowTargetRequestFromFlags(const Request &req, const CliInput &in, ArrowTargetRequest &out,
+                                 QString &error) {
+  std::vector<double> allX, allY;
+  for (int i = 0; i < req.columns.size(); ++i) {
+    std::vector<double> xs, ys;
+    if (!Numbers(in, req.columns[i], xs, error, true) || !Numbers(in, req.yColumns[i], ys, error, true))
+      return false;
+    if (i == 0) {
+      out.xDecimals = DecimalPlaces(xs);
+      out.yDecimals = DecimalPlaces(ys);
+    }
+    allX.insert(allX.end(), xs.begin(), xs.end());
+    allY.insert(allY.end(), ys.begin(), ys.end());
+    out.xNames << req.columns[i];
+    out.yNames << req.yColumns[i];
+    out.x.push_back(std::move(xs));
+    out.y.push_back(std::move(ys));
+  }
+  const ArrowTargetCentre proposed = ComputeArrowTargetCentre(allX, allY);
+  out.x0 = IsValidValue(req.x0) ? req.x0 : proposed.x0Value;
+  out.y0 = IsValidValue(req.y0) ? req.y0 : proposed.y0Value;
+  out.ring = IsValidValue(req.ring) ? req.ring : proposed.ringValue;
+  return true;
+}
+
+bool ValueGraphRequestFromFlags(const Request &req, const CliInput &in, ValueGraphRequest &out,
+                                QString &error) {
+  if (!Numbers(in, req.columns.front(), out.values, error)) return false;
+  out.decimals = DecimalPlaces(out.values);
+  return true;
+}
+
+bool TextGraphRequestFromFlags(const Request &req, const CliInput &in, TextGraphRequest &out,
+                               QString &error) {
+  const int col = Column(in, req.columns.front(), error);
+  if (col < 0) return false;
+  out.texts = ReadColumnTexts(*in.sheet, col);
+  return true;
+}
+
 // Reads, sets the inputs, draws (page may be null) and gives the results; false with the
 // reason in `error` (reading) or the analysis' own text in `refused`.
 struct Outcome {
@@ -139,106 +210,38 @@ struct Outcome {
   std::unique_ptr<QObject> analysis;  // drawn pages paint through it until exported
 };
 
-Outcome Run(const Request &req, const CliInput &in, TChartPage *page, const QString &title) {
+// The analysis object of type A takes the request built from the flags, draws and gives its JSON.
+template <class A, class R, class Build, class Json>
+Outcome RunWith(const Request &req, const CliInput &in, TChartPage *page, const QString &title, Build build,
+                Json json) {
   Outcome o;
-  QString &error = o.readError;
-  if (req.isFamily(AnalysisFamily::Pareto)) {
-    const int labels = Column(in, req.columns.front(), error), freqs = Column(in, req.freqColumn, error);
-    if (labels < 0 || freqs < 0) return o;
-    auto &c = *new TPareto;
-    o.analysis.reset(&c);
-    std::vector<int> frequencies;
-    int bad = -1;
-    if (!ReadColumnIntegersByRow(*in.sheet, freqs, QStringLiteral("0+"), frequencies, &bad)) {
-      error = QStringLiteral("column \"%1\" holds a cell that is not a whole number of at least 0 (row %2)")
-                  .arg(req.freqColumn)
-                  .arg(bad + 1);
-      return o;
-    }
-    c.SetRows(ReadColumnTextsByRow(*in.sheet, labels), std::move(frequencies));
-    c.ThresholdPercent = req.threshold;
-    if (!(o.ok = c.Draw(page, req.kind, false, title))) o.refused = c.failureText();
-    o.json = ParetoResultJson(c.result());
-    return o;
-  }
-  if (req.isFamily(AnalysisFamily::Correlation)) {
-    auto &c = *new TCorrelation;
-    o.analysis.reset(&c);
-    if (!Numbers(in, req.columns.front(), c.XValues, error, true) ||
-        !Numbers(in, req.yColumns.front(), c.YValues, error, true))
-      return o;
-    c.XName = req.columns.front();
-    c.YName = req.yColumns.front();
-    c.SetXDecimals(DecimalPlaces(c.XValues));
-    c.SetYDecimals(DecimalPlaces(c.YValues));
-    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
-    o.json = CorrelationResultJson(c.result());
-    return o;
-  }
-  if (req.isFamily(AnalysisFamily::ArrowTarget)) {
-    auto &c = *new TArrowTarget;
-    o.analysis.reset(&c);
-    std::vector<double> allX, allY;
-    for (int i = 0; i < req.columns.size(); ++i) {
-      std::vector<double> xs, ys;
-      if (!Numbers(in, req.columns[i], xs, error, true) || !Numbers(in, req.yColumns[i], ys, error, true))
-        return o;
-      allX.insert(allX.end(), xs.begin(), xs.end());
-      allY.insert(allY.end(), ys.begin(), ys.end());
-      c.XNames << req.columns[i];
-      c.YNames << req.yColumns[i];
-      c.Colours << SeriesColour(i);
-      c.XValues.push_back(std::move(xs));
-      c.YValues.push_back(std::move(ys));
-    }
-    c.SetXDecimals(DecimalPlaces(c.XValues.front()));
-    c.SetYDecimals(DecimalPlaces(c.YValues.front()));
-    // What the settings dialog proposes, unless given.
-    const ArrowTargetCentre proposed = ComputeArrowTargetCentre(allX, allY);
-    c.X0 = IsValidValue(req.x0) ? req.x0 : proposed.x0Value;
-    c.Y0 = IsValidValue(req.y0) ? req.y0 : proposed.y0Value;
-    c.RingDistance = IsValidValue(req.ring) ? req.ring : proposed.ringValue;
-    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
-    QJsonArray inside;
-    if (o.ok)
-      for (int n : c.InsideCounts().front()) inside.append(n);
-    o.json = {{"x0", JsonNumber(c.X0)},
-              {"y0", JsonNumber(c.Y0)},
-              {"ring", JsonNumber(c.RingDistance)},
-              {"max_distance", JsonNumber(c.MaxDistance())},
-              {"ring_count", c.RingCount()},
-              {"count", o.ok ? c.PointCounts().front() : 0},
-              {"inside", inside},
-              {"outside", o.ok ? c.OutsideCounts().front() : 0},
-              {"left_out", c.leftOutCount()}};
-    return o;
-  }
-  if (req.isFamily(AnalysisFamily::ValueGraph)) {
-    std::vector<double> values;
-    if (!Numbers(in, req.columns.front(), values, error)) return o;
-    auto &c = *new TChartN;
-    o.analysis.reset(&c);
-    c.Decimals = DecimalPlaces(values);
-    c.SetValues(values);
-    if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
-    QJsonArray a;
-    for (double v : c.Values()) a.append(JsonNumber(v));
-    o.json = {{"values", a}};
-    return o;
-  }
-  const int col = Column(in, req.columns.front(), error);
-  if (col < 0) return o;
-  auto &c = *new TChartG;
-  o.analysis.reset(&c);
-  c.SetTexts(ReadColumnTexts(*in.sheet, col));
-  if (!(o.ok = c.Draw(page, req.kind, title))) o.refused = c.failureText();
-  QJsonArray cats;
-  for (int i = 0; i < c.Categories().size(); ++i)
-    cats.append(QJsonObject{{"text", c.Categories()[i]},
-                            {"count", c.Counts()[std::size_t(i)]},
-                            {"percent", JsonNumber(c.Percents()[std::size_t(i)])}});
-  o.json = {{"categories", cats}};
+  R request;
+  if (!build(req, in, request, o.readError)) return o;
+  auto *c = new A;
+  o.analysis.reset(c);
+  c->setRequest(std::move(request));
+  if (!(o.ok = c->drawKey(page, req.kind, title))) o.refused = c->failureText();
+  o.json = json(c->result());
   return o;
+}
+
+Outcome Run(const Request &req, const CliInput &in, TChartPage *page, const QString &title) {
+  switch (req.facts->family) {
+    case AnalysisFamily::Pareto:
+      return RunWith<TPareto, ParetoRequest>(req, in, page, title, ParetoRequestFromFlags, ParetoResultJson);
+    case AnalysisFamily::Correlation:
+      return RunWith<TCorrelation, CorrelationRequest>(req, in, page, title, CorrelationRequestFromFlags,
+                                                       CorrelationResultJson);
+    case AnalysisFamily::ArrowTarget:
+      return RunWith<TArrowTarget, ArrowTargetRequest>(req, in, page, title, ArrowTargetRequestFromFlags,
+                                                       ArrowTargetResultJson);
+    case AnalysisFamily::ValueGraph:
+      return RunWith<TChartN, ValueGraphRequest>(req, in, page, title, ValueGraphRequestFromFlags,
+                                                 ValueGraphResultJson);
+    default:
+      return RunWith<TChartG, TextGraphRequest>(req, in, page, title, TextGraphRequestFromFlags,
+                                                TextGraphResultJson);
+  }
 }
 
 // The chart window's result table of the analysis drawn.

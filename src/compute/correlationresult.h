@@ -8,6 +8,15 @@
 #include "app/missingvalue.h"
 #include "compute/analysisfailure.h"
 
+// One correlation chart as asked for, by the settings dialog's item or by the command line's
+// flags: the column names, X and Y read by row (MissingValue keeps a blank's place) and the
+// decimals of each column.
+struct CorrelationRequest {
+  QString xName, yName;
+  std::vector<double> x, y;
+  int xDecimals = 2, yDecimals = 2;
+};
+
 // What the correlation chart computes: the least-squares line of Y on X over the pairs read by
 // row (a row missing either half is left out as a pair), the correlation and the two means. No
 // spread in X: no line, slope and intercept missing. No spread in Y only: a level line, R missing.
@@ -34,6 +43,7 @@ QString CorrelationFormula(double slope, double intercept);
 QStringList CorrelationStatisticsNames(const CorrelationResult &r);
 QStringList CorrelationStatisticsValues(const CorrelationResult &r);
 // "Seq", X name, Y name; one row per pair in the column formats, then the rows left out.
-QVector<QStringList> CorrelationResultTable(const CorrelationResult &r, const QString &xName, const QString &yName);
+QVector<QStringList> CorrelationResultTable(const CorrelationResult &r, const QString &xName,
+                                            const QString &yName);
 // n, xmean, ymean, r, slope, intercept, rsq, formula, left_out.
 QJsonObject CorrelationResultJson(const CorrelationResult &r);

@@ -68,6 +68,13 @@ bool Group(ParetoResult &r, const QStringList &names, const std::vector<int> &fr
 }
 }  // namespace
 
+void ParetoRequest::setRows(QStringList labels, std::vector<int> counts) {
+  while (labels.size() < qsizetype(counts.size())) labels.append(QString());
+  counts.resize(std::max(counts.size(), std::size_t(labels.size())), MissingInt);
+  names = std::move(labels);
+  frequencies = std::move(counts);
+}
+
 ParetoResult ComputePareto(const QString &key, QStringList names, std::vector<int> frequencies,
                            double thresholdPercent) {
   ParetoResult r;

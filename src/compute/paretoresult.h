@@ -7,6 +7,18 @@
 
 #include "compute/analysisfailure.h"
 
+// One Pareto chart as asked for, by the settings dialog's item or by the command line's flags:
+// labels and frequencies read by row (an empty label or MissingInt keeps a blank's place) and
+// the cumulative percentage after which the tail is merged.
+struct ParetoRequest {
+  QStringList names;
+  std::vector<int> frequencies;
+  double thresholdPercent = 95;
+  // Both columns read by row: the longer column's extra rows lack their other half, so they are
+  // left out with the blank rows.
+  void setRows(QStringList labels, std::vector<int> counts);
+};
+
 struct ParetoGroup {
   QString name;
   long long total = 0;
@@ -29,6 +41,9 @@ struct ParetoResult {
 
 ParetoResult ComputePareto(const QString &key, QStringList names, std::vector<int> frequencies,
                            double thresholdPercent);
+inline ParetoResult ComputePareto(const QString &key, const ParetoRequest &request) {
+  return ComputePareto(key, request.names, request.frequencies, request.thresholdPercent);
+}
 // Transposed: rows "Items", "Frequencies", "Percent(%)", "FrequenciesAddUp", "PercentAddUp(%)";
 // column j + 1 holds group j; then the rows left out.
 QVector<QStringList> ParetoResultTable(const ParetoResult &r);

@@ -19,6 +19,8 @@
 #include "analysis/tarrowtarget.h"
 #include "analysis/tcharta.h"
 #include "analysis/tchartv.h"
+#include "analysis/tchartg.h"
+#include "analysis/tchartn.h"
 #include "analysis/tcorrelation.h"
 #include "analysis/tpareto.h"
 #include "analysis/variablesjson.h"
@@ -385,5 +387,90 @@ TEST_F(BlankRows, AttributeDialogAndCommandLineGiveTheSameJson) {
     EXPECT_EQ(cli, gui) << QJsonDocument(cli).toJson(QJsonDocument::Compact).toStdString() << "\n"
                         << QJsonDocument(gui).toJson(QJsonDocument::Compact).toStdString();
     EXPECT_EQ(gui["left_out"].toInt(), c.kind == AnalysisKind::P || c.kind == AnalysisKind::U ? 2 : 1);
+  }
+}
+
+// The other families: the dialog item and the flags build the same request for the same
+// computation, so the JSON is the same, blanks, thresholds and the proposed centre included.
+TEST_F(BlankRows, OtherFamiliesDialogAndCommandLineGiveTheSameJson) {
+  const QList<Column> cols = {{"defect", {"A", "B", "", "C", "A", "D", "B"}},
+                              {"count", {"5", "3", "4", "", "2", "7", "1"}},
+                              {"x", {"1", "", "3", "5", "4", "2.5", "3"}},
+                              {"y", {"2", "6", "", "4", "1", "3.5", "2"}},
+                              {"result", {"ok", "NG", "", "OK", "bad", "ok", "ng"}}};
+  Sheet *sheet = SheetOf(cols);
+  const QString csv = CsvOf(cols);
+  using Build = std::function<QJsonObject(const AnalysisItems &)>;
+  const Build pareto = [&](const AnalysisItems &items) {
+    TPareto c;
+    EXPECT_TRUE(BuildParetoItem(items, 2, c, page).drawn);
+    return ParetoResultJson(c.result());
+  };
+  const Build arrow = [&](const AnalysisItems &items) {
+    TArrowTarget c;
+    EXPECT_TRUE(BuildArrowTargetItem(items, 2, c, page).drawn);
+    return ArrowTargetResultJson(c.result());
+  };
+  const Build values = [&](const AnalysisItems &items) {
+    TChartN c;
+    EXPECT_TRUE(BuildValueGraphItem(items, 2, c, page).drawn);
+    return ValueGraphResultJson(c.result());
+  };
+  const Build texts = [&](const AnalysisItems &items) {
+    TChartG c;
+    EXPECT_TRUE(BuildTextGraphItem(items, 2, c, page).drawn);
+    return TextGraphResultJson(c.result());
+  };
+  struct Case {
+    const char *name;
+    AnalysisKind kind;
+    QVector<AnalysisItems::Cell> row;
+    QStringList flags;
+    Build build;
+  } cases[] = {
+      {"Pareto",
+       AnalysisKind::Pareto,
+       {{}, {"defect", 0}, {"count", 1}, {"95"}},
+       {"--column", "defect", "--freq-column", "count"},
+       pareto},
+      {"Pareto, threshold 50",
+       AnalysisKind::Pareto,
+       {{}, {"defect", 0}, {"count", 1}, {"50"}},
+       {"--column", "defect", "--freq-column", "count", "--threshold", "50"},
+       pareto},
+      {"correlation",
+       AnalysisKind::Correlation,
+       {{}, {"x", 2}, {"y", 3}, {}},
+       {"--column", "x", "--y-column", "y"},
+       [&](const AnalysisItems &items) {
+         TCorrelation c;
+         EXPECT_TRUE(BuildCorrelationItem(items, 2, c, page).drawn);
+         return CorrelationResultJson(c.result());
+       }},
+      {"arrow target, centre given",
+       AnalysisKind::ArrowTarget,
+       {{}, {"x", 2}, {"y", 3}, {"2.5"}, {"3"}, {"0.5"}},
+       {"--column", "x", "--y-column", "y", "--x0", "2.5", "--y0", "3", "--ring", "0.5"},
+       arrow},
+      // What the dialog proposes from the readings present (blanks take no part): both means
+      // 18.5 / 6 with one decimal, ring (6 - 3.083) / 3 = 0.97 with one decimal.
+      {"arrow target, centre proposed",
+       AnalysisKind::ArrowTarget,
+       {{}, {"x", 2}, {"y", 3}, {"3.1"}, {"3.1"}, {"1.0"}},
+       {"--column", "x", "--y-column", "y"},
+       arrow},
+      {"line graph", AnalysisKind::Line, {{}, {"x", 2}}, {"--column", "x"}, values},
+      {"area graph", AnalysisKind::Area, {{}, {"y", 3}}, {"--column", "y"}, values},
+      {"bar graph", AnalysisKind::Bar, {{}, {"result", 4}}, {"--column", "result"}, texts},
+      {"pie graph", AnalysisKind::Pie, {{}, {"result", 4}}, {"--column", "result"}, texts},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QJsonObject gui = c.build(Items(int(c.kind), sheet, c.row));
+    const QJsonObject cli =
+        Cli(QStringList{"stats", "--kind", KindFactsOf(c.kind).cliName, "--csv", csv} + c.flags);
+    EXPECT_FALSE(gui.isEmpty());
+    EXPECT_EQ(cli, gui) << QJsonDocument(cli).toJson(QJsonDocument::Compact).toStdString() << "\n"
+                        << QJsonDocument(gui).toJson(QJsonDocument::Compact).toStdString();
   }
 }

@@ -9,11 +9,11 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
-#include <numeric>
 
 #include "analysis/analysiskind.h"
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "compute/arrowtargetresult.h"
 #include "ui/analysis/frmsettings.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
@@ -304,17 +304,13 @@ bool TfrmSettings::ComputeArrowTargetCentre(int row, bool allRows) {
     xs.insert(xs.end(), x.begin(), x.end());
     ys.insert(ys.end(), y.begin(), y.end());
   }
-  if (xs.empty() || ys.empty()) return false;
-  const int dx = DecimalPlaces(xs), dy = DecimalPlaces(ys);
-  const double mx = std::accumulate(xs.begin(), xs.end(), 0.0) / double(xs.size());
-  const double my = std::accumulate(ys.begin(), ys.end(), 0.0) / double(ys.size());
-  const double ring =
-      std::max(*std::max_element(xs.begin(), xs.end()) - mx, *std::max_element(ys.begin(), ys.end()) - my) /
-      3;
+  // The same proposal the command line makes when no centre is given.
+  const ArrowTargetCentre proposed = ::ComputeArrowTargetCentre(xs, ys);
+  if (!proposed.ok) return false;
   const int target = allRows ? 2 : row;
-  setEditable(target, 3, Fixed(mx, dx), true);
-  setEditable(target, 4, Fixed(my, dy), true);
-  setEditable(target, 5, Fixed(ring, std::max(dx, dy)), true);
+  setEditable(target, 3, proposed.x0, true);
+  setEditable(target, 4, proposed.y0, true);
+  setEditable(target, 5, proposed.ring, true);
   return true;
 }
 
