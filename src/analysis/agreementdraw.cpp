@@ -7,7 +7,9 @@
 #include "charts/chartkey.h"
 #include "charts/tchartpage.h"
 
-bool DrawAgreement(TChartPage &page, const AgreementResult &r, const QStringList &appraisers, const QString &title) {
+bool DrawAgreement(TChartPage &page, const AgreementStudyResult &study, const QString &title) {
+  const AgreementResult &r = study.result;
+  const QStringList &appraisers = study.appraisers;
   StartGraphPage(page, QStringLiteral("Agreement"), title);
   page.setCursorEnabled(false);
   if (!r.ok) return false;

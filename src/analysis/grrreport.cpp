@@ -123,17 +123,6 @@ QString PValue(double p) {
   return p < 0.0005 ? QStringLiteral("< 0.001") : QString::number(p, 'f', 3);
 }
 
-const char *SourceKey(AnovaSource s) {
-  switch (s) {
-    case AnovaSource::Part: return "AnovaPart";
-    case AnovaSource::Operator: return "AnovaOperator";
-    case AnovaSource::Interaction: return "AnovaInteraction";
-    case AnovaSource::Repeatability: return "AnovaRepeatability";
-    case AnovaSource::Total: break;
-  }
-  return "AnovaTotal";
-}
-
 // The ANOVA analysis from `row` on, beside the average-and-range figures for the same sources;
 // the row after the last one written.
 int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
@@ -167,7 +156,7 @@ int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
   auto table = [&](const std::vector<AnovaRow> &rows) {
     line({LangText("AnovaSource"), "DF", "SS", "MS", "F", "p"}, head);
     for (const AnovaRow &r : rows)
-      line({LangText(SourceKey(r.source)), QString::number(r.df), Fixed(r.ss, 5),
+      line({LangText(AnovaSourceKey(r.source)), QString::number(r.df), Fixed(r.ss, 5),
             r.source == AnovaSource::Total ? QString() : Fixed(r.ms, 5), Fixed(r.f, 3), PValue(r.p)},
            cell);
   };

@@ -10,8 +10,6 @@
 #include "workbook/workbookops.h"
 
 namespace {
-QString Num(double v, int decimals) { return IsValidValue(v) ? QString::number(v, 'f', decimals) : QStringLiteral("N/A"); }
-
 QString CellName(const Sheet &s, int col, int row) { return ColumnHeadingText(s, col) + RowHeadingText(s, row); }
 
 bool NumberCell(const Sheet &s, int col, int row, double &out) {
@@ -27,109 +25,24 @@ bool CountCell(const Sheet &s, int col, int row, int &out) {
   out = TextToIntOrMissing(t);
   return out >= 1 && out <= 10000;
 }
-
-QString Share(const AgreementShare &a) {
-  if (!IsValidValue(a.percent)) return QStringLiteral("N/A");
-  return QStringLiteral("%1 / %2 = %3 % (%4 - %5)")
-      .arg(a.matched)
-      .arg(a.inspected)
-      .arg(a.percent, 0, 'f', 1)
-      .arg(a.lower, 0, 'f', 1)
-      .arg(a.upper, 0, 'f', 1);
-}
-QString Kappa(double k) { return Num(k, 3); }
 }  // namespace
-
-QString Type1FailureText(Type1Failure failure) {
-  switch (failure) {
-    case Type1Failure::None: return {};
-    case Type1Failure::TooFewReadings: return LangText("Type1TooFewReadings");
-    case Type1Failure::NoTolerance: return LangText("Type1NoTolerance");
-    case Type1Failure::NoReference: return LangText("Type1NoReference");
-    case Type1Failure::BadSettings: break;
-  }
-  return LangText("Type1BadSettings");
-}
-
-MSAResultTable Type1ResultTable(const Type1Settings &st, const Type1Result &r) {
-  return {LangText("Type1Results"),
-          {"n", LangText("Type1Reference"), LangText("MeanValue"), "s", LangText("Type1Bias"), "t", "p", "Cg", "Cgk",
-           LangText("Type1PctRep"), LangText("Type1PctRepBias")},
-          {QString::number(r.n), ShortestText(st.reference), Num(r.mean, 5), Num(r.sd, 6), Num(r.bias, 6), Num(r.t, 3),
-           Num(r.p, 4), Num(r.cg, 2), Num(r.cgk, 2), Num(r.pctRepeatability, 2) + " %",
-           Num(r.pctRepeatabilityBias, 2) + " %"}};
-}
-
-QVector<MSAResultTable> AgreementResultTables(const AgreementResult &r, const QStringList &appraisers,
-                                              const QStringList &categories) {
-  QVector<MSAResultTable> tables;
-  if (!r.ok) return tables;
-  MSAResultTable within{LangText("AgreementWithin"), {}, {}};
-  for (int i = 0; i < appraisers.size() && i < int(r.withinAppraiser.size()); ++i) {
-    within.names << appraisers[i];
-    within.values << Share(r.withinAppraiser[i]) + "  Fleiss " + Kappa(r.withinAppraiser[i].kappa);
-  }
-  tables << within;
-  if (r.hasStandard) {
-    MSAResultTable vs{LangText("AgreementVsStandard"), {}, {}};
-    for (int i = 0; i < appraisers.size() && i < int(r.vsStandard.size()); ++i) {
-      vs.names << appraisers[i];
-      vs.values << Share(r.vsStandard[i]) + "  Fleiss " + Kappa(r.vsStandard[i].kappa) + "  Cohen " +
-                       Kappa(r.cohenVsStandard[i]);
-    }
-    tables << vs;
-  }
-  MSAResultTable all{LangText("AgreementAll"), {LangText("AgreementBetween")},
-                     {Share(r.betweenAppraisers) + "  Fleiss " + Kappa(r.betweenAppraisers.kappa)}};
-  if (r.hasStandard) {
-    all.names << LangText("AgreementAllVsStandard");
-    all.values << Share(r.allVsStandard) + "  Fleiss " + Kappa(r.allVsStandard.kappa);
-  }
-  tables << all;
-  // Two categories have one kappa each way; more get one per category.
-  if (categories.size() > 2) {
-    MSAResultTable byCategory{LangText("AgreementKappaByCategory"), {}, {}};
-    auto row = [&](const QString &name, const AgreementShare &s) {
-      QStringList parts;
-      for (int j = 0; j < categories.size() && j < int(s.kappaByCategory.size()); ++j)
-        parts << categories[j] + " " + Kappa(s.kappaByCategory[j]);
-      byCategory.names << name;
-      byCategory.values << parts.join("  ");
-    };
-    for (int i = 0; i < appraisers.size() && i < int(r.withinAppraiser.size()); ++i)
-      if (!r.withinAppraiser[i].kappaByCategory.empty())
-        row(appraisers[i] + " - " + LangText("AgreementWithin"), r.withinAppraiser[i]);
-    if (r.hasStandard)
-      for (int i = 0; i < appraisers.size() && i < int(r.vsStandard.size()); ++i)
-        row(appraisers[i] + " - " + LangText("AgreementVsStandard"), r.vsStandard[i]);
-    row(LangText("AgreementBetween"), r.betweenAppraisers);
-    if (r.hasStandard) row(LangText("AgreementAllVsStandard"), r.allVsStandard);
-    tables << byCategory;
-  }
-  return tables;
-}
 
 TType1Study::~TType1Study() {
   for (const auto &c : m_hooks) disconnect(c);
 }
 
 bool TType1Study::Compute() {
-  m_result = ComputeType1(Readings, Settings);
-  return m_result.ok;
+  m_study = ComputeType1Study(request());
+  return m_study.ok();
 }
 
-QString TType1Study::failureText() const { return Type1FailureText(m_result.failure); }
-
-QVector<MSAResultTable> TType1Study::ResultTables() const {
-  if (!m_result.ok) return {};
-  return {Type1ResultTable(Settings, m_result)};
-}
+QString TType1Study::failureText() const { return Type1FailureText(m_study.result.failure); }
 
 bool TType1Study::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);
   const bool ok = key == QLatin1String("Type1") && Compute();
   if (!chart) return ok;
-  const bool drawn = DrawType1(*chart, Readings, Settings, m_result, title) && ok;
+  const bool drawn = DrawType1(*chart, m_study, title) && ok;
   if (drawn) m_hooks << PromptForTitleOnDoubleClick(chart, this);
   return drawn;
 }
@@ -139,21 +52,17 @@ TAgreementStudy::~TAgreementStudy() {
 }
 
 bool TAgreementStudy::Compute() {
-  m_result = ComputeAgreement(Ratings, Standard, int(Categories.size()));
-  return m_result.ok;
+  m_study = ComputeAgreementStudy(request());
+  return m_study.ok();
 }
 
-QString TAgreementStudy::failureText() const { return m_result.ok ? QString() : LangText("AgreementIncomplete"); }
-
-QVector<MSAResultTable> TAgreementStudy::ResultTables() const {
-  return AgreementResultTables(m_result, Appraisers, Categories);
-}
+QString TAgreementStudy::failureText() const { return m_study.ok() ? QString() : LangText("AgreementIncomplete"); }
 
 bool TAgreementStudy::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);
   const bool ok = key == QLatin1String("Agreement") && Compute();
   if (!chart) return ok;
-  const bool drawn = DrawAgreement(*chart, m_result, Appraisers, title) && ok;
+  const bool drawn = DrawAgreement(*chart, m_study, title) && ok;
   if (drawn) m_hooks << PromptForTitleOnDoubleClick(chart, this);
   return drawn;
 }

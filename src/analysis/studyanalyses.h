@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/tmsa.h"
-#include "stats/attributeagreement.h"
-#include "stats/type1study.h"
+#include "compute/studyresult.h"
 
 class Sheet;
 
@@ -29,13 +27,16 @@ class TType1Study : public Analysis {
   Type1Settings Settings;
 
   bool Compute();
-  const Type1Result &result() const { return m_result; }
-  QVector<MSAResultTable> ResultTables() const;
+  Type1Request request() const { return {Readings, Settings}; }
+  const Type1StudyResult &study() const { return m_study; }
+  const Type1Result &result() const { return m_study.result; }
+  QVector<MSAResultTable> ResultTables() const { return Type1ResultTables(m_study); }
+  QJsonObject resultJson() const { return Type1ResultJson(m_study); }
   // Computes and draws for the key "Type1"; false when the study cannot be computed.
   bool Draw(TChartPage *chart, const QString &key, const QString &title);
 
  private:
-  Type1Result m_result;
+  Type1StudyResult m_study;
   QList<QMetaObject::Connection> m_hooks;
 };
 
@@ -57,25 +58,18 @@ class TAgreementStudy : public Analysis {
   QStringList Categories, Appraisers;
 
   bool Compute();
-  const AgreementResult &result() const { return m_result; }
-  QVector<MSAResultTable> ResultTables() const;
+  AgreementRequest request() const { return {Ratings, Standard, Categories, Appraisers}; }
+  const AgreementStudyResult &study() const { return m_study; }
+  const AgreementResult &result() const { return m_study.result; }
+  QVector<MSAResultTable> ResultTables() const { return AgreementResultTables(m_study); }
+  QJsonObject resultJson() const { return AgreementResultJson(m_study); }
   // Computes and draws for the key "Agreement"; false when the ratings do not form a study.
   bool Draw(TChartPage *chart, const QString &key, const QString &title);
 
  private:
-  AgreementResult m_result;
+  AgreementStudyResult m_study;
   QList<QMetaObject::Connection> m_hooks;
 };
-
-// The message for a type-1 study that could not be computed.
-QString Type1FailureText(Type1Failure failure);
-// The type-1 results as one table (what the chart boxes and the reports list).
-MSAResultTable Type1ResultTable(const Type1Settings &settings, const Type1Result &result);
-// The agreement results as tables: within appraiser, against the standard (with a standard),
-// between appraisers and all against the standard, each share with its interval and kappas, and
-// the kappas per category when there are more than two categories.
-QVector<MSAResultTable> AgreementResultTables(const AgreementResult &result, const QStringList &appraisers,
-                                              const QStringList &categories);
 
 // Reading the study sheets. Type-1: the settings and every reading given (blank cells are
 // skipped); false with `error` naming the first cell that is not a number. Agreement: the ratings

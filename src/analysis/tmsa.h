@@ -9,23 +9,15 @@
 
 #include "analysis/analysis.h"
 #include "compute/analysisfailure.h"
+#include "compute/grrresult.h"
+#include "compute/studytable.h"
 #include "stats/grranova.h"
 #include "stats/grrstudy.h"
 
 class TChartPage;
 
-// A boxed name/value table of a study: what the chart draws beside its panels and the report lists.
-struct MSAResultTable {
-  QString caption;
-  QStringList names, values;
-};
-
-// The tables as one two-column table (name, value) under a header row, each table's caption as a
-// row of its own: the result table of the study windows' reports.
-QVector<QStringList> ResultTablesAsRows(const QVector<MSAResultTable> &tables);
-
-// The GRR study (chart kind 14): descriptive fields and counts as read from the study sheet,
-// the readings, and the results of ComputeGRR. Setting Data computes at once.
+// The GRR study (chart kind 14): descriptive fields and counts as read from the study sheet, the
+// readings, and the study's result computed from them. Setting Data computes at once.
 class TMSA : public Analysis {
   Q_OBJECT
  public:
@@ -38,7 +30,7 @@ class TMSA : public Analysis {
   bool drawKey(TChartPage *page, const QString &key, const QString &caption) override {
     return Draw(page, key, caption);
   }
-  AnalysisFailure failure() const { return m_result.ok ? AnalysisFailure::None : AnalysisFailure::StudyInvalidData; }
+  AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
 
   QString MSANo, InstrumentID, InstrumentName, Analyst, AnalysisTime, Description;
@@ -62,8 +54,13 @@ class TMSA : public Analysis {
   void SetData(const GRRData &data);  // computes
   void ComputeGRR();
 
-  const GRRResult &result() const { return m_result; }
-  const GRRAnovaResult &anova() const { return m_anova; }
+  // The inputs as a request, and the result of the last computation. The method shown and the
+  // decimals are choices of the view: the result follows UseAnova and Actuals as they are now.
+  GRRRequest request() const;
+  const GRRStudyResult &study() const;
+  QJsonObject resultJson() const { return GRRResultJson(study()); }
+  const GRRResult &result() const { return m_study.range; }
+  const GRRAnovaResult &anova() const { return m_study.anova; }
   QColor TesterColour(int tester) const;
   QString NumberFormat() const;  // "0." + Actuals zeros
 
@@ -79,7 +76,8 @@ class TMSA : public Analysis {
   QVector<MSAResultTable> ResultTables() const;
   QVector<MSAResultTable> AnovaResultTables() const;
 
-  // Draws the six-panel chart on the page for the key "GRR"; false when the study is not computed.
+  // Draws the six-panel chart of the result on the page for the key "GRR"; false when the study is
+  // not computed.
   bool Draw(TChartPage *chart, const QString &key, const QString &title);
 
  private:
@@ -87,8 +85,7 @@ class TMSA : public Analysis {
 
   int m_actuals = 3, m_testers = 3, m_samples = 5, m_testTimes = 3;
   GRRData m_data;
-  GRRResult m_result;
-  GRRAnovaResult m_anova;
+  mutable GRRStudyResult m_study;
   QList<QMetaObject::Connection> m_hooks;
   TChartPage *m_page = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "analysis/tmsa.h"
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "charts/seriescolours.h"
 #include "charts/tchartpage.h"
 
 namespace {
@@ -30,22 +31,15 @@ void Extend(double v, double &lo, double &hi) {
 }
 
 QString Rounded2(double v) { return IsDrawable(v) ? FormatFloat("0.00", v) : QString(); }
-}  // namespace
 
-bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
-  DropHooks(m_hooks);
-  m_page = chart;
-  if (!chart) return m_result.ok;
-  TChartPage &page = *chart;
-  StartGraphPage(page, key, title);
-  page.setCursorEnabled(false);
-  if (key != QLatin1String("GRR") || !m_result.ok) return false;
-  m_hooks << PromptForTitleOnDoubleClick(chart, this);
-
-  const GRRResult &r = m_result;
-  const int T = m_testers, n = m_samples, k = m_testTimes;
-  const QString fmt = NumberFormat();
-  const QVector<MSAResultTable> tables = ResultTables();
+// The panels and tables of a computed study.
+void DrawGRR(TChartPage &page, const GRRStudyResult &study, const QColor &contributionColour,
+             const QColor &studyVarColour) {
+  const GRRResult &r = study.range;
+  const GRRData &data = study.data;
+  const int T = study.testers, n = study.samples, k = study.trials;
+  const QString fmt = study.numberFormat();
+  const QVector<MSAResultTable> tables = GRRResultTables(study);
   double tablesWidth = 0, tablesHeight = 0;
   QVector<ResultBox> boxes;
   for (const MSAResultTable &t : tables) {
@@ -59,7 +53,7 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
   QList<ChartKeyEntry> testers;
   for (int t = 0; t < T; ++t)
     testers << ChartKeyEntry{QString::asprintf("%s %d", qPrintable(LangText("Tester")), t + 1),
-                             CosmeticPen(TesterColour(t), Qt::SolidLine, 2)};
+                             CosmeticPen(SeriesColour(t), Qt::SolidLine, 2)};
   const double keyWidth = MeasureChartKey(testers, Qt::Vertical, page.textFont()).width();
   page.setMargins(QMarginsF(10, 10, std::max(90.0, keyWidth + 20), tablesHeight + 30));
 
@@ -104,8 +98,8 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
         labels << QString::number(j + 1);
         Extend(ys[j], lo, hi);
       }
-      ChartSeries *s = page.addLine(panel, xs, ys, CosmeticPen(TesterColour(t), Qt::SolidLine),
-                                    MarkerStyle::circle(TesterColour(t), true, 3));
+      ChartSeries *s = page.addLine(panel, xs, ys, CosmeticPen(SeriesColour(t), Qt::SolidLine),
+                                    MarkerStyle::circle(SeriesColour(t), true, 3));
       s->setLabels(labels);
     }
     PadRange(page.panel(panel)->yAxis(), lo, hi);
@@ -123,27 +117,28 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
   QVector<double> studyVar{Rounded2(r.rrp).toDouble(), Rounded2(r.evp).toDouble(), Rounded2(r.avp).toDouble(),
                            Rounded2(r.pvp).toDouble()};
   bool percentages = IsDrawable(r.rrp);  // TV = 0 leaves them undefined: empty bars
-  if (UseAnova && m_anova.ok) {
+  if (study.anovaShown()) {
     // The bars show the chosen method's components.
-    const VarianceComponent *c[4] = {&m_anova.grr, &m_anova.repeatability, &m_anova.reproducibility, &m_anova.part};
+    const GRRAnovaResult &a = study.anova;
+    const VarianceComponent *c[4] = {&a.grr, &a.repeatability, &a.reproducibility, &a.part};
     for (int i = 0; i < 4; ++i) {
       contribution[i] = Rounded2(c[i]->pctContribution).toDouble();
       studyVar[i] = Rounded2(c[i]->pctStudyVar).toDouble();
     }
-    percentages = IsDrawable(m_anova.grr.pctStudyVar);
+    percentages = IsDrawable(study.anova.grr.pctStudyVar);
   }
   page.addBars(pV, {0.82, 1.82, 2.82, 3.82}, percentages ? contribution : QVector<double>(4, MissingValue), 0.34,
-               QBrush(ContributionColour));
+               QBrush(contributionColour));
   page.addBars(pV, {1.18, 2.18, 3.18, 4.18}, percentages ? studyVar : QVector<double>(4, MissingValue), 0.34,
-               QBrush(StudyVarColour));
+               QBrush(studyVarColour));
   ChartPanel *v = page.panel(pV);
   v->yAxis().format = QStringLiteral("0");  // whole percentages
   v->yAxis().setRange(0, 130);  // room above 100 % for the key
   v->xAxis().setRange(0.4, 4.6);
   page.setPointLabels(pV, {1, 2, 3, 4}, {"R&Rp(%)", "EVp(%)", "AVp(%)", "PVp(%)"});
   page.addKey(ChartAnchor::plot(pV, Qt::AlignTop | Qt::AlignRight, {-4, 4}),
-              {ChartKeyEntry{LangText("Contribution"), Qt::NoPen, QBrush(ContributionColour)},
-               ChartKeyEntry{LangText("StudyVar"), Qt::NoPen, QBrush(StudyVarColour)}},
+              {ChartKeyEntry{LangText("Contribution"), Qt::NoPen, QBrush(contributionColour)},
+               ChartKeyEntry{LangText("StudyVar"), Qt::NoPen, QBrush(studyVarColour)}},
               Qt::Horizontal);
 
   // Appraiser x sample: each appraiser's sample means over the same x, on the Xbar chart's scale.
@@ -156,8 +151,8 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
   for (int t = 0; t < T; ++t) {
     QVector<double> ys(n);
     for (int j = 0; j < n; ++j) ys[j] = r.cellMeans[t][j];
-    ChartSeries *s = page.addLine(pTS, sampleX, ys, CosmeticPen(TesterColour(t), Qt::SolidLine),
-                                  MarkerStyle::circle(TesterColour(t), true, 3));
+    ChartSeries *s = page.addLine(pTS, sampleX, ys, CosmeticPen(SeriesColour(t), Qt::SolidLine),
+                                  MarkerStyle::circle(SeriesColour(t), true, 3));
     s->setLabels(sampleLabels);
   }
   PadRange(page.panel(pTS)->yAxis(), xRange.first, xRange.second);
@@ -173,10 +168,10 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
     for (int j = 0; j < n; ++j)
       for (int q = 0; q < k; ++q) {
         xs << t;
-        ys << m_data[t][j][q];
-        sum += m_data[t][j][q];
+        ys << data[t][j][q];
+        sum += data[t][j][q];
       }
-    page.addPoints(pT, xs, ys, MarkerStyle::circle(TesterColour(t), false, 3))->setThinDenseMarkers(false);
+    page.addPoints(pT, xs, ys, MarkerStyle::circle(SeriesColour(t), false, 3))->setThinDenseMarkers(false);
     testerX[t] = t;
     testerAvg[t] = sum / (n * k);
     testerLabels << QString::number(t + 1);
@@ -189,10 +184,10 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
     for (int j = 0; j < n; ++j)
       for (int q = 0; q < k; ++q) {
         xs << j;
-        ys << m_data[t][j][q];
-        sampleAvg[j] += m_data[t][j][q];
+        ys << data[t][j][q];
+        sampleAvg[j] += data[t][j][q];
       }
-    page.addPoints(pS, xs, ys, MarkerStyle::circle(TesterColour(t), true, 3))->setThinDenseMarkers(false);
+    page.addPoints(pS, xs, ys, MarkerStyle::circle(SeriesColour(t), true, 3))->setThinDenseMarkers(false);
   }
   for (double &a : sampleAvg) a /= T * k;
   page.addLine(pS, sampleX, sampleAvg, CosmeticPen(Qt::black, Qt::SolidLine))->setLabels(sampleLabels);
@@ -210,5 +205,17 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
                       b);
     x += MeasureResultBox(b).width() + gap;
   }
+}
+}  // namespace
+
+bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
+  DropHooks(m_hooks);
+  m_page = chart;
+  if (!chart) return m_study.ok();
+  StartGraphPage(*chart, key, title);
+  chart->setCursorEnabled(false);
+  if (key != QLatin1String("GRR") || !m_study.ok()) return false;
+  m_hooks << PromptForTitleOnDoubleClick(chart, this);
+  DrawGRR(*chart, study(), ContributionColour, StudyVarColour);
   return true;
 }

@@ -8,7 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "compute/analysisfailure.h"
-#include "analysis/tmsa.h"
+#include "compute/studyresult.h"
 #include "stats/linearitystudy.h"
 
 class TChartPage;
@@ -40,17 +40,20 @@ class TMSA_LB : public Analysis {
 
   // Computes from the inputs; false when they admit no fit (failureText says why).
   bool Compute();
-  const LinearityResult &result() const { return m_result; }
-  AnalysisFailure failure() const { return FailureOf(m_result.failure); }
+  LinearityInput request() const;
+  const LinearityStudyResult &study() const { return m_study; }
+  const LinearityResult &result() const { return m_study.result; }
+  AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
   // "Gage linearity", "Gage bias" and, with a process variation, "% of process variation".
-  QVector<MSAResultTable> ResultTables() const;
+  QVector<MSAResultTable> ResultTables() const { return LinearityResultTables(m_study); }
+  QJsonObject resultJson() const { return LinearityResultJson(m_study); }
 
   // Computes and draws for the key "MAS_LB"; false when the inputs admit no fit.
   bool Draw(TChartPage *chart, const QString &key, const QString &title);
 
  private:
-  LinearityResult m_result;
+  LinearityStudyResult m_study;
   QList<QMetaObject::Connection> m_hooks;
   TChartPage *m_page = nullptr;
 };

@@ -9,21 +9,15 @@
 #include "app/language.h"
 #include "charts/tchartpage.h"
 
-bool TMSA_LB::Draw(TChartPage *chart, const QString &key, const QString &title) {
-  DropHooks(m_hooks);
-  m_page = chart;
-  const bool ok = key == QLatin1String("MAS_LB") && Compute();
-  if (!chart) return ok;
-  TChartPage &page = *chart;
-  StartGraphPage(page, key, title);
-  page.setCursorEnabled(false);
-  if (!ok) return false;
-  m_hooks << PromptForTitleOnDoubleClick(chart, this);
-  const LinearityResult &r = m_result;
+namespace {
+// The panel and tables of a computed study.
+void DrawLinearity(TChartPage &page, const LinearityStudyResult &study) {
+  const LinearityResult &r = study.result;
+  const std::vector<double> &references = study.input.references;
 
   QVector<ResultBox> boxes;
   double boxesWidth = 0;
-  for (const MSAResultTable &t : ResultTables()) {
+  for (const MSAResultTable &t : LinearityResultTables(study)) {
     boxes << ResultBox{t.caption, Qt::blue, t.names, t.values};
     boxesWidth = std::max(boxesWidth, MeasureResultBox(boxes.last()).width());
   }
@@ -40,8 +34,8 @@ bool TMSA_LB::Draw(TChartPage *chart, const QString &key, const QString &title) 
   ChartPanel *panel = page.panel(p);
   panel->yAxis().title = LangText("LBBias");
   QString fmt = "0.";
-  fmt += QString(Actuals, '0');
-  if (Actuals <= 0) fmt = "0";
+  fmt += QString(study.decimals, '0');
+  if (study.decimals <= 0) fmt = "0";
   panel->yAxis().format = fmt;
 
   const QVector<double> xs(r.x.begin(), r.x.end());
@@ -57,13 +51,13 @@ bool TMSA_LB::Draw(TChartPage *chart, const QString &key, const QString &title) 
                                        MarkerStyle::circle(Qt::black, false, 4));
   biases->setThinDenseMarkers(false);
   biases->setHoverLabels(true);
-  const QVector<double> refs(References.begin(), References.end());
+  const QVector<double> refs(references.begin(), references.end());
   page.addPoints(p, refs, QVector<double>(r.meanBias.begin(), r.meanBias.end()),
                  MarkerStyle::square(Qt::red, true, 4))
       ->setThinDenseMarkers(false);
   page.addLine(p, refs, QVector<double>(refs.size(), 0.0), CosmeticPen(Qt::blue, Qt::DotLine))->setTrackable(false);
   QStringList refTexts;
-  for (double x : References) refTexts << QString::asprintf("%.0f", x);
+  for (double x : references) refTexts << QString::asprintf("%.0f", x);
   page.setPointLabels(p, refs, refTexts);
   // The first and last references carry markers and labels: keep them clear of the frame.
   if (!xs.isEmpty()) {
@@ -79,5 +73,18 @@ bool TMSA_LB::Draw(TChartPage *chart, const QString &key, const QString &title) 
     page.addResultBox(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignRight, {10, y}, Qt::AlignTop | Qt::AlignLeft), b);
     y += MeasureResultBox(b).height() + 20;
   }
+}
+}  // namespace
+
+bool TMSA_LB::Draw(TChartPage *chart, const QString &key, const QString &title) {
+  DropHooks(m_hooks);
+  m_page = chart;
+  const bool ok = key == QLatin1String("MAS_LB") && Compute();
+  if (!chart) return ok;
+  StartGraphPage(*chart, key, title);
+  chart->setCursorEnabled(false);
+  if (!ok) return false;
+  m_hooks << PromptForTitleOnDoubleClick(chart, this);
+  DrawLinearity(*chart, m_study);
   return true;
 }

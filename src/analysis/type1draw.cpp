@@ -4,13 +4,14 @@
 #include <algorithm>
 
 #include "analysis/analysispage.h"
-#include "analysis/studyanalyses.h"
 #include "app/language.h"
 #include "charts/resultbox.h"
 #include "charts/tchartpage.h"
 
-bool DrawType1(TChartPage &page, const std::vector<double> &x, const Type1Settings &st, const Type1Result &r,
-               const QString &title) {
+bool DrawType1(TChartPage &page, const Type1StudyResult &study, const QString &title) {
+  const std::vector<double> &x = study.readings;
+  const Type1Settings &st = study.settings;
+  const Type1Result &r = study.result;
   StartGraphPage(page, QStringLiteral("Type1"), title);
   page.setCursorEnabled(false);
   if (!r.ok) return false;

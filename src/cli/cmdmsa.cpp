@@ -5,9 +5,6 @@
 #include <QJsonObject>
 
 #include "analysis/msasheets.h"
-#include "stats/attributeagreement.h"
-#include "stats/grranova.h"
-#include "stats/type1study.h"
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
 #include "analysis/agreementdraw.h"
@@ -24,6 +21,9 @@
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
 #include "cli/msainput.h"
+#include "compute/analysiskind.h"
+#include "compute/grrresult.h"
+#include "compute/studyresult.h"
 #include "workbook/sheet.h"
 
 namespace {
@@ -245,10 +245,6 @@ bool LinearityFromCsv(const Sheet &s, std::vector<double> &refs, std::vector<std
     }
   return true;
 }
-
-QJsonObject LimitsJson(const ChartLimits &l) {
-  return {{"ucl", JsonNumber(l.upper)}, {"cl", JsonNumber(l.centre)}, {"lcl", JsonNumber(l.lower)}};
-}
 }  // namespace
 
 bool LoadGRRInput(QStringList &args, TMSA &msa) {
@@ -343,131 +339,42 @@ bool LoadLinearityInput(QStringList &args, TMSA_LB &lb) {
   return true;
 }
 
-namespace {
-QString SourceName(AnovaSource s) {
-  switch (s) {
-    case AnovaSource::Part: return "part";
-    case AnovaSource::Operator: return "operator";
-    case AnovaSource::Interaction: return "interaction";
-    case AnovaSource::Repeatability: return "repeatability";
-    case AnovaSource::Total: break;
-  }
-  return "total";
-}
-
-QJsonArray AnovaJson(const std::vector<AnovaRow> &rows) {
-  QJsonArray a;
-  for (const AnovaRow &r : rows)
-    a.append(QJsonObject{{"source", SourceName(r.source)},
-                         {"df", r.df},
-                         {"SS", JsonNumber(r.ss)},
-                         {"MS", JsonNumber(r.ms)},
-                         {"F", JsonNumber(r.f)},
-                         {"p", JsonNumber(r.p)}});
-  return a;
-}
-
-QJsonObject ComponentsJson(const GRRAnovaResult &r, double VarianceComponent::*field) {
-  return {{"repeatability", JsonNumber(r.repeatability.*field)}, {"reproducibility", JsonNumber(r.reproducibility.*field)},
-          {"operator", JsonNumber(r.operatorVar.*field)},        {"interaction", JsonNumber(r.interaction.*field)},
-          {"grr", JsonNumber(r.grr.*field)},                     {"part", JsonNumber(r.part.*field)},
-          {"total", JsonNumber(r.total.*field)}};
-}
-
-int PrintGRRAnova(const TMSA &msa) {
-  const GRRAnovaResult &r = msa.anova();
-  if (!r.ok) {
-    PrintError(LangText(r.failure == GRRAnovaFailure::TooFewParts ? "GRRAnovaTooFewParts" : "GRRAnovaOneReading"));
-    return 1;
-  }
-  QJsonObject o{{"method", "anova"},
-                {"testers", msa.Testers()},
-                {"samples", msa.Samples()},
-                {"trials", msa.TestTimes()},
-                {"anova", AnovaJson(r.table)},
-                {"pooled", r.pooled},
-                {"pooling_level", r.poolingLevel},
-                {"var_comp", ComponentsJson(r, &VarianceComponent::variance)},
-                {"std_dev", ComponentsJson(r, &VarianceComponent::sd)},
-                {"study_var", ComponentsJson(r, &VarianceComponent::studyVar)},
-                {"pct_contribution", ComponentsJson(r, &VarianceComponent::pctContribution)},
-                {"pct_study_var", ComponentsJson(r, &VarianceComponent::pctStudyVar)},
-                {"ndc", r.ndc == MissingInt ? QJsonValue() : QJsonValue(r.ndc)}};
-  if (r.pooled) o.insert("anova_pooled", AnovaJson(r.reduced));
-  if (IsValidValue(r.tolerance)) {
-    o.insert("tolerance", r.tolerance);
-    o.insert("pct_tolerance", ComponentsJson(r, &VarianceComponent::pctTolerance));
-  }
-  if (!r.hasOperator) o.insert("note", LangText("GRRAnovaOneOperator"));
-  PrintJson(o);
-  return 0;
-}
-}  // namespace
-
 int CmdGRR(QStringList args) {
   TMSA msa;
   if (!LoadGRRInput(args, msa)) return 1;
-  if (msa.UseAnova) return PrintGRRAnova(msa);
-  QJsonObject o;
-  for (const char *name : {"R__", "X_diff", "Rp", "EV", "AV", "R&R", "PV", "TV", "EVp", "AVp", "R&Rp", "PVp", "EVp2",
-                           "AVp2", "R&Rp2", "PVp2"})
-    o.insert(name, JsonNumber(msa.ResultValue(name)));
-  o.insert("NDC", msa.result().ndc);
-  o.insert("testers", msa.Testers());
-  o.insert("samples", msa.Samples());
-  o.insert("trials", msa.TestTimes());
-  o.insert("coefficient", msa.GRRCoefficient);
-  o.insert("K1", JsonNumber(msa.result().k1));
-  o.insert("K2", JsonNumber(msa.result().k2));
-  o.insert("K3", JsonNumber(msa.result().k3));
-  o.insert("limits", QJsonObject{{"xbar", LimitsJson(msa.result().xLimits)}, {"r", LimitsJson(msa.result().rLimits)}});
-  PrintJson(o);
+  const GRRStudyResult &study = msa.study();
+  if (study.useAnova && !study.anova.ok) {
+    PrintError(GRRAnovaFailureText(study));
+    return 1;
+  }
+  PrintJson(GRRResultJson(study));
   return 0;
 }
 
 int CmdLinearity(QStringList args) {
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
-  const LinearityResult &r = lb.result();
-  QJsonArray perRef;
-  for (int i = 0; i < r.samples; ++i) {
-    QJsonObject e{{"reference", lb.References[i]}, {"mean_bias", JsonNumber(r.meanBias[i])}};
-    if (r.hasProcessVariation) e.insert("pct_bias", JsonNumber(r.pctBiasPerPart[i]));
-    perRef.append(e);
-  }
-  QJsonObject o{{"samples", r.samples},
-                {"trials", r.trials},
-                {"n", r.n},
-                {"alpha", lb.Significancelevel},
-                {"slope", JsonNumber(r.slope)},
-                {"intercept", JsonNumber(r.intercept)},
-                {"se_slope", JsonNumber(r.seSlope)},
-                {"se_intercept", JsonNumber(r.seIntercept)},
-                {"s", JsonNumber(r.s)},
-                {"t_crit", JsonNumber(r.tCrit)},
-                {"rsq", JsonNumber(r.rSquared)},
-                {"mean_bias", JsonNumber(r.yBar)},
-                {"bias_per_reference", perRef},
-                {"process_variation", r.hasProcessVariation ? JsonNumber(lb.ProcessVariation) : QJsonValue()},
-                {"pct_linearity", r.hasProcessVariation ? JsonNumber(r.pctLinearity) : QJsonValue()},
-                {"pct_bias", r.hasProcessVariation ? JsonNumber(r.pctBias) : QJsonValue()}};
-  PrintJson(o);
+  PrintJson(lb.resultJson());
   return 0;
 }
 
-bool IsStudyKind(const QString &kind) {
-  return kind.compare("GRR", Qt::CaseInsensitive) == 0 || kind.compare("Linearity", Qt::CaseInsensitive) == 0 ||
-         kind.compare("Type1", Qt::CaseInsensitive) == 0 || kind.compare("Agreement", Qt::CaseInsensitive) == 0;
+namespace {
+// The study kind named by --kind, in any case; null for a kind of another family.
+const KindFacts *StudyKind(const QString &name) {
+  const KindFacts *facts = FindKindByCliName(name, Qt::CaseInsensitive);
+  return facts && facts->family == AnalysisFamily::Study ? facts : nullptr;
 }
+}  // namespace
+
+bool IsStudyKind(const QString &kind) { return StudyKind(kind) != nullptr; }
 
 namespace {
-bool LoadType1Input(QStringList &args, std::vector<double> &x, Type1Settings &st, Type1Result &r);
-bool LoadAgreementInput(QStringList &args, AgreementResult &r, QStringList &categories, QStringList &appraisers);
+bool LoadType1Input(QStringList &args, Type1StudyResult &study);
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study);
 
 // Draws the type-1 run chart from the options on the page; false after saying why.
-bool Type1Chart(QStringList &args, TChartPage &page, const QString &title, Type1Settings &st, Type1Result &r) {
-  std::vector<double> x;
-  return LoadType1Input(args, x, st, r) && DrawType1(page, x, st, r, title.isEmpty() ? LangText("Type1Chart") : title);
+bool Type1Chart(QStringList &args, TChartPage &page, const QString &title, Type1StudyResult &study) {
+  return LoadType1Input(args, study) && DrawType1(page, study, title.isEmpty() ? LangText("Type1Chart") : title);
 }
 }  // namespace
 
@@ -479,25 +386,31 @@ int CmdChartStudy(QStringList args) {
     PrintError("--out FILE is required");
     return 1;
   }
+  const KindFacts *facts = StudyKind(kind);
+  if (!facts) {
+    PrintError(QStringLiteral("--kind must be one of %1").arg(CliNames(AnalysisFamily::Study)));
+    return 1;
+  }
   TChartPage page;
   page.setSize(QSizeF(output.width, output.height));
-  if (kind.compare("GRR", Qt::CaseInsensitive) == 0) {
-    TMSA msa;
-    if (!LoadGRRInput(args, msa)) return 1;
-    msa.Draw(&page, "GRR", output.title.isEmpty() ? LangText("GRRChart") : output.title);
-    return ExportChart(page, output);
-  }
-  if (kind.compare("Type1", Qt::CaseInsensitive) == 0) {
-    Type1Settings st;
-    Type1Result r;
-    return Type1Chart(args, page, output.title, st, r) ? ExportChart(page, output) : 1;
-  }
-  if (kind.compare("Agreement", Qt::CaseInsensitive) == 0) {
-    AgreementResult r;
-    QStringList categories, appraisers;
-    if (!LoadAgreementInput(args, r, categories, appraisers)) return 1;
-    DrawAgreement(page, r, appraisers, output.title.isEmpty() ? LangText("AgreementChart") : output.title);
-    return ExportChart(page, output);
+  switch (facts->kind) {
+    case AnalysisKind::GRR: {
+      TMSA msa;
+      if (!LoadGRRInput(args, msa)) return 1;
+      msa.Draw(&page, "GRR", output.title.isEmpty() ? LangText("GRRChart") : output.title);
+      return ExportChart(page, output);
+    }
+    case AnalysisKind::Type1: {
+      Type1StudyResult study;
+      return Type1Chart(args, page, output.title, study) ? ExportChart(page, output) : 1;
+    }
+    case AnalysisKind::Agreement: {
+      AgreementStudyResult study;
+      if (!LoadAgreementInput(args, study)) return 1;
+      DrawAgreement(page, study, output.title.isEmpty() ? LangText("AgreementChart") : output.title);
+      return ExportChart(page, output);
+    }
+    default: break;
   }
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
@@ -537,53 +450,47 @@ int CmdReportStudy(QStringList args) {
     PrintError("--out FILE.xlsx|FILE.pdf is required");
     return 1;
   }
+  const KindFacts *facts = StudyKind(kind);
+  if (!facts) {
+    PrintError(QStringLiteral("--kind must be one of %1").arg(CliNames(AnalysisFamily::Study)));
+    return 1;
+  }
   ReportSheet sheet;
-  if (kind.compare("GRR", Qt::CaseInsensitive) == 0) {
-    TMSA msa;
-    if (!LoadGRRInput(args, msa)) return 1;
-    BuildGRRReport(sheet, msa, title.isEmpty() ? LangText("GRRReport") : title);
-    return WriteReport(sheet, out);
-  }
-  if (kind.compare("Agreement", Qt::CaseInsensitive) == 0) {
-    AgreementResult r;
-    QStringList categories, appraisers;
-    if (!LoadAgreementInput(args, r, categories, appraisers)) return 1;
-    TChartPage page;
-    page.setSize(QSizeF(750, 530));
-    DrawAgreement(page, r, appraisers, LangText("AgreementChart"));
-    const QVector<QStringList> rows = ResultTablesAsRows(AgreementResultTables(r, appraisers, categories));
+  // The chart-and-table report of the type-1, agreement and linearity studies.
+  auto chartReport = [&](TChartPage &page, const QString &caption, const QVector<MSAResultTable> &tables) {
     ChartReportOptions options;
-    options.title = title.isEmpty() ? LangText("AgreementChart") : title;
+    options.title = title.isEmpty() ? caption : title;
     options.mode = 3;
     options.addInfo = false;
-    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0, rows);
+    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0, ResultTablesAsRows(tables));
     return WriteReport(sheet, out);
-  }
-  if (kind.compare("Type1", Qt::CaseInsensitive) == 0) {
-    TChartPage page;
-    page.setSize(QSizeF(750, 530));
-    Type1Settings st;
-    Type1Result r;
-    if (!Type1Chart(args, page, LangText("Type1Chart"), st, r)) return 1;
-    ChartReportOptions options;
-    options.title = title.isEmpty() ? LangText("Type1Chart") : title;
-    options.mode = 3;
-    options.addInfo = false;
-    const QVector<QStringList> rows = ResultTablesAsRows({Type1ResultTable(st, r)});
-    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0, rows);
-    return WriteReport(sheet, out);
+  };
+  TChartPage page;
+  page.setSize(QSizeF(750, 530));
+  switch (facts->kind) {
+    case AnalysisKind::GRR: {
+      TMSA msa;
+      if (!LoadGRRInput(args, msa)) return 1;
+      BuildGRRReport(sheet, msa, title.isEmpty() ? LangText("GRRReport") : title);
+      return WriteReport(sheet, out);
+    }
+    case AnalysisKind::Agreement: {
+      AgreementStudyResult study;
+      if (!LoadAgreementInput(args, study)) return 1;
+      DrawAgreement(page, study, LangText("AgreementChart"));
+      return chartReport(page, LangText("AgreementChart"), AgreementResultTables(study));
+    }
+    case AnalysisKind::Type1: {
+      Type1StudyResult study;
+      if (!Type1Chart(args, page, LangText("Type1Chart"), study)) return 1;
+      return chartReport(page, LangText("Type1Chart"), Type1ResultTables(study));
+    }
+    default: break;
   }
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
-  TChartPage page;
-  page.setSize(QSizeF(750, 530));
   lb.Draw(&page, "MAS_LB", LangText("LBChartCaption"));
-  ChartReportOptions options;
-  options.title = title.isEmpty() ? LangText("LBChartCaption") : title;
-  options.mode = 3;
-  options.addInfo = false;
-  LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0, ResultTablesAsRows(lb.ResultTables()));
-  return WriteReport(sheet, out);
+  return chartReport(page, LangText("LBChartCaption"), lb.ResultTables());
 }
 
 namespace {
@@ -614,7 +521,9 @@ bool Type1Readings(const CliInput &in, const QString &column, std::vector<double
 
 namespace {
 // The type-1 options and readings, computed; false after saying why.
-bool LoadType1Input(QStringList &args, std::vector<double> &x, Type1Settings &st, Type1Result &r) {
+bool LoadType1Input(QStringList &args, Type1StudyResult &study) {
+  std::vector<double> x;
+  Type1Settings st;
   bool refGiven = false, tolGiven = false, pctGiven = false, spreadGiven = false;
   QString column = "1";
   if (!NumberOption(args, "--reference", st.reference, refGiven) ||
@@ -630,14 +539,14 @@ bool LoadType1Input(QStringList &args, std::vector<double> &x, Type1Settings &st
   QString error;
   if (in.sheet->dataFormat() == SheetKinds::Type1Form) {
     // A type-1 study sheet carries its settings; options given still win.
-    TType1Study study;
-    if (!ReadType1Sheet(*in.sheet, study, error)) {
+    TType1Study sheetStudy;
+    if (!ReadType1Sheet(*in.sheet, sheetStudy, error)) {
       PrintError(error);
       return false;
     }
-    x = study.Readings;
+    x = sheetStudy.Readings;
     const Type1Settings given = st;
-    st = study.Settings;
+    st = sheetStudy.Settings;
     if (refGiven) st.reference = given.reference;
     if (tolGiven) st.tolerance = given.tolerance;
     if (pctGiven) st.percent = given.percent;
@@ -653,7 +562,8 @@ bool LoadType1Input(QStringList &args, std::vector<double> &x, Type1Settings &st
       return false;
     }
   }
-  r = ComputeType1(x, st);
+  study = ComputeType1Study({x, st});
+  const Type1Result &r = study.result;
   if (!r.ok) {
     PrintError(Type1FailureText(r.failure));
     return false;
@@ -664,28 +574,9 @@ bool LoadType1Input(QStringList &args, std::vector<double> &x, Type1Settings &st
 }  // namespace
 
 int CmdType1(QStringList args) {
-  Type1Settings st;
-  std::vector<double> x;
-  Type1Result r;
-  if (!LoadType1Input(args, x, st, r)) return 1;
-  QJsonObject o{{"n", r.n},
-                {"reference", st.reference},
-                {"tolerance", st.tolerance},
-                {"percent", st.percent},
-                {"spread", st.spread},
-                {"mean", JsonNumber(r.mean)},
-                {"sd", JsonNumber(r.sd)},
-                {"bias", JsonNumber(r.bias)},
-                {"t", JsonNumber(r.t)},
-                {"p", JsonNumber(r.p)},
-                {"cg", JsonNumber(r.cg)},
-                {"cgk", JsonNumber(r.cgk)},
-                {"pct_repeatability", JsonNumber(r.pctRepeatability)},
-                {"pct_repeatability_bias", JsonNumber(r.pctRepeatabilityBias)},
-                {"lower", JsonNumber(r.lower)},
-                {"upper", JsonNumber(r.upper)},
-                {"few_readings", r.fewReadings}};
-  PrintJson(o);
+  Type1StudyResult study;
+  if (!LoadType1Input(args, study)) return 1;
+  PrintJson(Type1ResultJson(study));
   return 0;
 }
 
@@ -778,21 +669,10 @@ bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementDa
   return true;
 }
 
-QJsonObject ShareJson(const AgreementShare &s) {
-  QJsonArray byCategory;
-  for (double k : s.kappaByCategory) byCategory.append(JsonNumber(k));
-  return {{"matched", s.matched},
-          {"inspected", s.inspected},
-          {"percent", JsonNumber(s.percent)},
-          {"ci_lower", JsonNumber(s.lower)},
-          {"ci_upper", JsonNumber(s.upper)},
-          {"fleiss_kappa", JsonNumber(s.kappa)},
-          {"fleiss_kappa_by_category", byCategory}};
-}
 }  // namespace
 
 namespace {
-bool LoadAgreementInput(QStringList &args, AgreementResult &r, QStringList &categories, QStringList &appraisers) {
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study) {
   QString declared;
   if (!TakeOption(args, "--categories", declared)) {
     PrintError("--categories is missing its value");
@@ -802,25 +682,22 @@ bool LoadAgreementInput(QStringList &args, AgreementResult &r, QStringList &cate
   for (const QString &c : declared.split(',', Qt::SkipEmptyParts)) cats << c.trimmed();
   CliInput in;
   if (!TakeInput(args, in)) return false;
-  AgreementData data;
-  std::vector<int> standard;
+  AgreementRequest request;
   QString error;
   if (in.sheet->dataFormat() == SheetKinds::AgreementForm) {
-    TAgreementStudy study;
-    if (!ReadAgreementSheet(*in.sheet, study, error)) {
+    TAgreementStudy sheetStudy;
+    if (!ReadAgreementSheet(*in.sheet, sheetStudy, error)) {
       PrintError(error);
       return false;
     }
-    data = study.Ratings;
-    standard = study.Standard;
-    categories = study.Categories;
-    appraisers = study.Appraisers;
-  } else if (!AgreementFromSheet(*in.sheet, cats, data, standard, categories, appraisers, error)) {
+    request = sheetStudy.request();
+  } else if (!AgreementFromSheet(*in.sheet, cats, request.ratings, request.standard, request.categories,
+                                 request.appraisers, error)) {
     PrintError(error);
     return false;
   }
-  r = ComputeAgreement(data, standard, int(categories.size()));
-  if (!r.ok) {
+  study = ComputeAgreementStudy(request);
+  if (!study.ok()) {
     PrintError("the ratings do not form a complete study");
     return false;
   }
@@ -829,22 +706,8 @@ bool LoadAgreementInput(QStringList &args, AgreementResult &r, QStringList &cate
 }  // namespace
 
 int CmdAgreement(QStringList args) {
-  AgreementResult r;
-  QStringList categories, appraisers;
-  if (!LoadAgreementInput(args, r, categories, appraisers)) return 1;
-  QJsonArray per;
-  for (int i = 0; i < int(appraisers.size()); ++i) {
-    QJsonObject o{{"appraiser", appraisers[i]}, {"within", ShareJson(r.withinAppraiser[i])}};
-    if (r.hasStandard) {
-      o.insert("vs_standard", ShareJson(r.vsStandard[i]));
-      o.insert("cohen_kappa_vs_standard", JsonNumber(r.cohenVsStandard[i]));
-    }
-    per.append(o);
-  }
-  QJsonObject o{{"categories", QJsonArray::fromStringList(categories)},
-                {"appraisers", per},
-                {"between_appraisers", ShareJson(r.betweenAppraisers)}};
-  if (r.hasStandard) o.insert("all_vs_standard", ShareJson(r.allVsStandard));
-  PrintJson(o);
+  AgreementStudyResult study;
+  if (!LoadAgreementInput(args, study)) return 1;
+  PrintJson(AgreementResultJson(study));
   return 0;
 }

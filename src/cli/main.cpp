@@ -9,6 +9,7 @@
 #include "app/runstate.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
+#include "compute/analysiskind.h"
 
 namespace {
 // Later commands (statistics, charts, reports) are added to this table.
@@ -60,11 +61,12 @@ void PrintKinds(FILE *to) {
                "  variables  %s\n"
                "  attribute  %s\n"
                "  other      %s\n"
-               "  studies    --kind GRR|Linearity|Type1|Agreement (chart, report) with the grr, linearity, type1 or agreement\n"
+               "  studies    --kind %s (chart, report) with the grr, linearity, type1 or agreement\n"
                "             options\n"
                "  pictures   chart adds --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H --title T]; an "
                "ArrowTarget chart takes several --column/--y-column pairs\n",
-               VariablesKindsUsage(), AttributeKindsUsage(), OtherKindsUsage());
+               VariablesKindsUsage(), AttributeKindsUsage(), OtherKindsUsage(),
+               CliNames(AnalysisFamily::Study).toLatin1().constData());
 }
 
 bool TakesKinds(const CliCommand &c) {

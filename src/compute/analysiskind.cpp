@@ -39,7 +39,7 @@ const KindFacts kRows[] = {
      false, false, false, false},
     {K::C, F::Attribute, "C", "C", "C Chart", "actCChart", "DefectQty|InspectionQty|Rules", 1, kAttrRules, 0, false, false,
      false, false, false, false},
-    {K::GRR, F::Study, "GRR", "", "GRR Study", "", "Name|", 2, "", 0, false, false, false, false, false, false},
+    {K::GRR, F::Study, "GRR", "GRR", "GRR Study", "", "Name|", 2, "", 0, false, false, false, false, false, false},
     {K::Point, F::ValueGraph, "Point", "Point", "Point Graph", "actPointChart", "Name|", 1, "", 0, false, false,
      false, false, false, false},
     {K::Line, F::ValueGraph, "Line", "Line", "Line Graph", "actLineChart", "Name|", 1, "", 0, false, false, false,
@@ -52,11 +52,11 @@ const KindFacts kRows[] = {
      false, false},
     {K::ArrowTarget, F::ArrowTarget, "ArrowTarget", "ArrowTarget", "Arrow-Target Chart", "actArrowTargetChart",
      "XVar|YVar|=X0|=Y0|RingDistance", 2, "", 0, false, false, false, false, true, true},
-    {K::Linearity, F::Study, "Linearity", "", "Linearity and Bias Study", "", "Name|", 2, "", 0, false, false,
+    {K::Linearity, F::Study, "Linearity", "Linearity", "Linearity and Bias Study", "", "Name|", 2, "", 0, false, false,
      false, false, false, false},
-    {K::Type1, F::Study, "Type1", "", "Type-1 Gauge Study", "", "Name|", 2, "", 0, false, false, false, false, false,
+    {K::Type1, F::Study, "Type1", "Type1", "Type-1 Gauge Study", "", "Name|", 2, "", 0, false, false, false, false, false,
      false},
-    {K::Agreement, F::Study, "Agreement", "", "Attribute Agreement", "", "Name|", 2, "", 0, false, false, false, false,
+    {K::Agreement, F::Study, "Agreement", "Agreement", "Attribute Agreement", "", "Name|", 2, "", 0, false, false, false, false,
      false, false},
     // Time-weighted charts judge one rule of their own (a point beyond the limits); the target,
     // when typed, is the in-control mean.
@@ -84,11 +84,11 @@ const QList<const KindFacts *> &AllKinds() {
   return all;
 }
 
-const KindFacts *FindKindByCliName(const QString &name) {
+const KindFacts *FindKindByCliName(const QString &name, Qt::CaseSensitivity cs) {
   if (name.isEmpty()) return nullptr;
   for (const KindFacts &row : kRows)
-    if (name == QLatin1String(row.cliName)) return &row;
-  if (name == QLatin1String("SubgroupRunChart")) return &KindFactsOf(K::RunChart);
+    if (name.compare(QLatin1String(row.cliName), cs) == 0) return &row;
+  if (name.compare(QLatin1String("SubgroupRunChart"), cs) == 0) return &KindFactsOf(K::RunChart);
   return nullptr;
 }
 

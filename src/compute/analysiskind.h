@@ -62,8 +62,9 @@ struct KindFacts {
 // The row of a kind code; a row of family None for an unknown code.
 const KindFacts &KindFactsOf(int code);
 inline const KindFacts &KindFactsOf(AnalysisKind k) { return KindFactsOf(int(k)); }
-// The row whose cliName (or draw key) is `name`; null for none.
-const KindFacts *FindKindByCliName(const QString &name);
+// The row whose cliName is `name` ("SubgroupRunChart" is the run chart's); null for none. The
+// study commands take their kind names in any case.
+const KindFacts *FindKindByCliName(const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 // The row whose draw key is `key` ("SubgroupRunChart" is the run chart's); null for none.
 const KindFacts *FindKindByDrawKey(const QString &key);
 // Every row, in code order.

@@ -22,10 +22,7 @@ struct AgreementResult {
   // All trials of the appraiser equal the standard. Its kappas are those of each trial paired with
   // the standard as two raters, averaged over the trials.
   std::vector<AgreementShare> vsStandard;
-  std::vector<double> cohenVsStandard;          // Fleiss' kappa of each category against the rest (MissingValue for a category nobody used, or
-// everybody used for everything).
-std::vector<double> FleissKappaByCategory(const std::vector<std::vector<int>> &counts);
-// Cohen's kappa of each appraiser's ratings against the standard
+  std::vector<double> cohenVsStandard;          // Cohen's kappa of each appraiser's ratings against the standard
   AgreementShare betweenAppraisers;             // every rating of a part agrees
   AgreementShare allVsStandard;                 // every rating of a part equals its standard (kappas
                                                 // averaged over every appraiser's trials)

@@ -152,10 +152,9 @@ TEST(MSADraw, Type1ChartTicksAreReadingNumbers) {
     Type1Settings st;
     st.reference = 10;
     st.tolerance = 0.1;
-    const Type1Result r = ComputeType1(x, st);
     TChartPage page;
     page.setSize({750, 530});
-    ASSERT_TRUE(DrawType1(page, x, st, r, "Type 1"));
+    ASSERT_TRUE(DrawType1(page, ComputeType1Study({x, st}), "Type 1"));
     page.ensureLayout();
     const ChartAxis &axis = page.panel(0)->xAxis();
     ASSERT_GE(axis.ticks.size(), 2);
