@@ -267,7 +267,7 @@ TEST(CliHelp, ListsEveryCommandAndEveryKindWithItsFlags) {
   const QString text = QString::fromUtf8(help.out);
   // Every kind the command line accepts appears in a "--kind A|B|..." list of the help.
   QStringList listed;
-  static const QRegularExpression kindList(QStringLiteral("--kind ([A-Za-z|]+)"));
+  static const QRegularExpression kindList(QStringLiteral("--kind ([A-Za-z0-9|]+)"));
   for (auto m = kindList.globalMatch(text); m.hasNext();) listed += m.next().captured(1).split('|');
   int kinds = 0;
   for (const KindFacts *k : AllKinds()) {
