@@ -26,32 +26,8 @@
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
+#include "studyfixture.h"
 
-namespace {
-// AIAG MSA manual, 4th ed.: appraiser A's first trial of parts 1-10 (the rest of the study in
-// tests/analysis_msa/msafixture.h).
-const double TrialA1[10] = {0.29, -0.56, 1.34, 0.47, -0.80, 0.02, 0.59, -0.31, 2.26, -1.36};
-
-Sheet *NewGRRSheet(Workbook &book, int testers, int samples, int trials) {
-  TfrmMSASettings dialog;
-  dialog.book = &book;
-  dialog.cboTesters->setCurrentText(QString::number(testers));
-  dialog.f.cboSampleSize->setCurrentText(QString::number(samples));
-  dialog.f.cboTestTimes->setCurrentText(QString::number(trials));
-  dialog.f.edtAnalyst->setText("Ann");
-  dialog.btnOKClick();
-  return book.activeSheet();
-}
-
-void FillGRR(Sheet &s, int testers, int samples, int trials) {
-  for (int t = 0; t < testers; ++t)
-    for (int p = 0; p < samples; ++p)
-      for (int k = 0; k < trials; ++k)
-        PutCellValue(s, GRRReadingCol(p), GRRReadingRow(t, trials, k),
-                     QString::number(TrialA1[p] + 0.05 * k + 0.1 * t + 0.01 * ((p * 7 + k * 3 + t) % 5)));
-  RecalcGRRSheet(s);
-}
-}  // namespace
 
 // 3 testers x 10 samples x 3 trials: blocks at rows 5, 11 and 17, the last range row is 22.
 TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {

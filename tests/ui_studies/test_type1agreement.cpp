@@ -25,41 +25,8 @@
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
+#include "studyfixture.h"
 
-namespace {
-QString Pictures() { return qEnvironmentVariable("VAROMET_PICTURES"); }
-
-Sheet *NewType1Sheet(Workbook &book, int readings) {
-  TfrmType1Settings dialog;
-  dialog.book = &book;
-  dialog.f.cboSampleSize->setCurrentText(QString::number(readings));
-  dialog.edtReference->setText("-4");
-  dialog.edtTolerance->setText("15");
-  dialog.f.cboActuals->setCurrentText("1");
-  dialog.btnOKClick();
-  return book.activeSheet();
-}
-
-Sheet *NewAgreementSheet(Workbook &book) {
-  TfrmAgreementSettings dialog;
-  dialog.book = &book;
-  dialog.cboTesters->setCurrentText("3");
-  dialog.f.cboSampleSize->setCurrentText("15");
-  dialog.f.cboTestTimes->setCurrentText("3");
-  dialog.edtCategories->setText("No, Yes");
-  dialog.btnOKClick();
-  return book.activeSheet();
-}
-
-void FillAgreement(Sheet &s) {
-  for (int p = 0; p < 15; ++p) {
-    SetCellText(s, AgreementPartCol(p), AgreementStandardRow, BearingStandard[p] ? "Yes" : "No");
-    for (int a = 0; a < 3; ++a)
-      for (int k = 0; k < 3; ++k)
-        SetCellText(s, AgreementPartCol(p), AgreementRatingRow(a, 3, k), BearingRatings[a][p][k] ? "Yes" : "No");
-  }
-}
-}  // namespace
 
 // A type-1 sheet from its dialog: its layout, the deviations, the study window with the run chart
 // and the published figures, its report; too few readings warn but still compute.
