@@ -108,15 +108,39 @@ QJsonObject AttributeExplainJson(const AttributeResult &r) {
 QStringList ExplainAttributeSample(const AttributeResult &r, int i) {
   QStringList out;
   if (!r.ok() || i < 0 || i >= r.k()) return out;
-  const std::size_t at = std::size_t(i);
-  if (r.perPointLimits() && Ok(r.points[at]))
-    out << Line(r.points[at], QStringLiteral("%1 = %2 / n = %3 / %4")
-                                  .arg(r.is(AnalysisKind::P) ? QStringLiteral("p") : QStringLiteral("u"),
-                                       r.is(AnalysisKind::P) ? QStringLiteral("d") : QStringLiteral("c"),
-                                       R(r.counts[at]), R(r.quantities[at])));
-  const QString cl = CentreText(r);
-  if (!cl.isEmpty()) out << cl;
-  for (const QString &t : LimitTexts(r, i))
+  const QVector<QStringList> cells = AttributeTableExplain(r);
+  if (i + 1 >= cells.size()) return out;
+  for (const QString &t : cells[i + 1])
     if (!t.isEmpty()) out << t;
+  return out;
+}
+
+QVector<QStringList> AttributeTableExplain(const AttributeResult &r) {
+  const QVector<QStringList> table = AttributeResultTable(r);
+  QVector<QStringList> out;
+  if (table.isEmpty()) return out;
+  out.reserve(table.size());
+  out << QStringList();
+  const QString cl = CentreText(r);
+  for (int row = 1; row < table.size(); ++row) {
+    QStringList cells;
+    for (int c = 0; c < table[0].size(); ++c) cells << QString();
+    const int i = row - 1;
+    if (i < r.k() && cells.size() >= 7) {
+      const std::size_t at = std::size_t(i);
+      if (r.perPointLimits() && Ok(r.points[at]))
+        cells[3] = Line(r.points[at], QStringLiteral("%1 = %2 / n = %3 / %4")
+                                          .arg(r.is(AnalysisKind::P) ? QStringLiteral("p") : QStringLiteral("u"),
+                                               r.is(AnalysisKind::P) ? QStringLiteral("d") : QStringLiteral("c"),
+                                               R(r.counts[at]), R(r.quantities[at])));
+      const QStringList limits = LimitTexts(r, i);
+      if (limits.size() == 2) {
+        cells[4] = limits[0];
+        cells[6] = limits[1];
+      }
+      if (Ok(r.ucl[at])) cells[5] = cl;
+    }
+    out << cells;
+  }
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QJsonObject>
 #include <QStringList>
+#include <QVector>
 
 struct AttributeResult;
 
@@ -12,3 +13,6 @@ QJsonObject AttributeExplainJson(const AttributeResult &r);
 // Sample i: its rate (P, U), the centre line and the limits it is judged against; empty for a
 // sample that is not there.
 QStringList ExplainAttributeSample(const AttributeResult &r, int i);
+// How each cell of the result table (AttributeResultTable) was obtained: the rate, the limits and
+// the centre line of every sample; the same rows and columns, empty texts elsewhere.
+QVector<QStringList> AttributeTableExplain(const AttributeResult &r);

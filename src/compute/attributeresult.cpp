@@ -6,6 +6,7 @@
 
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "compute/attributeexplain.h"
 #include "compute/attributelocked.h"
 #include "compute/completerows.h"
 #include "compute/resulttext.h"
@@ -226,6 +227,8 @@ QString AttributePointInfo(const AttributeResult &r, int i) {
   }
   if (i < r.rules.size() && HasChart1Violation(r.rules[i]))
     lines << QString() << LangText("ViolationInfo") + colon << RuleResultText(r.rules[i]);
+  const QStringList how = ExplainAttributeSample(r, i);
+  if (!how.isEmpty()) lines << QString() << LangText("ExplainHow") + colon << how;
   AppendLeftOutLine(lines, r.leftOut);
   return lines.join(QStringLiteral("\r\n"));
 }

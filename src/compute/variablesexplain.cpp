@@ -2,10 +2,13 @@
 
 #include <QStringList>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
+#include "app/language.h"
 #include "compute/variablesresult.h"
+#include "stats/capabilitybounds.h"
 #include "stats/chartconstant.h"
 #include "stats/processsigma.h"
 
@@ -101,6 +104,109 @@ void AddLimits(Entries &out, const VariablesStatistics &s, const QString &key) {
   Add(out, k + "lcl2", l.chart2.lower, QStringLiteral("LCL = %1%2%3 = %4 \u00d7 %5").arg(l2, times, centre, N(fl), N(l.spreadCentre)));
 }
 
+
+// Point i of an EWMA (z, ucl, lcl) or CUSUM chart (c_plus, c_minus): the recursion with its numbers.
+Entries TimeWeightedPoint(const VariablesResult &c, int i) {
+  Entries out;
+  const std::size_t at = std::size_t(i);
+  if (!c.isTimeWeighted() || at >= c.mean.size() || !Ok(c.mean[at])) return out;
+  // The statistic of the point before (the start value for the first).
+  int before = i - 1;
+  while (before >= 0 && !Ok(c.mean[std::size_t(before)])) --before;
+  int t = 0;  // 1-based count of points so far
+  for (int j = 0; j <= i; ++j) t += Ok(c.mean[std::size_t(j)]);
+  const double x = c.mean[at];
+  const QString xName = c.subgroupSize > 1 ? QStringLiteral("x\u0305\u1d62") : QStringLiteral("x\u1d62");
+  if (c.is(AnalysisKind::EWMA) && at < c.ewma.z.size()) {
+    const EwmaSettings &e = c.ewmaSettings;
+    const double prev = before >= 0 ? c.ewma.z[std::size_t(before)] : c.twCentre;
+    Add(out, "z", c.ewma.z[at],
+        QStringLiteral("z\u1d62 = \u03bb%1 + (1 \u2212 \u03bb)z\u1d62\u208b\u2081 = %2 \u00d7 %3 + %4 \u00d7 %5")
+            .arg(xName, R(e.lambda), N(x), R(1 - e.lambda), N(prev)),
+        before >= 0 ? QString() : QStringLiteral("z\u2080 = \u03bc\u2080"));
+    const double widen = std::sqrt(1 - std::pow(1 - e.lambda, 2.0 * t));
+    QString fir, firNumbers;
+    if (e.fastStart) {
+      const double f = 0.5, a = (-2 / std::log(1 - f) - 1) / 19;
+      fir = QStringLiteral("\u00b7FIR");
+      firNumbers = QStringLiteral(" \u00d7 %1").arg(R(1 - std::pow(1 - f, 1 + a * (t - 1))));
+    }
+    const QString f = QStringLiteral("%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb))\u221a(1 \u2212 (1 \u2212 \u03bb)^2i)%3 = %4 %2 %5 \u00d7 %6%7");
+    const double steady = c.ewma.steadyUpper - c.twCentre;
+    Add(out, "ucl", c.ewma.upper[at], f.arg("UCL", "+", fir, N(c.twCentre), R(steady), R(widen), firNumbers),
+        QStringLiteral("i = %1").arg(t));
+    Add(out, "lcl", c.ewma.lower[at], f.arg("LCL", "\u2212", fir, N(c.twCentre), R(steady), R(widen), firNumbers),
+        QStringLiteral("i = %1").arg(t));
+  } else if (c.is(AnalysisKind::CUSUM) && at < c.cusum.upperSum.size()) {
+    const double start = c.cusumSettings.fastStart ? c.cusum.decision / 2 : 0;
+    const double up = before >= 0 ? c.cusum.upperSum[std::size_t(before)] : start;
+    const double down = before >= 0 ? c.cusum.lowerSum[std::size_t(before)] : start;
+    Add(out, "c_plus", c.cusum.upperSum[at],
+        QStringLiteral("C\u207a\u1d62 = max(0, %1 \u2212 (\u03bc\u2080 + K) + C\u207a\u1d62\u208b\u2081) = max(0, %2 \u2212 %3 + %4)")
+            .arg(xName, N(x), N(c.twCentre + c.cusum.reference), N(up)));
+    Add(out, "c_minus", c.cusum.lowerSum[at],
+        QStringLiteral("C\u207b\u1d62 = max(0, (\u03bc\u2080 \u2212 K) \u2212 %1 + C\u207b\u1d62\u208b\u2081) = max(0, %2 \u2212 %3 + %4)")
+            .arg(xName, N(c.twCentre - c.cusum.reference), N(x), N(down)));
+  }
+  return out;
+}
+
+// Chi-square bounds of Cp/Pp and Bissell's bounds of Cpk/Ppk at the result's level.
+void AddBounds(Entries &out, const VariablesResult &c) {
+  const long long count = (long long)c.stats.count;
+  const double level = c.confidenceLevel, alpha = 1 - level, df = double(count - 1);
+  const QString pct = QString::number(100 * level, 'g', 4) + QStringLiteral(" %");
+  const struct {
+    const char *key, *name;
+    double index;
+    IndexBounds b;
+    bool chi;
+  } sets[] = {{"cp_bounds", "Cp", c.stats.within.cp, c.withinBounds.cp, true},
+              {"cpk_bounds", "Cpk", c.stats.within.cpk, c.withinBounds.cpk, false},
+              {"pp_bounds", "Pp", c.stats.overall.cp, c.overallBounds.cp, true},
+              {"ppk_bounds", "Ppk", c.stats.overall.cpk, c.overallBounds.cpk, false}};
+  for (const auto &b : sets) {
+    const QString key = QString::fromLatin1(b.key), name = QString::fromLatin1(b.name);
+    const QString note = QStringLiteral("%1, N = %2").arg(pct).arg(count);
+    if (b.chi) {
+      const double lo = ChiSquareQuantile(alpha / 2, df), hi = ChiSquareQuantile(1 - alpha / 2, df);
+      const QString f = QStringLiteral("%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; N \u2212 1) / (N \u2212 1)) = %4 \u00d7 \u221a(%5 / %6)");
+      Add(out, key + ".lower", b.b.lower, f.arg(name, QStringLiteral("lower"), R(alpha / 2), N(b.index), R(lo), R(df)), note);
+      Add(out, key + ".upper", b.b.upper, f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(df)), note);
+    } else {
+      const double z = NormalQuantile(1 - alpha / 2);
+      const QString root = QStringLiteral("%1 \u00d7 \u221a(1 / (9 \u00d7 %2) + %3\u00b2 / (2 \u00d7 %4))").arg(R(z), R(double(count)), N(b.index), R(df));
+      const QString f = QStringLiteral("%1 %2 = %1 %3 z(%4)\u00b7\u221a(1 / 9N + %1\u00b2 / 2(N \u2212 1)) = %5 %3 %6");
+      Add(out, key + ".lower", b.b.lower, f.arg(name, QStringLiteral("lower"), QStringLiteral("\u2212"), R(1 - alpha / 2), N(b.index), root), note);
+      Add(out, key + ".upper", b.b.upper, f.arg(name, QStringLiteral("upper"), QStringLiteral("+"), R(1 - alpha / 2), N(b.index), root), note);
+    }
+  }
+}
+
+// The sigma of one point, the EWMA's steady limits or the CUSUM's K and H, and every point.
+void AddTimeWeighted(Entries &out, const VariablesResult &c) {
+  if (!c.isTimeWeighted() || !c.ok()) return;
+  const int n = c.subgroupSize;
+  const QString sigmaText = IsValidValue(c.twSigma) && n > 1
+                                ? QStringLiteral("\u03c3\u0305 = \u03c3 / \u221an = %1 / \u221a%2").arg(N(c.twSigma * std::sqrt(double(n)))).arg(n)
+                                : QStringLiteral("\u03c3\u0305 = \u03c3 of one value");
+  const QString prefix = c.is(AnalysisKind::EWMA) ? QStringLiteral("ewma.") : QStringLiteral("cusum.");
+  Add(out, prefix + "sigma", c.twSigma, sigmaText);
+  if (c.is(AnalysisKind::EWMA)) {
+    const EwmaSettings &e = c.ewmaSettings;
+    const QString f = QStringLiteral("%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb)) = %3 %2 %4 \u00d7 %5 \u00d7 \u221a(%6 / %7)");
+    Add(out, "ewma.ucl_steady", c.ewma.steadyUpper, f.arg("UCL", "+", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
+    Add(out, "ewma.lcl_steady", c.ewma.steadyLower, f.arg("LCL", "\u2212", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
+  } else {
+    Add(out, "cusum.K", c.cusum.reference, QStringLiteral("K = k\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.k), R(c.twSigma)));
+    Add(out, "cusum.H", c.cusum.decision, QStringLiteral("H = h\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.h), R(c.twSigma)));
+  }
+  for (int i = 0; i < c.subgroupCount(); ++i) {
+    const std::vector<std::pair<QString, QString>> point = TimeWeightedPoint(c, i);
+    for (const auto &e : point) out.emplace_back(prefix + e.first + QLatin1Char('.') + QString::number(i), e.second);
+  }
+}
+
 Entries Explain(const VariablesResult &c) {
   Entries out;
   const VariablesStatistics &s = c.stats;
@@ -174,8 +280,52 @@ Entries Explain(const VariablesResult &c) {
   }
   Add(out, "ppm_observed.below", s.observedPPM.below, QStringLiteral("PPM < LSL = count(x < LSL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
   Add(out, "ppm_observed.above", s.observedPPM.above, QStringLiteral("PPM > USL = count(x > USL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
+  AddBounds(out, c);
+  AddTimeWeighted(out, c);
   return out;
 }
+// "ewma.z.12", "cusum.c_plus.0": one point's figure.
+bool IsPointKey(const QString &key) {
+  if (!key.startsWith(QLatin1String("ewma.")) && !key.startsWith(QLatin1String("cusum."))) return false;
+  bool number = false;
+  key.section(QLatin1Char('.'), -1).toInt(&number);
+  return number;
+}
+
+// How subgroup i's maximum, minimum, mean, range and deviation were formed; empty texts where a
+// figure is missing or is the reading itself.
+QStringList SubgroupCells(const VariablesResult &r, int i) {
+  QStringList cells{QString(), QString(), QString(), QString(), QString()};
+  if (i < 0 || i >= r.subgroupCount() || r.isLeftOut(i)) return cells;
+  const std::vector<double> values = r.subgroupValues(i);
+  const std::size_t n = values.size();
+  if (n > 1) {
+    QStringList terms;
+    double sum = 0;
+    for (double v : values) {
+      terms << N(v);
+      sum += v;
+    }
+    const QString list = terms.join(QStringLiteral(", "));
+    cells[0] = Ok(r.max[i]) ? QStringLiteral("max(%1) = %2").arg(list, R(r.max[i])) : QString();
+    cells[1] = Ok(r.min[i]) ? QStringLiteral("min(%1) = %2").arg(list, R(r.min[i])) : QString();
+    cells[2] = Ok(r.mean[i]) ? QStringLiteral("%1 = Σx / n = (%2) / %3 = %4")
+                                   .arg(XBar, terms.join(QStringLiteral(" + ")), R(double(n)), R(r.mean[i]))
+                             : QString();
+    cells[3] = Ok(r.range[i]) ? QStringLiteral("R = max − min = %1 − %2 = %3").arg(N(r.max[i]), N(r.min[i]), R(r.range[i]))
+                              : QString();
+    double ss = 0;
+    for (double v : values) ss += (v - sum / double(n)) * (v - sum / double(n));
+    cells[4] = Ok(r.sd[i]) ? QStringLiteral("s = √(Σ(x − %1)² / (n − 1)) = √(%2 / %3) = %4")
+                                 .arg(XBar, R(ss), R(double(n - 1)), R(r.sd[i]))
+                           : QString();
+  } else if (i > 0 && !r.isLeftOut(i - 1) && Ok(r.range[i])) {
+    cells[3] = QStringLiteral("MR = |xᵢ − xᵢ₋₁| = |%1 − %2| = %3")
+                   .arg(N(r.mean[i]), N(r.mean[i - 1]), R(r.range[i]));
+  }
+  return cells;
+}
+
 }  // namespace
 
 QJsonObject VariablesExplainJson(const VariablesResult &r) {
@@ -193,6 +343,7 @@ QStringList ExplainLines(const VariablesResult &r) {
   for (const auto &e : Explain(r)) {
     const bool limit = e.first.startsWith("XR.") || e.first.startsWith("XS.") || e.first.startsWith("IMR.");
     if (limit && (own.isEmpty() || !e.first.startsWith(own))) continue;
+    if (IsPointKey(e.first)) continue;  // every point's recursion belongs to the result table
     out << e.second;
   }
   return out;
@@ -207,22 +358,10 @@ QString ExplainFigure(const VariablesResult &r, const QString &key) {
 QStringList ExplainSubgroup(const VariablesResult &r, int i) {
   QStringList out;
   if (i < 0 || i >= r.subgroupCount() || r.isLeftOut(i)) return out;
-  const std::vector<double> values = r.subgroupValues(i);
-  const std::size_t n = values.size();
-  QStringList terms;
-  double sum = 0;
-  for (double v : values) {
-    terms << N(v);
-    sum += v;
-  }
-  if (n > 1) {
-    out << QStringLiteral("%1 = \u03a3x / n = (%2) / %3 = %4").arg(XBar, terms.join(QStringLiteral(" + ")), R(double(n)), R(r.mean[i]));
-    out << QStringLiteral("R = max \u2212 min = %1 \u2212 %2 = %3").arg(N(r.max[i]), N(r.min[i]), R(r.range[i]));
-    out << QStringLiteral("s = \u221a(\u03a3(x \u2212 %1)\u00b2 / (n \u2212 1)) = %2").arg(XBar, R(r.sd[i]));
-  } else if (i > 0 && !r.isLeftOut(i - 1) && IsValidValue(r.range[i])) {
-    out << QStringLiteral("MR = |x\u1d62 \u2212 x\u1d62\u208b\u2081| = |%1 \u2212 %2| = %3")
-               .arg(N(r.mean[i]), N(r.mean[i - 1]), R(r.range[i]));
-  }
+  const QStringList cells = SubgroupCells(r, i);
+  for (int c : {2, 3, 4})
+    if (!cells[c].isEmpty()) out << cells[c];
+  for (const auto &e : TimeWeightedPoint(r, i)) out << e.second;
   // The limits the point is judged against.
   const QString key = r.key == "XS" || r.key == "S" ? QStringLiteral("XS")
                       : r.key == "IMR"              ? QStringLiteral("IMR")
@@ -236,6 +375,52 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
     if ((chart1 && !first) || (!chart1 && !second)) continue;
     const QString text = ExplainFigure(r, key + QLatin1Char('.') + QLatin1String(limit));
     if (!text.isEmpty()) out << text;
+  }
+  return out;
+}
+
+QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
+  const QVector<QStringList> table = VariablesResultTable(r);
+  QVector<QStringList> out;
+  if (table.isEmpty()) return out;
+  out.reserve(table.size());
+  std::map<QString, QString> figures;
+  for (auto &e : Explain(r)) figures.emplace(std::move(e.first), std::move(e.second));
+  auto figure = [&figures](const QString &key) {
+    const auto it = figures.find(key);
+    return it == figures.end() ? QString() : it->second;
+  };
+  const int width = int(table[0].size());
+  const int k = r.subgroupCount(), n = r.subgroupSize;
+  out << QStringList();
+  for (int row = 1; row < table.size(); ++row) {
+    QStringList cells;
+    for (int c = 0; c < width; ++c) cells << QString();
+    const int i = row - 1;
+    if (i < k) {
+      const QStringList sub = SubgroupCells(r, i);
+      for (int c = 0; c < 5 && 1 + n + c < width; ++c) cells[1 + n + c] = sub[c];
+      const int tw = 1 + n + 5;
+      const QString point = QString::number(i);
+      if (r.is(AnalysisKind::EWMA) && tw + 2 < width) {
+        cells[tw] = figure("ewma.z." + point);
+        cells[tw + 1] = figure("ewma.ucl." + point);
+        cells[tw + 2] = figure("ewma.lcl." + point);
+      } else if (r.is(AnalysisKind::CUSUM) && tw + 1 < width) {
+        cells[tw] = figure("cusum.c_plus." + point);
+        cells[tw + 1] = figure("cusum.c_minus." + point);
+      }
+    } else if (table[row].size() >= 4) {
+      // The bounds rows under the table: name, blank, lower, upper.
+      const QString &name = table[row][0];
+      const char *key = name == LangText("Cp") ? "cp_bounds" : name == LangText("Cpk") ? "cpk_bounds"
+                        : name == LangText("Pp") ? "pp_bounds" : name == LangText("Ppk") ? "ppk_bounds" : nullptr;
+      if (key && width >= 4) {
+        cells[2] = figure(QString::fromLatin1(key) + ".lower");
+        cells[3] = figure(QString::fromLatin1(key) + ".upper");
+      }
+    }
+    out << cells;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct VariablesResult;
 
@@ -17,3 +18,6 @@ QString ExplainFigure(const VariablesResult &r, const QString &key);
 // How subgroup i's mean, range and standard deviation were formed from its readings, and the
 // limits of the chart it is judged against; empty for a subgroup left out.
 QStringList ExplainSubgroup(const VariablesResult &r, int i);
+// How each cell of the result table (VariablesResultTable) was obtained: the same rows and
+// columns, an empty text where the cell is a reading, a label or a count.
+QVector<QStringList> VariablesTableExplain(const VariablesResult &r);

@@ -5,14 +5,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
+#include <memory>
 
 #include "analysis/tchartv.h"
 #include "analysisdialogfixture.h"
 #include "app/language.h"
 #include "charts/tchartpage.h"
 #include "ui/analysis/dispatch.h"
+#include "ui/charts/frmresulttable.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
 
@@ -176,4 +180,48 @@ TEST_F(ChartWindowTest, ExplainFiguresAndPointInformation) {
             QStringLiteral("x\u0305 = \u03a3x / n = (%1 + %2 + %3 + %4 + %5) / 5 = %6")
                 .arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(QString::number(r.mean[0], 'g', 7)));
   EXPECT_TRUE(lines.value(how + 2).startsWith(QStringLiteral("R = max \u2212 min = ")));
+}
+
+// The result table of the chart window: every worked-out figure is shaded and says how it was
+// obtained; the workings column lists them per row; the explanation of a mean sums the row's own
+// readings to the figure shown.
+TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  std::unique_ptr<TfrmResultTable> form(w->makeResultTable());
+  ASSERT_TRUE(form);
+  const VariablesResult &r = w->chartV()->result();
+  QTableWidget *t = form->asgResult;
+  ASSERT_EQ(t->rowCount(), r.subgroupCount());
+  const int n = r.subgroupSize;  // columns: Seq, n readings, max, min, mean, range, deviation
+  ASSERT_EQ(t->columnCount(), 1 + n + 5);
+  for (int row = 0; row < t->rowCount(); ++row) {
+    EXPECT_TRUE(t->item(row, 1)->toolTip().isEmpty());  // a reading is not worked out
+    const QString mean = t->item(row, 1 + n + 2)->toolTip();
+    // "x̄ = Σx / n = (a + b + ...) / n = m": the terms add up to n times the result.
+    const QString terms = mean.section(QStringLiteral("= ("), 1).section(QStringLiteral(") / "), 0, 0);
+    double sum = 0;
+    for (const QString &v : terms.split(QStringLiteral(" + "))) sum += v.toDouble();
+    const double shown = mean.section(QStringLiteral(" = "), -1).toDouble();
+    EXPECT_NEAR(sum / n, shown, 1e-6 * std::abs(shown)) << mean.toStdString();
+    EXPECT_NEAR(shown, r.mean[std::size_t(row)], 1e-6 * std::abs(shown));
+    const QString range = t->item(row, 1 + n + 3)->toolTip();
+    EXPECT_NEAR(range.section(" = ", -1).toDouble(), r.range[std::size_t(row)], 1e-9) << range.toStdString();
+    EXPECT_TRUE(t->item(row, 1 + n + 4)->toolTip().startsWith(QStringLiteral("s = ")));
+    EXPECT_NE(t->item(row, 1 + n + 2)->background(), t->item(row, 1)->background());
+  }
+  EXPECT_EQ(form->explainColumn(), -1);
+  form->chkExplainColumn->setChecked(true);
+  ASSERT_EQ(form->explainColumn(), 1 + n + 5);
+  ASSERT_EQ(t->columnCount(), 1 + n + 6);
+  EXPECT_EQ(t->horizontalHeaderItem(1 + n + 5)->text(), LangText("ExplainHow"));
+  const QStringList workings = t->item(0, 1 + n + 5)->text().split('\n');
+  EXPECT_EQ(workings.size(), 5);  // max, min, mean, range, deviation
+  EXPECT_TRUE(form->tableText().section('\n', 1, 1).endsWith(workings.join("; ")));
+  form->show();
+  form->resize(1200, 520);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain.png")));
+  form->chkExplainColumn->setChecked(false);
+  EXPECT_EQ(t->columnCount(), 1 + n + 5);
 }

@@ -19,7 +19,9 @@
 #include "app/messages.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
+#include "compute/attributeexplain.h"
 #include "compute/variablesexplain.h"
+#include "ui/charts/frmresulttable.h"
 #include "ui/analysis/dispatch.h"
 #include "ui/common/filedialogs.h"
 #include "ui/common/namedwidgets.h"
@@ -76,12 +78,14 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   mnuBackColor = NamedMenuItem(pmnChart, "mnuBackColor", QStringLiteral("背景颜色(&B)..."));
   mnuChangeTitle = NamedMenuItem(pmnChart, "mnuChangeTitle", QStringLiteral("更改标题(&T)..."));
   mnuExplain = NamedMenuItem(pmnChart, "mnuExplain", QStringLiteral("数值说明(&E)..."));
+  mnuResultTable = NamedMenuItem(pmnChart, "mnuResultTable", QStringLiteral("结果表(&R)..."));
   pmnChart->addSeparator();
   mnuSaveAs = NamedMenuItem(pmnChart, "mnuSaveAs", QStringLiteral("另存为图片(&S)..."));
   mnuCopy = NamedMenuItem(pmnChart, "mnuCopy", QStringLiteral("复制(&C)"));
   mnuPrint = NamedMenuItem(pmnChart, "mnuPrint", QStringLiteral("打印(&P)"));
   connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     mnuExplain->setVisible(chartV() && chartV()->result().ok());
+    mnuResultTable->setVisible((chartV() && chartV()->result().ok()) || (chartA() && chartA()->result().ok()));
     pmnChart->popup(Chart1->viewport()->mapToGlobal(pos));
   });
 
@@ -94,6 +98,7 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   connect(mnuBackColor, &QAction::triggered, this, &TfrmCharts::mnuBackColorClick);
   connect(mnuChangeTitle, &QAction::triggered, this, &TfrmCharts::mnuChangeTitleClick);
   connect(mnuExplain, &QAction::triggered, this, &TfrmCharts::mnuExplainClick);
+  connect(mnuResultTable, &QAction::triggered, this, &TfrmCharts::mnuResultTableClick);
   connect(mnuSaveAs, &QAction::triggered, this, &TfrmCharts::mnuSaveAsClick);
   connect(mnuCopy, &QAction::triggered, this, &TfrmCharts::mnuCopyClick);
   connect(mnuPrint, &QAction::triggered, this, &TfrmCharts::mnuPrintClick);
@@ -138,6 +143,7 @@ void TfrmCharts::applyTexts() {
   mnuBackColor->setText(TextOr("frmChartsBackColor", mnuBackColor->text()));
   mnuChangeTitle->setText(TextOr("frmChartsChangeTitle", mnuChangeTitle->text()));
   mnuExplain->setText(TextOr("frmChartsExplain", mnuExplain->text()));
+  mnuResultTable->setText(TextOr("frmChartsResultTable", mnuResultTable->text()));
   mnuSaveAs->setText(TextOr("frmChartsSaveAs", mnuSaveAs->text()));
   mnuCopy->setText(TextOr("frmChartsCopy", mnuCopy->text()));
   mnuPrint->setText(TextOr("frmChartsPrint", mnuPrint->text()));
@@ -231,6 +237,30 @@ void TfrmCharts::mnuExplainClick() {
   QStringList lines{LangText("ExplainFiguresTitle"), QString()};
   lines << ExplainLines(v->result());
   ShowInfo(lines.join('\n'));
+}
+
+TfrmResultTable *TfrmCharts::makeResultTable() {
+  QVector<QStringList> table, explain;
+  if (const TChartV *v = chartV(); v && v->result().ok()) {
+    table = v->GetResultTable();
+    explain = VariablesTableExplain(v->result());
+  } else if (const TChartA *a = chartA(); a && a->result().ok()) {
+    table = BuildResultTable(*a);
+    explain = AttributeTableExplain(a->result());
+  } else {
+    return nullptr;
+  }
+  auto *form = new TfrmResultTable(this);
+  form->setChartTitle(m_page->title());
+  form->setTable(table, explain);
+  return form;
+}
+
+void TfrmCharts::mnuResultTableClick() {
+  TfrmResultTable *form = makeResultTable();
+  if (!form) return;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
 }
 
 void TfrmCharts::mnuBackColorClick() {

@@ -24,6 +24,7 @@ class QPushButton;
 class QWidget;
 class TChartPage;
 class TChartView;
+class TfrmResultTable;
 
 // The window every analysis is drawn in: the chart filling the window, a bottom panel with the
 // navigation buttons (navigation windows only), the report and close buttons, and the chart's
@@ -82,6 +83,10 @@ class TfrmCharts : public TBaseForm {
   QMenu *pmnChart;
   QAction *mnuBackColor, *mnuChangeTitle, *mnuSaveAs, *mnuCopy, *mnuPrint;
   QAction *mnuExplain;  // how every figure of a variables chart was obtained
+  QAction *mnuResultTable;  // the per-subgroup table, each figure able to say how it was obtained
+  // A new result-table form of the drawn chart (the caller owns it); null when the chart has no
+  // per-subgroup table.
+  TfrmResultTable *makeResultTable();
 
  public slots:
   void btnFirstClick();
@@ -92,6 +97,7 @@ class TfrmCharts : public TBaseForm {
   void mnuBackColorClick();
   void mnuChangeTitleClick();
   void mnuExplainClick();
+  void mnuResultTableClick();
   void mnuSaveAsClick();
   void mnuCopyClick();
   void mnuPrintClick();
