@@ -18,6 +18,7 @@
 #include "reports/reporthelpers.h"
 #include "reports/reportpaint.h"
 #include "reports/reportxlsx.h"
+#include "compute/studyexplain.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
 #include "cli/msainput.h"
@@ -340,6 +341,7 @@ bool LoadLinearityInput(QStringList &args, TMSA_LB &lb) {
 }
 
 int CmdGRR(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   TMSA msa;
   if (!LoadGRRInput(args, msa)) return 1;
   const GRRStudyResult &study = msa.study();
@@ -347,14 +349,22 @@ int CmdGRR(QStringList args) {
     PrintError(GRRAnovaFailureText(study));
     return 1;
   }
-  PrintJson(GRRResultJson(study));
+  QJsonObject json = GRRResultJson(study);
+  if (explain)
+    json.insert("explain", study.anovaShown()
+                               ? GRRAnovaExplainJson(study.anova, study.testers, study.samples, study.trials)
+                               : GRRExplainJson(study.range, study.coefficient, study.testers, study.samples, study.trials));
+  PrintJson(json);
   return 0;
 }
 
 int CmdLinearity(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
-  PrintJson(lb.resultJson());
+  QJsonObject json = lb.resultJson();
+  if (explain) json.insert("explain", LinearityExplainJson(lb.result(), lb.References, lb.ProcessVariation));
+  PrintJson(json);
   return 0;
 }
 
@@ -370,7 +380,7 @@ bool IsStudyKind(const QString &kind) { return StudyKind(kind) != nullptr; }
 
 namespace {
 bool LoadType1Input(QStringList &args, Type1StudyResult &study);
-bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study);
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, AgreementRequest *requestOut = nullptr);
 
 // Draws the type-1 run chart from the options on the page; false after saying why.
 bool Type1Chart(QStringList &args, TChartPage &page, const QString &title, Type1StudyResult &study) {
@@ -574,9 +584,12 @@ bool LoadType1Input(QStringList &args, Type1StudyResult &study) {
 }  // namespace
 
 int CmdType1(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   Type1StudyResult study;
   if (!LoadType1Input(args, study)) return 1;
-  PrintJson(Type1ResultJson(study));
+  QJsonObject json = Type1ResultJson(study);
+  if (explain) json.insert("explain", Type1ExplainJson(study.result, study.settings));
+  PrintJson(json);
   return 0;
 }
 
@@ -672,7 +685,7 @@ bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementDa
 }  // namespace
 
 namespace {
-bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study) {
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, AgreementRequest *requestOut) {
   QString declared;
   if (!TakeOption(args, "--categories", declared)) {
     PrintError("--categories is missing its value");
@@ -701,13 +714,20 @@ bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study) {
     PrintError("the ratings do not form a complete study");
     return false;
   }
+  if (requestOut) *requestOut = std::move(request);
   return true;
 }
 }  // namespace
 
 int CmdAgreement(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   AgreementStudyResult study;
-  if (!LoadAgreementInput(args, study)) return 1;
-  PrintJson(AgreementResultJson(study));
+  AgreementRequest request;
+  if (!LoadAgreementInput(args, study, &request)) return 1;
+  QJsonObject json = AgreementResultJson(study);
+  if (explain)
+    json.insert("explain",
+                AgreementExplainJson(study.result, request.ratings, request.standard, int(study.categories.size())));
+  PrintJson(json);
   return 0;
 }

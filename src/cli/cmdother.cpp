@@ -15,6 +15,7 @@
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
+#include "compute/otherexplain.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
 #include "workbook/columnreaders.h"
@@ -286,17 +287,25 @@ bool IsOtherKind(const QString &kind) {
 }
 
 int CmdStatsOther(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   Request req;
   CliInput in;
   QString error;
   if (!ParseRequest(args, req, in, false, error)) {
     PrintError(error);
-    PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(Usage));
+    PrintError(QStringLiteral("usage: varomet-cli stats %1 [--explain]").arg(Usage));
     return 1;
   }
   const Outcome o = Run(req, in, nullptr, QString());
   if (PrintFailure(o)) return 1;
-  PrintJson(o.json);
+  QJsonObject json = o.json;
+  if (explain) {
+    if (const auto *p = qobject_cast<const TPareto *>(o.analysis.get()))
+      json.insert("explain", ParetoExplainJson(p->result(), p->ThresholdPercent));
+    else if (const auto *c = qobject_cast<const TCorrelation *>(o.analysis.get()))
+      json.insert("explain", CorrelationExplainJson(c->result()));
+  }
+  PrintJson(json);
   return 0;
 }
 

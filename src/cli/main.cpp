@@ -19,21 +19,21 @@ const CliCommand Commands[] = {
      "convert between a project file (.vnx), comma-separated text (.csv) and Excel workbooks "
      "(read .xlsx .xlsm .xls .ods .xml, write .xlsx)", CmdConvert},
     {"sample", "OUT.vnx", "write the sample workbook", CmdSample},
-    {"stats", "--kind KIND (the input flags of the kind, listed below)",
+    {"stats", "--kind KIND (the input flags of the kind, listed below) [--explain]",
      "statistics, limits and rule results of a chart of any kind as JSON", CmdStats},
     {"chart",
      "--kind KIND (the input flags of the kind) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H "
      "--title T]",
      "draw a chart of any kind into a picture file", CmdChart},
-    {"grr", "[--method range|anova] [--tolerance T] [--coefficient K] (--csv FILE | --project FILE.vnx --sheet S)",
+    {"grr", "[--method range|anova] [--tolerance T] [--coefficient K] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
      "gauge R&R study (average and range, or ANOVA with %tolerance) as JSON; CSV long tester,sample,trial,value or wide "
      "tester,trial,SAMPLE...", CmdGRR},
-    {"linearity", "[--alpha A --process-variation PV] (--csv FILE | --project FILE.vnx --sheet S)",
+    {"linearity", "[--alpha A --process-variation PV] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
      "gage linearity and bias study as JSON; CSV long reference,trial,value or wide reference,TRIAL...",
      CmdLinearity},
-    {"type1", "--reference R --tolerance T [--percent K --spread L --column C] (--csv FILE | --project FILE.vnx --sheet S)",
+    {"type1", "--reference R --tolerance T [--percent K --spread L --column C] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
      "type-1 gauge study of one reference part measured repeatedly (Cg, Cgk, bias and its t test) as JSON", CmdType1},
-    {"agreement", "[--categories A,B,...] (--csv FILE | --project FILE.vnx --sheet S)",
+    {"agreement", "[--categories A,B,...] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
      "attribute agreement of appraisers' ratings, with 95 % intervals and kappas, as JSON; CSV long "
      "appraiser,part,trial,rating[,standard]", CmdAgreement},
     {"arl", "--rules \"R1-1-3,R5-3-2-2,...\" [--n 5] [--shift 0,0.5,1,1.5,2] [--points 1000000] [--seed S]",

@@ -175,10 +175,12 @@ void AddBounds(Entries &out, const VariablesResult &c) {
       Add(out, key + ".upper", b.b.upper, f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(df)), note);
     } else {
       const double z = NormalQuantile(1 - alpha / 2);
-      const QString root = QStringLiteral("%1 \u00d7 \u221a(1 / (9 \u00d7 %2) + %3\u00b2 / (2 \u00d7 %4))").arg(R(z), R(double(count)), N(b.index), R(df));
-      const QString f = QStringLiteral("%1 %2 = %1 %3 z(%4)\u00b7\u221a(1 / 9N + %1\u00b2 / 2(N \u2212 1)) = %5 %3 %6");
-      Add(out, key + ".lower", b.b.lower, f.arg(name, QStringLiteral("lower"), QStringLiteral("\u2212"), R(1 - alpha / 2), N(b.index), root), note);
-      Add(out, key + ".upper", b.b.upper, f.arg(name, QStringLiteral("upper"), QStringLiteral("+"), R(1 - alpha / 2), N(b.index), root), note);
+      // "²" right after a placeholder would be read as a digit of it: "^2" until the numbers are in.
+      const QString root = QStringLiteral("%1 \u00d7 \u221a(1 / (9 \u00d7 %2) + %3^2 / (2 \u00d7 %4))").arg(R(z), R(double(count)), N(b.index), R(df));
+      const QString f = QStringLiteral("%1 %2 = %1 %3 z(%4)\u00b7\u221a(1 / 9N + %1^2 / 2(N \u2212 1)) = %5 %3 %6");
+      auto squared = [](QString t) { return t.replace(QStringLiteral("^2"), QStringLiteral("\u00b2")); };
+      Add(out, key + ".lower", b.b.lower, squared(f.arg(name, QStringLiteral("lower"), QStringLiteral("\u2212"), R(1 - alpha / 2), N(b.index), root)), note);
+      Add(out, key + ".upper", b.b.upper, squared(f.arg(name, QStringLiteral("upper"), QStringLiteral("+"), R(1 - alpha / 2), N(b.index), root)), note);
     }
   }
 }
