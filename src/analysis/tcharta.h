@@ -56,7 +56,7 @@ class TChartA : public Analysis {
   // Results of the last Draw.
   const AttributeResult &result() const { return m_r; }
   AnalysisFailure failure() const { return m_r.failure; }
-  QString failureText() const override { return FailureText(m_r.failure); }
+  QString failureText() const override { return m_r.failureText(); }
   QString key() const { return m_r.key; }
   bool perPointLimits() const { return m_r.perPointLimits(); }
   int k() const { return m_r.k(); }

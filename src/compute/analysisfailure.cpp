@@ -33,6 +33,16 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("LockLimitsOutOfOrder");
     case F::LockCentreOutside:
       return LangText("LockCentreOutside");
+    case F::StageColumn:
+      return LangText("StageColumnInvalid");
+    case F::StageTooFewSubgroups:
+      return LangText("StageNeedsTwoSubgroups");
+    case F::StageWithLocked:
+      return LangText("StageWithLocked");
+    case F::StageKindNotStaged:
+      return LangText("StageKindNotStaged");
+    case F::StageWithUnequal:
+      return LangText("StageWithUnequal");
     case F::EwmaLambdaRange:
       return LangText("EwmaLambdaRange");
     case F::EwmaWidthRange:
@@ -78,6 +88,10 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("LBBadAlpha");
   }
   return QString();
+}
+
+QString FailureText(AnalysisFailure failure, const QString &detail) {
+  return detail.isEmpty() ? FailureText(failure) : detail;
 }
 
 AnalysisFailure FailureOf(LinearityResult::Failure failure) {

@@ -23,6 +23,12 @@ enum class AnalysisFailure {
   LockSigmaNotPositive,  // typed sigma of zero or below, or no mean
   LockLimitsOutOfOrder,  // typed LCL >= UCL, or a centre line outside them
   LockCentreOutside,     // attribute charts: a typed centre line of 0 or below (1 or above for p)
+  // Stages of the control charts (the result's failureDetail names the row or stage).
+  StageColumn,          // stage column of another length, a blank first row, a subgroup split
+  StageTooFewSubgroups, // a stage with fewer than two complete subgroups (samples)
+  StageWithLocked,      // stages and locked limits asked for together
+  StageKindNotStaged,   // a chart without limits per stage (EWMA, CUSUM, run chart)
+  StageWithUnequal,     // stages with subgroups of differing sizes
   // EWMA and CUSUM settings.
   EwmaLambdaRange,  // lambda outside (0, 1]
   EwmaWidthRange,   // L not above 0
@@ -55,5 +61,7 @@ enum class AnalysisFailure {
 
 // The user's text of a failure in the language in use; empty for None.
 QString FailureText(AnalysisFailure failure);
+// The same with the result's detail (a stage problem's own text) in place of the general one.
+QString FailureText(AnalysisFailure failure, const QString &detail);
 // The linearity study's own reasons in this list.
 AnalysisFailure FailureOf(LinearityResult::Failure failure);

@@ -37,6 +37,9 @@ struct AnalysisRequest {
   EwmaSettings ewma;              // EWMA chart: lambda, L, fast start
   CusumSettings cusum;            // CUSUM chart: k, h, fast start
   double processSigma = MissingValue;  // EWMA/CUSUM: known sigma of single values; missing: sigma within
+  // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
+  // same label form a stage with its own limits; a blank cell continues the stage above.
+  std::vector<QString> stages;
 
   // The key Draw takes: the run chart follows the subgroup size.
   QString drawKey() const;

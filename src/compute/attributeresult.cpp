@@ -136,6 +136,50 @@ void CheckRules(AttributeResult &r, const QString &ruleText) {
         CheckAttributeRulesVariable(r.key, ruleText, p.prefix(j + 1), r.cl, l.prefix(j + 1), u.prefix(j + 1));
 }
 
+// Limits and rules of every stage from its own samples; false with the failure when the stage
+// column does not fit or a stage is too small for limits of its own.
+bool ComputeStages(const AnalysisRequest &q, const std::vector<std::size_t> &keptRows, int dataRows,
+                   AttributeResult &r) {
+  if (q.locked.active()) {
+    r.failure = AnalysisFailure::StageWithLocked;
+    return false;
+  }
+  r.stageCut = CutStagesOfRows(q.stages, dataRows, keptRows);
+  if (!r.stageCut.ok()) {
+    r.failure = AnalysisFailure::StageColumn;
+    r.failureDetail = StageProblemText(r.stageCut);
+    return false;
+  }
+  const bool perPoint = r.perPointLimits();
+  for (const StageSpan &span : r.stageCut.spans) {
+    const std::size_t first = std::size_t(span.first), end = std::size_t(span.last) + 1;
+    AttributeResult part;
+    part.key = r.key;
+    part.facts = r.facts;
+    part.sampleSize = r.sampleSize;
+    part.counts.assign(r.counts.begin() + first, r.counts.begin() + end);
+    if (perPoint) part.quantities.assign(r.quantities.begin() + first, r.quantities.begin() + end);
+    if (end - first < 2) {
+      r.failure = AnalysisFailure::StageTooFewSubgroups;
+      r.failureDetail = StageTooSmallText(span);
+      return false;
+    }
+    part.failure = CheckInputs(part);
+    if (!part.ok()) {
+      r.failure = part.failure;
+      r.failureDetail = QStringLiteral("%1 (%2)").arg(FailureText(part.failure), span.name);
+      return false;
+    }
+    ComputeLimits(part);
+    CheckRules(part, q.rules);
+    std::copy(part.ucl.begin(), part.ucl.end(), r.ucl.begin() + first);
+    std::copy(part.lcl.begin(), part.lcl.end(), r.lcl.begin() + first);
+    for (std::size_t i = first; i < end; ++i) r.rules[int(i)] = part.rules[int(i - first)];
+    r.stageCl.push_back(part.cl);
+  }
+  return true;
+}
+
 QJsonValue Number(double v) { return JsonNumberOrNull(v); }
 
 QJsonArray Numbers(const std::vector<double> &v) {
@@ -150,6 +194,16 @@ int AttributeResult::quantityOf(int i) const {
   return sampleSize;
 }
 
+int AttributeResult::stageAt(int i) const {
+  if (!staged() || i < 0 || std::size_t(i) >= stageCut.stageOf.size()) return -1;
+  return stageCut.stageOf[std::size_t(i)];
+}
+
+double AttributeResult::clAt(int i) const {
+  const int s = stageAt(i);
+  return s < 0 ? cl : stageCl[std::size_t(s)];
+}
+
 AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &key) {
   AttributeResult r;
   r.key = key;
@@ -162,6 +216,16 @@ AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &
   }
   // Rows read by position: a count without its quantity (or a blank count) is left out.
   r.counts = request.counts;
+  // The rows kept and the count column's length, for the stage of every sample.
+  std::vector<std::size_t> keptRows;
+  int dataRows = int(request.counts.size());
+  if (!request.stages.empty()) {
+    while (dataRows > 0 && request.counts[std::size_t(dataRows) - 1] == MissingInt) --dataRows;
+    const bool pairs = r.perPointLimits();
+    const std::size_t rows = pairs ? std::min(request.counts.size(), request.quantities.size()) : request.counts.size();
+    for (std::size_t i = 0; i < rows; ++i)
+      if (request.counts[i] != MissingInt && (!pairs || request.quantities[i] != MissingInt)) keptRows.push_back(i);
+  }
   if (r.perPointLimits()) {
     r.quantities = request.quantities;
     r.leftOut = KeepCompletePairs(r.counts, r.quantities);
@@ -171,10 +235,16 @@ AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &
   r.failure = CheckInputs(r);
   if (!r.ok()) return r;
   ComputeLimits(r);
-  r.failure = ApplyAttributeLock(request.locked, r);
-  if (!r.ok()) return r;
+  if (request.stages.empty()) {
+    r.failure = ApplyAttributeLock(request.locked, r);
+    if (!r.ok()) return r;
+    CheckRules(r, request.rules);
+  } else {
+    // Staged charts check their rules stage by stage.
+    CheckRules(r, QString());
+    if (!ComputeStages(request, keptRows, dataRows, r)) return r;
+  }
   ChooseFormats(r);
-  CheckRules(r, request.rules);
   return r;
 }
 
@@ -196,6 +266,7 @@ QVector<QStringList> AttributeResultTable(const AttributeResult &r) {
   table.reserve(k + 1);
   table << QStringList{LangText("Seq"), AttributeCountCaption(r), LangText("InspectionQty"),
                        AttributeRateCaption(r), LangText("UCL"), LangText("CL"), LangText("LCL")};
+  if (r.staged()) table.back() << LangText("StageName");
   const bool perPoint = r.perPointLimits();
   for (int i = 0; i < k; ++i) {
     table << QStringList{QString::number(i + 1),
@@ -203,8 +274,9 @@ QVector<QStringList> AttributeResultTable(const AttributeResult &r) {
                          IntOrNA(r.quantityOf(i)),
                          FormatValue(perPoint ? Rate : QStringLiteral("0"), r.points[i]),
                          FormatValue(Rate, r.ucl[i]),
-                         FormatValue(Rate, r.cl),
+                         FormatValue(Rate, r.clAt(i)),
                          FormatValue(Rate, r.lcl[i])};
+    if (r.staged()) table.back() << r.stageCut.spans[std::size_t(r.stageAt(i))].name;
   }
   AppendLeftOutRow(table, r.leftOut);
   return table;
@@ -215,6 +287,7 @@ QString AttributePointInfo(const AttributeResult &r, int i) {
   const QString colon = LangText("Colon");
   QStringList lines;
   lines << QStringLiteral("%1 %2").arg(LangText("DataSeq")).arg(i + 1) << QString();
+  if (r.staged()) lines << LangText("StageName") + colon + r.stageCut.spans[std::size_t(r.stageAt(i))].name << QString();
   if (r.perPointLimits()) {
     const bool p = r.is(AnalysisKind::P);
     lines << LangText(p ? "RejectRate" : "DefectRate") + colon + FormatValue(r.limitFormat, r.points[i])
@@ -244,9 +317,31 @@ QString AttributeReadout(const AttributeResult &r, int i) {
 }
 
 QJsonObject AttributeResultJson(const AttributeResult &r) {
-  if (!r.ok()) return {{"error", FailureText(r.failure)}};
+  if (!r.ok()) return {{"error", r.failureText()}};
   QJsonArray rules;
   for (const QString &t : r.rules) rules.append(t);
+  if (r.staged()) {
+    QJsonArray cls, stages;
+    for (int i = 0; i < r.k(); ++i) cls.append(Number(r.clAt(i)));
+    const bool perPoint = r.perPointLimits();
+    for (std::size_t s = 0; s < r.stageCut.spans.size(); ++s) {
+      const StageSpan &span = r.stageCut.spans[s];
+      QJsonObject stage = StageSpanJson(span);
+      stage.insert("cl", Number(r.stageCl[s]));
+      // P and U: limits per sample of the stage; NP and C: one pair.
+      const auto first = r.ucl.begin() + span.first, end = r.ucl.begin() + span.last + 1;
+      const auto lfirst = r.lcl.begin() + span.first, lend = r.lcl.begin() + span.last + 1;
+      stage.insert("ucl", perPoint ? QJsonValue(Numbers(std::vector<double>(first, end))) : Number(r.ucl[std::size_t(span.first)]));
+      stage.insert("lcl", perPoint ? QJsonValue(Numbers(std::vector<double>(lfirst, lend))) : Number(r.lcl[std::size_t(span.first)]));
+      stages.append(stage);
+    }
+    return {{"key", r.key},     {"k", r.k()},
+            {"points", Numbers(r.points)}, {"cl", cls},
+            {"ucl", Numbers(r.ucl)}, {"lcl", Numbers(r.lcl)},
+            {"rules", rules},        {"left_out", r.leftOut},
+            {"limits_locked", QJsonValue(QJsonValue::Null)},
+            {"stage", StageIndexJson(r.stageCut)}, {"stages", stages}};
+  }
   const bool perPoint = r.perPointLimits();
   return {{"key", r.key},
           {"k", r.k()},

@@ -9,6 +9,7 @@
 #include "compute/analysisfailure.h"
 #include "compute/analysiskind.h"
 #include "compute/analysisrequest.h"
+#include "compute/stages.h"
 
 // What an attribute control chart (P, NP, U, C) computes from a request: the centre line, the
 // limits and the rule results of every sample. Rows missing a count or its quantity are left
@@ -29,6 +30,11 @@ struct AttributeResult {
   QString limitFormat = QStringLiteral("0.0");
   QStringList rules;
   LockedLimits locked;  // the locked limits applied (None: computed from every sample)
+  // Stages (a stage column): each stage's own centre line and limits from its own samples, and
+  // rules that restart with it; `cl` then is the centre of all samples together.
+  StageCut stageCut;
+  std::vector<double> stageCl;  // per stage
+  QString failureDetail;        // a stage problem's own text, naming row or stage
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
@@ -38,6 +44,10 @@ struct AttributeResult {
   int quantityOf(int i) const;  // inspection quantity (P, U) or the sample size
   double constantUcl() const { return ucl.empty() ? MissingValue : ucl.back(); }  // NP, C
   double constantLcl() const { return lcl.empty() ? MissingValue : lcl.back(); }
+  bool staged() const { return !stageCl.empty(); }
+  int stageAt(int i) const;      // -1 without stages
+  double clAt(int i) const;      // the centre line sample i is judged by
+  QString failureText() const { return FailureText(failure, failureDetail); }
 };
 
 AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &key);
@@ -57,4 +67,6 @@ QString AttributeReadout(const AttributeResult &r, int i);
 QString AttributeLimitsNote(const AttributeResult &r);
 // key, k, points, cl, ucl, lcl (arrays for P and U), rules, left_out, limits_locked (null when
 // computed); {"error": text} after a failure.
+// Staged: cl, ucl and lcl are arrays per sample for every kind, "stage" gives each sample's stage
+// (0-based) and "stages" each stage's name, first and last sample (1-based), cl, ucl and lcl.
 QJsonObject AttributeResultJson(const AttributeResult &r);

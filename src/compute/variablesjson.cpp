@@ -83,6 +83,24 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
   o.insert("cpk_bounds", Bounds(c.withinBounds.cpk));
   o.insert("pp_bounds", Bounds(c.overallBounds.cp));
   o.insert("ppk_bounds", Bounds(c.overallBounds.cpk));
+  if (c.staged()) {
+    // Each stage's own limits of the chart pair the key draws, and its own sigma within.
+    QJsonArray stages;
+    for (std::size_t i = 0; i < c.stageStats.size(); ++i) {
+      const VariablesStatistics &st = c.stageStats[i];
+      QJsonObject stage = StageSpanJson(c.stageCut.spans[i]);
+      for (auto [name, value] : std::initializer_list<std::pair<const char *, QJsonValue>>{
+               {"k", qint64(st.subgroups)},
+               {"xbarbar", Number(st.grandMean)},
+               {"rbar", Number(st.rBar)},
+               {"sbar", Number(st.sBar)},
+               {"sigma_within", Number(st.sigmaWithin)},
+               {"limits", Limits(st.limitsFor(c.key))}})
+        stage.insert(QString::fromLatin1(name), value);
+      stages.append(stage);
+    }
+    o.insert("stages", stages);
+  }
   if (c.is(AnalysisKind::EWMA))
     o.insert("ewma", QJsonObject{{"lambda", c.ewmaSettings.lambda},
                                  {"L", c.ewmaSettings.width},
@@ -200,6 +218,7 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
       else
         s.value(i < rules.size() ? rules[i] : QString());
       s.key("sd").value(c.sd[size_t(i)]);
+      if (c.staged()) s.key("stage").value(c.stageAt(i));
       const size_t j = size_t(i);
       if (c.unequal()) {
         s.key("n").value(c.sizes[j]);

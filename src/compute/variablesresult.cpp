@@ -198,6 +198,57 @@ bool ApplyLockedLimits(const AnalysisRequest &q, VariablesResult &r) {
   return false;
 }
 
+// Cuts the subgroups into stages and forms each stage's statistics; false with the failure when
+// the stage column does not fit the data or a stage is too small for limits of its own.
+bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
+  if (q.locked.active()) {
+    r.failure = AnalysisFailure::StageWithLocked;
+    return false;
+  }
+  if (r.isTimeWeighted()) {
+    r.failure = AnalysisFailure::StageKindNotStaged;
+    return false;
+  }
+  if (r.unequal()) {
+    r.failure = AnalysisFailure::StageWithUnequal;
+    return false;
+  }
+  const int n = q.subgroupSize;
+  int dataRows = int(q.values.size());
+  while (dataRows > 0 && q.values[std::size_t(dataRows) - 1] == MissingValue) --dataRows;
+  r.stageCut = CutStages(q.stages, dataRows, r.complete.formed, n);
+  if (!r.stageCut.ok()) {
+    r.failure = AnalysisFailure::StageColumn;
+    r.failureDetail = StageProblemText(r.stageCut);
+    return false;
+  }
+  const std::size_t kept = r.complete.kept();
+  const std::size_t un = std::size_t(n);
+  std::size_t j = 0;
+  for (const StageSpan &span : r.stageCut.spans) {
+    const std::size_t first = j;
+    while (j < kept && r.complete.positions[j] <= std::size_t(span.last)) ++j;
+    const std::size_t count = j - first;
+    if (count < 2) {
+      r.failure = AnalysisFailure::StageTooFewSubgroups;
+      r.failureDetail = StageTooSmallText(span);
+      return false;
+    }
+    VariablesStatistics st = ComputeVariablesStatistics(SeriesView(r.complete.values.data() + first * un, count * un),
+                                                        n, q.lsl, q.usl, q.sigmaMethod);
+    if (!st.ok) {
+      r.failure = AnalysisFailure::AllValuesEqual;
+      r.failureDetail = LangText("StageAllValuesEqual").arg(span.name);
+      return false;
+    }
+    // Moving ranges restart with the stage: its first individual has none.
+    for (std::size_t t = 0; t < count; ++t) r.range[r.complete.positions[first + t]] = st.ranges[t];
+    r.stageFirstKept.push_back(first);
+    r.stageStats.push_back(std::move(st));
+  }
+  return true;
+}
+
 void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   const std::size_t kept = r.complete.kept();
   r.rules = QStringList();
@@ -314,9 +365,16 @@ QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::
     return CheckVariablesRules(r.key, rules, group, standard, standard, r.lsl, r.usl, z2, z2, z1);
   }
   const std::size_t n = std::size_t(r.subgroupSize);
-  const ControlLimitSet &set = r.stats.limitsFor(r.key);
-  const SeriesView means(r.stats.means), ranges(r.stats.ranges), sds(r.stats.stdDevs);
   const SeriesView group(r.complete.values.data() + j * n, n);
+  // With stages a point is judged on its own stage's points only: no run crosses a stage boundary.
+  const VariablesStatistics *st = &r.stats;
+  if (r.staged()) {
+    const int s = r.stageAt(int(r.complete.positions[j]));
+    st = &r.stageStats[std::size_t(s)];
+    j -= r.stageFirstKept[std::size_t(s)];
+  }
+  const ControlLimitSet &set = st->limitsFor(r.key);
+  const SeriesView means(st->means), ranges(st->ranges), sds(st->stdDevs);
   if (r.is(AnalysisKind::R) || r.is(AnalysisKind::S))
     return CheckVariablesRules(r.key, rules, group, ChartLimits(), set.chart2, r.lsl, r.usl, SeriesView(),
                                SeriesView(), (r.is(AnalysisKind::S) ? sds : ranges).prefix(j + 1));
@@ -334,6 +392,16 @@ const std::vector<double> &VariablesResult::chart1Values() const {
   if (is(AnalysisKind::R)) return range;
   if (is(AnalysisKind::S)) return sd;
   return mean;
+}
+
+int VariablesResult::stageAt(int i) const {
+  if (!staged() || i < 0 || std::size_t(i) >= stageCut.stageOf.size()) return -1;
+  return stageCut.stageOf[std::size_t(i)];
+}
+
+const ControlLimitSet &VariablesResult::limitsAt(int i) const {
+  const int s = stageAt(i);
+  return s < 0 ? stats.limitsFor(key) : stageStats[std::size_t(s)].limitsFor(key);
 }
 
 const std::vector<double> &VariablesResult::chart2Values() const { return is(AnalysisKind::XS) ? sd : range; }
@@ -375,6 +443,8 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
     r.withinBounds = BoundsOfSet(r.stats.within, (long long)r.stats.count, request.confidenceLevel);
     r.overallBounds = BoundsOfSet(r.stats.overall, (long long)r.stats.count, request.confidenceLevel);
   }
+  // Stages split the control charts; the histogram and the run chart show the whole series.
+  if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) && !ComputeStages(request, r)) return r;
   if (r.is(AnalysisKind::CpkChart))
     ComputeHistogram(request, levels, r);
   else if (r.isTimeWeighted())
@@ -416,6 +486,9 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
   const bool ewma = r.is(AnalysisKind::EWMA) && r.ok(), cusum = r.is(AnalysisKind::CUSUM) && r.ok();
   if (ewma) header << QStringLiteral("EWMA") << QStringLiteral("UCL") << QStringLiteral("LCL");
   if (cusum) header << QStringLiteral("C+") << QStringLiteral("C-") << QStringLiteral("N+") << QStringLiteral("N-");
+  // Staged charts: each row names its stage and the limits it was judged by.
+  const bool staged = r.staged() && r.ok();
+  if (staged) header << LangText("StageName") << QStringLiteral("UCL") << QStringLiteral("CL") << QStringLiteral("LCL");
   table.reserve(k + 1);
   table << header;
   const QString &f = r.valueFormat;
@@ -440,6 +513,12 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
     if (cusum)
       row << FormatValue(lf, r.cusum.upperSum[i]) << FormatValue(lf, r.cusum.lowerSum[i])
           << run(r.cusum.upperSum, r.cusum.upperRun, i) << run(r.cusum.lowerSum, r.cusum.lowerRun, i);
+    if (staged) {
+      const ControlLimitSet &set = r.limitsAt(i);
+      const ChartLimits &l = r.is(AnalysisKind::R) || r.is(AnalysisKind::S) ? set.chart2 : set.chart1;
+      row << r.stageCut.spans[std::size_t(r.stageAt(i))].name << FormatValue(lf, l.upper) << FormatValue(lf, l.centre)
+          << FormatValue(lf, l.lower);
+    }
     table << row;
   }
   const bool anyBound = IsValidValue(r.withinBounds.cp.lower) || IsValidValue(r.withinBounds.cpk.lower) ||
@@ -472,8 +551,9 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   const QString colon = LangText("Colon");
   const QString &f = r.valueFormat;
   QStringList lines;
-  lines << LangText("DataSeq") + colon + " " + QString::number(i + 1) << QString()
-        << LangText("Sample") + colon << QString();
+  lines << LangText("DataSeq") + colon + " " + QString::number(i + 1) << QString();
+  if (r.staged()) lines << LangText("StageName") + colon + " " + r.stageCut.spans[std::size_t(r.stageAt(i))].name << QString();
+  lines << LangText("Sample") + colon << QString();
   for (double v : r.subgroupValues(i)) lines << FormatValue(f, v);
   lines << QString() << LangText("MeanValue") + colon + FormatValue(f, r.mean[i])
         << LangText("RangeValue") + colon + FormatValue(f, r.range[i])
@@ -521,7 +601,10 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   return lines.join(Crlf);
 }
 
+QString VariablesResult::failureText() const { return VariablesFailureText(*this); }
+
 QString VariablesFailureText(const VariablesResult &r) {
+  if (!r.failureDetail.isEmpty()) return r.failureDetail;
   const QString text = FailureText(r.failure);
   return r.failure == AnalysisFailure::SubgroupIdBlank ? text.arg(r.failureRow) : text;
 }

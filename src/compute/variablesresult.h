@@ -11,6 +11,7 @@
 #include "compute/analysisrequest.h"
 #include "compute/completesubgroups.h"
 #include "compute/histogramclasses.h"
+#include "compute/stages.h"
 #include "stats/capabilitybounds.h"
 #include "stats/cpklevels.h"
 #include "stats/nonnormalcapability.h"
@@ -70,6 +71,13 @@ struct VariablesResult {
   StepLimits steps;
   std::vector<double> z1, z2;
   int failureRow = -1;  // 1-based sheet row a failure names
+  // Stages (control charts with a stage column): each stage's statistics over its own complete
+  // subgroups give its limits and judge its points; `stats` stays over all the data, so the
+  // capability figures are those of the whole series.
+  StageCut stageCut;
+  std::vector<VariablesStatistics> stageStats;
+  std::vector<std::size_t> stageFirstKept;  // per stage: index of its first complete subgroup
+  QString failureDetail;                    // a stage problem's own text, naming row or stage
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool usesNonNormal() const { return capMethod != CapabilityMethod::Normal && nonNormal.ok(); }
@@ -87,6 +95,11 @@ struct VariablesResult {
   const std::vector<double> &chart1Values() const;
   const std::vector<double> &chart2Values() const;
   std::vector<double> subgroupValues(int i) const;
+  bool staged() const { return !stageStats.empty(); }
+  // The stage of position i (-1 without stages) and the limit set its points are judged by.
+  int stageAt(int i) const;
+  const ControlLimitSet &limitsAt(int i) const;
+  QString failureText() const;  // VariablesFailureText
 };
 
 // Computes every statistic of `request` under the draw key `key` ("SubgroupRunChart" for the run
