@@ -10,6 +10,7 @@
 #include "charts/tchartpage.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportpaint.h"
+#include "workbook/columnreaders.h"
 #include "reports/reportxlsx.h"
 #include "cli/clicommands.h"
 #include "stats/rulecode.h"
@@ -151,4 +152,24 @@ QJsonValue JsonNumber(double v) {
 
 void PrintJson(const QJsonObject &o) {
   std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+bool ReadStageColumn(const CliInput &in, const QString &column, int dataColumn, std::vector<QString> &stages,
+                     QString &error) {
+  const int col = FindCliColumn(in, column);
+  if (col < 0) {
+    error = QStringLiteral("no stage column \"%1\"").arg(column);
+    return false;
+  }
+  if (col == dataColumn) {
+    error = QStringLiteral("--stage-column names the data column itself");
+    return false;
+  }
+  const QStringList texts = ReadColumnTextsByRow(*in.sheet, col);
+  if (texts.isEmpty()) {
+    error = QStringLiteral("the stage column \"%1\" is empty").arg(column);
+    return false;
+  }
+  stages.assign(texts.begin(), texts.end());
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
@@ -27,6 +28,12 @@ bool LoadCliInput(const QString &csv, const QString &project, const QString &she
 // A column by its title, else by its number (1 = first) in a CSV file or its letter on a sheet;
 // -1 when there is none.
 int FindCliColumn(const CliInput &in, const QString &column);
+
+// --stage-column: the stage label of every row of `column`, read as the data column is (blank
+// cells keep their rows). False with the message when there is no such column, it is the data
+// column itself (`dataColumn`) or it is empty.
+bool ReadStageColumn(const CliInput &in, const QString &column, int dataColumn, std::vector<QString> &stages,
+                     QString &error);
 
 // False with the message naming the first code of --rules that is no rule code.
 bool CheckRuleOption(const QString &rules, QString &error);

@@ -20,7 +20,7 @@ namespace {
 const char *const Usage =
     "--kind P|NP|U|C --column COUNTS [--qty-column QTYS (P, U) | --sample-size N (NP, C)] "
     "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits UCL,CL,LCL] "
-    "[--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
+    "[--stage-column NAME_OR_NUMBER] [--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
 
 // The request the chart window's builder makes from a dialog item, from the flags.
 struct AttributeRequest {
@@ -78,7 +78,7 @@ bool ParseLock(QStringList &args, LockedLimits &lock, QString &error) {
 }
 
 bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
-  QString kindName, csv, project, sheetText, column, qtyColumn, sizeText;
+  QString kindName, csv, project, sheetText, column, qtyColumn, sizeText, stageColumn;
   AnalysisRequest &r = req.request;
   const KindFacts *facts = FindKindByCliName(PeekOption(args, "--kind"));
   if (!facts || facts->family != AnalysisFamily::Attribute) {
@@ -91,7 +91,8 @@ bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
   if (!TakeOption(args, "--kind", kindName) || !TakeOption(args, "--rules", r.rules) ||
       !TakeOption(args, "--csv", csv) || !TakeOption(args, "--project", project) ||
       !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
-      !TakeOption(args, "--qty-column", qtyColumn) || !TakeOption(args, "--sample-size", sizeText)) {
+      !TakeOption(args, "--qty-column", qtyColumn) || !TakeOption(args, "--sample-size", sizeText) ||
+      !TakeOption(args, "--stage-column", stageColumn)) {
     error = QStringLiteral("an option is missing its value");
     return false;
   }
@@ -131,6 +132,8 @@ bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
   req.columnName = column;
   if (!ReadIntegers(in, column, r.counts, error)) return false;
   if (perPoint && !ReadIntegers(in, qtyColumn, r.quantities, error)) return false;
+  if (!stageColumn.isEmpty() && !ReadStageColumn(in, stageColumn, FindCliColumn(in, column), r.stages, error))
+    return false;
   return true;
 }
 

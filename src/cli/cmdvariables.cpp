@@ -35,7 +35,7 @@ const char *const InputUsage =
     "[--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | --lock-limits "
     "UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method normal|boxcox|johnson|lognormal|weibull] "
     "[--round-lambda] [--subgroup-column NAME_OR_NUMBER] [--sigma-estimator pooled|rbar|sbar] "
-    "[--keep-incomplete] [--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx "
+    "[--keep-incomplete] [--stage-column NAME_OR_NUMBER] [--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx "
     "--sheet "
     "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since TIME] "
     "[--settings FILE.ini])";
@@ -59,6 +59,7 @@ struct Request {
   CusumSettings cusum;
   double processSigma = MissingValue;
   QStringList subgroupIds;      // --subgroup-column: one ID per row
+  std::vector<QString> stages;  // --stage-column: one stage label per row
   bool keepIncomplete = false;  // a subgroup with blanks stays in with the readings it has
 };
 
@@ -168,7 +169,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   req.explain = args.removeAll(QStringLiteral("--explain")) > 0;
   req.roundLambda = args.removeAll(QStringLiteral("--round-lambda")) > 0;
   req.keepIncomplete = args.removeAll(QStringLiteral("--keep-incomplete")) > 0;
-  QString methodText, idColumn, estimatorText;
+  QString methodText, idColumn, estimatorText, stageColumn;
   req.ewma.fastStart = req.cusum.fastStart = args.removeAll(QStringLiteral("--fir")) > 0;
   QString nText, sigmaText, csv, project, sheetText, column;
   PlantDatabaseInput plant;
@@ -178,6 +179,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
       !TakeOption(args, "--capability-method", methodText) ||
       !TakeOption(args, "--subgroup-column", idColumn) || !TakeOption(args, "--sigma-estimator", estimatorText) ||
+      !TakeOption(args, "--stage-column", stageColumn) ||
       !TakePlantDatabaseInput(args, plant)) {
     error = QStringLiteral("an option is missing its value");
     return false;
@@ -260,8 +262,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       error = QStringLiteral("--db-rule takes --characteristic and --since, not a file or column");
       return false;
     }
-    if (!idColumn.isEmpty()) {
-      error = QStringLiteral("--subgroup-column reads a file's column, not --db-rule");
+    if (!idColumn.isEmpty() || !stageColumn.isEmpty()) {
+      error = QStringLiteral("--subgroup-column and --stage-column read a file's column, not --db-rule");
       return false;
     }
     req.columnName = plant.characteristic;
@@ -275,8 +277,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
-  // The subgroup IDs are texts: both columns are read from the sheet.
-  if (!csv.isEmpty() && idColumn.isEmpty()) {
+  // Subgroup IDs and stages are texts: every column is read from the sheet.
+  if (!csv.isEmpty() && idColumn.isEmpty() && stageColumn.isEmpty()) {
     bool useSheet = false;
     if (ReadCsvColumn(csv, column, req, useSheet, error)) return true;
     if (!useSheet) return false;
@@ -290,6 +292,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     return false;
   }
   if (!ReadColumn(*in.sheet, col, req, error)) return false;
+  if (!stageColumn.isEmpty() && !ReadStageColumn(in, stageColumn, col, req.stages, error)) return false;
   if (idColumn.isEmpty()) return true;
   const int idCol = FindCliColumn(in, idColumn);
   if (idCol < 0) {
@@ -329,6 +332,7 @@ void SetInputs(TChartV &chart, Request &req) {
   r.processSigma = req.processSigma;
   r.subgroupIds = std::move(req.subgroupIds);
   r.keepIncomplete = req.keepIncomplete;
+  r.stages = std::move(req.stages);
   ApplyRequest(chart, std::move(r));
 }
 

@@ -26,26 +26,27 @@ std::vector<QString> ResolveStageRows(const std::vector<QString> &labels, std::s
 
 namespace {
 bool CheckLength(const std::vector<QString> &labels, int dataRows, StageCut &cut, std::vector<QString> &rows) {
-  // Blank cells past the data belong to neither; a label there, or a column that ends before the
-  // data, means the two columns do not belong together.
+  // A column that ends before the data ends in blanks, which continue the last stage (a label is
+  // typed once at the start of its stage); a label past the data's last row means the two columns
+  // do not belong together.
   std::size_t used = labels.size();
   while (used > 0 && labels[used - 1].trimmed().isEmpty()) --used;
   cut.stageRows = int(used);
   cut.dataRows = dataRows;
-  if (int(used) > dataRows || int(labels.size()) < dataRows) {
+  if (int(used) > dataRows) {
     cut.problem = StageProblem::LengthDiffers;
     return false;
   }
   int blank = -1;
-  rows = ResolveStageRows(labels, std::size_t(std::max(0, dataRows)), blank);
-  if (blank > 0) {
+  rows = ResolveStageRows(labels, used, blank);
+  if (blank > 0 || (rows.empty() && dataRows > 0)) {
     cut.problem = StageProblem::FirstBlank;
-    cut.row = blank;
+    cut.row = blank > 0 ? blank : 1;
     return false;
   }
+  while (int(rows.size()) < dataRows) rows.push_back(rows.back());
   return true;
 }
-
 void AddPoint(StageCut &cut, const QString &name, int position) {
   if (cut.spans.empty() || cut.spans.back().name != name) cut.spans.push_back({name, position, position});
   cut.spans.back().last = position;

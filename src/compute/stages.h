@@ -14,7 +14,7 @@ struct StageSpan {
 
 enum class StageProblem {
   None,
-  LengthDiffers,   // the stage column has another number of rows than the data
+  LengthDiffers,   // the stage column has labels below the data's last row
   FirstBlank,      // the first row has no stage: there is no stage above it to continue
   SplitsSubgroup,  // the rows of one subgroup carry different stages
 };
@@ -34,8 +34,8 @@ struct StageCut {
 std::vector<QString> ResolveStageRows(const std::vector<QString> &labels, std::size_t count, int &blankRow);
 
 // Cuts `points` positions of `rowsPerPoint` rows each into stages from per-row labels. `dataRows`
-// is the number of rows the data column holds (trailing blanks dropped); the stage column must reach
-// that far and hold no label beyond it.
+// is the number of rows the data column holds (trailing blanks dropped); the stage column may end
+// earlier (its last stage then runs on to the end) but holds no label beyond it.
 StageCut CutStages(const std::vector<QString> &labels, int dataRows, std::size_t points, int rowsPerPoint);
 
 // The same for rows that are points one to one, after rows were left out: `kept` lists the

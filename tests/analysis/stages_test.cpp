@@ -8,9 +8,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <cmath>
 
+#include "../common/clirun.h"
 #include "analysisfixture.h"
+#include "workbook/projectfile.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
 #include "compute/attributeresult.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
@@ -241,13 +247,11 @@ TEST(Stages, BadStageColumnsGetAClearMessage) {
     const char *text;
   } cases[] = {
       {"blank first row", xr(Labels({"", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b"})),
-       AnalysisFailure::StageColumn, "Row 1 of the stage column is blank"},
-      {"shorter column", xr(Labels({"a", "a", "a", "a", "b", "b"})), AnalysisFailure::StageColumn,
-       "The stage column has 6 rows but the data column has 12"},
+       AnalysisFailure::StageColumn, "Data row 1 of the stage column is blank"},
       {"longer column", xr(Labels({"a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "c"})),
-       AnalysisFailure::StageColumn, "has 13 rows but the data column has 12"},
+       AnalysisFailure::StageColumn, "labels down to data row 13 but the data end at row 12"},
       {"stage changes inside a subgroup", xr(Labels({"a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "b"})),
-       AnalysisFailure::StageColumn, "Row 6 of the stage column starts a new stage inside a subgroup"},
+       AnalysisFailure::StageColumn, "Data row 6 of the stage column starts a new stage inside a subgroup"},
       {"stage of one subgroup", xr(Labels({"a", "a", "a", "a", "b", "b", "c", "c", "c", "c", "c", "c"})),
        AnalysisFailure::StageTooFewSubgroups, "stage \"b\" (subgroups 3-3) has fewer"},
   };
@@ -256,6 +260,12 @@ TEST(Stages, BadStageColumnsGetAClearMessage) {
     EXPECT_EQ(r.failure, c.failure) << c.what;
     EXPECT_TRUE(r.failureText().contains(c.text)) << c.what << ": " << r.failureText().toStdString();
   }
+  // A column that ends early ends in blanks: its last stage runs on to the end of the data.
+  const VariablesResult shorter = ComputeVariables(xr(Labels({"a", "a", "a", "a", "b", "b"})));
+  ASSERT_TRUE(shorter.ok()) << shorter.failureText().toStdString();
+  ASSERT_EQ(shorter.stageCut.spans.size(), 2u);
+  EXPECT_EQ(shorter.stageCut.spans[1].first, 2);
+  EXPECT_EQ(shorter.stageCut.spans[1].last, 5);
   AnalysisRequest both = xr(Labels({"a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b"}));
   both.locked = locked;
   EXPECT_EQ(ComputeVariables(both).failure, AnalysisFailure::StageWithLocked);
@@ -282,4 +292,66 @@ TEST(Stages, BadStageColumnsGetAClearMessage) {
   EXPECT_NEAR(a.stageCl[1], 133.0 / 1200, 1e-12);
   p.locked = locked;
   EXPECT_EQ(ComputeAttribute(p).failure, AnalysisFailure::StageWithLocked);
+}
+
+TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
+  const QString juice = QStringLiteral(VAROMET_TEST_DATA "/qcc-orangejuice.csv");
+  CliRun r = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size", "--stage-column",
+                     "trial"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QJsonArray stages = r.json()["stages"].toArray();
+  ASSERT_EQ(stages.size(), 2);
+  EXPECT_NEAR(stages[0].toObject()["cl"].toDouble(), 0.2313333, 5e-8);
+  EXPECT_NEAR(stages[0].toObject()["lcl"].toArray()[0].toDouble(), 0.05242755, 5e-9);
+  EXPECT_NEAR(stages[1].toObject()["ucl"].toArray()[0].toDouble(), 0.2440207, 5e-7);
+  // The stage column by its number (4 = trial) gives the same.
+  const CliRun byNumber = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size",
+                                  "--stage-column", "4"});
+  EXPECT_EQ(byNumber.out, r.out);
+
+  // A project sheet: piston rings with the phase typed once at the start of each stage.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rings.vnx");
+  {
+    Workbook book;
+    Sheet *s = AddMultiTitleSheet(book);
+    s->setCaption("Rings");
+    s->setText(0, 0, "Diameter");
+    s->setText(1, 0, "Phase");
+    const std::vector<double> d = ReadReferenceColumn("qcc-pistonrings.csv", "diameter");
+    for (int i = 0; i < 200; ++i) s->setText(0, 4 + i, QString::number(d[std::size_t(i)], 'f', 3));
+    s->setText(1, 4, "Trial");
+    s->setText(1, 4 + 125, "New");
+    ASSERT_TRUE(SaveProject(book, path));
+  }
+  r = RunCli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Rings", "--column", "Diameter",
+              "--stage-column", "Phase", "--summary"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  stages = r.json()["stages"].toArray();
+  ASSERT_EQ(stages.size(), 2);
+  EXPECT_EQ(stages[0].toObject()["name"].toString(), "Trial");
+  EXPECT_EQ(stages[1].toObject()["first"].toInt(), 26);
+  EXPECT_NEAR(stages[0].toObject()["xbarbar"].toDouble(), 74.00118, 5e-6);
+  EXPECT_NEAR(stages[1].toObject()["xbarbar"].toDouble(), 74.0076533, 5e-7);
+
+  // Bad stage columns: a clear message on the error stream or in the JSON, exit status 1.
+  const struct {
+    QStringList args;
+    const char *text;
+  } bad[] = {
+      {{"--stage-column", "Missing"}, "no stage column \"Missing\""},
+      {{"--stage-column", "Diameter"}, "names the data column itself"},
+      {{"--stage-column", "A"}, "names the data column itself"},
+  };
+  for (const auto &b : bad) {
+    const CliRun e = RunCli(QStringList{"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Rings",
+                                        "--column", "Diameter"} +
+                            b.args);
+    EXPECT_EQ(e.exitCode, 1) << b.text;
+    EXPECT_TRUE(e.err.contains(b.text) || e.out.contains(b.text)) << b.text << ": " << e.err.toStdString();
+  }
+  const CliRun small = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size",
+                               "--stage-column", "sample"});
+  EXPECT_EQ(small.exitCode, 1);
+  EXPECT_TRUE(small.json()["error"].toString().contains("at least two subgroups")) << small.out.toStdString();
 }
