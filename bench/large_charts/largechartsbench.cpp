@@ -110,17 +110,36 @@ void BM_HoverReadout(benchmark::State &state) {
 }
 BENCHMARK(BM_HoverReadout)->Unit(benchmark::kMillisecond);
 
-// A live chart of a million readings gets ten more and is drawn again.
+// A live chart of a million readings gets ten more and is drawn again. Its first append lays the
+// page out once more, with room on the right for the readings to come (measured below); the
+// loop measures the appends after it, which redraw only what changed.
 void BM_AppendTenAndRedraw(benchmark::State &state) {
   ViewedChart v(1000000);
   v.draw();
   const std::vector<double> more = Values(10);
-  for (auto _ : state) {
+  auto append = [&]() {
     v.chart.Values.insert(v.chart.Values.end(), more.begin(), more.end());
+    v.draw();
+  };
+  append();
+  for (auto _ : state) append();
+}
+BENCHMARK(BM_AppendTenAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The first ten readings appended to a drawn million-reading chart; the same work comes again
+// whenever the room is used up, after the chart has grown by a thirty-second of its length.
+void BM_FirstAppendAndRedraw(benchmark::State &state) {
+  const std::vector<double> more = Values(10);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ViewedChart v(1000000);
+    v.draw();
+    v.chart.Values.insert(v.chart.Values.end(), more.begin(), more.end());
+    state.ResumeTiming();
     v.draw();
   }
 }
-BENCHMARK(BM_AppendTenAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstAppendAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -68,6 +68,12 @@ bool TChartV::grow(TChartPage *chart, const QString &kindKey, const QString &cap
 
 bool TChartV::growPage(int oldCount, const std::vector<std::size_t> &rejudged) {
   TChartPage &page = *m_page;
+  // Only the new points' markers and the re-judged ones are painted again.
+  struct Growth {
+    TChartPage &page;
+    explicit Growth(TChartPage &p) : page(p) { page.beginGrowth(); }
+    ~Growth() { page.endGrowth(); }
+  } growth(page);
   const int k = subgroupCount();
   const double x1 = k - 1;
   const bool two = isTwoChartKind();
@@ -99,7 +105,12 @@ bool TChartV::growPage(int oldCount, const std::vector<std::size_t> &rejudged) {
   if (!extend(srPoints, chart1Values()) || (two && !extend(srPoints2, chart2Values()))) return false;
   const int charts = two ? 2 : 1;
   for (int c = 1; c <= charts; ++c) {
-    for (std::size_t pos : rejudged) markPoint(c, int(pos));
+    const int panel = c == 1 ? m_upper : m_lower;
+    page.growthDamage(panel, oldCount - 1, k - 1);
+    for (std::size_t pos : rejudged) {
+      markPoint(c, int(pos));
+      page.growthDamage(panel, double(pos), double(pos));
+    }
     for (int i = oldCount; i < k; ++i)
       if (c == 1 ? !m_r.rules[i].isEmpty() : HasChart2Violation(m_r.rules[i])) markPoint(c, i);
   }
@@ -111,6 +122,16 @@ bool TChartV::growPage(int oldCount, const std::vector<std::size_t> &rejudged) {
     const ChartSeries *s = m_series[role];
     return s->validCount() > 0 ? std::vector<double>{s->yMin(), s->yMax()} : std::vector<double>();
   };
+  // A long chart keeps room on the right while it grows: readings arriving within it leave the
+  // x axis, and so the thinned lines and markers drawn so far, where they are.
+  auto keepRoom = [&](int panel) {
+    ChartPanel &pn = *page.panel(panel);
+    ChartAxis &x = pn.xAxis();
+    if (!std::isfinite(x.reserveTo) && k <= 4 * pn.plotRect().width()) return;
+    if (!(x.reserveTo >= x1)) x.reserveTo = x1 + std::ceil(k / 32.0);
+  };
+  keepRoom(m_upper);
+  if (two) keepRoom(m_lower);
   const ChartAxis before1 = page.panel(m_upper)->yAxis();
   fillAxisRange(m_upper, lim1.lower, lim1.upper, extent(srPoints), withSpec);
   page.setPointNumbers(m_upper, k);

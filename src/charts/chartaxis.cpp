@@ -16,6 +16,7 @@ void ChartAxis::resolveRange(double dmin, double dmax, double lengthPx, bool bas
                              bool baselineAtMax) {
   double a = autoRange ? dmin : minimum;
   double b = autoRange ? dmax : maximum;
+  if (autoRange && std::isfinite(reserveTo) && std::isfinite(b)) b = std::max(b, reserveTo);
   if (!autoRange && std::isfinite(a) && std::isfinite(b) && a > b) std::swap(a, b);
   if (!std::isfinite(a) || !std::isfinite(b) || a > b) {
     a = 0;

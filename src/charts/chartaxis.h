@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <limits>
 #include <utility>
 
 class QFontMetricsF;
@@ -26,6 +27,9 @@ class ChartAxis {
   QString title;
   QColor colour = Qt::black;
   QColor titleColour;  // invalid: the axis colour
+  // An automatic range reaches at least this far up (room kept on the right of a growing live
+  // chart, so readings arriving leave the axis and what is drawn where they are); NaN: none.
+  double reserveTo = std::numeric_limits<double>::quiet_NaN();
   // Labels at given positions (point labels such as subgroup numbers or category names); when
   // not empty they replace the numeric ticks.
   QVector<std::pair<double, QString>> pointLabels;

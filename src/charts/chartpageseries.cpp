@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QGraphicsLayout>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -61,16 +62,49 @@ ChartSeries *ChartPageSeries::newSeries(int panelIndex, SeriesKind kind, const Q
   return m.series.back().get();
 }
 
+namespace {
+void Descendants(QGraphicsItem *item, std::vector<QGraphicsItem *> &out) {
+  for (QGraphicsItem *c : item->childItems()) {
+    out.push_back(c);
+    Descendants(c, out);
+  }
+}
+}  // namespace
+
 void ChartPageSeries::attach(ChartSeries *s, QAbstractSeries *qs) {
   ChartPanel *pn = m.panel(s->panel());
   const QtPanel &q = m_qt[size_t(s->panel())];
+  // The items Qt makes for the series, to refresh their screen cache when the series changes.
+  std::vector<QGraphicsItem *> before, after;
+  Descendants(pn->chart(), before);
   pn->chart()->addSeries(qs);
+  Descendants(pn->chart(), after);
+  std::sort(before.begin(), before.end());
+  std::vector<QGraphicsItem *> &mine = m_items[qs];
+  for (QGraphicsItem *item : after)
+    if (!std::binary_search(before.begin(), before.end(), item)) mine.push_back(item);
   if (s->kind() != SeriesKind::Pie) {
     qs->attachAxis(q.x);
     qs->attachAxis(s->onRightAxis() ? q.y2 : q.y);
   }
   qs->setVisible(s->isVisible());
   s->addQtSeries(qs);
+}
+
+void ChartPageSeries::refreshCache(QAbstractSeries *qs) {
+  auto it = m_items.find(qs);
+  if (it == m_items.end()) return;
+  for (QGraphicsItem *item : it->second) {
+    const QGraphicsItem::CacheMode mode = item->cacheMode();
+    if (mode == QGraphicsItem::NoCache) continue;
+    item->setCacheMode(QGraphicsItem::NoCache);
+    item->setCacheMode(mode);
+  }
+}
+
+void ChartPageSeries::replacePoints(QXYSeries *xy, const QList<QPointF> &points) {
+  xy->replace(points);
+  refreshCache(xy);
 }
 
 void ChartPageSeries::fill(QXYSeries *xy, const QList<QPointF> &points) {
@@ -121,12 +155,13 @@ void ChartPageSeries::buildLongLine(ChartSeries *s) {
       start = i;
     }
   }
-  for (size_t k = 0; k < m_long[size_t(s->index())].pieces.size(); ++k) {
+  LongLine &ll = m_long[size_t(s->index())];
+  for (size_t k = 0; k < ll.pieces.size(); ++k) {
     auto *ls = new QLineSeries;
     ls->setPen(s->pen());
     attach(s, ls);
+    ll.pieceSeries.push_back(ls);
   }
-  LongLine &ll = m_long[size_t(s->index())];
   ll.lazy = true;
   ll.refill = true;
 }
@@ -164,6 +199,111 @@ QList<QPointF> ChartPageSeries::longLinePoints(const ChartSeries &s, int piece) 
     if (out.last().x() > p.xAxis().hi) toEdge(out.last(), out.at(out.size() - 2), p.xAxis().hi);
   }
   return out;
+}
+
+QList<QPointF> ChartPageSeries::runPoints(const ChartSeries &s, int piece, int from, int to) const {
+  const ChartPanel &p = *m.panels[s.panel()];
+  const LongLine &ll = m_long[size_t(s.index())];
+  const double *xs = s.xs().constData(), *ys = s.ys().constData();
+  QList<QPointF> out;
+  if (from > ll.pieces[size_t(piece)].first) out.append(QPointF(xs[from - 1], ys[from - 1]));
+  if (ll.dense[size_t(piece)]) {
+    const int columns = std::max(1, int(std::ceil(p.plotRect().width())));
+    const std::vector<int> keep = DecimateSortedLine(xs, ys, from, to, p.xAxis().lo, p.xAxis().hi, columns);
+    out.reserve(out.size() + int(keep.size()));
+    for (int i : keep) out.append(QPointF(xs[i], ys[i]));
+  } else {
+    out.reserve(out.size() + to - from);
+    for (int i = from; i < to; ++i) out.append(QPointF(xs[i], ys[i]));
+  }
+  return out;
+}
+
+QXYSeries *ChartPageSeries::newRun(ChartSeries *s, int piece, int from) {
+  LongLine &ll = m_long[size_t(s->index())];
+  QXYSeries *qs = nullptr;
+  if (!ll.spare.empty()) {
+    qs = ll.spare.back();
+    ll.spare.pop_back();
+  } else {
+    auto *ls = new QLineSeries;
+    ls->setPen(s->pen());
+    attach(s, ls);
+    qs = ls;
+  }
+  ll.runs.push_back({piece, from, qs});
+  return qs;
+}
+
+void ChartPageSeries::refillLongLine(ChartSeries *s) {
+  LongLine &ll = m_long[size_t(s->index())];
+  for (const LongLine::Run &r : ll.runs) {
+    replacePoints(r.qs, {});
+    ll.spare.push_back(r.qs);
+  }
+  ll.runs.clear();
+  ll.runsValid = false;
+  const ChartPanel &p = *m.panels[s->panel()];
+  const int columns = std::max(1, int(std::ceil(p.plotRect().width())));
+  const int last = int(ll.pieces.size()) - 1;
+  ll.dense.assign(ll.pieces.size(), 0);
+  const double *xs = s->xs().constData();
+  for (int k = 0; k <= last && k < int(ll.pieceSeries.size()); ++k) {
+    const auto [f, t] = ll.pieces[size_t(k)];
+    ll.dense[size_t(k)] = t - f > 4 * columns;
+    // The end of a growing line goes to a run of its own (the whole piece on the plot).
+    const bool runs = ll.growing && k == last && !m.zoomed && s->xSorted() && f < t &&
+                      xs[f] >= p.xAxis().lo && xs[t - 1] <= p.xAxis().hi;
+    if (!runs) {
+      replacePoints(ll.pieceSeries[size_t(k)], longLinePoints(*s, k));
+      continue;
+    }
+    const int b = ColumnStart(xs, f, t, PixelColumns(p.xAxis().lo, p.xAxis().hi, columns));
+    replacePoints(ll.pieceSeries[size_t(k)], runPoints(*s, k, f, b));
+    replacePoints(newRun(s, k, b), runPoints(*s, k, b, t));
+    ll.runsValid = true;
+  }
+  ll.refill = false;
+  ll.appendedFrom = -1;
+}
+
+bool ChartPageSeries::refillAppended(ChartSeries *s) {
+  LongLine &ll = m_long[size_t(s->index())];
+  if (!ll.runsValid || ll.appendedFrom < 0 || m.zoomed || !s->xSorted()) return false;
+  const ChartPanel &p = *m.panels[s->panel()];
+  const double lo = p.xAxis().lo, hi = p.xAxis().hi;
+  const int columns = std::max(1, int(std::ceil(p.plotRect().width())));
+  const PixelColumns cols(lo, hi, columns);
+  const double *xs = s->xs().constData();
+  for (int k = 0; k < int(ll.pieces.size()); ++k) {
+    const auto [f, t] = ll.pieces[size_t(k)];
+    if (t <= ll.appendedFrom) continue;  // as it was
+    if (xs[f] < lo || xs[t - 1] > hi || k >= int(ll.pieceSeries.size())) return false;
+    const bool dense = t - f > 4 * columns;
+    if (k == int(ll.dense.size()))
+      ll.dense.push_back(dense);  // a piece begun by the appended points
+    else if (k > int(ll.dense.size()) || bool(ll.dense[size_t(k)]) != dense)
+      return false;  // now thinned: every point of the piece is drawn differently
+    int a = f;
+    QXYSeries *open = ll.pieceSeries[size_t(k)];
+    for (const LongLine::Run &r : ll.runs)
+      if (r.piece == k) {
+        a = r.from;
+        open = r.qs;
+      }
+    if (cols.of(xs[t - 1]) - cols.of(xs[a]) > RunColumns) {
+      const int b = ColumnStart(xs, a, t, cols);
+      if (b > a) {
+        replacePoints(open, runPoints(*s, k, a, b));
+        replacePoints(newRun(s, k, b), runPoints(*s, k, b, t));
+        continue;
+      }
+    }
+    replacePoints(open, runPoints(*s, k, a, t));
+  }
+  ll.refill = false;
+  ll.appendedFrom = -1;
+  return true;
 }
 
 void ChartPageSeries::buildBars(ChartSeries *s) {
@@ -350,6 +490,7 @@ void ChartPageSeries::apply() {
   for (const auto &s : m.series) {
     const LongLine &ll = m_long[size_t(s->index())];
     if (!ll.lazy || (!moved[size_t(s->panel())] && !ll.refill)) continue;
+    if (!moved[size_t(s->panel())] && refillAppended(s.get())) continue;
     for (QAbstractSeries *qs : s->qtSeries())
       if (auto *xy = qobject_cast<QXYSeries *>(qs)) xy->clear();
     refill.push_back(s.get());
@@ -381,14 +522,13 @@ void ChartPageSeries::apply() {
     q.appliedRanges = {p.xAxis().lo, p.xAxis().hi, p.yAxis().lo, p.yAxis().hi, p.y2Axis().lo, p.y2Axis().hi};
   }
   for (auto &pk : parked) pk.first->replace(pk.second);
-  for (ChartSeries *s : refill) {
-    LongLine &ll = m_long[size_t(s->index())];
-    for (int k = 0; k < int(ll.pieces.size()) && k < s->qtSeries().size(); ++k)
-      if (auto *xy = qobject_cast<QXYSeries *>(s->qtSeries()[k])) xy->replace(longLinePoints(*s, k));
-    ll.refill = false;
-  }
-  for (auto &pf : m_pendingFill) pf.first->replace(pf.second);
+  for (ChartSeries *s : refill) refillLongLine(s);
+  for (auto &pf : m_pendingFill) replacePoints(pf.first, pf.second);
   m_pendingFill.clear();
+  // Everything on a moved panel is drawn again: its screen cache too.
+  for (const auto &s : m.series)
+    if (moved[size_t(s->panel())])
+      for (QAbstractSeries *qs : s->qtSeries()) refreshCache(qs);
 }
 
 void ChartPageSeries::clear() {
@@ -401,4 +541,5 @@ void ChartPageSeries::clear() {
   m.panels.clear();
   m_qt.clear();
   m_long.clear();
+  m_items.clear();
 }

@@ -7,12 +7,14 @@
 #include <QRectF>
 #include <QVector>
 #include <array>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "charts/chartpagemodel.h"
 
 class QAbstractSeries;
+class QGraphicsItem;
 class QGraphicsScene;
 class QValueAxis;
 class QXYSeries;
@@ -65,7 +67,25 @@ class ChartPageSeries {
     bool lazy = false;
     bool refill = false;
     std::vector<std::pair<int, int>> pieces;
+    std::vector<QXYSeries *> pieceSeries;  // by piece
+    // A line that grows (points appended since it was drawn) keeps the end of each piece in runs
+    // of pixel columns, each a Qt series of its own starting at the last point of the part
+    // before: Qt strokes a whole series again on any change, so an append refills only the
+    // open run at the end. The runs hold while the panel's ranges and plot stay as they are.
+    struct Run {
+      int piece;
+      int from;  // first point; the run ends where the next one of its piece starts, or the piece
+      QXYSeries *qs;
+    };
+    bool growing = false;
+    int appendedFrom = -1;  // first point appended since the last fill; -1: none
+    bool runsValid = false;
+    std::vector<Run> runs;
+    std::vector<QXYSeries *> spare;  // emptied run series, used again
+    std::vector<char> dense;         // by piece: thinned at the last fill
   };
+  // Runs of a growing line span at most this many pixel columns before a new one starts.
+  static constexpr int RunColumns = 32;
   // Lines longer than this, and every line of a page that zooms, are filled at layout from the
   // visible, thinned points.
   static constexpr int LazyLinePoints = 1000;
@@ -76,9 +96,21 @@ class ChartPageSeries {
   void buildBars(ChartSeries *s);
   void buildLongLine(ChartSeries *s);
   QList<QPointF> longLinePoints(const ChartSeries &s, int piece) const;
+  // Points [from, to) of a piece as its thinned line draws them, after point from - 1 when the
+  // piece starts earlier (so consecutive runs join).
+  QList<QPointF> runPoints(const ChartSeries &s, int piece, int from, int to) const;
+  // Fills a long line afresh, or only what the points appended since changed (false when that
+  // cannot be done: the caller fills afresh).
+  void refillLongLine(ChartSeries *s);
+  bool refillAppended(ChartSeries *s);
+  QXYSeries *newRun(ChartSeries *s, int piece, int from);
   void buildArea(ChartSeries *s);
   void attach(ChartSeries *s, QAbstractSeries *qs);
   void fill(QXYSeries *xy, const QList<QPointF> &points);
+  // New points for a drawn Qt series. Its items' screen cache is made afresh: Qt leaves stale
+  // pixels in a kept cache when a chart item's outline changes.
+  void replacePoints(QXYSeries *xy, const QList<QPointF> &points);
+  void refreshCache(QAbstractSeries *qs);
 
   ChartPageModel &m;
   QGraphicsScene *m_scene;
@@ -86,4 +118,5 @@ class ChartPageSeries {
   std::vector<QtPanel> m_qt;     // by panel
   std::vector<LongLine> m_long;  // by series
   std::vector<std::pair<QXYSeries *, QList<QPointF>>> m_pendingFill;
+  std::unordered_map<QAbstractSeries *, std::vector<QGraphicsItem *>> m_items;  // Qt's items per series
 };

@@ -17,13 +17,9 @@ std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from
   VisibleRange(xs, from, to, x0, x1, first, last);
   if (first >= last) return out;
   columns = std::max(1, columns);
-  const double scale = x1 > x0 ? columns / (x1 - x0) : 0;
   // Column of a point; the neighbours outside the range get columns of their own.
-  auto columnOf = [&](double x) -> long long {
-    if (x < x0) return -1;
-    if (x > x1) return columns + 1;
-    return std::min<long long>(columns - 1, (long long)std::floor((x - x0) * scale));
-  };
+  const PixelColumns cols(x0, x1, columns);
+  auto columnOf = [&](double x) { return cols.of(x); };
   out.reserve(std::min(last - first, 4 * columns + 4));
   int i = first;
   while (i < last) {
@@ -40,4 +36,17 @@ std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from
     i = j;
   }
   return out;
+}
+
+PixelColumns::PixelColumns(double lo, double hi, int n)
+    : x0(lo), x1(hi), scale(0), columns(std::max(1, n)) {
+  scale = x1 > x0 ? columns / (x1 - x0) : 0;
+}
+
+int ColumnStart(const double *xs, int from, int to, const PixelColumns &cols) {
+  if (to <= from) return from;
+  const long long col = cols.of(xs[to - 1]);
+  int i = to - 1;
+  while (i > from && cols.of(xs[i - 1]) == col) --i;
+  return i;
 }

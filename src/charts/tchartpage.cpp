@@ -1,6 +1,8 @@
 #include "charts/tchartpage.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -68,6 +70,9 @@ void TChartPage::setSize(const QSizeF &size) {
 
 void TChartPage::clear() {
   ++m_clears;
+  m_growing = false;
+  m_partial = false;
+  m_damage.clear();
   m_interaction->clear();
   m_qt->clear();
   m.texts.clear();
@@ -223,7 +228,11 @@ QList<ChartSeries *> TChartPage::seriesOf(int panelIndex) const {
 
 void TChartPage::seriesChanged(ChartSeries *) { invalidate(); }
 
-void TChartPage::seriesRestyled(ChartSeries *) { m_overlay->update(); }
+void TChartPage::seriesRestyled(ChartSeries *) {
+  if (m_growing) return;  // the growth names what it changed
+  m_partial = false;
+  m_overlay->update();
+}
 
 // ---- overlays -----------------------------------------------------------------------------
 
@@ -272,7 +281,10 @@ QRectF TChartPage::resultBoxRect(int i) {
 
 void TChartPage::invalidate() {
   m_dirty = true;
-  m_overlay->update();
+  if (!m_growing) {
+    m_partial = false;
+    m_overlay->update();
+  }
   m_cursor->update();
   if (!m_layoutQueued) {
     m_layoutQueued = true;
@@ -284,6 +296,55 @@ void TChartPage::invalidate() {
       }
     });
   }
+}
+
+void TChartPage::overlayPlaces(std::vector<double> &numbers, QStringList &texts, QRectF &endLabels) const {
+  numbers.clear();
+  texts.clear();
+  endLabels = QRectF();
+  auto rect = [&](const QRectF &r) { numbers.insert(numbers.end(), {r.x(), r.y(), r.width(), r.height()}); };
+  auto axis = [&](const ChartAxis &a) {
+    numbers.insert(numbers.end(), {a.lo, a.hi, double(a.rotated), double(a.visible)});
+    numbers.insert(numbers.end(), a.ticks.begin(), a.ticks.end());
+    texts += a.tickLabels;
+    texts << a.title;
+  };
+  numbers.insert(numbers.end(), {m.size.width(), m.size.height()});
+  for (int i = 0; i < int(m.panels.size()); ++i) {
+    const ChartPanel &pn = *m.panels[size_t(i)];
+    rect(pn.plotRect());
+    axis(pn.xAxis());
+    axis(pn.yAxis());
+    axis(pn.y2Axis());
+    texts << pn.title;
+    for (const ChartEndLabel &l : m_layout->endLabels(i)) endLabels = endLabels.united(l.rect);
+  }
+  for (const ChartOverlayText &t : m.texts) {
+    rect(t.rect);
+    texts << t.text;
+  }
+  for (const ChartOverlayBox &b : m.boxes) rect(b.rect);
+  for (const ChartOverlayKey &k : m.keys) rect(k.rect);
+  rect(m_layout->titleRect());
+  rect(m_layout->footerRect());
+  texts << m.title << m.footer;
+}
+
+void TChartPage::beginGrowth() {
+  m_growing = true;
+  // Only an overlay painted for the current layout can be repainted in parts.
+  m_partial = !m_dirty;
+  m_damage.clear();
+  if (m_partial) overlayPlaces(m_placedNumbers, m_placedTexts, m_endLabelsBefore);
+}
+
+void TChartPage::growthDamage(int panelIndex, double x0, double x1) {
+  if (m_growing) m_damage.push_back({panelIndex, x0, x1});
+}
+
+void TChartPage::endGrowth() {
+  m_growing = false;
+  if (!m_partial) m_overlay->update();
 }
 
 void TChartPage::ensureLayout() {
@@ -299,7 +360,31 @@ void TChartPage::layoutNow() {
   m_overlay->setBounds(pageRect);
   m_cursor->setBounds(pageRect);
   m_legend->place();
-  m_overlay->update();
+  bool partial = m_partial && !m_growing && !isSignalConnected(QMetaMethod::fromSignal(&TChartPage::afterDraw));
+  m_partial = false;
+  if (partial) {
+    std::vector<double> numbers;
+    QStringList texts;
+    QRectF endLabels;
+    overlayPlaces(numbers, texts, endLabels);
+    partial = numbers == m_placedNumbers && texts == m_placedTexts;
+    if (partial) {
+      const double textHeight = QFontMetricsF(m.textFont).height();
+      for (const Damage &d : m_damage) {
+        const ChartPanel *pn = panel(d.panel);
+        if (!pn) continue;
+        const QRectF r = pn->plotRect();
+        const double a = pn->xAxis().toPixel(d.x0, r.left(), r.right());
+        const double b = pn->xAxis().toPixel(d.x1, r.left(), r.right());
+        // Markers and the marks over them reach past their point.
+        m_overlay->update(QRectF(std::min(a, b) - 40, r.top() - 12 - 4 * textHeight, std::fabs(b - a) + 80,
+                                 r.height() + 24 + 4 * textHeight));
+      }
+      m_overlay->update(endLabels.united(m_endLabelsBefore));
+    }
+  }
+  m_damage.clear();
+  if (!partial) m_overlay->update();
   m_cursor->update();
   emit layoutChanged();
 }

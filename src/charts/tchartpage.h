@@ -145,6 +145,13 @@ class TChartPage : public QObject, public ChartSeriesOwner {
   // moved with its label (false for a series that is no two-point line).
   bool appendToLine(ChartSeries *s, const QVector<double> &xs, const QVector<double> &ys);
   bool moveLimitLine(ChartSeries *s, double y, double x0, double x1, const QString &label);
+  // A growing page repaints only what changed: between beginGrowth and endGrowth the changes
+  // above leave the overlay (markers, labels) as painted, and growthDamage names the x range of
+  // a panel whose markers changed. The next layout repaints those ranges and the line-end labels,
+  // or the whole overlay when an axis, a plot or a placed text moved.
+  void beginGrowth();
+  void growthDamage(int panel, double x0, double x1);
+  void endGrowth();
   // How often clear() ran: an analysis tells whether the page still holds what it drew.
   quint64 clearCount() const { return m_clears; }
   int seriesCount() const { return int(m.series.size()); }
@@ -306,5 +313,17 @@ class TChartPage : public QObject, public ChartSeriesOwner {
   bool m_dirty = true;
   bool m_layoutQueued = false;
   bool m_screenCache = false;
+  // Growth in progress, and what the overlay showed when it began (see beginGrowth).
+  bool m_growing = false;
+  bool m_partial = false;
+  std::vector<double> m_placedNumbers;
+  QStringList m_placedTexts;
+  QRectF m_endLabelsBefore;
+  struct Damage {
+    int panel;
+    double x0, x1;
+  };
+  std::vector<Damage> m_damage;
+  void overlayPlaces(std::vector<double> &numbers, QStringList &texts, QRectF &endLabels) const;
   std::vector<QRectF> m_cursorPainted;
 };

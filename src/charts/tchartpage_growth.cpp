@@ -24,8 +24,11 @@ bool ChartPageSeries::appendToLine(ChartSeries *s, const QVector<double> &xs, co
     auto *ls = new QLineSeries;
     ls->setPen(s->pen());
     attach(s, ls);
+    ll.pieceSeries.push_back(ls);
   }
   ll.refill = true;
+  ll.growing = true;
+  if (ll.appendedFrom < 0 || ll.appendedFrom > from) ll.appendedFrom = from;
   return true;
 }
 
@@ -38,7 +41,7 @@ bool ChartPageSeries::moveLimitLine(ChartSeries *s, double y, double x0, double 
   if (ll.lazy)
     ll.refill = true;
   else if (auto *xy = qobject_cast<QXYSeries *>(s->qtSeries().front()))
-    xy->replace({QPointF(x0, y), QPointF(x1, y)});
+    replacePoints(xy, {QPointF(x0, y), QPointF(x1, y)});
   return true;
 }
 

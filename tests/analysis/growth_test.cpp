@@ -2,6 +2,11 @@
 // afresh from all readings starts: the same limits, centres, rule results, markers and lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QXYSeries>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "analysis/tchartv.h"
 #include "app/missingvalue.h"
 #include "charts/tchartpage.h"
+#include "charts/tchartview.h"
 
 namespace {
 
@@ -66,18 +72,35 @@ std::vector<int> OwnMarkers(const ChartSeries *s) {
   return out;
 }
 
+// What Qt draws of a line: every pair of neighbouring vertices of each of its Qt series, however
+// the line is split into series.
+std::vector<std::array<double, 4>> DrawnSegments(const ChartSeries *s) {
+  std::vector<std::array<double, 4>> out;
+  for (QAbstractSeries *q : s->qtSeries())
+    if (auto *xy = qobject_cast<QXYSeries *>(q)) {
+      const QList<QPointF> pts = xy->points();
+      for (int i = 1; i < pts.size(); ++i) out.push_back({pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y()});
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Configure(TChartV &chart, const GrowthCase &c, const std::vector<double> &values) {
+  chart.Values = values;
+  chart.SubgroupSize = c.n;
+  chart.RuleText = NineRules;
+  chart.USL = 25.006;
+  chart.LSL = 24.994;
+  chart.Target = 25;
+  chart.SigmaMethod = c.sigma;
+  chart.Locked = c.lock;
+}
+
 void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c, const std::vector<double> &all) {
   TChartPage page;
-  page.setSize({1200, 800});
+  page.setSize(grownPage.size());
   TChartV fresh;
-  fresh.Values = all;
-  fresh.SubgroupSize = c.n;
-  fresh.RuleText = NineRules;
-  fresh.USL = 25.006;
-  fresh.LSL = 24.994;
-  fresh.Target = 25;
-  fresh.SigmaMethod = c.sigma;
-  fresh.Locked = c.lock;
+  Configure(fresh, c, all);
   ASSERT_TRUE(fresh.Draw(&page, c.key, false, "Growth"));
 
   const VariablesStatistics &g = grown.statistics(), &f = fresh.statistics();
@@ -120,10 +143,16 @@ void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
       if (!(std::isnan(a->y(i)) && std::isnan(b->y(i)))) EXPECT_EQ(a->y(i), b->y(i)) << "role " << r << " point " << i;
     EXPECT_EQ(a->endLabel(), b->endLabel()) << "role " << r;
     EXPECT_EQ(OwnMarkers(a), OwnMarkers(b)) << "role " << r;
-    EXPECT_EQ(a->segmentCount(), b->segmentCount()) << "role " << r;
   }
+  // A long live chart keeps room on the right: the fresh page is given the same room.
+  for (int p = 0; p < page.panelCount(); ++p) page.panel(p)->xAxis().reserveTo = grownPage.panel(p)->xAxis().reserveTo;
   grownPage.ensureLayout();
   page.ensureLayout();
+  for (int r = 0; r < TChartV::srRoleCount; ++r) {
+    const auto role = TChartV::SeriesRole(r);
+    if (grown.series(role) && fresh.series(role))
+      EXPECT_EQ(DrawnSegments(grown.series(role)), DrawnSegments(fresh.series(role))) << "role " << r;
+  }
   for (int p = 0; p < page.panelCount(); ++p) {
     EXPECT_EQ(grownPage.panel(p)->yAxis().lo, page.panel(p)->yAxis().lo);
     EXPECT_EQ(grownPage.panel(p)->yAxis().hi, page.panel(p)->yAxis().hi);
@@ -159,14 +188,7 @@ TEST(ChartGrowth, AppendingGivesTheChartDrawnAfresh) {
     TChartPage page;
     page.setSize({1200, 800});
     TChartV chart;
-    chart.Values = c.start;
-    chart.SubgroupSize = c.n;
-    chart.RuleText = NineRules;
-    chart.USL = 25.006;
-    chart.LSL = 24.994;
-    chart.Target = 25;
-    chart.SigmaMethod = c.sigma;
-    chart.Locked = c.lock;
+    Configure(chart, c, c.start);
     ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
     page.ensureLayout();
     const quint64 clears = page.clearCount();
@@ -241,4 +263,56 @@ TEST(ChartGrowth, OtherChangesDrawAfresh) {
   ASSERT_TRUE(chart.Draw(&page, "XR", false, "Growth"));
   EXPECT_GT(page.clearCount(), clears);
   EXPECT_EQ(chart.valueFormat(), "0.0000");
+}
+
+// A long chart in a window growing reading by reading (live collection) keeps room on the right,
+// so what is drawn stays put, and repaints only what the readings change: after many appends the
+// window shows what a repaint of everything shows, and the chart is the one drawn afresh.
+TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
+  std::vector<double> r = Readings(40000, 5);
+  r[102] = 25.1;  // the extremes of both charts: their vertical ranges stay while readings arrive
+  const GrowthCase c{"long Xbar-R", "XR", 5, 1, Slice(r, 0, 30000), {}};
+  TChartPage page;
+  TChartView view(&page);
+  view.resize(900, 600);
+  view.show();
+  QApplication::processEvents();
+  TChartV chart;
+  Configure(chart, c, c.start);
+  ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
+  view.viewport()->repaint();
+  const quint64 clears = page.clearCount();
+  std::vector<double> all = c.start;
+  double roomEnd = 0;
+  int roomMoves = 0;
+  // Ten readings at a time, and a longer run that fills the room kept and moves the axis on.
+  std::vector<std::size_t> steps(60, 10);
+  steps.push_back(2000);
+  steps.insert(steps.end(), 20, 10);
+  for (std::size_t step : steps) {
+    const std::size_t from = all.size();
+    all.insert(all.end(), r.begin() + std::ptrdiff_t(from), r.begin() + std::ptrdiff_t(from + step));
+    chart.Values = all;
+    ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    const double reserve = page.panel(0)->xAxis().reserveTo;
+    ASSERT_TRUE(std::isfinite(reserve)) << "a long live chart keeps room on the right";
+    EXPECT_GE(reserve, chart.subgroupCount() - 1);
+    if (reserve != roomEnd) ++roomMoves;
+    roomEnd = reserve;
+  }
+  EXPECT_EQ(page.clearCount(), clears) << "the page grew";
+  EXPECT_EQ(roomMoves, 2) << "room kept once, moved on once";
+  const QImage grown = view.viewport()->grab().toImage();
+  page.setScreenCache(false);  // every layer painted again from scratch
+  page.setScreenCache(true);
+  view.viewport()->repaint();
+  const QImage full = view.viewport()->grab().toImage();
+  ASSERT_EQ(grown.size(), full.size());
+  int differing = 0;
+  for (int y = 0; y < full.height(); ++y)
+    for (int x = 0; x < full.width(); ++x) differing += grown.pixel(x, y) != full.pixel(x, y);
+  EXPECT_EQ(differing, 0) << "pixels the growth left stale";
+  ExpectSameChart(chart, page, c, all);
 }
