@@ -90,4 +90,6 @@ void AddStudySheet(Workbook &book, const QString &kind, const QHash<QString, QSt
     BuildLBForm(*s, v);
   s->setActiveCell(kind == SheetKinds::Type1Form ? Type1ReadingCol : 3, 6);
   book.setModified(true);
+  // The sheet became active while still empty: the status bar counts the finished form.
+  if (book.activeSheet() == s) RefreshSheetStatus(book, book.activeIndex());
 }

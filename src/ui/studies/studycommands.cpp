@@ -137,17 +137,23 @@ void RegisterStudyCommands(TfrmMain &main) {
   main.addGRRSheet = addGRR;
   main.setActionHandler(QStringLiteral("actAddMSASheet"), [addGRR] { addGRR(false); });
   main.setActionHandler(QStringLiteral("actAddMSALBSheet"), NewSheetCommand<TfrmMSA_LBSettings>(window));
+  // The study commands run on a sheet of their own kind; any other active sheet gets a hint.
   main.setActionHandler(QStringLiteral("actGRR"), [window] {
     Sheet *s = window->activeSheet();
-    if (s && s->dataFormat() == SheetKinds::MSAForm) RunGRRStudy(*s, window->mdiArea());
+    if (s && s->dataFormat() == SheetKinds::MSAForm)
+      RunGRRStudy(*s, window->mdiArea());
+    else
+      ShowInfo(LangText("GRRNeedsSheet"));
   });
   main.setActionHandler(QStringLiteral("actGageLinearityandBiasStudy"), [window] {
     Sheet *s = window->activeSheet();
-    if (s && s->dataFormat() == SheetKinds::MSA_LBForm) RunLinearityStudy(*s, window->mdiArea());
+    if (s && s->dataFormat() == SheetKinds::MSA_LBForm)
+      RunLinearityStudy(*s, window->mdiArea());
+    else
+      ShowInfo(LangText("LinearityNeedsSheet"));
   });
   main.setActionHandler(QStringLiteral("actAddType1Sheet"), NewSheetCommand<TfrmType1Settings>(window));
   main.setActionHandler(QStringLiteral("actAddAgreementSheet"), NewSheetCommand<TfrmAgreementSettings>(window));
-  // The study commands run on a sheet of their own kind; any other active sheet gets a hint.
   main.setActionHandler(QStringLiteral("actType1Study"), [window] {
     Sheet *s = window->activeSheet();
     if (s && s->dataFormat() == SheetKinds::Type1Form)

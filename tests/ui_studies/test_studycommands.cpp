@@ -1,0 +1,103 @@
+// The study commands of the main window, offscreen: each runs on a sheet of its own kind and says
+// so on any other; a new study sheet shows its own counts in the status bar.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "mainwindowfixture.h"
+#include "ui/main/frmmain.h"
+#include "ui/studies/frmmsa_lbsettings.h"
+#include "ui/studies/frmmsasettings.h"
+#include "ui/studies/frmstudysettings.h"
+#include "ui/studies/studycommands.h"
+#include "workbook/sheet.h"
+#include "workbook/studysheets.h"
+#include "workbook/workbook.h"
+#include "workbook/workbookops.h"
+
+namespace {
+struct StudyCommands : ProgramFolderFixture {
+  std::unique_ptr<TfrmMain> win;
+  void SetUp() override {
+    ProgramFolderFixture::SetUp();
+    setting("DefaultSheet", "MultiTitle");
+    win = std::make_unique<TfrmMain>();
+    RegisterStudyCommands(*win);
+    win->NewWorkbook();
+    win->show();
+  }
+  void TearDown() override {
+    ::Run().modified = false;
+    win.reset();
+    ProgramFolderFixture::TearDown();
+  }
+  // Fills in the study dialog the command opens and presses OK; a dialog that refuses is closed,
+  // so the command never waits on it.
+  template <class D>
+  void addSheet(const char *command, std::function<void(D *)> fill = {}) {
+    QTimer::singleShot(0, [fill] {
+      QWidget *modal = QApplication::activeModalWidget();
+      auto *d = qobject_cast<D *>(modal);
+      EXPECT_NE(d, nullptr) << (modal ? modal->metaObject()->className() : "no dialog");
+      if (d) {
+        if (fill) fill(d);
+        d->btnOKClick();
+      }
+      if (modal && modal->isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        modal->close();
+      }
+    });
+    win->action(command)->trigger();
+  }
+};
+}  // namespace
+
+TEST_F(StudyCommands, EachStudyNeedsItsSheetAndANewSheetShowsItsCounts) {
+  const struct {
+    const char *command, *hint;
+  } studies[] = {{"actGRR", "GRRNeedsSheet"},
+                 {"actGageLinearityandBiasStudy", "LinearityNeedsSheet"},
+                 {"actType1Study", "Type1NeedsSheet"},
+                 {"actAgreementStudy", "AgreementNeedsSheet"}};
+  const int windows = int(win->mdiArea()->subWindowList().size());
+  for (const auto &s : studies) {
+    SCOPED_TRACE(s.command);
+    messages.recorder.infos.clear();
+    win->action(s.command)->trigger();
+    EXPECT_EQ(messages.recorder.infos, QStringList{LangText(s.hint)});
+    EXPECT_FALSE(LangText(s.hint).isEmpty());
+    EXPECT_EQ(int(win->mdiArea()->subWindowList().size()), windows);
+  }
+
+  // Each new sheet is active and the status bar counts its form, not the empty sheet it started as.
+  Workbook &book = *win->workbook();
+  const QString empty = FormatInts(LangText("TotalColRow1"), {0, 0});
+  auto expectStatusOfActive = [&](const QString &kind) {
+    ASSERT_EQ(win->activeSheet()->dataFormat(), kind);
+    const std::string shown = win->statusPanel(0)->text().toStdString();
+    EXPECT_NE(shown, empty.toStdString());
+    EXPECT_EQ(shown, RefreshSheetStatus(book, book.activeIndex()).status.toStdString());
+  };
+  addSheet<TfrmMSASettings>("actAddMSASheet");
+  expectStatusOfActive(SheetKinds::MSAForm);
+  // On its own sheet the command runs the study: an empty study says so instead of the hint.
+  messages.recorder.infos.clear();
+  win->action("actGRR")->trigger();
+  EXPECT_EQ(messages.recorder.infos, QStringList{LangText("DataNotEnough")});
+  addSheet<TfrmMSA_LBSettings>("actAddMSALBSheet");
+  expectStatusOfActive(SheetKinds::MSA_LBForm);
+  addSheet<TfrmType1Settings>("actAddType1Sheet", [](TfrmType1Settings *d) {
+    d->edtReference->setText("10");
+    d->edtTolerance->setText("0.1");
+  });
+  expectStatusOfActive(SheetKinds::Type1Form);
+  addSheet<TfrmAgreementSettings>("actAddAgreementSheet",
+                                  [](TfrmAgreementSettings *d) { d->edtCategories->setText("Pass, Fail"); });
+  expectStatusOfActive(SheetKinds::AgreementForm);
+}
