@@ -1,5 +1,7 @@
 #include "compute/analysisfailure.h"
 
+#include <algorithm>
+
 #include "app/language.h"
 
 QString FailureText(AnalysisFailure failure) {
@@ -8,7 +10,7 @@ QString FailureText(AnalysisFailure failure) {
     case F::None:
       return QString();
     case F::UnknownKind:
-      return QStringLiteral("unknown chart kind");
+      return LangText("UnknownChartKind");
     case F::SubgroupSize:
       return LangText("SubgroupSizeTooSmall");
     case F::TooFewSubgroups:
@@ -92,6 +94,28 @@ QString FailureText(AnalysisFailure failure) {
 
 QString FailureText(AnalysisFailure failure, const QString &detail) {
   return detail.isEmpty() ? FailureText(failure) : detail;
+}
+
+QString FailureText(AnalysisFailure failure, const FailureFigures &figures) {
+  using F = AnalysisFailure;
+  const QString text = FailureText(failure);
+  switch (failure) {
+    case F::UnknownKind:
+      return figures.key.isEmpty() ? text : QStringLiteral("%1 \"%2\"").arg(text, figures.key);
+    case F::SubgroupIdBlank:
+      return text.arg(figures.row);
+    case F::TooFewSubgroups:
+    case F::TooFewIndividuals:
+      // Say which: too few readings in the column, or blanks that spoil every subgroup.
+      if (figures.formed == 0 && figures.subgroupSize >= 1)
+        return text + QLatin1Char(' ') + LangText("TooFewReadings").arg(std::max(2, figures.subgroupSize));
+      if (figures.formed > 0 && figures.kept == 0)
+        return text + QLatin1Char(' ') +
+               LangText("EverySubgroupHasBlank").arg(figures.formed).arg(figures.subgroupSize);
+      return text;
+    default:
+      return text;
+  }
 }
 
 AnalysisFailure FailureOf(LinearityResult::Failure failure) {

@@ -14,9 +14,9 @@ enum class AnalysisFailure {
   TooFewIndividuals,  // n = 1 and fewer than two values
   AllValuesEqual,
   // Subgroups of differing sizes.
-  SubgroupIdBlank,        // a row without subgroup ID (the result names the row)
-  SubgroupIdLength,       // the ID column is not as long as the readings
-  UnequalNotSupported,    // a kind or option that takes equal subgroups only
+  SubgroupIdBlank,      // a row without subgroup ID (the result names the row)
+  SubgroupIdLength,     // the ID column is not as long as the readings
+  UnequalNotSupported,  // a kind or option that takes equal subgroups only
   // Locked limits of the control charts.
   LockRangeOutside,      // the subgroup range is empty or runs past the data
   LockTooFewSubgroups,   // fewer than two complete subgroups in the range
@@ -63,5 +63,18 @@ enum class AnalysisFailure {
 QString FailureText(AnalysisFailure failure);
 // The same with the result's detail (a stage problem's own text) in place of the general one.
 QString FailureText(AnalysisFailure failure, const QString &detail);
+
+// Figures that make a failure's text specific: the key asked for (UnknownKind), the sheet row at
+// fault (SubgroupIdBlank), and for too little data the subgroup size with how many subgroups the
+// readings formed and how many of them were complete.
+struct FailureFigures {
+  QString key;
+  int row = -1;
+  int subgroupSize = 0;
+  long long formed = 0, kept = 0;
+};
+// The text above with the figures: too little data says whether the column is too short or blank
+// cells spoil every subgroup. The chart window, the reports and the command line's JSON all say it.
+QString FailureText(AnalysisFailure failure, const FailureFigures &figures);
 // The linearity study's own reasons in this list.
 AnalysisFailure FailureOf(LinearityResult::Failure failure);

@@ -264,37 +264,4 @@ QJsonObject CapabilityHistogramJson(const VariablesResult &c) {
           {"verdict", verdict}};
 }
 
-QJsonObject VariablesFailureJson(const VariablesResult &c) {
-  QString text;
-  switch (c.failure) {
-    case AnalysisFailure::SubgroupSize:
-      text = QStringLiteral("the subgroup size must be at least 1");
-      break;
-    case AnalysisFailure::TooFewSubgroups:
-    case AnalysisFailure::TooFewIndividuals:
-      // Say which: nothing in the column, or blanks that spoil every subgroup.
-      if (c.complete.formed == 0 && c.complete.subgroupSize >= 1)
-        text = QStringLiteral("too little data: the column holds fewer than %1 readings")
-                   .arg(std::max(2, c.complete.subgroupSize));
-      else if (c.complete.kept() == 0 && c.complete.leftOut() > 0)
-        text = QStringLiteral("too little data: each of the %1 subgroups of %2 holds a blank cell (%1 left out)")
-                   .arg(c.complete.formed)
-                   .arg(c.complete.subgroupSize);
-      else
-        text = QStringLiteral("too little data: no complete subgroup, or fewer than two individual values");
-      break;
-    case AnalysisFailure::AllValuesEqual:
-      text = QStringLiteral("all values are equal");
-      break;
-    case AnalysisFailure::UnknownKind:
-      text = QStringLiteral("unknown chart kind \"%1\"").arg(c.key);
-      break;
-    case AnalysisFailure::None:
-      text = QStringLiteral("no failure");
-      break;
-    default:
-      text = VariablesFailureText(c);
-      break;
-  }
-  return {{"error", text}};
-}
+QJsonObject VariablesFailureJson(const VariablesResult &c) { return {{"error", VariablesFailureText(c)}}; }

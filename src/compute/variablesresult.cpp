@@ -605,8 +605,13 @@ QString VariablesResult::failureText() const { return VariablesFailureText(*this
 
 QString VariablesFailureText(const VariablesResult &r) {
   if (!r.failureDetail.isEmpty()) return r.failureDetail;
-  const QString text = FailureText(r.failure);
-  return r.failure == AnalysisFailure::SubgroupIdBlank ? text.arg(r.failureRow) : text;
+  FailureFigures figures;
+  figures.key = r.key;
+  figures.row = r.failureRow;
+  figures.subgroupSize = r.complete.subgroupSize;
+  figures.formed = (long long)r.complete.formed;
+  figures.kept = (long long)r.complete.kept();
+  return FailureText(r.failure, figures);
 }
 
 QString VariablesReadout(const VariablesResult &r, int i) {

@@ -13,6 +13,7 @@
 
 #include "../common/clirun.h"
 #include "analysis/analysiskind.h"
+#include "compute/analysisfailure.h"
 #include "analysisfixture.h"
 #include "workbook/excelwriter.h"
 #include "workbook/projectfile.h"
@@ -80,6 +81,7 @@ TEST(CliStats, XbarSPistonRingsPublished) {
 }
 
 TEST(CliStats, FailuresAndBadInput) {
+  EnglishTexts english;
   QTemporaryDir dir;
   const QString flat = dir.filePath("flat.csv"), text = dir.filePath("text.csv");
   {
@@ -93,7 +95,7 @@ TEST(CliStats, FailuresAndBadInput) {
   // A failed statistics step: JSON error, exit 1.
   CliRun r = RunCli({"stats", "--kind", "XR", "--n", "2", "--csv", flat, "--column", "x"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.json()["error"].toString(), "all values are equal");
+  EXPECT_EQ(r.json()["error"].toString(), FailureText(AnalysisFailure::AllValuesEqual));
   r = RunCli(
       {"stats", "--kind", "IMR", "--n", "1", "--csv", PhaseOne, "--column", "diameter", "--usl", "7x"});
   EXPECT_EQ(r.exitCode, 1);

@@ -234,31 +234,40 @@ TEST_F(BlankRows, PairsAreFormedByRow) {
   }
 }
 
-// Blanks that leave nothing to analyse, and a bad cell, say so and name the row.
+// Blanks that leave nothing to analyse, and a bad cell, say so and name the row. A refused
+// analysis answers with the JSON key "error" holding the failure's text with its figures.
 TEST_F(BlankRows, NothingLeftOrBadCellSaysSo) {
   struct Case {
     const char *name;
     QList<Column> cols;
     QStringList args;
-    const char *expect;  // in the JSON refusal or on standard error
+    QString expect;  // in the JSON refusal or on standard error
+    AnalysisFailure failure;  // None: a reading error on standard error
   };
   const QList<Case> cases = {
       {"only blank cells", {{"v", {"", "", ""}}, {"w", {"1", "2", "3"}}},
-       {"--kind", "XR", "--n", "2", "--column", "v"}, "the column holds fewer than 2 readings"},
+       {"--kind", "XR", "--n", "2", "--column", "v"}, LangText("TooFewReadings").arg(2),
+       AnalysisFailure::TooFewSubgroups},
+      // Five readings (the trailing blank ends the column): two subgroups of two, each with a blank.
       {"every subgroup incomplete", {{"v", {"1", "", "3", "", "5", ""}}},
-       {"--kind", "XR", "--n", "2", "--column", "v"}, "each of the 3 subgroups of 2 holds a blank cell"},
+       {"--kind", "XR", "--n", "2", "--column", "v"}, LangText("EverySubgroupHasBlank").arg(2).arg(2),
+       AnalysisFailure::TooFewSubgroups},
+      {"individuals, one reading", {{"v", {"", "", "4"}}}, {"--kind", "IMR", "--n", "1", "--column", "v"},
+       QString(), AnalysisFailure::TooFewIndividuals},
       {"P chart without quantities", {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},
-       {"--kind", "P", "--column", "rej", "--qty-column", "insp"}, "NoQuantities"},
+       {"--kind", "P", "--column", "rej", "--qty-column", "insp"}, LangText("NoQuantities"),
+       AnalysisFailure::NoQuantities},
       {"a malformed number names its row", {{"v", {"1", "2", "x3", "4"}}},
-       {"--kind", "IMR", "--n", "1", "--column", "v"}, "(row 4)"},
+       {"--kind", "IMR", "--n", "1", "--column", "v"}, "(row 4)", AnalysisFailure::None},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const CliRun r = RunCli(QStringList{"stats", "--csv", CsvOf(c.cols)} + c.args);
     EXPECT_NE(r.exitCode, 0);
     const QString said = QString::fromUtf8(r.out + r.err);
-    EXPECT_TRUE(said.contains(QString::fromLatin1(c.expect)) || said.contains(LangText(c.expect)))
-        << said.toStdString();
+    EXPECT_TRUE(said.contains(c.expect)) << said.toStdString();
+    if (c.failure != AnalysisFailure::None)
+      EXPECT_TRUE(r.json()["error"].toString().startsWith(FailureText(c.failure))) << said.toStdString();
   }
 }
 
