@@ -5,8 +5,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "../common/englishtexts.h"
+#include "compute/arrowtargetresult.h"
 #include "compute/attributeresult.h"
 #include "compute/correlationresult.h"
+#include "compute/graphresult.h"
 #include "compute/paretoresult.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
@@ -169,6 +172,106 @@ TEST(ComputePareto, PairsByRow) {
   EXPECT_EQ(ComputePareto("Pareto", {"a"}, {1, 2}, 95).failure, AnalysisFailure::LabelsFrequenciesDiffer);
   EXPECT_EQ(ComputePareto("Pareto", {"a"}, {-1}, 95).failure, AnalysisFailure::NegativeFrequency);
   EXPECT_EQ(ComputePareto("Bar", {"a"}, {1}, 95).failure, AnalysisFailure::UnknownKind);
+}
+
+// Hits pair by row; a hit at d ring distances counts from ring round(d) (halves to even) outwards.
+TEST(ComputeArrowTarget, PairsByRowAndRoundsHalvesToEven) {
+  ArrowTargetRequest q;
+  q.xNames = {"x"};
+  q.yNames = {"y"};
+  // Row 2 has no X: paired by position its Y of 7 would be a hit beyond every ring.
+  q.x = {{1.5, M, 0, 0.3, -0.5, 3.5, 4}};
+  q.y = {{0, 7, 2.5, -0.4, 0, 0, 0}};
+  q.x0 = q.y0 = 0;
+  q.ring = 1;
+  const ArrowTargetResult r = ComputeArrowTarget("ArrowTarget", q);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r.items.size(), 1u);
+  EXPECT_EQ(r.items[0].count(), 6);
+  EXPECT_EQ(r.leftOut(), 1);
+  // Distances 1.5, 2.5, 0.5, 0.5, 3.5, 4 round to 2, 2, 0, 0, 4, 4; the farthest (4) makes 4 rings.
+  EXPECT_DOUBLE_EQ(r.maxDistance, 4);
+  EXPECT_EQ(r.ringCount, 4);
+  EXPECT_EQ(r.items[0].inside, (std::vector<int>{2, 2, 4, 4}));
+  EXPECT_EQ(r.items[0].outside, 2);
+  const QJsonObject j = ArrowTargetResultJson(r);
+  EXPECT_EQ(j["count"].toInt(), 6);
+  EXPECT_EQ(j["left_out"].toInt(), 1);
+  EXPECT_EQ(j["inside"].toArray().size(), 4);
+  EXPECT_EQ(ArrowTargetResultTable(r).size(), 8);  // header, six hits, rows left out
+
+  const auto with = [&q](auto change) {
+    ArrowTargetRequest c = q;
+    change(c);
+    return c;
+  };
+  const struct {
+    const char *name, *key;
+    ArrowTargetRequest request;
+    AnalysisFailure failure;
+  } cases[] = {
+      {"another kind's key", "Correlation", q, AnalysisFailure::UnknownKind},
+      {"every row misses a half", "ArrowTarget", with([](ArrowTargetRequest &c) { c.x = {{M, 1}};
+         c.y = {{1, M}}; }),
+       AnalysisFailure::NoValues},
+      {"Y shorter than X", "ArrowTarget", with([](ArrowTargetRequest &c) { c.y[0].resize(3); }),
+       AnalysisFailure::YShorterThanX},
+      {"no centre", "ArrowTarget", with([](ArrowTargetRequest &c) { c.x0 = M; }), AnalysisFailure::InvalidValue},
+      {"ring distance 0", "ArrowTarget", with([](ArrowTargetRequest &c) { c.ring = 0; }),
+       AnalysisFailure::InvalidRingDistance},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ComputeArrowTarget(c.key, c.request).failure, c.failure) << c.name;
+}
+
+// The proposed centre takes the readings present: blanks read by row (MissingValue) take no part.
+TEST(ComputeArrowTarget, ProposedCentreSkipsBlanks) {
+  // Means 2.25 and 10.5 with the values' decimals; reach max(3.5 - 2.25, 12 - 10.5) = 1.5 over 3.
+  const ArrowTargetCentre c = ComputeArrowTargetCentre({1.0, M, 2.5, 3.5, 2.0}, {9, 12, M, 10.5, 10.5});
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(QStringList({c.x0, c.y0, c.ring}), QStringList({"2.3", "10.5", "0.5"}));
+  EXPECT_FALSE(ComputeArrowTargetCentre({M}, {1}).ok);
+}
+
+// Texts group without regard to letter case in order of first appearance; values keep sheet order.
+TEST(ComputeGraphs, CategoriesValuesAndRefusals) {
+  const TextGraphResult t = ComputeTextGraph("Pie", {{"ok", "NG", "OK", "ok"}});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t.categories, QStringList({"ok", "NG"}));
+  EXPECT_EQ(t.counts, (std::vector<int>{3, 1}));
+  EXPECT_EQ(t.percents, (std::vector<double>{75, 25}));
+  EXPECT_EQ(TextGraphResultJson(t)["categories"].toArray()[1].toObject()["count"].toInt(), 1);
+  EXPECT_EQ(ComputeTextGraph("Line", {{"a"}}).failure, AnalysisFailure::UnknownKind);
+  EXPECT_EQ(ComputeTextGraph("Bar", {}).failure, AnalysisFailure::NoValues);
+
+  const ValueGraphResult v = ComputeValueGraph("Area", {{1.5, 2, -0.25}, 2});
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v.format, "0.00");
+  EXPECT_EQ(ValueGraphResultJson(v)["values"].toArray().size(), 3);
+  EXPECT_EQ(ComputeValueGraph("Pie", {{1}, 0}).failure, AnalysisFailure::UnknownKind);
+  EXPECT_EQ(ComputeValueGraph("Point", {{}, 0}).failure, AnalysisFailure::NoValues);
+}
+
+// Too little data says which: a column too short for one subgroup, or blanks in every subgroup.
+TEST(AnalysisFailures, TooLittleDataSaysWhy) {
+  EnglishTexts english;
+  const auto text = [](AnalysisFailure f, int n, long long formed, long long kept) {
+    FailureFigures figures;
+    figures.subgroupSize = n;
+    figures.formed = formed;
+    figures.kept = kept;
+    return FailureText(f, figures);
+  };
+  const QString base = FailureText(AnalysisFailure::TooFewSubgroups);
+  EXPECT_EQ(text(AnalysisFailure::TooFewSubgroups, 5, 0, 0),
+            base + " The column holds fewer than 5 readings.");
+  EXPECT_EQ(text(AnalysisFailure::TooFewSubgroups, 2, 3, 0),
+            base + " Each of the 3 subgroups of 2 holds a blank cell (3 left out).");
+  EXPECT_EQ(text(AnalysisFailure::TooFewIndividuals, 1, 0, 0),
+            FailureText(AnalysisFailure::TooFewIndividuals) + " The column holds fewer than 2 readings.");
+  EXPECT_EQ(text(AnalysisFailure::AllValuesEqual, 2, 3, 3), FailureText(AnalysisFailure::AllValuesEqual));
+  FailureFigures unknown;
+  unknown.key = "Radar";
+  EXPECT_EQ(FailureText(AnalysisFailure::UnknownKind, unknown), "Unknown chart kind \"Radar\"");
 }
 
 // Every failure has a text; success has none.
