@@ -30,6 +30,13 @@ bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
   request.ewma = items.ewma;
   request.cusum = items.cusum;
   request.processSigma = items.processSigma;
+  request.keepIncomplete = items.keepIncomplete;
+  if (items.subgroupIdCol >= 0 && items.subgroupIdCol != col) {
+    request.subgroupIds = ReadColumnTextsByRow(*sheet, items.subgroupIdCol);
+    // A column without any ID leaves nothing to pair: every row is a row without ID.
+    if (request.subgroupIds.isEmpty() && !request.values.empty()) request.subgroupIds << QString();
+    AlignSubgroupIds(request.subgroupIds, request.values);
+  }
   return true;
 }
 

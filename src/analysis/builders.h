@@ -41,6 +41,8 @@ struct AnalysisItems {
   EwmaSettings ewma;              // EWMA chart
   CusumSettings cusum;            // CUSUM chart
   double processSigma = MissingValue;  // known sigma of both (missing: estimated)
+  int subgroupIdCol = -1;              // subgroups from this sheet column's IDs (-1: of the item's size)
+  bool keepIncomplete = false;         // a subgroup with blanks stays in with its smaller n
   QVector<QVector<Cell>> rows;  // rows[r - 2][c] is grid cell (c, r)
 
   int firstRow() const { return 2; }

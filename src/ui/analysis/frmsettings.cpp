@@ -151,6 +151,7 @@ void TfrmSettings::FormShow() {
   m_locked = LockedLimits();
   if (m_sheet) LockedLimits::FromText(m_sheet->analysisSetting(QStringLiteral("LockedLimits")), m_locked);
   showLockedLimits(gbControlLimits->isEnabled() ? m_locked : LockedLimits());
+  showUnequalOptions();
   EnableRadio(rbArrangeCharts, false);
   EnableRadio(rbMergeCharts, facts.mergeCharts);
   showChartOptions();
@@ -274,6 +275,7 @@ void TfrmSettings::rulesCellEdit(int row) {
 void TfrmSettings::btnOKClick() {
   if (!ValidateItems()) return;
   if (!lockedLimitsFromControls(m_locked)) return;
+  if (!validateUnequalOptions()) return;
   if (gbControlLimits->isEnabled() && m_sheet)
     m_sheet->setAnalysisSetting(QStringLiteral("LockedLimits"), m_locked.toText());
   AnalysisItems options;
@@ -281,6 +283,7 @@ void TfrmSettings::btnOKClick() {
   saveChartOptions();
   const int by = rbByRange->isChecked() ? 1 : rbByStdDev->isChecked() ? 2 : 3;
   SetAppSetting(QStringLiteral("StdDevBy"), QString::number(by));
+  saveUnequalOptions();
   if (gbCapabilityMethod->isVisibleTo(this)) {
     SetAppSetting(QStringLiteral("CapabilityMethod"), QString::number(cboCapabilityMethod->currentIndex()));
     SetAppSetting(QStringLiteral("RoundLambda"), chkRoundLambda->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -101,6 +101,14 @@ class TfrmSettings : public TBaseForm {
   QLabel *lblLambda, *lblWidth, *lblCusumK, *lblCusumH, *lblProcessSigma, *lblLevel;
   QLineEdit *edtLambda, *edtWidth, *edtCusumK, *edtCusumH, *edtProcessSigma, *edtLevel;
   QCheckBox *chkFastStart;
+  // Subgroups of differing sizes (frmsettings_unequal.cpp): the subgroup-ID column (none first)
+  // and whether a subgroup with blanks stays in with its smaller n; kept with the sheet.
+  QGroupBox *gbUnequalSubgroups;
+  QLabel *lblSubgroupIdColumn;
+  QComboBox *cboSubgroupIdColumn;
+  QCheckBox *chkKeepIncomplete;
+  // The sheet column of the subgroup IDs; -1 for none or when the kind or layout takes none.
+  int subgroupIdColumn() const;
   // Reads the chart options into `items`; false (after a message, with the focus on the field) when
   // one is out of range.
   bool readChartOptions(AnalysisItems &items, bool complain) const;
@@ -125,6 +133,13 @@ class TfrmSettings : public TBaseForm {
   void languageApplied() override;
 
  private:
+  QGroupBox *buildUnequalGroup();
+  void updateUnequalEnabled();
+  void showUnequalOptions();
+  void readUnequalOptions(AnalysisItems &items) const;
+  // False (after a message) when the ID column is one of the items' own columns.
+  bool validateUnequalOptions();
+  void saveUnequalOptions() const;
   QGroupBox *buildChartOptions();
   void showChartOptions();
   void saveChartOptions() const;

@@ -351,6 +351,7 @@ AnalysisItems TfrmSettings::itemsSnapshot() const {
     items.roundLambda = chkRoundLambda->isChecked();
   }
   if (gbControlLimits->isEnabled()) items.locked = m_locked;
+  readUnequalOptions(items);
   readChartOptions(items, false);
   const int cols = asgSelectedColumns->columnCount();
   for (int r = 2; r <= lastItemRow(); ++r) {

@@ -139,6 +139,7 @@ void TfrmSettings::buildLayout() {
   main->addLayout(lists, 1);
   main->addLayout(options);
   main->addWidget(limits);
+  main->addWidget(buildUnequalGroup());
   main->addLayout(buttons);
   rememberSize(QSize(820, 620));
 
