@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/messages.h"
+#include "app/numbertext.h"
 #include "workbook/columnreaders.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
@@ -67,6 +68,35 @@ void BM_ReadColumnNumbers(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+// The same column read by row, as the analyses read it (blanks keep their place).
+void BM_ReadColumnNumbersByRow(benchmark::State &state) {
+  Workbook book;
+  Sheet *s = AddSingleTitleSheet(book);
+  book.setUndoEnabled(false);
+  FillColumn(*s);
+  std::vector<double> values;
+  for (auto _ : state)
+    if (!ReadColumnNumbersByRow(*s, 0, QStringLiteral("-0+"), values)) state.SkipWithError("read failed");
+  state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+// The reference the readers avoid: a text made of every cell, judged and converted as text.
+void BM_ReadColumnThroughTexts(benchmark::State &state) {
+  Sheet s;
+  FillColumn(s);
+  std::vector<double> values;
+  for (auto _ : state) {
+    values.clear();
+    for (int r = 1; r < Rows; ++r) {
+      const QString t = s.text(0, r).trimmed();
+      if (!IsNumericText(t)) state.SkipWithError("not a number");
+      values.push_back(TextToFloatOrMissing(t));
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 void BM_CsvColumnRoundTrip(benchmark::State &state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("col.csv");
@@ -117,6 +147,8 @@ void BM_FarCellSaveOpen(benchmark::State &state) {
 BENCHMARK(BM_FillColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadColumnCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadColumnNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadColumnNumbersByRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadColumnThroughTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvColumnRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectColumnRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FarCellSaveOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -9,11 +9,36 @@
 #include "workbook/workbookops.h"
 
 namespace {
+// The number of a cell, MissingValue for a blank or a text that is no number; plain numbers are
+// parsed from the cell's bytes.
+double CellNumber(const Sheet &sheet, int col, int row) {
+  const Cell *cell = sheet.cell(col, row);
+  if (!cell || cell->isEmpty()) return MissingValue;
+  double v = MissingValue;
+  switch (ParsePlainNumber(cell->bytes(), cell->bytes() + cell->byteLength(), &v)) {
+    case PlainParse::Number:
+      return v;
+    case PlainParse::AskText:
+      return TextToFloatOrMissing(cell->text().trimmed());
+    default:
+      return MissingValue;
+  }
+}
+
+// Empty or white space only, without making a text of plain cells.
+bool IsBlankCell(const Sheet &sheet, int col, int row) {
+  const Cell *cell = sheet.cell(col, row);
+  if (!cell || cell->isEmpty()) return true;
+  double v = 0;
+  const PlainParse p = ParsePlainNumber(cell->bytes(), cell->bytes() + cell->byteLength(), &v);
+  return p == PlainParse::Blank || (p == PlainParse::AskText && cell->text().trimmed().isEmpty());
+}
+
 // Shared walk of ReadColumnNumbers / ReadColumnIntegers.
 // Rows after the column's last non-empty cell are not read.
 int EndOfColumn(const Sheet &sheet, int col) {
   int last = sheet.usedRowCount();
-  while (last > sheet.frozenRowCount() && sheet.text(col, last - 1).trimmed().isEmpty()) --last;
+  while (last > sheet.frozenRowCount() && IsBlankCell(sheet, col, last - 1)) --last;
   return last;
 }
 
@@ -70,9 +95,6 @@ double NumberOf(const QString &t) { return TextToFloatOrMissing(t); }
 bool IntegerCell(const QString &t) { return IsIntegerText(t) && TextToIntOrMissing(t) != MissingInt; }
 int IntegerOf(const QString &t) { return TextToIntOrMissing(t); }
 
-double CellNumber(const Sheet &sheet, int col, int row) {
-  return TextToFloatOrMissing(sheet.text(col, row).trimmed());
-}
 }  // namespace
 
 bool ReadColumnNumbers(const Sheet &sheet, int col, const QString &signRule, std::vector<double> &values) {
@@ -126,7 +148,7 @@ std::vector<double> ReadRowsOfColumns(const Sheet &sheet, const QVector<int> &co
   for (int row = sheet.frozenRowCount(); row < last; ++row) {
     bool allEmpty = true;
     for (int c : cols)
-      if (!sheet.text(c, row).trimmed().isEmpty()) {
+      if (!IsBlankCell(sheet, c, row)) {
         allEmpty = false;
         break;
       }
@@ -142,7 +164,7 @@ std::vector<double> ReadColumnsAsSubgroups(const Sheet &sheet, const QVector<int
   if (cols.isEmpty()) return out;
   const int first = sheet.frozenRowCount();
   const int last = sheet.usedRowCount();
-  while (first + n < last && !sheet.text(cols[0], first + n).trimmed().isEmpty()) ++n;
+  while (first + n < last && !IsBlankCell(sheet, cols[0], first + n)) ++n;
   out.reserve(size_t(n) * size_t(cols.size()));
   for (int c : cols)
     for (int i = 0; i < n; ++i) out.push_back(CellNumber(sheet, c, first + i));

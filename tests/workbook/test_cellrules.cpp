@@ -174,6 +174,12 @@ TEST(ColumnReaders, ByteParsingAgreesWithTheTextRules) {
     const bool integerText = IsIntegerText(t) && TextToIntOrMissing(t) != MissingInt;
     ASSERT_EQ(integerOk, t.isEmpty() || integerText);
     if (integerOk) EXPECT_EQ(iv.front(), t.isEmpty() ? MissingInt : TextToIntOrMissing(t));
+    // The merged-subgroup readers: a blank first row ends the data, any other cell is its number.
+    const std::vector<double> rows = ReadRowsOfColumns(*s, {0});
+    if (t.isEmpty())
+      EXPECT_TRUE(rows.empty());
+    else
+      EXPECT_EQ(rows, (std::vector<double>{TextToFloatOrMissing(t), 1}));
   }
 }
 
