@@ -1,6 +1,7 @@
 #include "compute/variablesexplain.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -209,6 +210,83 @@ void AddTimeWeighted(Entries &out, const VariablesResult &c) {
   }
 }
 
+// Subgroups of differing sizes: sigma within by the estimator asked for, and the limits at every
+// size that occurs ("XS.n3.ucl1"), the nominal size's also under the plain keys ("XS.ucl1").
+void AddUnequalSigma(Entries &out, const VariablesResult &c) {
+  const VariablesStatistics &s = c.stats;
+  double rSum = 0, rWeights = 0, sSum = 0, sWeights = 0, squares = 0, freedom = 0;
+  for (std::size_t j = 0; j < s.sizes.size(); ++j) {
+    const int n = s.sizes[j];
+    const double d2 = ChartConstant("d2x", n), d3 = ChartConstant("d3x", n), c4 = ChartConstant("C4", n);
+    rSum += d2 * d2 / (d3 * d3) * s.ranges[j] / d2;
+    rWeights += d2 * d2 / (d3 * d3);
+    sSum += c4 * c4 / (1 - c4 * c4) * s.stdDevs[j] / c4;
+    sWeights += c4 * c4 / (1 - c4 * c4);
+    squares += (n - 1) * s.stdDevs[j] * s.stdDevs[j];
+    freedom += n - 1;
+  }
+  const QString sizes = QStringLiteral("%1 subgroups of %2 readings").arg(s.sizes.size()).arg(s.count);
+  Add(out, "pooled_sd", s.pooledSd,
+      QStringLiteral("sₚ = √(Σ(nᵢ − 1)Sᵢ² / Σ(nᵢ − 1)) = √(%1 / %2)").arg(R(squares), R(freedom)));
+  if (c.sigmaMethod == smRange)
+    Add(out, "sigma_within", s.sigmaWithin,
+        QStringLiteral("σ within = ΣfᵢRᵢ/d₂(nᵢ) / Σfᵢ, fᵢ = d₂(nᵢ)²/d₃(nᵢ)² = %1 / %2").arg(R(rSum), R(rWeights)),
+        sizes);
+  else if (c.sigmaMethod == smStdDev)
+    Add(out, "sigma_within", s.sigmaWithin,
+        QStringLiteral("σ within = ΣhᵢSᵢ/c₄(nᵢ) / Σhᵢ, hᵢ = c₄(nᵢ)²/(1 − c₄(nᵢ)²) = %1 / %2").arg(R(sSum), R(sWeights)),
+        sizes);
+  else
+    Add(out, "sigma_within", s.sigmaWithin, QStringLiteral("σ within = sₚ"), sizes);
+}
+
+void AddUnequalLimits(Entries &out, const VariablesResult &c) {
+  const VariablesStatistics &s = c.stats;
+  const bool pooled = c.sigmaMethod != smRange && c.sigmaMethod != smStdDev;
+  std::map<int, std::size_t> firstOfSize;
+  for (std::size_t j = 0; j < s.sizes.size(); ++j) firstOfSize.emplace(s.sizes[j], j);
+  const QString times = QStringLiteral(" × ");
+  for (const auto &[n, j] : firstOfSize) {
+    const double sigma = pooled ? s.pooledSd / ChartConstant("C4", n) : s.sigmaWithin;
+    const QString sn = QStringLiteral("σ(%1)").arg(n);
+    const QString sigmaText = pooled ? QStringLiteral("%1 = sₚ / c₄(%2) = %3 / %4 = %5")
+                                           .arg(sn).arg(n).arg(R(s.pooledSd), R(ChartConstant("C4", n)), R(sigma))
+                                     : QStringLiteral("%1 = σ within = %2").arg(sn, R(sigma));
+    const double a = ChartConstant("A", n);
+    const struct {
+      const char *key;
+      const StepLimits &steps;
+      const char *u, *c, *l;
+      double fu, fc, fl;
+    } sets[] = {{"XR", s.xrSteps, "D₂", "d₂", "D₁", ChartConstant("D2", n), ChartConstant("d2x", n), ChartConstant("D1", n)},
+                {"XS", s.xsSteps, "B₆", "c₄", "B₅", ChartConstant("B6", n), ChartConstant("C4", n), ChartConstant("B5", n)}};
+    for (const auto &set : sets) {
+      const QString size = QStringLiteral("n = %1; %2").arg(n).arg(sigmaText);
+      const QString u1 = QStringLiteral("UCL = %1 + A(%2)·%3 = %4 + %5%6%7").arg(Xbb).arg(n).arg(sn, N(s.grandMean), R(a), times, R(sigma));
+      const QString l1 = QStringLiteral("LCL = %1 − A(%2)·%3 = %4 − %5%6%7").arg(Xbb).arg(n).arg(sn, N(s.grandMean), R(a), times, R(sigma));
+      auto spread = [&](const char *name, const char *factor, double f) {
+        return QStringLiteral("%1 = %2(%3)·%4 = %5%6%7").arg(QString::fromLatin1(name), QString::fromUtf8(factor)).arg(n).arg(sn, R(f), times, R(sigma));
+      };
+      const struct {
+        const char *limit;
+        double value;
+        QString text;
+      } lines[] = {{"ucl1", set.steps.upper1[j], u1},
+                   {"cl1", s.grandMean, QStringLiteral("CL = %1").arg(Xbb)},
+                   {"lcl1", set.steps.lower1[j], l1},
+                   {"ucl2", set.steps.upper2[j], spread("UCL", set.u, set.fu)},
+                   {"cl2", set.steps.centre2[j], spread("CL", set.c, set.fc)},
+                   {"lcl2", set.steps.lower2[j], spread("LCL", set.l, set.fl)}};
+      for (const auto &line : lines) {
+        const QString key = QStringLiteral("%1.%2").arg(QLatin1String(set.key), QLatin1String(line.limit));
+        Add(out, QStringLiteral("%1.n%2.%3").arg(QLatin1String(set.key)).arg(n).arg(QLatin1String(line.limit)), line.value,
+            line.text, size);
+        if (n == s.subgroupSize) Add(out, key, line.value, line.text, size);
+      }
+    }
+  }
+}
+
 Entries Explain(const VariablesResult &c) {
   Entries out;
   const VariablesStatistics &s = c.stats;
@@ -216,8 +294,12 @@ Entries Explain(const VariablesResult &c) {
   const int n = s.subgroupSize;
   const double count = double(s.count), k = double(s.subgroups);
   Add(out, "mean", s.mean, QStringLiteral("%1 = \u03a3x / N = %2 / %3").arg(XBar, N(s.mean * count), N(count)));
-  Add(out, "xbarbar", s.grandMean,
-      QStringLiteral("%1 = \u03a3%2\u1d62 / k = %3 / %4").arg(Xbb, XBar, N(SumOf(s.means)), N(k)));
+  if (c.unequal())
+    Add(out, "xbarbar", s.grandMean,
+        QStringLiteral("%1 = \u03a3n\u1d62%2\u1d62 / \u03a3n\u1d62 = %3 / %4").arg(Xbb, XBar, N(s.mean * count), N(count)));
+  else
+    Add(out, "xbarbar", s.grandMean,
+        QStringLiteral("%1 = \u03a3%2\u1d62 / k = %3 / %4").arg(Xbb, XBar, N(SumOf(s.means)), N(k)));
   if (n == 1)
     Add(out, "rbar", s.rBar,
         QStringLiteral("%1 = \u03a3|x\u1d62 \u2212 x\u1d62\u208b\u2081| / (k \u2212 1) = %2 / %3").arg(MRBar, N(SumOf(s.ranges)), N(k - 1)));
@@ -225,7 +307,9 @@ Entries Explain(const VariablesResult &c) {
     Add(out, "rbar", s.rBar, QStringLiteral("%1 = \u03a3R\u1d62 / k = %2 / %3").arg(RBar, N(SumOf(s.ranges)), N(k)));
   if (n > 1) Add(out, "sbar", s.sBar, QStringLiteral("%1 = \u03a3S\u1d62 / k = %2 / %3").arg(SBar, N(SumOf(s.stdDevs)), N(k)));
   const int method = n == 1 ? smRange : c.sigmaMethod;
-  if (method == smRange)
+  if (c.unequal())
+    AddUnequalSigma(out, c);
+  else if (method == smRange)
     Add(out, "sigma_within", s.sigmaWithin,
         QStringLiteral("\u03c3 within = %1 / d\u2082 = %2 / %3").arg(n == 1 ? MRBar : RBar, N(s.rBar), N(ChartConstant("d2x", n))));
   else if (method == smStdDev)
@@ -237,7 +321,10 @@ Entries Explain(const VariablesResult &c) {
         QStringLiteral("%1 subgroups of %2").arg(N(k), QString::number(n)));
   Add(out, "sigma_overall", s.sigmaOverall,
       QStringLiteral("\u03c3 overall = \u221a(\u03a3(x \u2212 %1)\u00b2 / (N \u2212 1))").arg(XBar), QStringLiteral("N = %1").arg(N(count)));
-  for (const char *key : {"XR", "XS", "IMR"}) AddLimits(out, s, QString::fromLatin1(key));
+  if (c.unequal())
+    AddUnequalLimits(out, c);
+  else
+    for (const char *key : {"XR", "XS", "IMR"}) AddLimits(out, s, QString::fromLatin1(key));
 
   const double lsl = c.lsl, usl = c.usl;
   const NonNormalCapability &m = c.nonNormal;
@@ -372,10 +459,12 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
   if (key.isEmpty()) return out;
   const bool first = !(r.key == "R" || r.key == "S");
   const bool second = r.key != "X";
+  // Subgroups of differing sizes: the limits at this subgroup's own n.
+  const QString prefix = r.unequal() ? QStringLiteral("%1.n%2.").arg(key).arg(r.sizeOf(i)) : key + QLatin1Char('.');
   for (const char *limit : {"ucl1", "lcl1", "ucl2", "lcl2"}) {
     const bool chart1 = limit[3] == '1';
     if ((chart1 && !first) || (!chart1 && !second)) continue;
-    const QString text = ExplainFigure(r, key + QLatin1Char('.') + QLatin1String(limit));
+    const QString text = ExplainFigure(r, prefix + QLatin1String(limit));
     if (!text.isEmpty()) out << text;
   }
   return out;
@@ -393,7 +482,10 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
     return it == figures.end() ? QString() : it->second;
   };
   const int width = int(table[0].size());
-  const int k = r.subgroupCount(), n = r.subgroupSize;
+  const int k = r.subgroupCount();
+  // The sample columns: as many as the largest subgroup holds.
+  int n = r.subgroupSize;
+  for (int size : r.sizes) n = std::max(n, size);
   out << QStringList();
   for (int row = 1; row < table.size(); ++row) {
     QStringList cells;

@@ -12,6 +12,7 @@
 #include "../common/clirun.h"
 #include "analysisfixture.h"
 #include "compute/analysisrequest.h"
+#include "compute/variablesexplain.h"
 #include "analysis/analysisrequest.h"
 #include "analysis/tchartv.h"
 #include "charts/chartseries.h"
@@ -365,4 +366,26 @@ TEST(UnequalSubgroups, ChartDrawsEachSubgroupsLimitsAsSteps) {
   ASSERT_NE(chart.series(TChartV::srCL2), nullptr);
   EXPECT_EQ(chart.series(TChartV::srCL2)->ys().size(), 2);
   EXPECT_NEAR(chart.series(TChartV::srCL)->ys()[0], XBarBar, 1e-9);
+}
+
+TEST(UnequalSubgroups, ExplanationsUseEachSubgroupsOwnN) {
+  const VariablesResult r = ComputeVariables(ByIdColumn(AnalysisKind::XS));
+  ASSERT_TRUE(r.ok());
+  // The n-weighted grand mean: the sum of all 113 readings over 113.
+  const QString xbb = ExplainFigure(r, QStringLiteral("xbarbar"));
+  EXPECT_TRUE(xbb.contains(QStringLiteral("/ 113"))) << xbb.toStdString();
+  EXPECT_TRUE(ExplainFigure(r, QStringLiteral("sigma_within")).contains(QStringLiteral("s\u209a")));
+  // Sample 2 (n = 3) is judged against A(3) and B6(3) with sigma(3) = s_p / c4(3); worked back
+  // from the printed factors, each line gives the limit it names.
+  const QStringList lines = ExplainSubgroup(r, 1);
+  const QString ucl = lines.filter(QStringLiteral("UCL = X")).value(0);
+  ASSERT_FALSE(ucl.isEmpty()) << lines.join('\n').toStdString();
+  EXPECT_TRUE(ucl.contains(QStringLiteral("A(3)"))) << ucl.toStdString();
+  const QString sigma3 = QString::number(PooledS / 0.8862, 'g', 7);
+  EXPECT_TRUE(ucl.contains(QStringLiteral("1.732 \u00d7 ") + sigma3)) << ucl.toStdString();
+  EXPECT_TRUE(ucl.contains(QStringLiteral("= %1 (n = 3").arg(QString::number(74.020512712, 'g', 7)))) << ucl.toStdString();
+  const QString ucl2 = lines.filter(QStringLiteral("B\u2086(3)")).value(0);
+  EXPECT_TRUE(ucl2.contains(QStringLiteral("2.276 \u00d7 ") + sigma3)) << lines.join('\n').toStdString();
+  // A subgroup of five is judged against A(5).
+  EXPECT_TRUE(ExplainSubgroup(r, 0).filter(QStringLiteral("A(5)")).size() >= 2);
 }
