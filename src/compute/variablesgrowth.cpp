@@ -85,16 +85,22 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   const ControlLimitSet &after = DrawnSet(r);
   const bool single = r.is(AnalysisKind::R) || r.is(AnalysisKind::S);
   const bool bySd = r.is(AnalysisKind::XS) || r.is(AnalysisKind::S);
-  const SeriesView spread = SeriesView(bySd ? r.stats.stdDevs : r.stats.ranges).prefix(oldKept);
+  const SeriesView spreadAll(bySd ? r.stats.stdDevs : r.stats.ranges), means(r.stats.means);
+  // The earlier points a moved bound passed over are looked up by value, not scanned for.
+  auto rejudge = [&](SeriesView base, std::size_t offset, ValueOrder &order, const ChartLimits &was,
+                     const ChartLimits &is, bool *everything) {
+    if (was.upper != is.upper || was.centre != is.centre || was.lower != is.lower) order.extend(base.prefix(oldKept));
+    return PointsToRejudge(rules, base.prefix(oldKept).from(offset), was, is, everything, base, offset, order);
+  };
   bool all = false, all2 = false;
   std::vector<std::size_t> kept;
   if (single) {
-    kept = PointsToRejudge(rules, spread, before.chart2, after.chart2, &all);
+    kept = rejudge(spreadAll, 0, growth.chart2Order, before.chart2, after.chart2, &all);
   } else {
-    kept = PointsToRejudge(rules, SeriesView(r.stats.means).prefix(oldKept), before.chart1, after.chart1, &all);
+    kept = rejudge(means, 0, growth.chart1Order, before.chart1, after.chart1, &all);
     // The moving ranges are judged from the second point on.
     const std::size_t shift = r.is(AnalysisKind::IMR) ? 1 : 0;
-    for (std::size_t t : PointsToRejudge(rules, spread.from(shift), before.chart2, after.chart2, &all2))
+    for (std::size_t t : rejudge(spreadAll, shift, growth.chart2Order, before.chart2, after.chart2, &all2))
       kept.push_back(t + shift);
   }
   if (all || all2) {

@@ -4,6 +4,7 @@
 
 #include "compute/analysisrequest.h"
 #include "compute/variablesresult.h"
+#include "stats/valueorder.h"
 #include "stats/variablesstatistics.h"
 
 // A computed control chart that grows by readings (live collection). The running sums are formed
@@ -11,6 +12,8 @@
 struct VariablesGrowth {
   VariablesSums sums;
   bool sumsFormed = false;
+  // The judged points in order of value (chart 1, chart 2), formed when limits first move.
+  ValueOrder chart1Order, chart2Order;
 };
 
 // Brings `r` (computed from an earlier, shorter `request.values`, which the longer one starts

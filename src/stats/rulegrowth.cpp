@@ -22,14 +22,17 @@ int LongestRuleWindow(const std::vector<RuleCode> &rules) {
   return w;
 }
 
-std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, SeriesView series,
-                                         const ChartLimits &before, const ChartLimits &after, bool *all) {
-  std::vector<std::size_t> out;
+namespace {
+// The value ranges between every bound's old and new place, merged and in order; empty when no
+// bound moved. Sets *all when a limit appears, vanishes or is not a number.
+std::vector<Band> MovedBands(const std::vector<RuleCode> &rules, const ChartLimits &before, const ChartLimits &after,
+                             bool *all) {
+  std::vector<Band> merged;
   *all = false;
-  if (before.upper == after.upper && before.centre == after.centre && before.lower == after.lower) return out;
+  if (before.upper == after.upper && before.centre == after.centre && before.lower == after.lower) return merged;
   if (!Usable(before) || !Usable(after)) {
     *all = true;
-    return out;
+    return merged;
   }
   // Every bound any rule may compare with: the centre and the zone bounds of each multiplier a
   // rule carries (more than a rule uses is only more work, never a missed point).
@@ -46,25 +49,54 @@ std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, Ser
       add(b.upper, a.upper);
       add(b.lower, a.lower);
     }
-  if (bands.empty()) return out;
   std::sort(bands.begin(), bands.end(), [](const Band &x, const Band &y) { return x.lo < y.lo; });
-  std::vector<Band> merged;
   for (const Band &b : bands) {
     if (!merged.empty() && b.lo <= merged.back().hi)
       merged.back().hi = std::max(merged.back().hi, b.hi);
     else
       merged.push_back(b);
   }
-  const std::size_t window = std::size_t(LongestRuleWindow(rules));
+  return merged;
+}
+
+// Every point whose window holds one of the points passed over (`hits`, ascending, each once).
+std::vector<std::size_t> Windows(const std::vector<std::size_t> &hits, std::size_t size, std::size_t window) {
+  std::vector<std::size_t> out;
   std::size_t markedTo = 0;  // points before this one are already in `out`
+  for (std::size_t i : hits) {
+    for (std::size_t j = std::max(i, markedTo); j < std::min(size, i + window); ++j) out.push_back(j);
+    markedTo = std::max(markedTo, std::min(size, i + window));
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, SeriesView series,
+                                         const ChartLimits &before, const ChartLimits &after, bool *all) {
+  const std::vector<Band> merged = MovedBands(rules, before, after, all);
+  if (merged.empty()) return {};
+  std::vector<std::size_t> hits;
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double x = series[i];
     // The last band starting at or below x is the only one that can hold it.
     auto it = std::upper_bound(merged.begin(), merged.end(), x, [](double v, const Band &b) { return v < b.lo; });
     if (it == merged.begin() || x > std::prev(it)->hi) continue;
-    // A comparison of x changed: every point whose window holds x is judged again.
-    for (std::size_t j = std::max(i, markedTo); j < std::min(series.size(), i + window); ++j) out.push_back(j);
-    markedTo = std::max(markedTo, std::min(series.size(), i + window));
+    hits.push_back(i);  // a comparison of x changed
   }
-  return out;
+  return Windows(hits, series.size(), std::size_t(LongestRuleWindow(rules)));
+}
+
+std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, SeriesView series,
+                                         const ChartLimits &before, const ChartLimits &after, bool *all,
+                                         SeriesView base, std::size_t offset, const ValueOrder &order) {
+  if (order.count() < offset + series.size()) return PointsToRejudge(rules, series, before, after, all);
+  const std::vector<Band> merged = MovedBands(rules, before, after, all);
+  if (merged.empty()) return {};
+  std::vector<std::size_t> found, hits;
+  for (const Band &b : merged) order.between(base, b.lo, b.hi, found);
+  for (std::size_t i : found)
+    if (i >= offset && i < offset + series.size()) hits.push_back(i - offset);
+  std::sort(hits.begin(), hits.end());
+  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  return Windows(hits, series.size(), std::size_t(LongestRuleWindow(rules)));
 }

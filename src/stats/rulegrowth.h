@@ -5,6 +5,7 @@
 #include "stats/chartlimits.h"
 #include "stats/rulecode.h"
 #include "stats/seriesview.h"
+#include "stats/valueorder.h"
 
 // When a chart grows and its limits move a little, the rule result of an earlier point changes
 // only where a point of its window lies between a bound's old and new place: every check
@@ -16,6 +17,13 @@
 // number: then every point must be judged again.
 std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, SeriesView series,
                                          const ChartLimits &before, const ChartLimits &after, bool *all);
+
+// The same for `series` = base.from(offset) cut to its first points, with `order` holding at
+// least the points of base up to the end of series: the points passed over are looked up
+// instead of scanned for.
+std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, SeriesView series,
+                                         const ChartLimits &before, const ChartLimits &after, bool *all,
+                                         SeriesView base, std::size_t offset, const ValueOrder &order);
 
 // The longest window of the rules (at least 1).
 int LongestRuleWindow(const std::vector<RuleCode> &rules);
