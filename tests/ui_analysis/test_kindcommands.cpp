@@ -131,10 +131,11 @@ TEST_F(KindCommandTest, AnalysesThatCannotBeDrawnSayWhyAndOpenNoWindow) {
   EXPECT_TRUE(dispatch(s, 4, 2, true, QStringLiteral("0")).isEmpty());
   EXPECT_EQ(chartWindows(), 0);
   EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("SubgroupSizeTooSmall"));
-  // Twelve readings in subgroups of 13: not one complete subgroup.
+  // Twelve readings in subgroups of 13: not one complete subgroup, and the message says why.
   messages.recorder.infos.clear();
   EXPECT_TRUE(dispatch(s, 4, 2, true, QStringLiteral("13")).isEmpty());
-  EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("TooFewSubgroups"));
+  EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("TooFewSubgroups") + " " +
+                                                  LangText("TooFewReadings").arg(13));
   // The good column still draws and keeps its window.
   messages.recorder.infos.clear();
   EXPECT_EQ(dispatch(s, 6, 2, true).size(), 1);
