@@ -75,14 +75,15 @@ struct ViewedChart {
   TChartPage page;
   TChartView view{&page};
   TChartV chart;
-  explicit ViewedChart(int count) {
+  int n;
+  explicit ViewedChart(int count, int subgroupSize = 5) : n(subgroupSize) {
     view.resize(PngSize);
     view.show();
     QApplication::processEvents();
-    SetInputs(chart, Cached(count), 5);
+    SetInputs(chart, Cached(count), n);
   }
   void draw() {
-    chart.Draw(&page, "XR", false, "Diameter");
+    chart.Draw(&page, n == 1 ? "IMR" : "XR", false, "Diameter");
     view.viewport()->repaint();
   }
 };
@@ -113,8 +114,9 @@ BENCHMARK(BM_HoverReadout)->Unit(benchmark::kMillisecond);
 // A live chart of a million readings gets ten more and is drawn again. Its first append lays the
 // page out once more, with room on the right for the readings to come (measured below); the
 // loop measures the appends after it, which redraw only what changed.
+// range(0): subgroup size (1 = I-MR).
 void BM_AppendTenAndRedraw(benchmark::State &state) {
-  ViewedChart v(1000000);
+  ViewedChart v(1000000, int(state.range(0)));
   v.draw();
   const std::vector<double> more = Values(10);
   auto append = [&]() {
@@ -124,7 +126,7 @@ void BM_AppendTenAndRedraw(benchmark::State &state) {
   append();
   for (auto _ : state) append();
 }
-BENCHMARK(BM_AppendTenAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AppendTenAndRedraw)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The first ten readings appended to a drawn million-reading chart; the same work comes again
 // whenever the room is used up, after the chart has grown by a thirty-second of its length.
