@@ -2,6 +2,8 @@
 #include <QStringList>
 
 #include "analysis/tchartv.h"
+
+#include <algorithm>
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "stats/rulecheck.h"
@@ -43,8 +45,14 @@ void TChartV::buildPanelTexts() {
   m_blocks << Block("Statistics", {"Samples", "MeanValue", "MaxValue", "MinValue"},
                     {QString::number(s.count), fv(DecimalPattern(decimals + 2), s.mean), fv(vf, s.maximum),
                      fv(vf, s.minimum)});
+  // Subgroups of differing sizes show the sizes' span.
+  QString size = QString::number(m_r.subgroupSize);
+  if (!s.sizes.empty()) {
+    const auto span = std::minmax_element(s.sizes.begin(), s.sizes.end());
+    if (*span.first != *span.second) size = QStringLiteral("%1–%2").arg(*span.first).arg(*span.second);
+  }
   m_blocks << Block("Constant", {"SubgroupSize", "LSL", "Target", "USL"},
-                    {QString::number(m_r.subgroupSize), fv(vf, m_r.lsl), fv(vf, m_r.target), fv(vf, m_r.usl)});
+                    {size, fv(vf, m_r.lsl), fv(vf, m_r.target), fv(vf, m_r.usl)});
   const double sigma = s.sigmaOverall;
   const bool sigmaOk = IsValidValue(sigma) && IsValidValue(s.mean);
   m_blocks << Block("Calculated", {"StdDevWithin", "StdDevOverall", "Minus3Sigma", "Plus3Sigma"},
