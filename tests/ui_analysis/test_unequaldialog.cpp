@@ -147,4 +147,15 @@ TEST_F(UnequalDialogTest, KeepIncompleteAndBadChoices) {
   prepare(s, 6, QStringLiteral("I-MR Chart(&I)..."));
   EXPECT_FALSE(dlg->gbUnequalSubgroups->isVisibleTo(dlg.get()));
   EXPECT_EQ(dlg->subgroupIdColumn(), -1);
+
+  // In Chinese the group and the "none" entry follow the language (picture to look at).
+  useLanguage("ChineseGB");
+  dlg = std::make_unique<TfrmSettings>();
+  prepare(s, 5, QString::fromUtf8("均值-标准差控制图(&S)..."));
+  EXPECT_EQ(dlg->cboSubgroupIdColumn->itemText(0), LangText("SubgroupIdNone"));
+  EXPECT_NE(LangText("SubgroupIdNone"), QStringLiteral("(none)"));
+  dlg->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/unequal-settings-dialog-ChineseGB.png")));
+  dlg->hide();
 }
