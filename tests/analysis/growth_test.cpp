@@ -271,7 +271,10 @@ TEST(ChartGrowth, OtherChangesDrawAfresh) {
 TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
   std::vector<double> r = Readings(40000, 5);
   r[102] = 25.1;  // the extremes of both charts: their vertical ranges stay while readings arrive
-  const GrowthCase c{"long Xbar-R", "XR", 5, 1, Slice(r, 0, 30000), {}};
+  // The process has moved up when collection goes on: the limits move, and earlier points
+  // are judged again.
+  for (std::size_t i = 20000; i < r.size(); ++i) r[i] = std::round((r[i] + 0.005) * 1000) / 1000;
+  const GrowthCase c{"long Xbar-R", "XR", 5, 1, Slice(r, 0, 20000), {}};
   TChartPage page;
   TChartView view(&page);
   view.resize(900, 600);
@@ -284,7 +287,7 @@ TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
   const quint64 clears = page.clearCount();
   std::vector<double> all = c.start;
   double roomEnd = 0;
-  int roomMoves = 0;
+  int roomMoves = 0, rejudgedEarlier = 0;
   // Ten readings at a time, and a longer run that fills the room kept and moves the axis on.
   std::vector<std::size_t> steps(60, 10);
   steps.push_back(2000);
@@ -293,7 +296,9 @@ TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
     const std::size_t from = all.size();
     all.insert(all.end(), r.begin() + std::ptrdiff_t(from), r.begin() + std::ptrdiff_t(from + step));
     chart.Values = all;
+    const QStringList before = chart.ruleResults();
     ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
+    for (int i = 0; i + 200 < before.size(); ++i) rejudgedEarlier += before[i] != chart.ruleResults()[i];
     QApplication::processEvents();
     view.viewport()->repaint();
     const double reserve = page.panel(0)->xAxis().reserveTo;
@@ -304,6 +309,7 @@ TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
   }
   EXPECT_EQ(page.clearCount(), clears) << "the page grew";
   EXPECT_EQ(roomMoves, 2) << "room kept once, moved on once";
+  EXPECT_GT(rejudgedEarlier, 0) << "moved limits judged points far before the new ones again";
   const QImage grown = view.viewport()->grab().toImage();
   page.setScreenCache(false);  // every layer painted again from scratch
   page.setScreenCache(true);
