@@ -36,7 +36,6 @@ bool TType1Study::Compute() {
   return m_study.ok();
 }
 
-QString TType1Study::failureText() const { return Type1FailureText(m_study.result.failure); }
 
 bool TType1Study::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);
@@ -56,7 +55,6 @@ bool TAgreementStudy::Compute() {
   return m_study.ok();
 }
 
-QString TAgreementStudy::failureText() const { return m_study.ok() ? QString() : LangText("AgreementIncomplete"); }
 
 bool TAgreementStudy::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);

@@ -21,7 +21,8 @@ class TType1Study : public Analysis {
   AnalysisFamily family() const override { return AnalysisFamily::Study; }
   BuildResult buildItem(const AnalysisItems &, int, TChartPage *) override { return BuildResult(); }
   bool drawKey(TChartPage *page, const QString &key, const QString &caption) override { return Draw(page, key, caption); }
-  QString failureText() const override;
+  AnalysisFailure failure() const { return m_study.failure(); }
+  QString failureText() const override { return FailureText(failure()); }
 
   std::vector<double> Readings;
   Type1Settings Settings;
@@ -51,7 +52,8 @@ class TAgreementStudy : public Analysis {
   AnalysisFamily family() const override { return AnalysisFamily::Study; }
   BuildResult buildItem(const AnalysisItems &, int, TChartPage *) override { return BuildResult(); }
   bool drawKey(TChartPage *page, const QString &key, const QString &caption) override { return Draw(page, key, caption); }
-  QString failureText() const override;
+  AnalysisFailure failure() const { return m_study.failure(); }
+  QString failureText() const override { return FailureText(failure()); }
 
   AgreementData Ratings;
   std::vector<int> Standard;  // empty: no standard

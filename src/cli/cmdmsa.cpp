@@ -575,7 +575,7 @@ bool LoadType1Input(QStringList &args, Type1StudyResult &study) {
   study = ComputeType1Study({x, st});
   const Type1Result &r = study.result;
   if (!r.ok) {
-    PrintError(Type1FailureText(r.failure));
+    PrintError(FailureText(study.failure()));
     return false;
   }
   if (r.fewReadings) PrintError(LangText("Type1FewReadings").arg(r.n).arg(Type1RecommendedReadings));
@@ -711,7 +711,7 @@ bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, Agreemen
   }
   study = ComputeAgreementStudy(request);
   if (!study.ok()) {
-    PrintError("the ratings do not form a complete study");
+    PrintError(FailureText(study.failure()));
     return false;
   }
   if (requestOut) *requestOut = std::move(request);

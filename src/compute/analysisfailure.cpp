@@ -88,6 +88,16 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("LBReferencesEqual");
     case F::LinearityBadAlpha:
       return LangText("LBBadAlpha");
+    case F::Type1TooFewReadings:
+      return LangText("Type1TooFewReadings");
+    case F::Type1NoTolerance:
+      return LangText("Type1NoTolerance");
+    case F::Type1NoReference:
+      return LangText("Type1NoReference");
+    case F::Type1BadSettings:
+      return LangText("Type1BadSettings");
+    case F::AgreementIncomplete:
+      return LangText("AgreementIncomplete");
   }
   return QString();
 }
@@ -133,4 +143,20 @@ AnalysisFailure FailureOf(LinearityResult::Failure failure) {
       return AnalysisFailure::LinearityBadAlpha;
   }
   return AnalysisFailure::StudyInvalidData;
+}
+
+AnalysisFailure FailureOf(Type1Failure failure) {
+  switch (failure) {
+    case Type1Failure::None:
+      return AnalysisFailure::None;
+    case Type1Failure::TooFewReadings:
+      return AnalysisFailure::Type1TooFewReadings;
+    case Type1Failure::NoTolerance:
+      return AnalysisFailure::Type1NoTolerance;
+    case Type1Failure::NoReference:
+      return AnalysisFailure::Type1NoReference;
+    case Type1Failure::BadSettings:
+      break;
+  }
+  return AnalysisFailure::Type1BadSettings;
 }

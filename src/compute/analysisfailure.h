@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "stats/linearitystudy.h"
+#include "stats/type1study.h"
 
 // Why an analysis of any kind gave no result. One list for every kind, so the chart window, the
 // reports and the command line say the same thing for the same fault.
@@ -57,6 +58,11 @@ enum class AnalysisFailure {
   LinearityReferencesEqual,
   LinearityBadAlpha,
   StudyInvalidData,
+  Type1TooFewReadings,
+  Type1NoTolerance,
+  Type1NoReference,
+  Type1BadSettings,    // share of the tolerance or spread out of range
+  AgreementIncomplete,  // ratings missing, unbalanced or outside the categories
 };
 
 // The user's text of a failure in the language in use; empty for None.
@@ -78,3 +84,5 @@ struct FailureFigures {
 QString FailureText(AnalysisFailure failure, const FailureFigures &figures);
 // The linearity study's own reasons in this list.
 AnalysisFailure FailureOf(LinearityResult::Failure failure);
+// The type-1 study's own reasons in this list.
+AnalysisFailure FailureOf(Type1Failure failure);

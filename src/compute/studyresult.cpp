@@ -109,17 +109,6 @@ Type1StudyResult ComputeType1Study(const Type1Request &request) {
   return r;
 }
 
-QString Type1FailureText(Type1Failure failure) {
-  switch (failure) {
-    case Type1Failure::None: return {};
-    case Type1Failure::TooFewReadings: return LangText("Type1TooFewReadings");
-    case Type1Failure::NoTolerance: return LangText("Type1NoTolerance");
-    case Type1Failure::NoReference: return LangText("Type1NoReference");
-    case Type1Failure::BadSettings: break;
-  }
-  return LangText("Type1BadSettings");
-}
-
 MSAResultTable Type1ResultTable(const Type1Settings &st, const Type1Result &r) {
   return {LangText("Type1Results"),
           {"n", LangText("Type1Reference"), LangText("MeanValue"), "s", LangText("Type1Bias"), "t", "p", "Cg", "Cgk",

@@ -38,10 +38,9 @@ struct Type1StudyResult {
   Type1Settings settings;
   Type1Result result;
   bool ok() const { return result.ok; }
+  AnalysisFailure failure() const { return FailureOf(result.failure); }
 };
 Type1StudyResult ComputeType1Study(const Type1Request &request);
-// The message for a type-1 study that could not be computed; empty for none.
-QString Type1FailureText(Type1Failure failure);
 // The results as one table (what the chart box and the reports list).
 MSAResultTable Type1ResultTable(const Type1Settings &settings, const Type1Result &result);
 QVector<MSAResultTable> Type1ResultTables(const Type1StudyResult &r);
@@ -60,6 +59,7 @@ struct AgreementStudyResult {
   QStringList categories, appraisers;
   AgreementResult result;
   bool ok() const { return result.ok; }
+  AnalysisFailure failure() const { return result.ok ? AnalysisFailure::None : AnalysisFailure::AgreementIncomplete; }
 };
 AgreementStudyResult ComputeAgreementStudy(const AgreementRequest &request);
 // Within appraiser, against the standard (with a standard), between appraisers and all against

@@ -211,7 +211,8 @@ TEST(StudyResults, Type1JsonAndTable) {
   const Type1StudyResult bad = ComputeType1Study(request);
   EXPECT_FALSE(bad.ok());
   EXPECT_TRUE(Type1ResultTables(bad).isEmpty());
-  EXPECT_EQ(Type1FailureText(bad.result.failure), "Type1NoTolerance");
+  EXPECT_EQ(bad.failure(), AnalysisFailure::Type1NoTolerance);
+  EXPECT_EQ(FailureText(bad.failure()), "Type1NoTolerance");
 }
 
 // Agreement: the published pass/fail study through the JSON and the tables; without a standard
