@@ -97,18 +97,32 @@ bool ReadColumn(const Sheet &sheet, int col, Request &req, QString &error) {
 
 // A CSV column straight from the file, without a sheet (any length). False with `error` set, or
 // with `useSheet` set for a file in another encoding.
-bool ReadCsvColumn(const QString &csv, const QString &column, Request &req, bool &useSheet, QString &error) {
-  CsvNumberColumn read = ReadCsvNumberColumn(csv, column);
+bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn, Request &req, bool &useSheet,
+                   QString &error) {
+  CsvNumberColumn read = ReadCsvNumberColumn(csv, column, idColumn);
   switch (read.status) {
     case CsvNumberColumn::Status::Read:
       req.values = std::move(read.values);
       req.columnName = read.title;
+      if (idColumn.isEmpty()) return true;
+      if (read.textColumn == read.column) {
+        error = QStringLiteral("--subgroup-column names the data column itself");
+        return false;
+      }
+      req.subgroupIds = std::move(read.texts);
+      if (req.subgroupIds.isEmpty()) {
+        error = QStringLiteral("the subgroup column \"%1\" is empty").arg(idColumn);
+        return false;
+      }
+      AlignSubgroupIds(req.subgroupIds, req.values);
       return true;
     case CsvNumberColumn::Status::NotUtf8:
       useSheet = true;
       return false;
     case CsvNumberColumn::Status::NoColumn:
-      error = QStringLiteral("no column \"%1\" in %2").arg(column, csv);
+      error = read.column >= 0 && !idColumn.isEmpty()
+                  ? QStringLiteral("no subgroup column \"%1\" in %2").arg(idColumn, csv)
+                  : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
       return false;
     case CsvNumberColumn::Status::NotANumber:
       ShowInfo(LangText("MustBeNumeric"));
@@ -277,10 +291,11 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
-  // Subgroup IDs and stages are texts: every column is read from the sheet.
-  if (!csv.isEmpty() && idColumn.isEmpty() && stageColumn.isEmpty()) {
+  // Stages are texts of their own: with a stage column every column is read from the sheet. The
+  // subgroup IDs are read in the same pass as the readings.
+  if (!csv.isEmpty() && stageColumn.isEmpty()) {
     bool useSheet = false;
-    if (ReadCsvColumn(csv, column, req, useSheet, error)) return true;
+    if (ReadCsvColumn(csv, column, idColumn, req, useSheet, error)) return true;
     if (!useSheet) return false;
   }
   CliInput in;

@@ -9,6 +9,10 @@
 #include "workbook/projectfilereader.h"
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
+  return ReadCsvNumberColumn(path, column, QString());
+}
+
+CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, const QString &textColumn) {
   CsvNumberColumn out;
   const QFileInfo info(path);
   QFile f(path);
@@ -35,22 +39,31 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) 
   QStringList titles;
   int target = -1;  // known once the title line is read
   int number = -1;  // a column asked for by number
+  int textTarget = -1, textNumber = -1;
+  const bool wantText = !textColumn.isEmpty();
   {
     bool ok = false;
     const int k = column.trimmed().toInt(&ok);
     if (ok && k >= 1) number = k - 1;
+    const int t = textColumn.trimmed().toInt(&ok);
+    if (ok && t >= 1) textNumber = t - 1;
   }
   std::string field;
   qint64 fieldLength = 0;  // of any column (a quote opens a quoted part only at a field's start)
   long long row = 0;
   int col = 0, maxCol = 0;
   qint64 i = (n >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF') ? 3 : 0;
-  auto keeping = [&]() { return row == 0 || col == target; };
+  auto keeping = [&]() { return row == 0 || col == target || (wantText && col == textTarget); };
   auto resolve = [&]() {
     for (int c = 0; c < titles.size() && target < 0; ++c)
       if (!titles[c].isEmpty() && titles[c].trimmed() == column.trimmed()) target = c;
     if (target < 0) target = number;
     if (target < 0) target = -2;  // nothing matches; still walk the file for the column count
+    if (!wantText) return;
+    for (int c = 0; c < titles.size() && textTarget < 0; ++c)
+      if (!titles[c].isEmpty() && titles[c].trimmed() == textColumn.trimmed()) textTarget = c;
+    if (textTarget < 0) textTarget = textNumber;
+    if (textTarget < 0) textTarget = -2;
   };
   auto put = [&]() -> bool {
     if (fieldLength > 0) {
@@ -58,6 +71,12 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) 
       if (row == 0) {
         while (titles.size() < col) titles.append(QString());
         titles.append(QString::fromUtf8(field.data(), qsizetype(field.size())));
+      } else if (wantText && col == textTarget) {
+        const QString t = QString::fromUtf8(field.data(), qsizetype(field.size()));
+        if (!t.trimmed().isEmpty()) {
+          while (out.texts.size() < row - 1) out.texts.append(QString());
+          out.texts.append(t);
+        }
       } else if (col == target) {
         double v = 0;
         int parsed = int(ParsePlainNumber(field.data(), field.data() + field.size(), &v));
@@ -132,12 +151,15 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) 
   if (out.badRow < 0 && !atLineStart) put();
   if (row == 0) resolve();
   out.columnCount = maxCol;
-  if (target < 0 || target >= maxCol) {
+  out.column = target;
+  out.textColumn = textTarget;
+  if (target < 0 || target >= maxCol || (wantText && (textTarget < 0 || textTarget >= maxCol))) {
     out.status = CsvNumberColumn::Status::NoColumn;
     out.values.clear();
     return out;
   }
   out.title = target < titles.size() ? titles[target].trimmed() : QString();
+  if (wantText) out.textTitle = textTarget < titles.size() ? titles[textTarget].trimmed() : QString();
   if (out.badRow >= 0) {
     out.status = CsvNumberColumn::Status::NotANumber;
     out.values.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One column of a comma-separated file read straight into numbers, without loading a sheet: the
@@ -21,7 +22,14 @@ struct CsvNumberColumn {
   int columnCount = 0;  // columns holding a cell
   long long badRow = -1;
   QString error;
+  // With a second column asked for: its texts by row as ReadColumnTextsByRow gives them (blank
+  // cells empty, up to its last non-blank cell), and its title.
+  QStringList texts;
+  QString textTitle;
+  int column = -1, textColumn = -1;  // 0-based, as resolved from the names or numbers asked for
 };
 
 // `column`: a title (trimmed, as on the first line), else a column number from 1.
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column);
+// The same with the texts of `textColumn` read in the same pass (NoColumn when either is missing).
+CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, const QString &textColumn);

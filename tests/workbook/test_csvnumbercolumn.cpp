@@ -105,3 +105,30 @@ TEST(CsvNumberColumn, MissingColumnOtherEncodingAndLongFiles) {
   ASSERT_EQ(good.values.size(), size_t(rows));
   EXPECT_EQ(good.values[size_t(rows - 3)], 2.5);
 }
+
+// A text column read in the same pass (subgroup IDs) gives what the sheet route's text reader
+// gives: blanks inside kept as empty texts, nothing after the last text, quoted commas kept.
+TEST(CsvNumberColumn, TextColumnMatchesTheSheetRoute) {
+  QTemporaryDir dir;
+  const struct {
+    const char *bytes;
+    const char *textColumn;
+  } cases[] = {{"id,x\n1,5\n1,6\n,7\n\"2,b\",8\n2,9\n", "id"},
+               {"x,id\n5,a\n6,a\n7,\n8,\n", "2"},
+               {"id,x\n1,5\n\n2,6\n2,\n3,\n", "id"}};
+  for (const auto &c : cases) {
+    const QString path = Write(dir, c.bytes);
+    const CsvNumberColumn read = ReadCsvNumberColumn(path, QStringLiteral("x"), QString::fromLatin1(c.textColumn));
+    ASSERT_EQ(read.status, CsvNumberColumn::Status::Read) << c.bytes;
+    Sheet sheet;
+    sheet.setDataFormat(SheetKinds::SingleTitle);
+    sheet.setFrozenCounts(0, 1);
+    ASSERT_TRUE(ImportSheetCsv(path, sheet));
+    EXPECT_EQ(read.texts, ReadColumnTextsByRow(sheet, read.textColumn)) << c.bytes;
+    EXPECT_TRUE(SameValues(read.values, ReadBySheet(path, read.column).values)) << c.bytes;
+  }
+  const QString path = Write(dir, "id,x\n1,5\n");
+  EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("nope")).status,
+            CsvNumberColumn::Status::NoColumn);
+  EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("id")).textTitle, QStringLiteral("id"));
+}
