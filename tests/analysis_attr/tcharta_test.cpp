@@ -126,9 +126,14 @@ TEST(TChartA, ResultTableAndPointTexts) {
                                LangText("RejectRate"), LangText("UCL"), LangText("CL"), LangText("LCL")}));
   EXPECT_EQ(t[1], (QStringList{"1", "5", "50", "0.1000", "0.2273", "0.1000", "0.0000"}));
   EXPECT_EQ(t[3], (QStringList{"3", "20", "200", "0.1000", "0.1636", "0.1000", "0.0364"}));
-  EXPECT_EQ(c.pointInfo(1), QString("%1 2\r\n\r\n%2%3%4\r\n%5%3%6\r\n%7%3%8")
-                                .arg(LangText("DataSeq"), LangText("RejectRate"), LangText("Colon"), "0.1000",
-                                     LangText("RejectQty"), "10", LangText("InspectionQty"), "100"));
+  // The figures first, then how the rate and this sample's limits were worked out.
+  const QString sample2 = c.pointInfo(1);
+  EXPECT_TRUE(sample2.startsWith(QString("%1 2\r\n\r\n%2%3%4\r\n%5%3%6\r\n%7%3%8\r\n")
+                                  .arg(LangText("DataSeq"), LangText("RejectRate"), LangText("Colon"), "0.1000",
+                                       LangText("RejectQty"), "10", LangText("InspectionQty"), "100")))
+      << sample2.toStdString();
+  EXPECT_TRUE(sample2.contains(LangText("ExplainHow"))) << sample2.toStdString();
+  EXPECT_TRUE(sample2.contains("p = d / n = 10 / 100")) << sample2.toStdString();
 
   // C without a sample size: the quantity column reads N/A, the plotted count has no decimals.
   ASSERT_TRUE(Make(c, {11, 2, 2, 2, 3}).Draw(nullptr, "C", false, QString()));
