@@ -345,6 +345,10 @@ Entries Explain(const VariablesResult &c) {
   } else {
     AddPercentileIndices(out, s.overall, m, lsl, usl, QString::fromLatin1(CapabilityMethodName(c.capMethod)));
   }
+  if (!c.usesNonNormal())
+    Add(out, "cpm", CapabilityCpm(lsl, usl, c.target, s.grandMean, s.sigmaWithin),
+        QStringLiteral("Cpm = (USL \u2212 LSL) / (6\u221a(\u03c3w\u00b2 + (%1 \u2212 T)\u00b2)) = (%2 \u2212 %3) / (6 \u00d7 \u221a(%4 \u00d7 %4 + (%5 \u2212 %6) \u00d7 (%5 \u2212 %6)))")
+            .arg(Xbb, N(usl), N(lsl), N(s.sigmaWithin), N(s.grandMean), N(c.target)));
   Add(out, "ca", s.ca,
       QStringLiteral("Ca = |(USL + LSL)/2 \u2212 %1| / ((USL \u2212 LSL)/2) = |%2 \u2212 %3| / %4")
           .arg(XBar, N((usl + lsl) / 2), N(s.mean), N((usl - lsl) / 2)));

@@ -55,6 +55,8 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
                 {"ppl", Number(s.overall.cpl)},
                 {"ppu", Number(s.overall.cpu)},
                 {"ca", Number(s.ca)},
+                {"cpm", Number(c.usesNonNormal() ? MissingValue
+                                                 : CapabilityCpm(c.lsl, c.usl, c.target, s.grandMean, s.sigmaWithin))},
                 {"ad", Number(s.normality.a2)},
                 {"ad_p", Number(s.normality.pValue)},
                 {"ppm_observed", Pair(s.observedPPM)},

@@ -47,3 +47,10 @@ double CapabilityCa(double mean, double lsl, double usl) {
   if (!IsValidValue(mean) || !IsValidValue(lsl) || !IsValidValue(usl) || usl == lsl) return MissingValue;
   return std::fabs((usl + lsl) / 2 - mean) / ((usl - lsl) / 2);
 }
+
+double CapabilityCpm(double lsl, double usl, double target, double centre, double sigma) {
+  for (double v : {lsl, usl, target, centre, sigma})
+    if (!IsValidValue(v) || !std::isfinite(v)) return MissingValue;
+  if (!(sigma > 0) || !(usl > lsl)) return MissingValue;
+  return (usl - lsl) / (6 * std::sqrt(sigma * sigma + (centre - target) * (centre - target)));
+}

@@ -29,3 +29,7 @@ CapabilityResult CapabilityFromSubgroups(SeriesView values, int n, int sigmaMeth
 // |midpoint - mean| / half tolerance; MissingValue unless all three numbers are valid and the
 // limits differ.
 double CapabilityCa(double mean, double lsl, double usl);
+
+// Taguchi's index (USL - LSL) / (6 sqrt(sigma^2 + (centre - target)^2)): the spread about the
+// target rather than about the centre. MissingValue without both limits, a target or a sigma > 0.
+double CapabilityCpm(double lsl, double usl, double target, double centre, double sigma);

@@ -4,11 +4,14 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <memory>
 
 #include "../ui_analysis/analysisdialogfixture.h"
 #include "analysis/tcharta.h"
 #include "charts/tchartpage.h"
 #include "ui/analysis/dispatch.h"
+#include "ui/charts/frmresulttable.h"
 
 using AttributeDispatchTest = AnalysisDialogTest;
 
@@ -76,6 +79,17 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   EXPECT_DOUBLE_EQ(windows[0]->chartA()->ucl(), 10);
   EXPECT_TRUE(windows[0]->chartA()->ruleResults()[4].contains("#1"));  // 12 is above the held 10
   EXPECT_EQ(s->analysisSetting("LockedLimits"), "subgroups 1-4");
+  // "Explain Figures" and the result table say where the held limits came from.
+  EXPECT_TRUE(windows[0]->explanationLines().contains(
+      QString::fromUtf8("cl: c\u0305 = \u03a3c / k = 16 / 4 = 4 (limits locked on samples 1\u20134)")))
+      << windows[0]->explanationLines().join('|').toStdString();
+  std::unique_ptr<TfrmResultTable> table(windows[0]->makeResultTable());
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->asgResult->rowCount(), 6);
+  EXPECT_TRUE(table->asgResult->item(5, 4)->toolTip().startsWith(QString::fromUtf8("UCL = c\u0305 + 3\u221ac\u0305 = 4 + 3 \u00d7 \u221a4 = 10")))
+      << table->asgResult->item(5, 4)->toolTip().toStdString();
+  EXPECT_TRUE(table->asgResult->item(5, 1)->toolTip().isEmpty());  // a count is read, not worked out
+  table.reset();  // a child of the window
   delete windows[0];
 
   prepare(s, 13, QStringLiteral("C Chart(&C)..."));
@@ -84,6 +98,10 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   dlg->sbtnAddOneClick();
   dlg->rbLimitsCentre->setChecked(true);
   EXPECT_TRUE(dlg->edtLockCentre->isEnabled());
+  dlg->edtLockCentre->setText("9");
+  dlg->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/settings-dialog-c-centre.png")));
   for (const char *bad : {"0", "x"}) {
     dlg->edtLockCentre->setText(QString::fromLatin1(bad));
     messages.recorder.infos.clear();

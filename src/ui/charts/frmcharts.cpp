@@ -19,7 +19,10 @@
 #include "app/messages.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
+#include "analysis/studyanalyses.h"
 #include "compute/attributeexplain.h"
+#include "compute/otherexplain.h"
+#include "compute/studyexplain.h"
 #include "compute/variablesexplain.h"
 #include "ui/charts/frmresulttable.h"
 #include "ui/analysis/dispatch.h"
@@ -84,7 +87,7 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   mnuCopy = NamedMenuItem(pmnChart, "mnuCopy", QStringLiteral("复制(&C)"));
   mnuPrint = NamedMenuItem(pmnChart, "mnuPrint", QStringLiteral("打印(&P)"));
   connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-    mnuExplain->setVisible(chartV() && chartV()->result().ok());
+    mnuExplain->setVisible(!explanationLines().isEmpty());
     mnuResultTable->setVisible((chartV() && chartV()->result().ok()) || (chartA() && chartA()->result().ok()));
     pmnChart->popup(Chart1->viewport()->mapToGlobal(pos));
   });
@@ -230,12 +233,37 @@ QString TfrmCharts::ColourToSetting(const QColor &c) {
   return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-// Every figure of the variables chart with its formula, constants and inputs.
+// Every figure of the chart or study with its formula, constants and inputs: the variables charts
+// in the order they are computed, the other families as "figure: working".
+QStringList TfrmCharts::explanationLines() const {
+  if (const TChartV *v = chartV()) return v->result().ok() ? ExplainLines(v->result()) : QStringList();
+  QJsonObject e;
+  if (const TChartA *a = chartA(); a && a->result().ok())
+    e = AttributeExplainJson(a->result());
+  else if (const TPareto *p = pareto(); p && p->result().ok())
+    e = ParetoExplainJson(p->result(), p->ThresholdPercent);
+  else if (const TCorrelation *c = correlation(); c && c->result().ok())
+    e = CorrelationExplainJson(c->result());
+  else if (const TMSA *m = msa(); m && m->study().ok()) {
+    const GRRStudyResult &g = m->study();
+    e = g.anovaShown() ? GRRAnovaExplainJson(g.anova, g.testers, g.samples, g.trials)
+                       : GRRExplainJson(g.range, g.coefficient, g.testers, g.samples, g.trials);
+  } else if (const TMSA_LB *l = msaLB(); l && l->result().ok())
+    e = LinearityExplainJson(l->result(), l->References, l->ProcessVariation);
+  else if (const auto *t = qobject_cast<const TType1Study *>(analysis()); t && t->result().ok)
+    e = Type1ExplainJson(t->result(), t->Settings);
+  else if (const auto *g = qobject_cast<const TAgreementStudy *>(analysis()); g && g->result().ok)
+    e = AgreementExplainJson(g->result(), g->Ratings, g->Standard, int(g->Categories.size()));
+  QStringList lines;
+  for (auto it = e.begin(); it != e.end(); ++it) lines << it.key() + QStringLiteral(": ") + it.value().toString();
+  return lines;
+}
+
 void TfrmCharts::mnuExplainClick() {
-  const TChartV *v = chartV();
-  if (!v || !v->result().ok()) return;
+  const QStringList how = explanationLines();
+  if (how.isEmpty()) return;
   QStringList lines{LangText("ExplainFiguresTitle"), QString()};
-  lines << ExplainLines(v->result());
+  lines << how;
   ShowInfo(lines.join('\n'));
 }
 

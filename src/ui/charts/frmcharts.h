@@ -82,10 +82,11 @@ class TfrmCharts : public TBaseForm {
   QPushButton *btnFirst, *btnPrevious, *btnNext, *btnLast, *btnReport, *btnClose;
   QMenu *pmnChart;
   QAction *mnuBackColor, *mnuChangeTitle, *mnuSaveAs, *mnuCopy, *mnuPrint;
-  QAction *mnuExplain;  // how every figure of a variables chart was obtained
+  QAction *mnuExplain;  // how every figure of the chart or study was obtained
+  QStringList explanationLines() const;  // what it lists; empty when the drawing failed
   QAction *mnuResultTable;  // the per-subgroup table, each figure able to say how it was obtained
-  // A new result-table form of the drawn chart (the caller owns it); null when the chart has no
-  // per-subgroup table.
+  // A new result-table form of the drawn chart, a child of this window (the caller may delete it
+  // first); null when the chart has no per-subgroup table.
   TfrmResultTable *makeResultTable();
 
  public slots:
