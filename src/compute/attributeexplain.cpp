@@ -21,8 +21,9 @@ QString BarName(const AttributeResult &r) {
   return QStringLiteral("c\u0305");
 }
 
-// The centre line: from every sample, from the locked range, typed, or the typed limits' centre.
-QString CentreText(const AttributeResult &r) {
+// The centre line sample i is judged by (i < 0: the chart's own): from every sample, from its
+// stage's samples, from the locked range, typed, or the typed limits' centre.
+QString CentreText(const AttributeResult &r, int i = -1) {
   using S = LockedLimits::Source;
   const QString name = BarName(r);
   const bool perPoint = r.perPointLimits();
@@ -41,17 +42,25 @@ QString CentreText(const AttributeResult &r) {
       over = QStringLiteral(" (limits locked on samples %1\u2013%2)").arg(r.locked.first).arg(r.locked.last);
       break;
     }
-    default:
-      for (int i = 0; i < r.k(); ++i) {
-        if (!IsValidValue(r.points[std::size_t(i)])) continue;
-        counts += r.counts[std::size_t(i)];
-        if (perPoint) units += r.quantities[std::size_t(i)];
+    default: {
+      int from = 0, to = r.k() - 1;
+      if (const int stage = r.stageAt(i); stage >= 0) {
+        const StageSpan &span = r.stageCut.spans[std::size_t(stage)];
+        from = span.first, to = span.last;
+        over = QStringLiteral(" (stage %1, samples %2\u2013%3)").arg(span.name).arg(from + 1).arg(to + 1);
+      }
+      for (int j = from; j <= to && j < r.k(); ++j) {
+        if (!IsValidValue(r.points[std::size_t(j)])) continue;
+        counts += r.counts[std::size_t(j)];
+        if (perPoint) units += r.quantities[std::size_t(j)];
         ++samples;
       }
+    }
   }
+  const double bar = i >= 0 ? r.clAt(i) : r.cl;
   if (perPoint)
-    return Line(r.cl, QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, sumName, R(counts), R(units)), over);
-  return Line(r.cl, QStringLiteral("%1 = \u03a3%2 / k = %3 / %4").arg(name, sumName, R(counts), R(samples)), over);
+    return Line(bar, QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, sumName, R(counts), R(units)), over);
+  return Line(bar, QStringLiteral("%1 = \u03a3%2 / k = %3 / %4").arg(name, sumName, R(counts), R(samples)), over);
 }
 
 // UCL and LCL of sample i with the formula, the centre line and the sample's size.
@@ -60,7 +69,7 @@ QStringList LimitTexts(const AttributeResult &r, int i) {
   if (!Ok(r.ucl[at])) return {};
   if (r.locked.source == LockedLimits::Source::Limits)
     return {Line(r.ucl[at], QStringLiteral("UCL (entered)")), Line(r.lcl[at], QStringLiteral("LCL (entered)"))};
-  const double bar = r.cl;
+  const double bar = r.clAt(i);
   const QString name = BarName(r);
   const QString minus = QStringLiteral(" \u2212 ");
   QString root, numbers, note;
@@ -93,15 +102,31 @@ int FirstWithRate(const AttributeResult &r) {
 QJsonObject AttributeExplainJson(const AttributeResult &r) {
   QJsonObject o;
   if (!r.ok() || r.points.empty()) return o;
-  const QString cl = CentreText(r);
-  if (!cl.isEmpty()) o.insert("cl", cl);
-  const int first = FirstWithRate(r);
-  if (first >= r.k()) return o;
-  const QStringList limits = LimitTexts(r, first);
-  if (limits.size() != 2) return o;
-  const QString suffix = r.perPointLimits() ? QStringLiteral(".") + QString::number(first) : QString();
-  if (!limits[0].isEmpty()) o.insert("ucl" + suffix, limits[0]);
-  if (!limits[1].isEmpty()) o.insert("lcl" + suffix, limits[1]);
+  // Staged: the first sample of each stage, whose centre line and limits are its stage's.
+  std::vector<int> samples;
+  if (r.staged()) {
+    for (const StageSpan &span : r.stageCut.spans) {
+      int i = span.first;
+      while (i <= span.last && i < r.k() && !IsValidValue(r.points[std::size_t(i)])) ++i;
+      if (i <= span.last && i < r.k()) samples.push_back(i);
+    }
+  } else {
+    const QString cl = CentreText(r);
+    if (!cl.isEmpty()) o.insert("cl", cl);
+    const int first = FirstWithRate(r);
+    if (first < r.k()) samples.push_back(first);
+  }
+  for (int i : samples) {
+    const QStringList limits = LimitTexts(r, i);
+    if (limits.size() != 2) continue;
+    const QString suffix = r.perPointLimits() || r.staged() ? QStringLiteral(".") + QString::number(i) : QString();
+    if (r.staged()) {
+      const QString cl = CentreText(r, i);
+      if (!cl.isEmpty()) o.insert("cl" + suffix, cl);
+    }
+    if (!limits[0].isEmpty()) o.insert("ucl" + suffix, limits[0]);
+    if (!limits[1].isEmpty()) o.insert("lcl" + suffix, limits[1]);
+  }
   return o;
 }
 
@@ -121,7 +146,7 @@ QVector<QStringList> AttributeTableExplain(const AttributeResult &r) {
   if (table.isEmpty()) return out;
   out.reserve(table.size());
   out << QStringList();
-  const QString cl = CentreText(r);
+  const QString cl = r.staged() ? QString() : CentreText(r);
   for (int row = 1; row < table.size(); ++row) {
     QStringList cells;
     for (int c = 0; c < table[0].size(); ++c) cells << QString();
@@ -138,7 +163,7 @@ QVector<QStringList> AttributeTableExplain(const AttributeResult &r) {
         cells[4] = limits[0];
         cells[6] = limits[1];
       }
-      if (Ok(r.ucl[at])) cells[5] = cl;
+      if (Ok(r.ucl[at])) cells[5] = r.staged() ? CentreText(r, i) : cl;
     }
     out << cells;
   }

@@ -11,6 +11,7 @@
 #include "compute/variablesresult.h"
 #include "stats/capabilitybounds.h"
 #include "stats/chartconstant.h"
+#include "stats/lockedlimits.h"
 #include "stats/processsigma.h"
 
 namespace {
@@ -345,10 +346,6 @@ Entries Explain(const VariablesResult &c) {
   } else {
     AddPercentileIndices(out, s.overall, m, lsl, usl, QString::fromLatin1(CapabilityMethodName(c.capMethod)));
   }
-  if (!c.usesNonNormal())
-    Add(out, "cpm", CapabilityCpm(lsl, usl, c.target, s.grandMean, s.sigmaWithin),
-        QStringLiteral("Cpm = (USL \u2212 LSL) / (6\u221a(\u03c3w\u00b2 + (%1 \u2212 T)\u00b2)) = (%2 \u2212 %3) / (6 \u00d7 \u221a(%4 \u00d7 %4 + (%5 \u2212 %6) \u00d7 (%5 \u2212 %6)))")
-            .arg(Xbb, N(usl), N(lsl), N(s.sigmaWithin), N(s.grandMean), N(c.target)));
   Add(out, "ca", s.ca,
       QStringLiteral("Ca = |(USL + LSL)/2 \u2212 %1| / ((USL \u2212 LSL)/2) = |%2 \u2212 %3| / %4")
           .arg(XBar, N((usl + lsl) / 2), N(s.mean), N((usl - lsl) / 2)));
@@ -463,6 +460,19 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
   if (key.isEmpty()) return out;
   const bool first = !(r.key == "R" || r.key == "S");
   const bool second = r.key != "X";
+  // A stage's own limits, from its own subgroups.
+  if (const int stage = r.stageAt(i); stage >= 0) {
+    Entries limits;
+    AddLimits(limits, r.stageStats[std::size_t(stage)], key);
+    const QString note = QStringLiteral(" (stage %1)").arg(r.stageCut.spans[std::size_t(stage)].name);
+    for (const char *limit : {"ucl1", "lcl1", "ucl2", "lcl2"}) {
+      const bool chart1 = limit[3] == '1';
+      if ((chart1 && !first) || (!chart1 && !second)) continue;
+      for (const auto &e : limits)
+        if (e.first.endsWith(QLatin1Char('.') + QLatin1String(limit))) out << e.second + note;
+    }
+    return out;
+  }
   // Subgroups of differing sizes: the limits at this subgroup's own n.
   const QString prefix = r.unequal() ? QStringLiteral("%1.n%2.").arg(key).arg(r.sizeOf(i)) : key + QLatin1Char('.');
   for (const char *limit : {"ucl1", "lcl1", "ucl2", "lcl2"}) {
@@ -485,11 +495,17 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
     const auto it = figures.find(key);
     return it == figures.end() ? QString() : it->second;
   };
-  const int width = int(table[0].size());
+  const QStringList &header = table[0];
+  const int width = int(header.size());
   const int k = r.subgroupCount();
-  // The sample columns: as many as the largest subgroup holds.
-  int n = r.subgroupSize;
-  for (int size : r.sizes) n = std::max(n, size);
+  // Columns found by their headers: the readings take as many as the largest subgroup, and unequal
+  // sizes, EWMA, CUSUM and stages add their own.
+  const int maxCol = int(header.indexOf(LangText("MaxValue")));
+  const int sizeCol = r.unequal() ? int(header.indexOf(QStringLiteral("n"), std::max(0, maxCol))) : -1;
+  const int ewmaCol = r.is(AnalysisKind::EWMA) ? int(header.indexOf(QStringLiteral("EWMA"))) : -1;
+  const int cusumCol = r.is(AnalysisKind::CUSUM) ? int(header.indexOf(QStringLiteral("C+"))) : -1;
+  const int stageCol = r.staged() ? int(header.lastIndexOf(LangText("StageName"))) : -1;
+  const QString setKey = LimitSetKey(r.key);
   out << QStringList();
   for (int row = 1; row < table.size(); ++row) {
     QStringList cells;
@@ -497,16 +513,31 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
     const int i = row - 1;
     if (i < k) {
       const QStringList sub = SubgroupCells(r, i);
-      for (int c = 0; c < 5 && 1 + n + c < width; ++c) cells[1 + n + c] = sub[c];
-      const int tw = 1 + n + 5;
+      for (int c = 0; c < 5 && maxCol >= 0 && maxCol + c < width; ++c) cells[maxCol + c] = sub[c];
       const QString point = QString::number(i);
-      if (r.is(AnalysisKind::EWMA) && tw + 2 < width) {
-        cells[tw] = figure("ewma.z." + point);
-        cells[tw + 1] = figure("ewma.ucl." + point);
-        cells[tw + 2] = figure("ewma.lcl." + point);
-      } else if (r.is(AnalysisKind::CUSUM) && tw + 1 < width) {
-        cells[tw] = figure("cusum.c_plus." + point);
-        cells[tw + 1] = figure("cusum.c_minus." + point);
+      if (sizeCol >= 0 && sizeCol + 5 < width && header.value(sizeCol + 1) == QLatin1String("UCL")) {
+        // Each subgroup's own limits at its n.
+        const QString prefix = QStringLiteral("%1.n%2.").arg(setKey).arg(r.sizeOf(i));
+        int c = sizeCol + 1;
+        for (const char *limit : {"ucl1", "lcl1", "ucl2", "cl2", "lcl2"}) cells[c++] = figure(prefix + QLatin1String(limit));
+      }
+      if (ewmaCol >= 0 && ewmaCol + 2 < width) {
+        cells[ewmaCol] = figure("ewma.z." + point);
+        cells[ewmaCol + 1] = figure("ewma.ucl." + point);
+        cells[ewmaCol + 2] = figure("ewma.lcl." + point);
+      } else if (cusumCol >= 0 && cusumCol + 1 < width) {
+        cells[cusumCol] = figure("cusum.c_plus." + point);
+        cells[cusumCol + 1] = figure("cusum.c_minus." + point);
+      }
+      if (stageCol >= 0 && stageCol + 3 < width) {
+        // The stage's own limits of the chart shown.
+        QStringList lim;
+        for (const QString &t : ExplainSubgroup(r, i))
+          if (t.startsWith(QLatin1String("UCL")) || t.startsWith(QLatin1String("LCL"))) lim << t;
+        if (lim.size() >= 2) {
+          cells[stageCol + 1] = lim[0];
+          cells[stageCol + 3] = lim[1];
+        }
       }
     } else if (table[row].size() >= 4) {
       // The bounds rows under the table: name, blank, lower, upper.

@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <cmath>
 
 #include "analysis/tcharta.h"
 #include "app/language.h"
+#include "../common/explaineval.h"
 #include "attrfixture.h"
 #include "charts/tchartpage.h"
 #include "compute/attributeexplain.h"
@@ -172,4 +174,29 @@ TEST(AttributeLock, ChartSaysLimitsAreLocked) {
   const QImage img = page.renderImage(QSize(1000, 600));
   EXPECT_GT(InkShare(img), 0.01);
   EXPECT_TRUE(img.save(QStringLiteral(VAROMET_BIN_DIR "/pchart-locked.png")));
+}
+
+// A staged p chart explains each stage's centre line from that stage's own samples, and each
+// sample's limits from its stage's centre line; the working gives the figure it claims.
+TEST(AttributeExplain, StagesExplainTheirOwnCentreLines) {
+  AnalysisRequest q = JuiceRequest(AnalysisKind::P, QString());
+  for (int i = 0; i < 54; ++i) q.stages.push_back(i < 30 ? QStringLiteral("trial") : QStringLiteral("new"));
+  const AttributeResult r = ComputeAttribute(q);
+  ASSERT_TRUE(r.ok()) << r.failureText().toStdString();
+  ASSERT_TRUE(r.staged());
+  const QJsonObject e = AttributeExplainJson(r);
+  ASSERT_TRUE(e.contains("cl.0") && e.contains("cl.30")) << QJsonDocument(e).toJson().toStdString();
+  EXPECT_TRUE(e["cl.0"].toString().contains("347 / 1500")) << e["cl.0"].toString().toStdString();
+  EXPECT_NEAR(Tail(e["cl.0"].toString()), 0.2313333, 5e-8);
+  EXPECT_NEAR(Tail(e["ucl.0"].toString()), 0.4102391, 5e-8);
+  EXPECT_NEAR(Tail(e["cl.30"].toString()), r.clAt(30), 1e-7);
+  const QVector<QStringList> cells = AttributeTableExplain(r);
+  for (int i : {0, 29, 30, 53}) {
+    for (int c : {4, 5, 6}) {
+      const auto p = ExplainEval::Split(cells[i + 1][c]);
+      ASSERT_TRUE(p) << i << " " << c << " " << cells[i + 1][c].toStdString();
+      EXPECT_NEAR(*ExplainEval::Evaluate(p->numbers), p->result, 2e-6 * (std::abs(p->result) + p->scale));
+    }
+    EXPECT_NEAR(ExplainEval::Split(cells[i + 1][4])->result, r.ucl[std::size_t(i)], 1e-6);
+  }
 }

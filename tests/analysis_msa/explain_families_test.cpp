@@ -109,6 +109,11 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
   } cases[] = {
       {QStringList{"stats", "--kind", "XR", "--n", "5", "--lsl", "73.95", "--usl", "74.05"} + ringsArgs, 25,
        {"XR.ucl1", "cp", "cpk", "cp_bounds.lower", "cpk_bounds.upper", "pp_bounds.upper"}},
+      {QStringList{"stats", "--kind", "XR", "--n", "5", "--subgroup-column", "sample"} + ringsArgs, 10,
+       {"XR.ucl1", "XR.lcl2", "XR.n5.ucl1", "XR.n5.ucl2"}},
+      {QStringList{"stats", "--kind", "XS", "--n", "5", "--subgroup-column", "sample", "--sigma-estimator", "sbar"} +
+           ringsArgs,
+       10, {"XS.ucl1", "XS.n5.lcl1"}},
       {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--lambda", "0.2", "--L", "3"} + ringsArgs, 60,
        {"ewma.ucl_steady", "ewma.z.0", "ewma.ucl.0", "ewma.lcl.24"}},
       {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--fir"} + ringsArgs, 60, {"ewma.ucl.3"}},

@@ -1,5 +1,4 @@
 #pragma once
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -19,8 +18,16 @@ class ExplainEval {
 
   // The working and the result, or nothing when the text has no evaluable working.
   static std::optional<Parts> Split(const QString &text) {
-    QString body = text;
-    body.remove(QRegularExpression(QStringLiteral(" \\([^()]*\\)$")));
+    // A trailing note in brackets (which may hold brackets of its own) is not part of the working.
+    QString body = text.trimmed();
+    if (body.endsWith(QLatin1Char(')'))) {
+      int depth = 0, i = int(body.size()) - 1;
+      for (; i >= 0; --i) {
+        if (body[i] == QLatin1Char(')')) ++depth;
+        if (body[i] == QLatin1Char('(') && --depth == 0) break;
+      }
+      if (i > 0 && body[i - 1] == QLatin1Char(' ')) body.truncate(i - 1);
+    }
     const QStringList seg = body.split(QStringLiteral(" = "));
     if (seg.size() < 3) return std::nullopt;
     bool ok = false;
