@@ -78,6 +78,11 @@ TEST(ExplainEval, ReadsTheWorkingBack) {
   }
   EXPECT_FALSE(ExplainEval::Evaluate(QStringLiteral("\u03a6(1.2)")));
   EXPECT_FALSE(ExplainEval::Split(QStringLiteral("\u03c3 within = 0.01")));
+  // A note may hold brackets of its own.
+  const auto noted = ExplainEval::Split(QString::fromUtf8("UCL = a + b = 1 + 2 = 3 (n = 5; \u03c3(5) = 2 / 1 = 2)"));
+  ASSERT_TRUE(noted);
+  EXPECT_EQ(noted->numbers, QStringLiteral("1 + 2"));
+  EXPECT_EQ(noted->result, 3);
 }
 
 // Every family, a table of cases: the command, the least number of explanations it must work
