@@ -56,7 +56,10 @@ void TChartA::drawChart(const QString &caption) {
 
   const QPen centrePen = CosmeticPen(Red, Qt::DashLine);
   const double x1 = std::max(0, k - 1);
-  if (perPointLimits()) {
+  const bool staged = m_r.staged();
+  // A stage boundary breaks the limit lines: each stage's limits run over its own samples only.
+  auto stageStartsAt = [&](int i) { return staged && i > 0 && m_r.stageAt(i) != m_r.stageAt(i - 1); };
+  if (perPointLimits() || staged) {
     // Steps change half-way between points: each point's limit runs from half-way after the
     // previous point (x = 0 for the first) to half-way before the next (x = k - 1 for the last).
     // Drawn as a line through the step corners, so a point without limits is a clean gap.
@@ -65,6 +68,11 @@ void TChartA::drawChart(const QString &caption) {
     su.reserve(2 * k + k);
     sl.reserve(2 * k + k);
     for (int i = 0; i < k; ++i) {
+      if (stageStartsAt(i)) {
+        sx << i - 0.5;
+        su << MissingValue;
+        sl << MissingValue;
+      }
       if (!IsDrawable(m_r.ucl[i])) {
         sx << i;
         su << MissingValue;
@@ -85,8 +93,19 @@ void TChartA::drawChart(const QString &caption) {
         m_series[srLCL]->setEndLabel("LCL=" + FormatValue(m_r.limitFormat, m_r.lcl[i]), Red);
         break;
       }
-    m_series[srCL] =
-        page.addLimitLine(panel, m_r.cl, 0, x1, "CL=" + FormatValue(m_r.limitFormat, m_r.cl), centrePen);
+    if (staged) {
+      QVector<double> cx, cy;
+      for (const StageSpan &stage : m_r.stageCut.spans) {
+        const double a = stage.first == 0 ? 0.0 : stage.first - 0.5, b = stage.last == k - 1 ? x1 : stage.last + 0.5;
+        cx << a << b << b;
+        cy << m_r.clAt(stage.first) << m_r.clAt(stage.first) << MissingValue;
+      }
+      m_series[srCL] = page.addLine(panel, cx, cy, centrePen);
+      m_series[srCL]->setEndLabel("CL=" + FormatValue(m_r.limitFormat, m_r.clAt(k - 1)), Red);
+    } else {
+      m_series[srCL] =
+          page.addLimitLine(panel, m_r.cl, 0, x1, "CL=" + FormatValue(m_r.limitFormat, m_r.cl), centrePen);
+    }
   } else {
     const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
     m_series[srUCL] =
@@ -121,6 +140,24 @@ void TChartA::drawChart(const QString &caption) {
   double pad = (top - bottom) / 6;
   if (!(pad > 0)) pad = top != 0 ? std::fabs(top) / 6 : 1;  // all points on the centre line
   p->yAxis().setRange(bottom - pad, top + pad);
+  if (staged) {
+    // A divider between stages and each stage's name at the top of its part of the chart.
+    const QPen divider = CosmeticPen(Qt::darkGray, Qt::DashLine);
+    const ChartAxis &y = p->yAxis();
+    for (const StageSpan &stage : m_r.stageCut.spans) {
+      // An earlier stage's limits stand at the end of its segments; the last one's right of the plot.
+      if (stage.last < k - 1)
+        for (double v : {m_r.ucl[stage.last], m_r.clAt(stage.last), m_r.lcl[stage.last]})
+          if (IsDrawable(v))
+            page.addText(ChartAnchor::at(panel, stage.last + 0.5, v, Qt::AlignBottom | Qt::AlignRight, QPointF(-2, -1)),
+                         FormatValue(m_r.limitFormat, v), Red, page.textFont());
+      if (stage.first > 0)
+        page.addVerticalLine(panel, stage.first - 0.5, y.minimum, y.maximum, QString(), divider)->setTrackable(false);
+      page.addText(ChartAnchor::at(panel, (stage.first + stage.last) / 2.0, y.maximum, Qt::AlignTop | Qt::AlignHCenter,
+                                   QPointF(0, 2)),
+                   stage.name, Qt::darkGray, page.axisFont(), false);
+    }
+  }
 
   // Held limits say so above the chart, so nobody takes them for limits of the samples shown;
   // limits locked on the first samples get a line where the judged samples begin.

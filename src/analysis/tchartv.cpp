@@ -3,6 +3,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "analysis/analysiskind.h"
 #include "analysis/analysispage.h"
@@ -179,7 +180,50 @@ void TChartV::drawControlChart(const QString &caption) {
     else if (IsDrawable(lo))
       m_series[role] = page.addLimitLine(panel, lo, 0, x1, "CL=" + FormatValue(m_r.limitFormat, lo), centrePen);
   };
-  if (!steps) {
+  // Stages: each stage's limits run over its own points only, as separate segments.
+  const bool staged = m_r.staged();
+  const std::vector<StageSpan> &stages = m_r.stageCut.spans;
+  auto stageLine = [&](int panel, const std::function<double(const ControlLimitSet &)> &valueOf, SeriesRole role,
+                       const char *label, const QPen &pen) {
+    QVector<double> sx, sy;
+    double last = MissingValue;
+    for (std::size_t s = 0; s < stages.size(); ++s) {
+      const double y = valueOf(m_r.stageStats[s].limitsFor(m_r.key));
+      const double a = stages[s].first == 0 ? 0.0 : stages[s].first - 0.5;
+      const double b = stages[s].last == k - 1 ? x1 : stages[s].last + 0.5;
+      sx << a << b << b;
+      sy << y << y << MissingValue;  // the empty point ends the segment
+      last = y;
+      // An earlier stage's value stands at the end of its segment; the last one's right of the plot.
+      if (s + 1 < stages.size() && IsDrawable(y))
+        page.addText(ChartAnchor::at(panel, b, y, Qt::AlignBottom | Qt::AlignRight, QPointF(-2, -1)),
+                     FormatValue(m_r.limitFormat, y), Red, page.textFont());
+    }
+    m_series[role] = page.addLine(panel, sx, sy, pen);
+    m_series[role]->setTrackable(false);
+    if (IsDrawable(last)) m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
+  };
+  auto stageSpan = [&](const std::function<double(const ControlLimitSet &)> &valueOf, bool top) {
+    double out = MissingValue;
+    for (const VariablesStatistics &st : m_r.stageStats) {
+      const double v = valueOf(st.limitsFor(m_r.key));
+      if (IsDrawable(v)) out = !IsDrawable(out) ? v : top ? std::max(out, v) : std::min(out, v);
+    }
+    return out;
+  };
+  const bool chart1Spread = is(AnalysisKind::R) || is(AnalysisKind::S);
+  const std::function<double(const ControlLimitSet &)> ucl1 =
+      [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.upper : l.chart1.upper; },
+      cl1 = [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.centre : l.chart1.centre; },
+      lcl1 = [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.lower : l.chart1.lower; },
+      ucl2 = [](const ControlLimitSet &l) { return l.chart2.upper; },
+      cl2 = [](const ControlLimitSet &l) { return l.chart2.centre; },
+      lcl2 = [](const ControlLimitSet &l) { return l.chart2.lower; };
+  if (staged) {
+    stageLine(m_upper, ucl1, srUCL, "UCL=", limitPen);
+    stageLine(m_upper, cl1, srCL, "CL=", centrePen);
+    stageLine(m_upper, lcl1, srLCL, "LCL=", limitPen);
+  } else if (!steps) {
     limitLines(m_upper, lim1, srUCL, srCL, srLCL);
   } else {
     stepLine(m_upper, upper1, srUCL, "UCL=", limitPen);
@@ -202,7 +246,9 @@ void TChartV::drawControlChart(const QString &caption) {
   page.panel(m_upper)->trackedSeries = points1;
   for (int i = 0; i < k; ++i)
     if (!m_r.rules[i].isEmpty()) markPoint(1, i);
-  if (steps)
+  if (staged)
+    fillAxisRange(m_upper, stageSpan(lcl1, false), stageSpan(ucl1, true), p1, withUslLsl);
+  else if (steps)
     fillAxisRange(m_upper, span(lower1, false), span(upper1, true), p1, withUslLsl);
   else
     fillAxisRange(m_upper, lim1.lower, lim1.upper, p1, withUslLsl);
@@ -210,7 +256,11 @@ void TChartV::drawControlChart(const QString &caption) {
   // Chart 2.
   if (two) {
     setUpPanel(m_lower, axisTitle(2));
-    if (!steps) {
+    if (staged) {
+      stageLine(m_lower, ucl2, srUCL2, "UCL=", limitPen);
+      stageLine(m_lower, cl2, srCL2, "CL=", centrePen);
+      stageLine(m_lower, lcl2, srLCL2, "LCL=", limitPen);
+    } else if (!steps) {
       limitLines(m_lower, set.chart2, srUCL2, srCL2, srLCL2);
     } else {
       stepLine(m_lower, m_r.steps.upper2, srUCL2, "UCL=", limitPen);
@@ -224,7 +274,9 @@ void TChartV::drawControlChart(const QString &caption) {
     page.panel(m_lower)->trackedSeries = points2;
     for (int i = 0; i < k; ++i)
       if (HasChart2Violation(m_r.rules[i])) markPoint(2, i);
-    if (steps)
+    if (staged)
+      fillAxisRange(m_lower, stageSpan(lcl2, false), stageSpan(ucl2, true), p2, false);
+    else if (steps)
       fillAxisRange(m_lower, span(m_r.steps.lower2, false), span(m_r.steps.upper2, true), p2, false);
     else
       fillAxisRange(m_lower, set.chart2.lower, set.chart2.upper, p2, false);
@@ -239,9 +291,28 @@ void TChartV::drawControlChart(const QString &caption) {
                            CosmeticPen(Qt::darkGray, Qt::DashLine))
           ->setTrackable(false);
     }
+  if (staged) drawStageMarks();
   page.setReadoutEnabled(true);
   page.setSkipPressAfterDoubleClick(true);
   hookMouse();
+}
+
+// A divider between stages and each stage's name at the top of its part of the upper panel.
+void TChartV::drawStageMarks() {
+  TChartPage &page = *m_page;
+  const std::vector<StageSpan> &stages = m_r.stageCut.spans;
+  const QPen divider = CosmeticPen(Qt::darkGray, Qt::DashLine);
+  for (int panel : {m_upper, m_lower}) {
+    if (panel < 0) continue;
+    const ChartAxis &y = page.panel(panel)->yAxis();
+    for (std::size_t s = 1; s < stages.size(); ++s)
+      page.addVerticalLine(panel, stages[s].first - 0.5, y.minimum, y.maximum, QString(), divider)->setTrackable(false);
+  }
+  const ChartAxis &y = page.panel(m_upper)->yAxis();
+  for (const StageSpan &stage : stages)
+    page.addText(ChartAnchor::at(m_upper, (stage.first + stage.last) / 2.0, y.maximum, Qt::AlignTop | Qt::AlignHCenter,
+                                 QPointF(0, 2)),
+                 stage.name, Qt::darkGray, page.axisFont(), false);
 }
 
 QString TChartV::axisTitle(int chart) const {

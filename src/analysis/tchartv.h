@@ -181,6 +181,7 @@ class TChartV : public Analysis {
   QString timeWeightedSettingsText() const;
   void paintCurveLegend(QPainter *painter);
   void drawRunChart(const QString &caption);
+  void drawStageMarks();
   void drawIndividualRun(int panel);
   void drawSubgroupValues(int panel);
   void drawSubgroupRun(int panel);

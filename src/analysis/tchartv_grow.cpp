@@ -29,7 +29,8 @@ void TChartV::rememberDrawnInputs(const QString &caption) {
   m_drawn.caption = caption;
   m_drawn.pageClears = m_page ? m_page->clearCount() : 0;
   m_drawn.count = Values.size();
-  m_canGrow = m_page && isControlChart() && !IsCpkChart;
+  // A staged chart is drawn whole: new readings would change its last stage's limits.
+  m_canGrow = m_page && isControlChart() && !IsCpkChart && !m_r.staged();
 }
 
 void TChartV::ensureNormality() const {
