@@ -6,6 +6,17 @@
 #include "app/numbertext.h"
 #include "workbook/columnreaders.h"
 
+namespace {
+// The stage labels of the items' stage column, by row as the readings are read (the column that
+// is the item itself has none).
+void ReadStagesOfItem(const AnalysisItems &items, int dataCol, AnalysisRequest &request) {
+  const Sheet *sheet = items.dataSheet();
+  if (!sheet || items.stageColumn < 0 || items.stageColumn == dataCol) return;
+  const QStringList labels = ReadColumnTextsByRow(*sheet, items.stageColumn);
+  request.stages.assign(labels.begin(), labels.end());
+}
+}  // namespace
+
 bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisRequest &request) {
   request = AnalysisRequest();
   request.kind = items.kind;
@@ -37,6 +48,7 @@ bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
     if (request.subgroupIds.isEmpty() && !request.values.empty()) request.subgroupIds << QString();
     AlignSubgroupIds(request.subgroupIds, request.values);
   }
+  ReadStagesOfItem(items, col, request);
   return true;
 }
 
@@ -59,6 +71,7 @@ bool AttributeRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
     if (IsValidInteger(typed)) request.sampleSize = typed;
   }
   request.rules = items.text(row, 3).trimmed();
+  ReadStagesOfItem(items, countCol, request);
   return true;
 }
 

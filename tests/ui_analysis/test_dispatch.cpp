@@ -314,3 +314,53 @@ TEST_F(DispatchTest, LockedLimitsFromTheDialogAreDrawnAndKeptWithTheSheet) {
   prepare(s, 0);
   EXPECT_FALSE(dlg->gbControlLimits->isEnabled());
 }
+
+// Stages chosen in the settings dialog: the piston rings with their phase typed once at the start
+// of each stage (qcc data set "pistonrings": published phase-I centre 74.00118); the stage column
+// is kept with the sheet and shown again; stages with locked limits are refused before any window.
+TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
+  QStringList diameters, phases;
+  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+  f.readLine();
+  while (!f.atEnd()) diameters << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
+  ASSERT_EQ(diameters.size(), 200);
+  for (int i = 0; i < 200; ++i) phases << (i == 0 ? "Trial" : i == 125 ? "New" : "");
+  Sheet *s = singleSheet({"Diameter", "Phase"}, {diameters, phases});
+  prepare(s, 4);
+  ASSERT_TRUE(dlg->cboStageColumn->isEnabled());
+  EXPECT_EQ(dlg->cboStageColumn->currentData().toInt(), -1);  // none by default
+  dlg->sbtnAddOneClick();
+  dlg->cboStageColumn->setCurrentIndex(dlg->cboStageColumn->findData(1));
+  dlg->btnOKClick();
+  ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  QList<TfrmCharts *> windows = OpenChartWindows();
+  ASSERT_EQ(windows.size(), 1);
+  const TChartV *chart = windows[0]->chartV();
+  ASSERT_TRUE(chart);
+  const VariablesResult &r = chart->result();
+  ASSERT_EQ(r.stageCut.spans.size(), 2u);
+  EXPECT_EQ(r.stageCut.spans[0].name, "Trial");
+  EXPECT_EQ(r.stageCut.spans[1].first, 25);
+  EXPECT_NEAR(r.limitsAt(0).chart1.centre, 74.00118, 5e-6);
+  EXPECT_TRUE(chart->pointInfo(30).contains("Stage: New"));
+  EXPECT_EQ(s->analysisSetting("StageColumn"), "1");
+  windows[0]->resize(1000, 700);
+  EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/staged-xbar-r-window.png")));
+  delete windows[0];
+
+  // Next time the dialog shows the stage column kept with the sheet; a lock beside it is refused.
+  prepare(s, 4);
+  EXPECT_EQ(dlg->cboStageColumn->currentData().toInt(), 1);
+  dlg->sbtnAddOneClick();
+  dlg->rbLimitsLocked->setChecked(true);
+  messages.recorder.infos.clear();
+  dlg->btnOKClick();
+  EXPECT_EQ(messages.recorder.infos.value(0), LangText("StageWithLocked"));
+  EXPECT_TRUE(OpenChartWindows().isEmpty());
+  // Layouts that make subgroups of several columns take no stage column.
+  prepare(s, 4);
+  dlg->rbSubgroupsInRow->setChecked(true);
+  dlg->rbSubgroupsInRowClick();
+  EXPECT_FALSE(dlg->cboStageColumn->isEnabled());
+}

@@ -152,6 +152,7 @@ void TfrmSettings::FormShow() {
   if (m_sheet) LockedLimits::FromText(m_sheet->analysisSetting(QStringLiteral("LockedLimits")), m_locked);
   showLockedLimits(gbControlLimits->isEnabled() ? m_locked : LockedLimits());
   showUnequalOptions();
+  fillStageColumns();
   EnableRadio(rbArrangeCharts, false);
   EnableRadio(rbMergeCharts, facts.mergeCharts);
   showChartOptions();
@@ -218,6 +219,7 @@ void TfrmSettings::rbByToleranceClick() { SwitchSpecEntry(true); }
 
 void TfrmSettings::subgroupOptionClicked() {
   SetRadio(rbChartGuiding, true);
+  updateLimitControls();
   SwitchSubgroupLayout(rbSingleColumn->isChecked());
   UpdateSharedCells();
   WriteHeaderCaptions();
@@ -276,8 +278,24 @@ void TfrmSettings::btnOKClick() {
   if (!ValidateItems()) return;
   if (!lockedLimitsFromControls(m_locked)) return;
   if (!validateUnequalOptions()) return;
-  if (gbControlLimits->isEnabled() && m_sheet)
+  // Each stage computes its own limits: a lock has nothing to hold.
+  if (stageColumn() >= 0 && m_locked.active()) {
+    ShowInfo(LangText("StageWithLocked"));
+    return;
+  }
+  if (stageColumn() >= 0) {
+    AnalysisItems unequal;
+    readUnequalOptions(unequal);
+    if (unequal.subgroupIdCol >= 0 || unequal.keepIncomplete) {
+      ShowInfo(LangText("StageWithUnequal"));
+      return;
+    }
+  }
+  if (gbControlLimits->isEnabled() && m_sheet) {
     m_sheet->setAnalysisSetting(QStringLiteral("LockedLimits"), m_locked.toText());
+    const int stages = cboStageColumn->currentData().toInt();
+    m_sheet->setAnalysisSetting(QStringLiteral("StageColumn"), stages >= 0 ? QString::number(stages) : QString());
+  }
   AnalysisItems options;
   if (!readChartOptions(options, true)) return;
   saveChartOptions();

@@ -96,6 +96,12 @@ class TfrmSettings : public TBaseForm {
   // value is not a number or the values do not fit together.
   bool lockedLimitsFromControls(LockedLimits &out);
   void showLockedLimits(const LockedLimits &lock);
+  // Stages of the control charts: the column whose labels cut each item's chart into stages, kept
+  // with the sheet ("StageColumn" = sheet column number); none by default.
+  QLabel *lblStageColumn;
+  QComboBox *cboStageColumn;
+  void fillStageColumns();
+  int stageColumn() const;  // the sheet column chosen, -1 for none (or a layout without stages)
   // Options of the EWMA and CUSUM charts and the level of the capability bounds.
   QGroupBox *gbChartOptions;
   QLabel *lblLambda, *lblWidth, *lblCusumK, *lblCusumH, *lblProcessSigma, *lblLevel;

@@ -352,6 +352,7 @@ AnalysisItems TfrmSettings::itemsSnapshot() const {
   }
   if (gbControlLimits->isEnabled()) items.locked = m_locked;
   readUnequalOptions(items);
+  items.stageColumn = stageColumn();
   readChartOptions(items, false);
   const int cols = asgSelectedColumns->columnCount();
   for (int r = 2; r <= lastItemRow(); ++r) {

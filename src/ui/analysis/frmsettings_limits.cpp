@@ -1,6 +1,8 @@
 // The control-limits group of the analysis settings dialog: limits from the data, locked on a
 // range of subgroups, from a typed mean and sigma, or typed in; kept with the sheet.
 #include <QButtonGroup>
+#include <algorithm>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include "app/messages.h"
 #include "app/numbertext.h"
 #include "ui/analysis/frmsettings.h"
+#include "workbook/sheet.h"
+#include "workbook/workbookops.h"
 
 namespace {
 template <class W>
@@ -77,12 +81,40 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   // Attribute charts: in the place of mean and sigma.
   l->addWidget(rbLimitsCentre, 3, 1);
   l->addWidget(edtLockCentre, 3, 2, 1, 3);
+  lblStageColumn = Named(new QLabel(QStringLiteral("阶段列"), g), "lblStageColumn");
+  cboStageColumn = Named(new QComboBox(g), "cboStageColumn");
+  lblStageColumn->setBuddy(cboStageColumn);
+  l->addWidget(lblStageColumn, 4, 0);
+  l->addWidget(cboStageColumn, 4, 1, 1, 4);
   l->setColumnStretch(9, 1);
   for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
     connect(b, &QRadioButton::toggled, this, &TfrmSettings::updateLimitControls);
   rbLimitsFromData->setChecked(true);
   setLimitsFamily(false);
   return g;
+}
+
+void TfrmSettings::fillStageColumns() {
+  cboStageColumn->clear();
+  cboStageColumn->addItem(LangText("StageColumnNone"), -1);
+  if (!m_sheet) return;
+  const Sheet &s = *m_sheet;
+  const int first = s.frozenColCount();
+  for (int col = first; col < s.usedColCount(); ++col) {
+    const QString letter = QStringLiteral("[%1]").arg(ColumnLetters(col - first));
+    const QString title = s.text(col, 0).trimmed();
+    if (title.isEmpty() && s.text(col, s.frozenRowCount()).trimmed().isEmpty()) continue;
+    cboStageColumn->addItem(title.isEmpty() ? letter : QStringLiteral("%1 - [%2]").arg(letter, title), col);
+  }
+  const QString kept = s.analysisSetting(QStringLiteral("StageColumn")).trimmed();
+  const int at = kept.isEmpty() ? -1 : cboStageColumn->findData(kept.toInt());
+  cboStageColumn->setCurrentIndex(std::max(0, at));
+}
+
+int TfrmSettings::stageColumn() const {
+  if (!gbControlLimits->isEnabled() || !cboStageColumn->isEnabled()) return -1;
+  const QVariant v = cboStageColumn->currentData();
+  return v.isValid() ? v.toInt() : -1;
 }
 
 void TfrmSettings::setLimitsFamily(bool attribute) {
@@ -110,6 +142,10 @@ void TfrmSettings::updateLimitControls() {
                      static_cast<QWidget *>(lblLockCL), static_cast<QWidget *>(lblLockLCL)})
     w->setEnabled(on && rbLimitsEntered->isChecked());
   edtLockCentre->setEnabled(on && rbLimitsCentre->isChecked());
+  // Stages cut one column's subgroups: not the layouts that merge columns into subgroups.
+  const bool stages = on && !rowsOrColumnsAreSubgroups();
+  lblStageColumn->setEnabled(stages);
+  cboStageColumn->setEnabled(stages);
 }
 
 void TfrmSettings::showLockedLimits(const LockedLimits &given) {
