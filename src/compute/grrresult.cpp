@@ -8,11 +8,16 @@
 
 const char *AnovaSourceKey(AnovaSource s) {
   switch (s) {
-    case AnovaSource::Part: return "AnovaPart";
-    case AnovaSource::Operator: return "AnovaOperator";
-    case AnovaSource::Interaction: return "AnovaInteraction";
-    case AnovaSource::Repeatability: return "AnovaRepeatability";
-    case AnovaSource::Total: break;
+    case AnovaSource::Part:
+      return "AnovaPart";
+    case AnovaSource::Operator:
+      return "AnovaOperator";
+    case AnovaSource::Interaction:
+      return "AnovaInteraction";
+    case AnovaSource::Repeatability:
+      return "AnovaRepeatability";
+    case AnovaSource::Total:
+      break;
   }
   return "AnovaTotal";
 }
@@ -39,10 +44,23 @@ double GRRResultValue(const GRRStudyResult &study, const QString &name) {
   const struct {
     const char *name;
     double value;
-  } values[] = {{"R__", r.rBar}, {"X_diff", r.xDiff}, {"Rp", r.rp},       {"EV", r.ev},     {"AV", r.av},
-                {"R&R", r.rr},   {"PV", r.pv},        {"TV", r.tv},       {"EVp", r.evp},   {"AVp", r.avp},
-                {"R&Rp", r.rrp}, {"PVp", r.pvp},      {"EVp2", r.evp2},   {"AVp2", r.avp2}, {"R&Rp2", r.rrp2},
-                {"PVp2", r.pvp2}, {"NDC", r.ndc == MissingInt ? MissingValue : double(r.ndc)}};
+  } values[] = {{"R__", r.rBar},
+                {"X_diff", r.xDiff},
+                {"Rp", r.rp},
+                {"EV", r.ev},
+                {"AV", r.av},
+                {"R&R", r.rr},
+                {"PV", r.pv},
+                {"TV", r.tv},
+                {"EVp", r.evp},
+                {"AVp", r.avp},
+                {"R&Rp", r.rrp},
+                {"PVp", r.pvp},
+                {"EVp2", r.evp2},
+                {"AVp2", r.avp2},
+                {"R&Rp2", r.rrp2},
+                {"PVp2", r.pvp2},
+                {"NDC", r.ndc == MissingInt ? MissingValue : double(r.ndc)}};
   for (const auto &v : values)
     if (name == QLatin1String(v.name)) return v.value;
   return MissingValue;
@@ -58,21 +76,30 @@ QString GRRResultText(const GRRStudyResult &r, const QString &name) {
 }
 
 namespace {
-QString Decimals(double v, int d) { return IsValidValue(v) ? QString::number(v, 'f', d) : QStringLiteral("N/A"); }
+QString Decimals(double v, int d) {
+  return IsValidValue(v) ? QString::number(v, 'f', d) : QStringLiteral("N/A");
+}
 QString Significant(double v) { return IsValidValue(v) ? QString::number(v, 'g', 4) : QStringLiteral("N/A"); }
 QString PText(double p) {
   if (!IsValidValue(p)) return QStringLiteral("N/A");
   return p < 0.0005 ? QStringLiteral("< 0.001") : QString::number(p, 'f', 3);
 }
-QString Percent(double v) { return IsValidValue(v) ? QString::number(v, 'f', 2) + " %" : QStringLiteral("N/A"); }
+QString Percent(double v) {
+  return IsValidValue(v) ? QString::number(v, 'f', 2) + " %" : QStringLiteral("N/A");
+}
 
 QString SourceName(AnovaSource s) {
   switch (s) {
-    case AnovaSource::Part: return "part";
-    case AnovaSource::Operator: return "operator";
-    case AnovaSource::Interaction: return "interaction";
-    case AnovaSource::Repeatability: return "repeatability";
-    case AnovaSource::Total: break;
+    case AnovaSource::Part:
+      return "part";
+    case AnovaSource::Operator:
+      return "operator";
+    case AnovaSource::Interaction:
+      return "interaction";
+    case AnovaSource::Repeatability:
+      return "repeatability";
+    case AnovaSource::Total:
+      break;
   }
   return "total";
 }
@@ -100,7 +127,9 @@ QJsonObject ComponentsJson(const GRRAnovaResult &r, double VarianceComponent::*f
 }
 
 QJsonObject LimitsJson(const ChartLimits &l) {
-  return {{"ucl", JsonNumberOrNull(l.upper)}, {"cl", JsonNumberOrNull(l.centre)}, {"lcl", JsonNumberOrNull(l.lower)}};
+  return {{"ucl", JsonNumberOrNull(l.upper)},
+          {"cl", JsonNumberOrNull(l.centre)},
+          {"lcl", JsonNumberOrNull(l.lower)}};
 }
 
 QJsonObject AnovaResultJson(const GRRStudyResult &study) {
@@ -130,8 +159,8 @@ QJsonObject AnovaResultJson(const GRRStudyResult &study) {
 QJsonObject RangeResultJson(const GRRStudyResult &study) {
   const GRRResult &r = study.range;
   QJsonObject o;
-  for (const char *name : {"R__", "X_diff", "Rp", "EV", "AV", "R&R", "PV", "TV", "EVp", "AVp", "R&Rp", "PVp", "EVp2",
-                           "AVp2", "R&Rp2", "PVp2"})
+  for (const char *name : {"R__", "X_diff", "Rp", "EV", "AV", "R&R", "PV", "TV", "EVp", "AVp", "R&Rp", "PVp",
+                           "EVp2", "AVp2", "R&Rp2", "PVp2"})
     o.insert(name, JsonNumberOrNull(GRRResultValue(study, name)));
   o.insert("NDC", r.ndc);
   o.insert("testers", study.testers);
@@ -182,10 +211,11 @@ QVector<MSAResultTable> GRRAnovaResultTables(const GRRStudyResult &study) {
   }
   component("AnovaPart", a.part);
   component("AnovaTotal", a.total);
-  MSAResultTable t3{LangText("GRRCaption3"),
-                    {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), QStringLiteral("NDC")},
-                    {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
-                     a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)}};
+  MSAResultTable t3{
+      LangText("GRRCaption3"),
+      {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), QStringLiteral("NDC")},
+      {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
+       a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)}};
   if (tolerance) {
     t3.names << LangText("GRRTolerance");
     t3.values << ShortestText(a.tolerance);
@@ -207,11 +237,12 @@ QVector<MSAResultTable> GRRRangeResultTables(const GRRStudyResult &study) {
                     {LangText("RnRp"), LangText("EVp"), LangText("AVp"), LangText("PVp"), LangText("TVp")},
                     {text("R&Rp"), text("EVp"), text("AVp"), text("PVp"),
                      r.ok && r.tv > 0 ? QStringLiteral("100 %") : QStringLiteral("N/A")}};
-  MSAResultTable t3{LangText("GRRCaption3"),
-                    {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), LangText("GRRCoefficient"),
-                     QStringLiteral("NDC")},
-                    {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
-                     ShortestText(study.coefficient), r.ok ? QString::number(r.ndc) : QStringLiteral("N/A")}};
+  MSAResultTable t3{
+      LangText("GRRCaption3"),
+      {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), LangText("GRRCoefficient"),
+       QStringLiteral("NDC")},
+      {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
+       ShortestText(study.coefficient), r.ok ? QString::number(r.ndc) : QStringLiteral("N/A")}};
   return {t1, t2, t3};
 }
 
@@ -221,7 +252,10 @@ QVector<MSAResultTable> GRRResultTables(const GRRStudyResult &r) {
 
 QString GRRAnovaFailureText(const GRRStudyResult &r) {
   if (r.anova.ok) return {};
-  return LangText(r.anova.failure == GRRAnovaFailure::TooFewParts ? "GRRAnovaTooFewParts" : "GRRAnovaOneReading");
+  return LangText(r.anova.failure == GRRAnovaFailure::TooFewParts ? "GRRAnovaTooFewParts"
+                                                                  : "GRRAnovaOneReading");
 }
 
-QJsonObject GRRResultJson(const GRRStudyResult &r) { return r.useAnova ? AnovaResultJson(r) : RangeResultJson(r); }
+QJsonObject GRRResultJson(const GRRStudyResult &r) {
+  return r.useAnova ? AnovaResultJson(r) : RangeResultJson(r);
+}

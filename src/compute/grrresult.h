@@ -31,7 +31,9 @@ struct GRRStudyResult {
   GRRAnovaResult anova;
 
   bool ok() const { return range.ok; }
-  AnalysisFailure failure() const { return range.ok ? AnalysisFailure::None : AnalysisFailure::StudyInvalidData; }
+  AnalysisFailure failure() const {
+    return range.ok ? AnalysisFailure::None : AnalysisFailure::StudyInvalidData;
+  }
   // The ANOVA chosen and computable: its figures replace the average-and-range ones.
   bool anovaShown() const { return useAnova && anova.ok; }
   QString numberFormat() const;  // "0." + decimals zeros

@@ -7,7 +7,9 @@
 #include "compute/resulttext.h"
 
 namespace {
-QString Num(double v, int decimals) { return IsValidValue(v) ? QString::number(v, 'f', decimals) : QStringLiteral("N/A"); }
+QString Num(double v, int decimals) {
+  return IsValidValue(v) ? QString::number(v, 'f', decimals) : QStringLiteral("N/A");
+}
 QString F5(double v) { return IsValidValue(v) ? QString::asprintf("%.5f", v) : QStringLiteral("N/A"); }
 QString Pct1(double v) { return IsValidValue(v) ? QString::asprintf("%.1f%%", v) : QStringLiteral("N/A"); }
 QString Ref(double v) { return QString::asprintf("%.0f", v); }
@@ -48,11 +50,11 @@ QVector<MSAResultTable> LinearityResultTables(const LinearityStudyResult &study)
   const LinearityResult &r = study.result;
   QVector<MSAResultTable> tables;
   if (!r.ok()) return tables;
-  tables.append({LangText("LBLinearityCaption"),
-                 {LangText("LBConstantCoef"), LangText("LBSlopeCoef"), LangText("LBConstantSE"),
-                  LangText("LBSlopeSE"), QStringLiteral("S"), QStringLiteral("R-Sq")},
-                 {F5(r.intercept), F5(r.slope), F5(r.seIntercept), F5(r.seSlope), F5(r.s),
-                  Pct1(r.rSquared * 100)}});
+  tables.append(
+      {LangText("LBLinearityCaption"),
+       {LangText("LBConstantCoef"), LangText("LBSlopeCoef"), LangText("LBConstantSE"), LangText("LBSlopeSE"),
+        QStringLiteral("S"), QStringLiteral("R-Sq")},
+       {F5(r.intercept), F5(r.slope), F5(r.seIntercept), F5(r.seSlope), F5(r.s), Pct1(r.rSquared * 100)}});
   MSAResultTable bias{LangText("LBBiasCaption"), {LangText("LBReference")}, {LangText("LBBias")}};
   bias.names << LangText("LBAverage");
   bias.values << F5(r.yBar);
@@ -111,10 +113,10 @@ Type1StudyResult ComputeType1Study(const Type1Request &request) {
 
 MSAResultTable Type1ResultTable(const Type1Settings &st, const Type1Result &r) {
   return {LangText("Type1Results"),
-          {"n", LangText("Type1Reference"), LangText("MeanValue"), "s", LangText("Type1Bias"), "t", "p", "Cg", "Cgk",
-           LangText("Type1PctRep"), LangText("Type1PctRepBias")},
-          {QString::number(r.n), ShortestText(st.reference), Num(r.mean, 5), Num(r.sd, 6), Num(r.bias, 6), Num(r.t, 3),
-           Num(r.p, 4), Num(r.cg, 2), Num(r.cgk, 2), Num(r.pctRepeatability, 2) + " %",
+          {"n", LangText("Type1Reference"), LangText("MeanValue"), "s", LangText("Type1Bias"), "t", "p", "Cg",
+           "Cgk", LangText("Type1PctRep"), LangText("Type1PctRepBias")},
+          {QString::number(r.n), ShortestText(st.reference), Num(r.mean, 5), Num(r.sd, 6), Num(r.bias, 6),
+           Num(r.t, 3), Num(r.p, 4), Num(r.cg, 2), Num(r.cgk, 2), Num(r.pctRepeatability, 2) + " %",
            Num(r.pctRepeatabilityBias, 2) + " %"}};
 }
 
@@ -172,7 +174,8 @@ QVector<MSAResultTable> AgreementResultTables(const AgreementResult &r, const QS
     }
     tables << vs;
   }
-  MSAResultTable all{LangText("AgreementAll"), {LangText("AgreementBetween")},
+  MSAResultTable all{LangText("AgreementAll"),
+                     {LangText("AgreementBetween")},
                      {Share(r.betweenAppraisers) + "  Fleiss " + Kappa(r.betweenAppraisers.kappa)}};
   if (r.hasStandard) {
     all.names << LangText("AgreementAllVsStandard");

@@ -59,7 +59,9 @@ struct AgreementStudyResult {
   QStringList categories, appraisers;
   AgreementResult result;
   bool ok() const { return result.ok; }
-  AnalysisFailure failure() const { return result.ok ? AnalysisFailure::None : AnalysisFailure::AgreementIncomplete; }
+  AnalysisFailure failure() const {
+    return result.ok ? AnalysisFailure::None : AnalysisFailure::AgreementIncomplete;
+  }
 };
 AgreementStudyResult ComputeAgreementStudy(const AgreementRequest &request);
 // Within appraiser, against the standard (with a standard), between appraisers and all against

@@ -51,11 +51,12 @@ TEST(StudyResults, GRRJsonFollowsTheChosenMethod) {
   const struct {
     const char *key;
     double value, within;
-  } printed[] = {{"R__", 0.3417, 5e-5}, {"X_diff", 0.4447, 5e-5}, {"EV", 0.2019, 5e-4}, {"AV", 0.2297, 5e-4},
-                 {"R&R", 0.3058, 5e-4}, {"PV", 1.1046, 1e-3},     {"TV", 1.1461, 1e-3}, {"EVp", 17.6, 0.1},
-                 {"R&Rp", 26.7, 0.1},   {"PVp", 96.4, 0.1},       {"NDC", 5, 0},        {"testers", 3, 0},
-                 {"samples", 10, 0},    {"trials", 3, 0},         {"coefficient", 1, 0}, {"limits.r.lcl", 0, 0},
-                 {"limits.r.cl", 0.3417, 5e-5}};
+  } printed[] = {
+      {"R__", 0.3417, 5e-5},        {"X_diff", 0.4447, 5e-5}, {"EV", 0.2019, 5e-4},  {"AV", 0.2297, 5e-4},
+      {"R&R", 0.3058, 5e-4},        {"PV", 1.1046, 1e-3},     {"TV", 1.1461, 1e-3},  {"EVp", 17.6, 0.1},
+      {"R&Rp", 26.7, 0.1},          {"PVp", 96.4, 0.1},       {"NDC", 5, 0},         {"testers", 3, 0},
+      {"samples", 10, 0},           {"trials", 3, 0},         {"coefficient", 1, 0}, {"limits.r.lcl", 0, 0},
+      {"limits.r.cl", 0.3417, 5e-5}};
   for (const auto &p : printed) EXPECT_NEAR(Number(j, p.key), p.value, p.within) << p.key;
 
   const QJsonObject a = GRRResultJson(ComputeGRRStudy(Aiag(true, 8)));
@@ -156,7 +157,8 @@ TEST(StudyResults, LinearityJsonAndTables) {
     EXPECT_NEAR(perRef[i].toObject()["mean_bias"].toDouble(), bias[i], 5e-7);
     EXPECT_FALSE(perRef[i].toObject().contains("pct_bias"));
   }
-  for (const char *key : {"process_variation", "pct_linearity", "pct_bias"}) EXPECT_TRUE(j[key].isNull()) << key;
+  for (const char *key : {"process_variation", "pct_linearity", "pct_bias"})
+    EXPECT_TRUE(j[key].isNull()) << key;
   QVector<MSAResultTable> t = LinearityResultTables(r);
   ASSERT_EQ(t.size(), 2);
   EXPECT_EQ(t[0].values[5], "71.4%");
@@ -191,10 +193,20 @@ TEST(StudyResults, Type1JsonAndTable) {
   const struct {
     const char *key;
     double value, within;
-  } printed[] = {{"n", 50, 0},     {"mean", -3.946, 5e-12},  {"bias", 0.054, 1e-12},     {"cg", 1.19, 5e-3},
-                 {"cgk", 1.15, 5e-3}, {"p", 0.367744, 1e-6}, {"pct_repeatability", 16.8, 0.05},
-                 {"pct_repeatability_bias", 17.43, 5e-3},    {"lower", -5.5, 1e-12}, {"upper", -2.5, 1e-12},
-                 {"reference", -4, 0}, {"tolerance", 15, 0},  {"percent", 20, 0},   {"spread", 6, 0}};
+  } printed[] = {{"n", 50, 0},
+                 {"mean", -3.946, 5e-12},
+                 {"bias", 0.054, 1e-12},
+                 {"cg", 1.19, 5e-3},
+                 {"cgk", 1.15, 5e-3},
+                 {"p", 0.367744, 1e-6},
+                 {"pct_repeatability", 16.8, 0.05},
+                 {"pct_repeatability_bias", 17.43, 5e-3},
+                 {"lower", -5.5, 1e-12},
+                 {"upper", -2.5, 1e-12},
+                 {"reference", -4, 0},
+                 {"tolerance", 15, 0},
+                 {"percent", 20, 0},
+                 {"spread", 6, 0}};
   for (const auto &p : printed) EXPECT_NEAR(Number(j, p.key), p.value, p.within) << p.key;
   EXPECT_FALSE(j["few_readings"].toBool());
   const QVector<MSAResultTable> t = Type1ResultTables(r);

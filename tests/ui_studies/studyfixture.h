@@ -65,6 +65,7 @@ inline void FillAgreement(Sheet &s) {
     SetCellText(s, AgreementPartCol(p), AgreementStandardRow, BearingStandard[p] ? "Yes" : "No");
     for (int a = 0; a < 3; ++a)
       for (int k = 0; k < 3; ++k)
-        SetCellText(s, AgreementPartCol(p), AgreementRatingRow(a, 3, k), BearingRatings[a][p][k] ? "Yes" : "No");
+        SetCellText(s, AgreementPartCol(p), AgreementRatingRow(a, 3, k),
+                    BearingRatings[a][p][k] ? "Yes" : "No");
   }
 }

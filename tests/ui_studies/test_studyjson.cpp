@@ -2,9 +2,9 @@
 // the sheet in memory, the command line the saved project.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -16,11 +16,11 @@
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
 #include "app/messages.h"
+#include "studyfixture.h"
 #include "ui/charts/frmcharts.h"
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/studycommands.h"
 #include "workbook/projectfile.h"
-#include "studyfixture.h"
 
 namespace {
 Sheet *NewAnovaGRRSheet(Workbook &book) {
@@ -48,7 +48,8 @@ Sheet *NewLinearitySheet(Workbook &book) {
   for (int p = 0; p < 4; ++p) {
     PutCellValue(*l, LBReadingCol(p), 6, QString::number(2 + 2 * p));
     for (int k = 0; k < 5; ++k)
-      PutCellValue(*l, LBReadingCol(p), LBReadingRow(k), QString::number(2 + 2 * p + 0.03 * ((k * 5 + p * 3) % 7) - 0.05 * p));
+      PutCellValue(*l, LBReadingCol(p), LBReadingRow(k),
+                   QString::number(2 + 2 * p + 0.03 * ((k * 5 + p * 3) % 7) - 0.05 * p));
   }
   RecalcLBSheet(*l);
   return l;
@@ -72,7 +73,8 @@ TEST(StudyJson, WindowAndCommandLineGiveIdenticalJson) {
   Sheet *anova = NewAnovaGRRSheet(book);
   Sheet *linearity = NewLinearitySheet(book);
   Sheet *type1 = NewType1Sheet(book, 30);
-  for (int i = 0; i < 30; ++i) PutCellValue(*type1, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
+  for (int i = 0; i < 30; ++i)
+    PutCellValue(*type1, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
   RecalcType1Sheet(*type1);
   Sheet *agreement = NewAgreementSheet(book);
   FillAgreement(*agreement);
@@ -88,11 +90,14 @@ TEST(StudyJson, WindowAndCommandLineGiveIdenticalJson) {
     const char *mustHave;  // a key of the study's JSON, so an empty object cannot pass
   } cases[] = {
       {range, "grr", [](const Sheet &s) { return RunGRRStudy(s, nullptr); }, WindowJson<TMSA>, "EV"},
-      {anova, "grr", [](const Sheet &s) { return RunGRRStudy(s, nullptr); }, WindowJson<TMSA>, "pct_tolerance"},
-      {linearity, "linearity", [](const Sheet &s) { return RunLinearityStudy(s, nullptr); }, WindowJson<TMSA_LB>, "pct_linearity"},
-      {type1, "type1", [](const Sheet &s) { return RunType1Study(s, nullptr); }, WindowJson<TType1Study>, "cgk"},
-      {agreement, "agreement", [](const Sheet &s) { return RunAgreementStudy(s, nullptr); }, WindowJson<TAgreementStudy>,
-       "all_vs_standard"},
+      {anova, "grr", [](const Sheet &s) { return RunGRRStudy(s, nullptr); }, WindowJson<TMSA>,
+       "pct_tolerance"},
+      {linearity, "linearity", [](const Sheet &s) { return RunLinearityStudy(s, nullptr); },
+       WindowJson<TMSA_LB>, "pct_linearity"},
+      {type1, "type1", [](const Sheet &s) { return RunType1Study(s, nullptr); }, WindowJson<TType1Study>,
+       "cgk"},
+      {agreement, "agreement", [](const Sheet &s) { return RunAgreementStudy(s, nullptr); },
+       WindowJson<TAgreementStudy>, "all_vs_standard"},
   };
   for (const auto &c : cases) {
     int sheet = 0;
