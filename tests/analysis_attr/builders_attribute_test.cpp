@@ -99,3 +99,30 @@ TEST(BuildAttributeItem, RefusalsShowTheirMessageAndDrawNothing) {
     EXPECT_FALSE(Recorder().infos.front().isEmpty());
   }
 }
+
+// A stage column chosen in the dialog: its labels cut the samples (a blank continues the stage
+// above); each stage's centre line is its own p-bar.
+TEST(BuildAttributeItem, StageColumnCutsTheSamples) {
+  EnglishTexts english;
+  AttrSheet s({"5", "10", "20", "2", "3", "1"}, {"50", "100", "200", "100", "100", "100"});
+  s.sheet->setText(2, 0, "Phase");
+  for (auto [row, label] : std::initializer_list<std::pair<int, const char *>>{{1, "before"}, {4, "after"}})
+    s.sheet->setText(2, row, QString::fromLatin1(label));
+  AnalysisItems items = s.items(10, "Inspected", 1);
+  items.stageColumn = 2;
+  TChartA chart;
+  TChartPage page;
+  const BuildResult r = BuildAttributeItem(items, 2, chart, &page);
+  ASSERT_TRUE(r.drawn) << Recorder().infos.join('|').toStdString();
+  const AttributeResult &res = chart.result();
+  ASSERT_EQ(res.stageCut.spans.size(), 2u);
+  EXPECT_EQ(res.stageCut.spans[0].last, 2);
+  EXPECT_DOUBLE_EQ(res.stageCl[0], 35.0 / 350);
+  EXPECT_DOUBLE_EQ(res.stageCl[1], 6.0 / 300);
+  EXPECT_TRUE(chart.pointInfo(4).contains("Stage:after"));
+  // A stage of one sample draws nothing and says why.
+  s.sheet->setText(2, 6, "late");
+  Recorder().infos.clear();
+  EXPECT_FALSE(BuildAttributeItem(items, 2, chart, &page).drawn);
+  EXPECT_TRUE(Recorder().infos.value(0).contains("stage \"late\"")) << Recorder().infos.value(0).toStdString();
+}

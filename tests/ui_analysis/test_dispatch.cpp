@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -16,6 +17,7 @@
 #include "analysisdialogfixture.h"
 #include "charts/tchartpage.h"
 #include "ui/analysis/dispatch.h"
+#include "workbook/projectfile.h"
 
 using DispatchTest = AnalysisDialogTest;
 
@@ -349,6 +351,17 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/staged-xbar-r-window.png")));
   delete windows[0];
 
+  // The choice goes with the sheet into the project file and comes back with it.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rings.vnx");
+  ASSERT_TRUE(SaveProject(book, path));
+  Workbook reopened;
+  ASSERT_TRUE(OpenProject(reopened, path));
+  ASSERT_GE(reopened.sheetCount(), 1);
+  dlg->prepare(&reopened, reopened.sheet(0), QStringLiteral("Xbar-R Chart(&X)..."), 4);
+  EXPECT_EQ(dlg->cboStageColumn->currentData().toInt(), 1);
+  EXPECT_EQ(dlg->cboStageColumn->currentText(), "[B] - [Phase]");
+
   // Next time the dialog shows the stage column kept with the sheet; a lock beside it is refused.
   prepare(s, 4);
   EXPECT_EQ(dlg->cboStageColumn->currentData().toInt(), 1);
@@ -363,4 +376,16 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   dlg->rbSubgroupsInRow->setChecked(true);
   dlg->rbSubgroupsInRowClick();
   EXPECT_FALSE(dlg->cboStageColumn->isEnabled());
+
+  // In Chinese the label and the "none" entry follow the language (picture to look at).
+  useLanguage("ChineseGB");
+  dlg = std::make_unique<TfrmSettings>();
+  s->setAnalysisSetting("StageColumn", QString());
+  prepare(s, 4, QString::fromUtf8("均值-极差控制图(&X)..."));
+  EXPECT_EQ(dlg->cboStageColumn->itemText(0), LangText("StageColumnNone"));
+  EXPECT_NE(LangText("StageColumnNone"), QStringLiteral("(none)"));
+  dlg->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/stage-settings-dialog-ChineseGB.png")));
+  dlg->hide();
 }

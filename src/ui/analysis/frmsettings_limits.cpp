@@ -81,7 +81,7 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   // Attribute charts: in the place of mean and sigma.
   l->addWidget(rbLimitsCentre, 3, 1);
   l->addWidget(edtLockCentre, 3, 2, 1, 3);
-  lblStageColumn = Named(new QLabel(QStringLiteral("阶段列"), g), "lblStageColumn");
+  lblStageColumn = Named(new QLabel(QStringLiteral("阶段列(&T)："), g), "lblStageColumn");
   cboStageColumn = Named(new QComboBox(g), "cboStageColumn");
   lblStageColumn->setBuddy(cboStageColumn);
   l->addWidget(lblStageColumn, 4, 0);
