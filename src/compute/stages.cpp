@@ -25,7 +25,8 @@ std::vector<QString> ResolveStageRows(const std::vector<QString> &labels, std::s
 }
 
 namespace {
-bool CheckLength(const std::vector<QString> &labels, int dataRows, StageCut &cut, std::vector<QString> &rows) {
+bool CheckLength(const std::vector<QString> &labels, int dataRows, StageCut &cut,
+                 std::vector<QString> &rows) {
   // A column that ends before the data ends in blanks, which continue the last stage (a label is
   // typed once at the start of its stage); a label past the data's last row means the two columns
   // do not belong together.
@@ -78,7 +79,8 @@ StageCut CutStages(const std::vector<QString> &labels, int dataRows, std::size_t
   return cut;
 }
 
-StageCut CutStagesOfRows(const std::vector<QString> &labels, int dataRows, const std::vector<std::size_t> &kept) {
+StageCut CutStagesOfRows(const std::vector<QString> &labels, int dataRows,
+                         const std::vector<std::size_t> &kept) {
   StageCut cut;
   std::vector<QString> rows;
   if (!CheckLength(labels, dataRows, cut, rows)) return cut;

@@ -23,7 +23,7 @@ struct StageCut {
   std::vector<StageSpan> spans;
   std::vector<int> stageOf;  // per position: index into spans
   StageProblem problem = StageProblem::None;
-  int row = -1;                 // 1-based row the problem was found on
+  int row = -1;                     // 1-based row the problem was found on
   int stageRows = 0, dataRows = 0;  // the two lengths compared (trailing blanks dropped)
   bool ok() const { return problem == StageProblem::None; }
 };
@@ -40,7 +40,8 @@ StageCut CutStages(const std::vector<QString> &labels, int dataRows, std::size_t
 
 // The same for rows that are points one to one, after rows were left out: `kept` lists the
 // 0-based rows kept, in order.
-StageCut CutStagesOfRows(const std::vector<QString> &labels, int dataRows, const std::vector<std::size_t> &kept);
+StageCut CutStagesOfRows(const std::vector<QString> &labels, int dataRows,
+                         const std::vector<std::size_t> &kept);
 
 // The user's text of a stage problem, naming the row or the two lengths.
 QString StageProblemText(const StageCut &cut);

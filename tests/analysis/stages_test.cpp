@@ -13,13 +13,13 @@
 
 #include "../common/clirun.h"
 #include "analysisfixture.h"
+#include "compute/attributeresult.h"
+#include "compute/variablesjson.h"
+#include "compute/variablesresult.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
-#include "compute/attributeresult.h"
-#include "compute/variablesjson.h"
-#include "compute/variablesresult.h"
 
 namespace {
 // One text column of a published data set under tests/data.
@@ -90,7 +90,8 @@ TEST(Stages, OrangeJuicePChartHasThePublishedLimitsOfEachPhase) {
     EXPECT_EQ(r.lcl[i], 0.0) << i;
   }
   // In the trial phase samples 15 and 23 are the only points outside the limits, as published.
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(r.rules[i].contains("R1-1-3"), i == 14 || i == 22) << "sample " << i + 1;
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(r.rules[i].contains("R1-1-3"), i == 14 || i == 22) << "sample " << i + 1;
   // The table and the point information name the stage.
   const QVector<QStringList> table = AttributeResultTable(r);
   EXPECT_EQ(table[0].last(), "Stage");
@@ -182,7 +183,8 @@ TEST(Stages, PistonRingsXbarRHasItsOwnLimitsPerPhase) {
 TEST(Stages, RulesRestartAtEachStage) {
   // Individuals swinging about 10, then 5 points at 11 ending stage A and 4 more starting stage
   // B: a run of 9 above the centre line that crosses the boundary.
-  const double swing[] = {-1.2, 0.8, -0.3, 1.1, -0.9, 0.4, -1.4, 0.6, -0.2, 1.3, -0.7, 0.9, -1.1, 0.3, -0.5, 1.0};
+  const double swing[] = {-1.2, 0.8, -0.3, 1.1, -0.9, 0.4, -1.4, 0.6,
+                          -0.2, 1.3, -0.7, 0.9, -1.1, 0.3, -0.5, 1.0};
   AnalysisRequest q;
   q.kind = int(AnalysisKind::IMR);
   q.subgroupSize = 1;
@@ -200,7 +202,8 @@ TEST(Stages, RulesRestartAtEachStage) {
   q.stages = stages;
   const VariablesResult r = ComputeVariables(q);
   ASSERT_TRUE(r.ok());
-  for (int i = 0; i < r.subgroupCount(); ++i) EXPECT_TRUE(r.rules[i].isEmpty()) << i << r.rules[i].toStdString();
+  for (int i = 0; i < r.subgroupCount(); ++i)
+    EXPECT_TRUE(r.rules[i].isEmpty()) << i << r.rules[i].toStdString();
   // The moving range restarts too: the first individual of stage B has none.
   EXPECT_EQ(r.range[21], MissingValue);
   EXPECT_NE(whole.range[21], MissingValue);
@@ -250,8 +253,9 @@ TEST(Stages, BadStageColumnsGetAClearMessage) {
        AnalysisFailure::StageColumn, "Data row 1 of the stage column is blank"},
       {"longer column", xr(Labels({"a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "c"})),
        AnalysisFailure::StageColumn, "labels down to data row 13 but the data end at row 12"},
-      {"stage changes inside a subgroup", xr(Labels({"a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "b"})),
-       AnalysisFailure::StageColumn, "Data row 6 of the stage column starts a new stage inside a subgroup"},
+      {"stage changes inside a subgroup",
+       xr(Labels({"a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "b"})), AnalysisFailure::StageColumn,
+       "Data row 6 of the stage column starts a new stage inside a subgroup"},
       {"stage of one subgroup", xr(Labels({"a", "a", "a", "a", "b", "b", "c", "c", "c", "c", "c", "c"})),
        AnalysisFailure::StageTooFewSubgroups, "stage \"b\" (subgroups 3-3) has fewer"},
   };
@@ -296,8 +300,8 @@ TEST(Stages, BadStageColumnsGetAClearMessage) {
 
 TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
   const QString juice = QStringLiteral(VAROMET_TEST_DATA "/qcc-orangejuice.csv");
-  CliRun r = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size", "--stage-column",
-                     "trial"});
+  CliRun r = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size",
+                     "--stage-column", "trial"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonArray stages = r.json()["stages"].toArray();
   ASSERT_EQ(stages.size(), 2);
@@ -305,8 +309,8 @@ TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
   EXPECT_NEAR(stages[0].toObject()["lcl"].toArray()[0].toDouble(), 0.05242755, 5e-9);
   EXPECT_NEAR(stages[1].toObject()["ucl"].toArray()[0].toDouble(), 0.2440207, 5e-7);
   // The stage column by its number (4 = trial) gives the same.
-  const CliRun byNumber = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size",
-                                  "--stage-column", "4"});
+  const CliRun byNumber = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column",
+                                  "size", "--stage-column", "4"});
   EXPECT_EQ(byNumber.out, r.out);
 
   // A project sheet: piston rings with the phase typed once at the start of each stage.
@@ -324,8 +328,8 @@ TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
     s->setText(1, 4 + 125, "New");
     ASSERT_TRUE(SaveProject(book, path));
   }
-  r = RunCli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Rings", "--column", "Diameter",
-              "--stage-column", "Phase", "--summary"});
+  r = RunCli({"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Rings", "--column",
+              "Diameter", "--stage-column", "Phase", "--summary"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   stages = r.json()["stages"].toArray();
   ASSERT_EQ(stages.size(), 2);
@@ -344,14 +348,14 @@ TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
       {{"--stage-column", "A"}, "names the data column itself"},
   };
   for (const auto &b : bad) {
-    const CliRun e = RunCli(QStringList{"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet", "Rings",
-                                        "--column", "Diameter"} +
+    const CliRun e = RunCli(QStringList{"stats", "--kind", "XR", "--n", "5", "--project", path, "--sheet",
+                                        "Rings", "--column", "Diameter"} +
                             b.args);
     EXPECT_EQ(e.exitCode, 1) << b.text;
     EXPECT_TRUE(e.err.contains(b.text) || e.out.contains(b.text)) << b.text << ": " << e.err.toStdString();
   }
-  const CliRun small = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size",
-                               "--stage-column", "sample"});
+  const CliRun small = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column",
+                               "size", "--stage-column", "sample"});
   EXPECT_EQ(small.exitCode, 1);
   EXPECT_TRUE(small.json()["error"].toString().contains("at least two subgroups")) << small.out.toStdString();
 }
