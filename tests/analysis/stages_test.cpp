@@ -12,7 +12,12 @@
 #include <cmath>
 
 #include "../common/clirun.h"
+#include "analysis/analysisrequest.h"
+#include "analysis/tcharta.h"
+#include "analysis/tchartv.h"
 #include "analysisfixture.h"
+#include "charts/chartseries.h"
+#include "charts/tchartpage.h"
 #include "compute/attributeresult.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
@@ -358,4 +363,40 @@ TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
                                "size", "--stage-column", "sample"});
   EXPECT_EQ(small.exitCode, 1);
   EXPECT_TRUE(small.json()["error"].toString().contains("at least two subgroups")) << small.out.toStdString();
+}
+
+// Drawn: each stage's limits are a segment of their own over its points, a divider stands between
+// the stages and each stage's name above them.
+TEST(StagesDrawing, LimitsAreSegmentsPerStageWithADivider) {
+  EnglishTexts english;
+  TChartV chart;
+  ApplyRequest(chart, PistonRings());
+  TChartPage page;
+  page.setSize({1200, 800});
+  ASSERT_TRUE(chart.Draw(&page, "XR", false, "Rings"));
+  page.ensureLayout();
+  const ChartSeries *ucl = chart.series(TChartV::srUCL);
+  ASSERT_TRUE(ucl);
+  // Stage 1 from x = 0 to 24.5, a break, stage 2 from 24.5 to 39.
+  ASSERT_EQ(ucl->xs().size(), 6);
+  EXPECT_EQ(ucl->xs()[0], 0.0);
+  EXPECT_EQ(ucl->xs()[1], 24.5);
+  EXPECT_EQ(ucl->ys()[2], MissingValue);
+  EXPECT_EQ(ucl->xs()[3], 24.5);
+  EXPECT_EQ(ucl->xs()[4], 39.0);
+  EXPECT_NEAR(ucl->ys()[0], chart.result().limitsAt(0).chart1.upper, 1e-12);
+  EXPECT_NEAR(ucl->ys()[4], chart.result().limitsAt(39).chart1.upper, 1e-12);
+  int dividers = 0;
+  for (ChartSeries *series : page.seriesOf(0))
+    if (series->xs().size() == 2 && series->xs()[0] == 24.5 && series->xs()[1] == 24.5) ++dividers;
+  EXPECT_EQ(dividers, 1);
+
+  TChartA p;
+  p.setRequest(OrangeJuice(AnalysisKind::P));
+  ASSERT_TRUE(p.Draw(&page, "P", false, "Juice"));
+  const ChartSeries *cl = p.series(TChartA::srCL);
+  ASSERT_TRUE(cl);
+  ASSERT_EQ(cl->xs().size(), 6);
+  EXPECT_NEAR(cl->ys()[0], 0.2313333, 5e-8);
+  EXPECT_NEAR(cl->ys()[4], 133.0 / 1200, 1e-12);
 }
