@@ -130,12 +130,31 @@ QJsonObject AttributeExplainJson(const AttributeResult &r) {
   return o;
 }
 
+namespace {
+// Sample i's row of the result table: rate (P, U), UCL, CL and LCL worked out; `centre` is the
+// explanation of the centre line it is judged by.
+void SampleCells(const AttributeResult &r, int i, const QString &centre, QStringList &cells) {
+  const std::size_t at = std::size_t(i);
+  if (r.perPointLimits() && Ok(r.points[at]))
+    cells[3] = Line(r.points[at], QStringLiteral("%1 = %2 / n = %3 / %4")
+                                      .arg(r.is(AnalysisKind::P) ? QStringLiteral("p") : QStringLiteral("u"),
+                                           r.is(AnalysisKind::P) ? QStringLiteral("d") : QStringLiteral("c"),
+                                           R(r.counts[at]), R(r.quantities[at])));
+  const QStringList limits = LimitTexts(r, i);
+  if (limits.size() == 2) {
+    cells[4] = limits[0];
+    cells[6] = limits[1];
+  }
+  if (Ok(r.ucl[at])) cells[5] = centre;
+}
+}  // namespace
+
 QStringList ExplainAttributeSample(const AttributeResult &r, int i) {
   QStringList out;
   if (!r.ok() || i < 0 || i >= r.k()) return out;
-  const QVector<QStringList> cells = AttributeTableExplain(r);
-  if (i + 1 >= cells.size()) return out;
-  for (const QString &t : cells[i + 1])
+  QStringList cells(7);
+  SampleCells(r, i, CentreText(r, r.staged() ? i : -1), cells);
+  for (const QString &t : cells)
     if (!t.isEmpty()) out << t;
   return out;
 }
@@ -146,25 +165,17 @@ QVector<QStringList> AttributeTableExplain(const AttributeResult &r) {
   if (table.isEmpty()) return out;
   out.reserve(table.size());
   out << QStringList();
+  // One centre-line text for the chart, or one per stage: worked out once, not for every row.
   const QString cl = r.staged() ? QString() : CentreText(r);
+  std::vector<QString> stageCl(r.stageCut.spans.size());
+  for (std::size_t s = 0; s < stageCl.size() && r.staged(); ++s)
+    stageCl[s] = CentreText(r, r.stageCut.spans[s].first);
   for (int row = 1; row < table.size(); ++row) {
     QStringList cells;
     for (int c = 0; c < table[0].size(); ++c) cells << QString();
     const int i = row - 1;
-    if (i < r.k() && cells.size() >= 7) {
-      const std::size_t at = std::size_t(i);
-      if (r.perPointLimits() && Ok(r.points[at]))
-        cells[3] = Line(r.points[at], QStringLiteral("%1 = %2 / n = %3 / %4")
-                                          .arg(r.is(AnalysisKind::P) ? QStringLiteral("p") : QStringLiteral("u"),
-                                               r.is(AnalysisKind::P) ? QStringLiteral("d") : QStringLiteral("c"),
-                                               R(r.counts[at]), R(r.quantities[at])));
-      const QStringList limits = LimitTexts(r, i);
-      if (limits.size() == 2) {
-        cells[4] = limits[0];
-        cells[6] = limits[1];
-      }
-      if (Ok(r.ucl[at])) cells[5] = r.staged() ? CentreText(r, i) : cl;
-    }
+    if (i < r.k() && cells.size() >= 7)
+      SampleCells(r, i, r.staged() ? stageCl[std::size_t(r.stageAt(i))] : cl, cells);
     out << cells;
   }
   return out;

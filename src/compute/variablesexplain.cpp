@@ -1,5 +1,6 @@
 #include "compute/variablesexplain.h"
 
+#include <QJsonArray>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -108,15 +109,12 @@ void AddLimits(Entries &out, const VariablesStatistics &s, const QString &key) {
 
 
 // Point i of an EWMA (z, ucl, lcl) or CUSUM chart (c_plus, c_minus): the recursion with its numbers.
-Entries TimeWeightedPoint(const VariablesResult &c, int i) {
+// `before`: the point before i that has a statistic (-1: none, the start value is used); `t`: the
+// 1-based count of points with a statistic up to i.
+Entries TimeWeightedPointAt(const VariablesResult &c, int i, int before, int t) {
   Entries out;
   const std::size_t at = std::size_t(i);
   if (!c.isTimeWeighted() || at >= c.mean.size() || !Ok(c.mean[at])) return out;
-  // The statistic of the point before (the start value for the first).
-  int before = i - 1;
-  while (before >= 0 && !Ok(c.mean[std::size_t(before)])) --before;
-  int t = 0;  // 1-based count of points so far
-  for (int j = 0; j <= i; ++j) t += Ok(c.mean[std::size_t(j)]);
   const double x = c.mean[at];
   const QString xName = c.subgroupSize > 1 ? QStringLiteral("x\u0305\u1d62") : QStringLiteral("x\u1d62");
   if (c.is(AnalysisKind::EWMA) && at < c.ewma.z.size()) {
@@ -151,6 +149,15 @@ Entries TimeWeightedPoint(const VariablesResult &c, int i) {
             .arg(xName, N(c.twCentre - c.cusum.reference), N(x), N(down)));
   }
   return out;
+}
+
+Entries TimeWeightedPoint(const VariablesResult &c, int i) {
+  if (i < 0 || std::size_t(i) >= c.mean.size()) return {};
+  int before = i - 1;
+  while (before >= 0 && !Ok(c.mean[std::size_t(before)])) --before;
+  int t = 0;
+  for (int j = 0; j <= i; ++j) t += Ok(c.mean[std::size_t(j)]);
+  return TimeWeightedPointAt(c, i, before, t);
 }
 
 // Chi-square bounds of Cp/Pp and Bissell's bounds of Cpk/Ppk at the result's level.
@@ -205,9 +212,14 @@ void AddTimeWeighted(Entries &out, const VariablesResult &c) {
     Add(out, "cusum.K", c.cusum.reference, QStringLiteral("K = k\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.k), R(c.twSigma)));
     Add(out, "cusum.H", c.cusum.decision, QStringLiteral("H = h\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.h), R(c.twSigma)));
   }
-  for (int i = 0; i < c.subgroupCount(); ++i) {
-    const std::vector<std::pair<QString, QString>> point = TimeWeightedPoint(c, i);
-    for (const auto &e : point) out.emplace_back(prefix + e.first + QLatin1Char('.') + QString::number(i), e.second);
+  // Every point, carrying the point before and the count along: linear in the points.
+  int before = -1, t = 0;
+  for (int i = 0; i < c.subgroupCount() && std::size_t(i) < c.mean.size(); ++i) {
+    if (!Ok(c.mean[std::size_t(i)])) continue;
+    ++t;
+    for (const auto &e : TimeWeightedPointAt(c, i, before, t))
+      out.emplace_back(prefix + e.first + QLatin1Char('.') + QString::number(i), e.second);
+    before = i;
   }
 }
 
@@ -420,7 +432,27 @@ QStringList SubgroupCells(const VariablesResult &r, int i) {
 
 QJsonObject VariablesExplainJson(const VariablesResult &r) {
   QJsonObject o;
-  for (const auto &e : Explain(r)) o.insert(e.first, e.second);
+  // Every point's working goes into one array by position ("ewma.points"[i].z): an object of
+  // hundreds of thousands of keys would take quadratic time to build.
+  std::vector<QJsonObject> points;
+  QString pointsKey;
+  for (const auto &e : Explain(r)) {
+    if (!IsPointKey(e.first)) {
+      o.insert(e.first, e.second);
+      continue;
+    }
+    const std::size_t i = std::size_t(e.first.section(QLatin1Char('.'), -1).toInt());
+    if (points.empty()) {
+      points.resize(std::size_t(std::max(0, r.subgroupCount())));
+      pointsKey = e.first.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".points");
+    }
+    if (i < points.size()) points[i].insert(e.first.section(QLatin1Char('.'), 1, 1), e.second);
+  }
+  if (!points.empty()) {
+    QJsonArray a;
+    for (const QJsonObject &p : points) a.append(p);
+    o.insert(pointsKey, a);
+  }
   return o;
 }
 

@@ -9,6 +9,8 @@ struct VariablesResult;
 // How every figure of a variables analysis was obtained: the formula, its inputs with the
 // constants used, and the result, e.g. "UCL = X̄̄ + A₂·R̄ = 74.00118 + 0.577 × 0.02276 = 74.01431".
 // Keys are those of the result JSON (limits as "XR.ucl1"); a figure that is missing has no entry.
+// EWMA and CUSUM points: "ewma.points" / "cusum.points", an array by position of {z, ucl, lcl} or
+// {c_plus, c_minus} (empty for a position without a point).
 QJsonObject VariablesExplainJson(const VariablesResult &r);
 // Every explanation in the order the figures are computed, for reading: of the three limit sets only
 // the one the chart draws.

@@ -37,9 +37,27 @@ struct Checked {
   int evaluated = 0, matched = 0;
 };
 
+// The explanations with arrays of per-point ones spread out: "ewma.points" [3] {"z"} as "ewma.z.3".
+QJsonObject Flattened(const QJsonObject &e) {
+  QJsonObject flat;
+  for (auto it = e.begin(); it != e.end(); ++it) {
+    if (!it.value().isArray()) {
+      flat.insert(it.key(), it.value());
+      continue;
+    }
+    const QString family = it.key().section('.', 0, 0);
+    const QJsonArray points = it.value().toArray();
+    for (int i = 0; i < points.size(); ++i) {
+      const QJsonObject p = points[i].toObject();
+      for (auto f = p.begin(); f != p.end(); ++f) flat.insert(QStringLiteral("%1.%2.%3").arg(family, f.key()).arg(i), f.value());
+    }
+  }
+  return flat;
+}
+
 Checked CheckExplanations(const QJsonObject &json, const std::string &name) {
   Checked c;
-  const QJsonObject e = json["explain"].toObject();
+  const QJsonObject e = Flattened(json["explain"].toObject());
   EXPECT_FALSE(e.isEmpty()) << name;
   for (auto it = e.begin(); it != e.end(); ++it) {
     const QString text = it.value().toString();
@@ -150,7 +168,7 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
     const QJsonObject json = r.json();
     const Checked checked = CheckExplanations(json, name);
     EXPECT_GE(checked.evaluated, c.least) << name;
-    const QJsonObject e = json["explain"].toObject();
+    const QJsonObject e = Flattened(json["explain"].toObject());
     for (const QString &key : c.keys) {
       EXPECT_TRUE(e.contains(key)) << name << " " << key.toStdString();
       EXPECT_TRUE(ExplainEval::Split(e[key].toString())) << name << " " << e[key].toString().toStdString();
