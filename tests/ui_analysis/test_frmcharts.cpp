@@ -224,4 +224,13 @@ TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
   EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain.png")));
   form->chkExplainColumn->setChecked(false);
   EXPECT_EQ(t->columnCount(), 1 + n + 5);
+  // In Chinese the form and its workings column follow the language (picture to look at).
+  form->hide();
+  useLanguage("ChineseGB");
+  form->chkExplainColumn->setChecked(true);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(t->horizontalHeaderItem(1 + n + 5)->text(), LangText("ExplainHow"));
+  EXPECT_EQ(form->chkExplainColumn->text(), QString::fromUtf8("显示每个数值的计算过程(&H)"));
+  EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain-ChineseGB.png")));
 }
