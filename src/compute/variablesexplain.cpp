@@ -377,8 +377,11 @@ Entries Explain(const VariablesResult &c) {
     Add(out, "ppm_within.above", s.expectedWithinPPM.above,
         QStringLiteral("PPM > USL = (1 \u2212 \u03a6((USL \u2212 %1) / \u03c3w)) \u00d7 10\u2076 = (1 \u2212 \u03a6((%2 \u2212 %3) / %4)) \u00d7 10\u2076").arg(XBar, N(usl), N(s.mean), N(s.sigmaWithin)));
   } else {
-    Add(out, "ppm_overall.below", s.expectedOverallPPM.below, QStringLiteral("PPM < LSL = F(LSL) \u00d7 10\u2076 of the fitted model"));
-    Add(out, "ppm_overall.above", s.expectedOverallPPM.above, QStringLiteral("PPM > USL = (1 \u2212 F(USL)) \u00d7 10\u2076 of the fitted model"));
+    const QString model = QString::fromLatin1(CapabilityMethodName(c.capMethod));
+    Add(out, "ppm_overall.below", s.expectedOverallPPM.below,
+        QStringLiteral("PPM < LSL = F(LSL) \u00d7 10\u2076 = F(%1) \u00d7 10\u2076").arg(N(lsl)), QStringLiteral("F of the %1 model").arg(model));
+    Add(out, "ppm_overall.above", s.expectedOverallPPM.above,
+        QStringLiteral("PPM > USL = (1 \u2212 F(USL)) \u00d7 10\u2076 = (1 \u2212 F(%1)) \u00d7 10\u2076").arg(N(usl)), QStringLiteral("F of the %1 model").arg(model));
   }
   Add(out, "ppm_observed.below", s.observedPPM.below, QStringLiteral("PPM < LSL = count(x < LSL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
   Add(out, "ppm_observed.above", s.observedPPM.above, QStringLiteral("PPM > USL = count(x > USL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
