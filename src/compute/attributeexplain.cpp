@@ -27,7 +27,8 @@ QString CentreText(const AttributeResult &r, int i = -1) {
   using S = LockedLimits::Source;
   const QString name = BarName(r);
   const bool perPoint = r.perPointLimits();
-  const QString sumName = r.is(AnalysisKind::P) || r.is(AnalysisKind::NP) ? QStringLiteral("d") : QStringLiteral("c");
+  const QString sumName =
+      r.is(AnalysisKind::P) || r.is(AnalysisKind::NP) ? QStringLiteral("d") : QStringLiteral("c");
   double counts = 0, units = 0;
   int samples = 0;
   QString over;
@@ -59,8 +60,11 @@ QString CentreText(const AttributeResult &r, int i = -1) {
   }
   const double bar = i >= 0 ? r.clAt(i) : r.cl;
   if (perPoint)
-    return Line(bar, QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, sumName, R(counts), R(units)), over);
-  return Line(bar, QStringLiteral("%1 = \u03a3%2 / k = %3 / %4").arg(name, sumName, R(counts), R(samples)), over);
+    return Line(bar,
+                QStringLiteral("%1 = \u03a3%2 / \u03a3n = %3 / %4").arg(name, sumName, R(counts), R(units)),
+                over);
+  return Line(bar, QStringLiteral("%1 = \u03a3%2 / k = %3 / %4").arg(name, sumName, R(counts), R(samples)),
+              over);
 }
 
 // UCL and LCL of sample i with the formula, the centre line and the sample's size.
@@ -68,7 +72,8 @@ QStringList LimitTexts(const AttributeResult &r, int i) {
   const std::size_t at = std::size_t(i);
   if (!Ok(r.ucl[at])) return {};
   if (r.locked.source == LockedLimits::Source::Limits)
-    return {Line(r.ucl[at], QStringLiteral("UCL (entered)")), Line(r.lcl[at], QStringLiteral("LCL (entered)"))};
+    return {Line(r.ucl[at], QStringLiteral("UCL (entered)")),
+            Line(r.lcl[at], QStringLiteral("LCL (entered)"))};
   const double bar = r.clAt(i);
   const QString name = BarName(r);
   const QString minus = QStringLiteral(" \u2212 ");
@@ -76,7 +81,8 @@ QStringList LimitTexts(const AttributeResult &r, int i) {
   if (r.perPointLimits()) {
     const bool p = r.is(AnalysisKind::P);
     const double n = r.quantities[at];
-    root = p ? QStringLiteral("3\u221a(%1(1 \u2212 %1) / n)").arg(name) : QStringLiteral("3\u221a(%1 / n)").arg(name);
+    root = p ? QStringLiteral("3\u221a(%1(1 \u2212 %1) / n)").arg(name)
+             : QStringLiteral("3\u221a(%1 / n)").arg(name);
     numbers = p ? QStringLiteral("3 \u00d7 \u221a(%1 \u00d7 %2 / %3)").arg(R(bar), R(1 - bar), R(n))
                 : QStringLiteral("3 \u00d7 \u221a(%1 / %2)").arg(R(bar), R(n));
     note = QStringLiteral(" (sample %1 of size %2)").arg(i + 1).arg(R(n));
@@ -87,9 +93,11 @@ QStringList LimitTexts(const AttributeResult &r, int i) {
     root = QStringLiteral("3\u221ac\u0305");
     numbers = QStringLiteral("3 \u00d7 \u221a%1").arg(R(bar));
   }
-  return {Line(r.ucl[at], QStringLiteral("UCL = %1 + %2 = %3 + %4").arg(name, root, R(bar), numbers), note),
-          Line(r.lcl[at], QStringLiteral("LCL = max(0, %1%5%2) = max(0, %3%5%4)").arg(name, root, R(bar), numbers, minus),
-               note)};
+  return {
+      Line(r.ucl[at], QStringLiteral("UCL = %1 + %2 = %3 + %4").arg(name, root, R(bar), numbers), note),
+      Line(r.lcl[at],
+           QStringLiteral("LCL = max(0, %1%5%2) = max(0, %3%5%4)").arg(name, root, R(bar), numbers, minus),
+           note)};
 }
 
 int FirstWithRate(const AttributeResult &r) {
@@ -119,7 +127,8 @@ QJsonObject AttributeExplainJson(const AttributeResult &r) {
   for (int i : samples) {
     const QStringList limits = LimitTexts(r, i);
     if (limits.size() != 2) continue;
-    const QString suffix = r.perPointLimits() || r.staged() ? QStringLiteral(".") + QString::number(i) : QString();
+    const QString suffix =
+        r.perPointLimits() || r.staged() ? QStringLiteral(".") + QString::number(i) : QString();
     if (r.staged()) {
       const QString cl = CentreText(r, i);
       if (!cl.isEmpty()) o.insert("cl" + suffix, cl);

@@ -75,7 +75,8 @@ AnalysisFailure ApplyAttributeLock(const LockedLimits &lock, AttributeResult &r)
       return F::None;
     case S::Limits: {
       if (!InOrder(lock.chart1)) return F::LockLimitsOutOfOrder;
-      r.cl = IsValidValue(lock.chart1.centre) ? lock.chart1.centre : (lock.chart1.upper + lock.chart1.lower) / 2;
+      r.cl =
+          IsValidValue(lock.chart1.centre) ? lock.chart1.centre : (lock.chart1.upper + lock.chart1.lower) / 2;
       for (std::size_t i = 0; i < r.points.size(); ++i) {
         if (!IsValidValue(r.points[i])) continue;
         r.ucl[i] = lock.chart1.upper;

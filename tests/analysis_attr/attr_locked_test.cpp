@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "../common/explaineval.h"
 #include "analysis/tcharta.h"
 #include "app/language.h"
-#include "../common/explaineval.h"
 #include "attrfixture.h"
 #include "charts/tchartpage.h"
 #include "compute/attributeexplain.h"
@@ -75,7 +75,8 @@ TEST(AttributeLock, OrangeJuiceTrialLimitsJudgeTheLaterSamples) {
     EXPECT_FALSE(all.rules[40].contains("#1"));
     // The explanation names the range and sums exactly the trial samples.
     const QJsonObject e = AttributeExplainJson(r);
-    EXPECT_TRUE(e["cl"].toString().contains(QString::fromUtf8("347 / ")) && e["cl"].toString().contains("1\u201330"))
+    EXPECT_TRUE(e["cl"].toString().contains(QString::fromUtf8("347 / ")) &&
+                e["cl"].toString().contains("1\u201330"))
         << e["cl"].toString().toStdString();
     EXPECT_NEAR(Tail(e["cl"].toString()), r.cl, std::abs(r.cl) * 1e-6);
     const QString uclKey = c.kind == AnalysisKind::P ? "ucl.0" : "ucl";
@@ -144,14 +145,12 @@ TEST(AttributeLock, CommandLine) {
   r = RunCli({"stats", "--kind", "C", "--csv", Juice, "--column", "D", "--lock-centre", "4"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_DOUBLE_EQ(r.json()["ucl"].toDouble(), 10);
-  EXPECT_TRUE(RunCli({"stats", "--kind", "C", "--csv", Juice, "--column", "D"}).json()["limits_locked"].isNull());
+  EXPECT_TRUE(
+      RunCli({"stats", "--kind", "C", "--csv", Juice, "--column", "D"}).json()["limits_locked"].isNull());
   const QStringList bad[] = {
-      {"--lock-subgroups", "1-60"},
-      {"--lock-subgroups", "x"},
-      {"--lock-centre", "abc"},
-      {"--lock-limits", "1,2"},
-      {"--lock-limits", "9,8,10,1,2,3"},
-      {"--lock-centre", "4", "--lock-subgroups", "1-5"},
+      {"--lock-subgroups", "1-60"},      {"--lock-subgroups", "x"},
+      {"--lock-centre", "abc"},          {"--lock-limits", "1,2"},
+      {"--lock-limits", "9,8,10,1,2,3"}, {"--lock-centre", "4", "--lock-subgroups", "1-5"},
   };
   for (const QStringList &extra : bad) {
     const CliRun b = RunCli(QStringList{"stats", "--kind", "C", "--csv", Juice, "--column", "D"} + extra);

@@ -49,7 +49,8 @@ QJsonObject Flattened(const QJsonObject &e) {
     const QJsonArray points = it.value().toArray();
     for (int i = 0; i < points.size(); ++i) {
       const QJsonObject p = points[i].toObject();
-      for (auto f = p.begin(); f != p.end(); ++f) flat.insert(QStringLiteral("%1.%2.%3").arg(family, f.key()).arg(i), f.value());
+      for (auto f = p.begin(); f != p.end(); ++f)
+        flat.insert(QStringLiteral("%1.%2.%3").arg(family, f.key()).arg(i), f.value());
     }
   }
   return flat;
@@ -67,7 +68,8 @@ Checked CheckExplanations(const QJsonObject &json, const std::string &name) {
     const std::optional<double> worked = ExplainEval::Evaluate(p->numbers);
     // Inputs are shown to 7 significant digits.
     const double tol = 2e-6 * (std::fabs(p->result) + p->scale) + 1e-12;
-    EXPECT_NEAR(*worked, p->result, tol) << name << " " << it.key().toStdString() << ": " << text.toStdString();
+    EXPECT_NEAR(*worked, p->result, tol)
+        << name << " " << it.key().toStdString() << ": " << text.toStdString();
     const QJsonValue figure = Figure(json, it.key());
     if (figure.isDouble()) {
       ++c.matched;
@@ -97,7 +99,8 @@ TEST(ExplainEval, ReadsTheWorkingBack) {
   EXPECT_FALSE(ExplainEval::Evaluate(QStringLiteral("\u03a6(1.2)")));
   EXPECT_FALSE(ExplainEval::Split(QStringLiteral("\u03c3 within = 0.01")));
   // A note may hold brackets of its own.
-  const auto noted = ExplainEval::Split(QString::fromUtf8("UCL = a + b = 1 + 2 = 3 (n = 5; \u03c3(5) = 2 / 1 = 2)"));
+  const auto noted =
+      ExplainEval::Split(QString::fromUtf8("UCL = a + b = 1 + 2 = 3 (n = 5; \u03c3(5) = 2 / 1 = 2)"));
   ASSERT_TRUE(noted);
   EXPECT_EQ(noted->numbers, QStringLiteral("1 + 2"));
   EXPECT_EQ(noted->result, 3);
@@ -109,8 +112,10 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
   QTemporaryDir dir;
   const QString rings = Data + "/pistonrings-phase1.csv", juice = Data + "/qcc-orangejuice.csv",
                 circuit = Data + "/qcc-circuit.csv";
-  const QString grr = WriteText(dir, "grr.csv", AiagGRRLong()), lin = WriteText(dir, "lin.csv", AiagLinWide());
-  const double t1[12] = {10.002, 10.004, 9.998, 10.001, 10.003, 10.000, 10.002, 10.005, 9.999, 10.001, 10.003, 10.002};
+  const QString grr = WriteText(dir, "grr.csv", AiagGRRLong()),
+                lin = WriteText(dir, "lin.csv", AiagLinWide());
+  const double t1[12] = {10.002, 10.004, 9.998, 10.001, 10.003, 10.000,
+                         10.002, 10.005, 9.999, 10.001, 10.003, 10.002};
   QString type1 = "value\n";
   for (double v : t1) type1 += QString::number(v, 'f', 3) + "\n";
   const QString t1csv = WriteText(dir, "t1.csv", type1);
@@ -120,7 +125,12 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
   for (int a = 0; a < 2; ++a)
     for (int t = 0; t < 2; ++t)
       for (int p = 0; p < 4; ++p)
-        agree += QStringLiteral("%1,P%2,%3,%4,%5\n").arg(QChar('A' + a)).arg(p + 1).arg(t + 1).arg(ratings[a][p][t]).arg(standard[p]);
+        agree += QStringLiteral("%1,P%2,%3,%4,%5\n")
+                     .arg(QChar('A' + a))
+                     .arg(p + 1)
+                     .arg(t + 1)
+                     .arg(ratings[a][p][t])
+                     .arg(standard[p]);
   const QString agreeCsv = WriteText(dir, "agree.csv", agree);
   const QString xy = WriteText(dir, "xy.csv", "x,y\n1,2.1\n2,3.9\n3,6.2\n4,7.8\n5,10.1\n6,12.2\n");
   const QStringList ringsArgs{"--csv", rings, "--column", "diameter", "--summary"};
@@ -130,36 +140,52 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
     int least;
     QStringList keys;
   } cases[] = {
-      {QStringList{"stats", "--kind", "XR", "--n", "5", "--lsl", "73.95", "--usl", "74.05"} + ringsArgs, 25,
+      {QStringList{"stats", "--kind", "XR", "--n", "5", "--lsl", "73.95", "--usl", "74.05"} + ringsArgs,
+       25,
        {"XR.ucl1", "cp", "cpk", "cp_bounds.lower", "cpk_bounds.upper", "pp_bounds.upper"}},
-      {QStringList{"stats", "--kind", "XR", "--n", "5", "--subgroup-column", "sample"} + ringsArgs, 10,
+      {QStringList{"stats", "--kind", "XR", "--n", "5", "--subgroup-column", "sample"} + ringsArgs,
+       10,
        {"XR.ucl1", "XR.lcl2", "XR.n5.ucl1", "XR.n5.ucl2"}},
-      {QStringList{"stats", "--kind", "XS", "--n", "5", "--subgroup-column", "sample", "--sigma-estimator", "sbar"} +
+      {QStringList{"stats", "--kind", "XS", "--n", "5", "--subgroup-column", "sample", "--sigma-estimator",
+                   "sbar"} +
            ringsArgs,
-       10, {"XS.ucl1", "XS.n5.lcl1"}},
-      {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--lambda", "0.2", "--L", "3"} + ringsArgs, 60,
+       10,
+       {"XS.ucl1", "XS.n5.lcl1"}},
+      {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--lambda", "0.2", "--L", "3"} + ringsArgs,
+       60,
        {"ewma.ucl_steady", "ewma.z.0", "ewma.ucl.0", "ewma.lcl.24"}},
       {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--fir"} + ringsArgs, 60, {"ewma.ucl.3"}},
-      {QStringList{"stats", "--kind", "CUSUM", "--n", "5", "--k", "0.5", "--h", "5"} + ringsArgs, 40,
+      {QStringList{"stats", "--kind", "CUSUM", "--n", "5", "--k", "0.5", "--h", "5"} + ringsArgs,
+       40,
        {"cusum.K", "cusum.H", "cusum.c_plus.0", "cusum.c_minus.24"}},
-      {{"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size", "--lock-subgroups", "1-30"}, 3,
+      {{"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column", "size", "--lock-subgroups",
+        "1-30"},
+       3,
        {"cl", "ucl.0", "lcl.0"}},
-      {{"stats", "--kind", "NP", "--csv", juice, "--column", "D", "--sample-size", "50"}, 3, {"cl", "ucl", "lcl"}},
+      {{"stats", "--kind", "NP", "--csv", juice, "--column", "D", "--sample-size", "50"},
+       3,
+       {"cl", "ucl", "lcl"}},
       {{"stats", "--kind", "U", "--csv", circuit, "--column", "x", "--qty-column", "size"}, 3, {"ucl.0"}},
-      {{"stats", "--kind", "Pareto", "--csv", Data + "/qcc-pareto-defects.csv", "--column", "category", "--freq-column",
-        "count"},
-       6, {"groups.0.percent", "groups.1.cum_percent"}},
-      {{"stats", "--kind", "Correlation", "--csv", xy, "--column", "x", "--y-column", "y"}, 6,
+      {{"stats", "--kind", "Pareto", "--csv", Data + "/qcc-pareto-defects.csv", "--column", "category",
+        "--freq-column", "count"},
+       6,
+       {"groups.0.percent", "groups.1.cum_percent"}},
+      {{"stats", "--kind", "Correlation", "--csv", xy, "--column", "x", "--y-column", "y"},
+       6,
        {"r", "slope", "intercept", "rsq"}},
       {{"grr", "--csv", grr}, 20, {"EV", "AV", "R&R", "PV", "TV", "R&Rp", "PVp2", "NDC", "K1"}},
-      {{"grr", "--method", "anova", "--tolerance", "8", "--csv", grr}, 30,
+      {{"grr", "--method", "anova", "--tolerance", "8", "--csv", grr},
+       30,
        {"var_comp.operator", "var_comp.part", "std_dev.grr", "pct_study_var.grr", "pct_tolerance.grr", "ndc",
         "anova.operator.F", "anova_pooled.repeatability.MS"}},
-      {{"linearity", "--process-variation", "14.1941", "--csv", lin}, 8,
+      {{"linearity", "--process-variation", "14.1941", "--csv", lin},
+       8,
        {"slope", "intercept", "s", "se_slope", "rsq", "pct_linearity", "pct_bias"}},
       {{"type1", "--reference", "10", "--tolerance", "0.1", "--csv", t1csv}, 8, {"cg", "cgk", "t", "bias"}},
-      {{"agreement", "--csv", agreeCsv}, 6,
-       {"between_appraisers.fleiss_kappa", "appraisers.0.within.percent", "appraisers.1.vs_standard.fleiss_kappa"}},
+      {{"agreement", "--csv", agreeCsv},
+       6,
+       {"between_appraisers.fleiss_kappa", "appraisers.0.within.percent",
+        "appraisers.1.vs_standard.fleiss_kappa"}},
   };
   for (const auto &c : cases) {
     const std::string name = c.args.mid(0, 3).join(' ').toStdString();
@@ -180,15 +206,16 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
 // (msafixture.h) and the linearity example's slope.
 TEST(ExplainFamilies, PublishedStudyFiguresEndTheirExplanations) {
   QTemporaryDir dir;
-  const QJsonObject g = RunCli({"grr", "--coefficient", "1", "--csv", WriteText(dir, "g.csv", AiagGRRLong()), "--explain"})
-                            .json()["explain"]
-                            .toObject();
-  EXPECT_NEAR(ExplainEval::Split(g["EV"].toString())->result, 0.2019, 5e-4);
-  EXPECT_TRUE(g["NDC"].toString().endsWith(" = 5")) << g["NDC"].toString().toStdString();
-  const QJsonObject l =
-      RunCli({"linearity", "--process-variation", "14.1941", "--csv", WriteText(dir, "l.csv", AiagLinWide()), "--explain"})
+  const QJsonObject g =
+      RunCli({"grr", "--coefficient", "1", "--csv", WriteText(dir, "g.csv", AiagGRRLong()), "--explain"})
           .json()["explain"]
           .toObject();
+  EXPECT_NEAR(ExplainEval::Split(g["EV"].toString())->result, 0.2019, 5e-4);
+  EXPECT_TRUE(g["NDC"].toString().endsWith(" = 5")) << g["NDC"].toString().toStdString();
+  const QJsonObject l = RunCli({"linearity", "--process-variation", "14.1941", "--csv",
+                                WriteText(dir, "l.csv", AiagLinWide()), "--explain"})
+                            .json()["explain"]
+                            .toObject();
   EXPECT_NEAR(ExplainEval::Split(l["slope"].toString())->result, -0.131667, 5e-6);
   // Without the flag nothing is added.
   EXPECT_FALSE(RunCli({"grr", "--csv", WriteText(dir, "g2.csv", AiagGRRLong())}).json().contains("explain"));
