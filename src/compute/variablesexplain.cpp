@@ -44,11 +44,13 @@ void Add(Entries &out, const QString &key, double result, const QString &text, c
 
 // Index formulas with the sigma and centre they used; `tag` names the family (C or P).
 void AddIndices(Entries &out, const QString &prefix, const CapabilitySet &set, const QString &sigmaName,
-                double sigma, const QString &centreName, double centre, double lsl, double usl, const QString &cp,
-                const QString &u = QStringLiteral("USL"), const QString &l = QStringLiteral("LSL")) {
+                double sigma, const QString &centreName, double centre, double lsl, double usl,
+                const QString &cp, const QString &u = QStringLiteral("USL"),
+                const QString &l = QStringLiteral("LSL")) {
   const QString s3 = QStringLiteral("3%1").arg(sigmaName), s6 = QStringLiteral("6%1").arg(sigmaName);
   Add(out, prefix + "p", set.cp,
-      QStringLiteral("%1 = (%6 \u2212 %7) / %2 = (%3 \u2212 %4) / (6 \u00d7 %5)").arg(cp + "p", s6, N(usl), N(lsl), N(sigma), u, l));
+      QStringLiteral("%1 = (%6 \u2212 %7) / %2 = (%3 \u2212 %4) / (6 \u00d7 %5)")
+          .arg(cp + "p", s6, N(usl), N(lsl), N(sigma), u, l));
   Add(out, prefix + "pu", set.cpu,
       QStringLiteral("%1 = (%7 \u2212 %2) / %3 = (%4 \u2212 %5) / (3 \u00d7 %6)")
           .arg(cp + "pu", centreName, s3, N(usl), N(centre), N(sigma), u));
@@ -57,7 +59,8 @@ void AddIndices(Entries &out, const QString &prefix, const CapabilitySet &set, c
           .arg(cp + "pl", centreName, s3, N(centre), N(lsl), N(sigma), l));
   Add(out, prefix + "pk", set.cpk,
       QStringLiteral("%1 = min(%2, %3) = min(%4, %5)")
-          .arg(cp + "pk", cp + "pu", cp + "pl", Ok(set.cpu) ? N(set.cpu) : "N/A", Ok(set.cpl) ? N(set.cpl) : "N/A"));
+          .arg(cp + "pk", cp + "pu", cp + "pl", Ok(set.cpu) ? N(set.cpu) : "N/A",
+               Ok(set.cpl) ? N(set.cpl) : "N/A"));
 }
 
 // Percentile indices of a fitted model on the original scale.
@@ -98,15 +101,18 @@ void AddLimits(Entries &out, const VariablesStatistics &s, const QString &key) {
   const QString k = key + ".";
   const QString times = QStringLiteral("\u00b7");
   Add(out, k + "ucl1", l.chart1.upper,
-      QStringLiteral("UCL = %1 + %2%3%4 = %5 + %6 \u00d7 %7").arg(mid, a, times, centre, N(l.grandMean), N(fa), N(l.spreadCentre)));
+      QStringLiteral("UCL = %1 + %2%3%4 = %5 + %6 \u00d7 %7")
+          .arg(mid, a, times, centre, N(l.grandMean), N(fa), N(l.spreadCentre)));
   Add(out, k + "cl1", l.chart1.centre, QStringLiteral("CL = %1").arg(mid));
   Add(out, k + "lcl1", l.chart1.lower,
-      QStringLiteral("LCL = %1 \u2212 %2%3%4 = %5 \u2212 %6 \u00d7 %7").arg(mid, a, times, centre, N(l.grandMean), N(fa), N(l.spreadCentre)));
-  Add(out, k + "ucl2", l.chart2.upper, QStringLiteral("UCL = %1%2%3 = %4 \u00d7 %5").arg(u2, times, centre, N(fu), N(l.spreadCentre)));
+      QStringLiteral("LCL = %1 \u2212 %2%3%4 = %5 \u2212 %6 \u00d7 %7")
+          .arg(mid, a, times, centre, N(l.grandMean), N(fa), N(l.spreadCentre)));
+  Add(out, k + "ucl2", l.chart2.upper,
+      QStringLiteral("UCL = %1%2%3 = %4 \u00d7 %5").arg(u2, times, centre, N(fu), N(l.spreadCentre)));
   Add(out, k + "cl2", l.chart2.centre, QStringLiteral("CL = %1").arg(centre));
-  Add(out, k + "lcl2", l.chart2.lower, QStringLiteral("LCL = %1%2%3 = %4 \u00d7 %5").arg(l2, times, centre, N(fl), N(l.spreadCentre)));
+  Add(out, k + "lcl2", l.chart2.lower,
+      QStringLiteral("LCL = %1%2%3 = %4 \u00d7 %5").arg(l2, times, centre, N(fl), N(l.spreadCentre)));
 }
-
 
 // Point i of an EWMA (z, ucl, lcl) or CUSUM chart (c_plus, c_minus): the recursion with its numbers.
 // `before`: the point before i that has a statistic (-1: none, the start value is used); `t`: the
@@ -121,7 +127,8 @@ Entries TimeWeightedPointAt(const VariablesResult &c, int i, int before, int t) 
     const EwmaSettings &e = c.ewmaSettings;
     const double prev = before >= 0 ? c.ewma.z[std::size_t(before)] : c.twCentre;
     Add(out, "z", c.ewma.z[at],
-        QStringLiteral("z\u1d62 = \u03bb%1 + (1 \u2212 \u03bb)z\u1d62\u208b\u2081 = %2 \u00d7 %3 + %4 \u00d7 %5")
+        QStringLiteral(
+            "z\u1d62 = \u03bb%1 + (1 \u2212 \u03bb)z\u1d62\u208b\u2081 = %2 \u00d7 %3 + %4 \u00d7 %5")
             .arg(xName, R(e.lambda), N(x), R(1 - e.lambda), N(prev)),
         before >= 0 ? QString() : QStringLiteral("z\u2080 = \u03bc\u2080"));
     const double widen = std::sqrt(1 - std::pow(1 - e.lambda, 2.0 * t));
@@ -131,21 +138,26 @@ Entries TimeWeightedPointAt(const VariablesResult &c, int i, int before, int t) 
       fir = QStringLiteral("\u00b7FIR");
       firNumbers = QStringLiteral(" \u00d7 %1").arg(R(1 - std::pow(1 - f, 1 + a * (t - 1))));
     }
-    const QString f = QStringLiteral("%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb))\u221a(1 \u2212 (1 \u2212 \u03bb)^2i)%3 = %4 %2 %5 \u00d7 %6%7");
+    const QString f = QStringLiteral(
+        "%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb))\u221a(1 \u2212 (1 \u2212 "
+        "\u03bb)^2i)%3 = %4 %2 %5 \u00d7 %6%7");
     const double steady = c.ewma.steadyUpper - c.twCentre;
     Add(out, "ucl", c.ewma.upper[at], f.arg("UCL", "+", fir, N(c.twCentre), R(steady), R(widen), firNumbers),
         QStringLiteral("i = %1").arg(t));
-    Add(out, "lcl", c.ewma.lower[at], f.arg("LCL", "\u2212", fir, N(c.twCentre), R(steady), R(widen), firNumbers),
+    Add(out, "lcl", c.ewma.lower[at],
+        f.arg("LCL", "\u2212", fir, N(c.twCentre), R(steady), R(widen), firNumbers),
         QStringLiteral("i = %1").arg(t));
   } else if (c.is(AnalysisKind::CUSUM) && at < c.cusum.upperSum.size()) {
     const double start = c.cusumSettings.fastStart ? c.cusum.decision / 2 : 0;
     const double up = before >= 0 ? c.cusum.upperSum[std::size_t(before)] : start;
     const double down = before >= 0 ? c.cusum.lowerSum[std::size_t(before)] : start;
     Add(out, "c_plus", c.cusum.upperSum[at],
-        QStringLiteral("C\u207a\u1d62 = max(0, %1 \u2212 (\u03bc\u2080 + K) + C\u207a\u1d62\u208b\u2081) = max(0, %2 \u2212 %3 + %4)")
+        QStringLiteral("C\u207a\u1d62 = max(0, %1 \u2212 (\u03bc\u2080 + K) + C\u207a\u1d62\u208b\u2081) = "
+                       "max(0, %2 \u2212 %3 + %4)")
             .arg(xName, N(x), N(c.twCentre + c.cusum.reference), N(up)));
     Add(out, "c_minus", c.cusum.lowerSum[at],
-        QStringLiteral("C\u207b\u1d62 = max(0, (\u03bc\u2080 \u2212 K) \u2212 %1 + C\u207b\u1d62\u208b\u2081) = max(0, %2 \u2212 %3 + %4)")
+        QStringLiteral("C\u207b\u1d62 = max(0, (\u03bc\u2080 \u2212 K) \u2212 %1 + "
+                       "C\u207b\u1d62\u208b\u2081) = max(0, %2 \u2212 %3 + %4)")
             .arg(xName, N(c.twCentre - c.cusum.reference), N(x), N(down)));
   }
   return out;
@@ -179,17 +191,28 @@ void AddBounds(Entries &out, const VariablesResult &c) {
     const QString note = QStringLiteral("%1, N = %2").arg(pct).arg(count);
     if (b.chi) {
       const double lo = ChiSquareQuantile(alpha / 2, df), hi = ChiSquareQuantile(1 - alpha / 2, df);
-      const QString f = QStringLiteral("%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; N \u2212 1) / (N \u2212 1)) = %4 \u00d7 \u221a(%5 / %6)");
-      Add(out, key + ".lower", b.b.lower, f.arg(name, QStringLiteral("lower"), R(alpha / 2), N(b.index), R(lo), R(df)), note);
-      Add(out, key + ".upper", b.b.upper, f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(df)), note);
+      const QString f = QStringLiteral(
+          "%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; N \u2212 1) / (N \u2212 1)) = %4 \u00d7 \u221a(%5 / %6)");
+      Add(out, key + ".lower", b.b.lower,
+          f.arg(name, QStringLiteral("lower"), R(alpha / 2), N(b.index), R(lo), R(df)), note);
+      Add(out, key + ".upper", b.b.upper,
+          f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(df)), note);
     } else {
       const double z = NormalQuantile(1 - alpha / 2);
       // "²" right after a placeholder would be read as a digit of it: "^2" until the numbers are in.
-      const QString root = QStringLiteral("%1 \u00d7 \u221a(1 / (9 \u00d7 %2) + %3^2 / (2 \u00d7 %4))").arg(R(z), R(double(count)), N(b.index), R(df));
-      const QString f = QStringLiteral("%1 %2 = %1 %3 z(%4)\u00b7\u221a(1 / 9N + %1^2 / 2(N \u2212 1)) = %5 %3 %6");
+      const QString root = QStringLiteral("%1 \u00d7 \u221a(1 / (9 \u00d7 %2) + %3^2 / (2 \u00d7 %4))")
+                               .arg(R(z), R(double(count)), N(b.index), R(df));
+      const QString f =
+          QStringLiteral("%1 %2 = %1 %3 z(%4)\u00b7\u221a(1 / 9N + %1^2 / 2(N \u2212 1)) = %5 %3 %6");
       auto squared = [](QString t) { return t.replace(QStringLiteral("^2"), QStringLiteral("\u00b2")); };
-      Add(out, key + ".lower", b.b.lower, squared(f.arg(name, QStringLiteral("lower"), QStringLiteral("\u2212"), R(1 - alpha / 2), N(b.index), root)), note);
-      Add(out, key + ".upper", b.b.upper, squared(f.arg(name, QStringLiteral("upper"), QStringLiteral("+"), R(1 - alpha / 2), N(b.index), root)), note);
+      Add(out, key + ".lower", b.b.lower,
+          squared(f.arg(name, QStringLiteral("lower"), QStringLiteral("\u2212"), R(1 - alpha / 2), N(b.index),
+                        root)),
+          note);
+      Add(out, key + ".upper", b.b.upper,
+          squared(
+              f.arg(name, QStringLiteral("upper"), QStringLiteral("+"), R(1 - alpha / 2), N(b.index), root)),
+          note);
     }
   }
 }
@@ -199,18 +222,26 @@ void AddTimeWeighted(Entries &out, const VariablesResult &c) {
   if (!c.isTimeWeighted() || !c.ok()) return;
   const int n = c.subgroupSize;
   const QString sigmaText = IsValidValue(c.twSigma) && n > 1
-                                ? QStringLiteral("\u03c3\u0305 = \u03c3 / \u221an = %1 / \u221a%2").arg(N(c.twSigma * std::sqrt(double(n)))).arg(n)
+                                ? QStringLiteral("\u03c3\u0305 = \u03c3 / \u221an = %1 / \u221a%2")
+                                      .arg(N(c.twSigma * std::sqrt(double(n))))
+                                      .arg(n)
                                 : QStringLiteral("\u03c3\u0305 = \u03c3 of one value");
   const QString prefix = c.is(AnalysisKind::EWMA) ? QStringLiteral("ewma.") : QStringLiteral("cusum.");
   Add(out, prefix + "sigma", c.twSigma, sigmaText);
   if (c.is(AnalysisKind::EWMA)) {
     const EwmaSettings &e = c.ewmaSettings;
-    const QString f = QStringLiteral("%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb)) = %3 %2 %4 \u00d7 %5 \u00d7 \u221a(%6 / %7)");
-    Add(out, "ewma.ucl_steady", c.ewma.steadyUpper, f.arg("UCL", "+", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
-    Add(out, "ewma.lcl_steady", c.ewma.steadyLower, f.arg("LCL", "\u2212", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
+    const QString f = QStringLiteral(
+        "%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb)) = %3 %2 %4 \u00d7 %5 \u00d7 "
+        "\u221a(%6 / %7)");
+    Add(out, "ewma.ucl_steady", c.ewma.steadyUpper,
+        f.arg("UCL", "+", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
+    Add(out, "ewma.lcl_steady", c.ewma.steadyLower,
+        f.arg("LCL", "\u2212", N(c.twCentre), R(e.width), R(c.twSigma), R(e.lambda), R(2 - e.lambda)));
   } else {
-    Add(out, "cusum.K", c.cusum.reference, QStringLiteral("K = k\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.k), R(c.twSigma)));
-    Add(out, "cusum.H", c.cusum.decision, QStringLiteral("H = h\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.h), R(c.twSigma)));
+    Add(out, "cusum.K", c.cusum.reference,
+        QStringLiteral("K = k\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.k), R(c.twSigma)));
+    Add(out, "cusum.H", c.cusum.decision,
+        QStringLiteral("H = h\u03c3\u0305 = %1 \u00d7 %2").arg(R(c.cusumSettings.h), R(c.twSigma)));
   }
   // Every point, carrying the point before and the count along: linear in the points.
   int before = -1, t = 0;
@@ -243,11 +274,13 @@ void AddUnequalSigma(Entries &out, const VariablesResult &c) {
       QStringLiteral("sₚ = √(Σ(nᵢ − 1)Sᵢ² / Σ(nᵢ − 1)) = √(%1 / %2)").arg(R(squares), R(freedom)));
   if (c.sigmaMethod == smRange)
     Add(out, "sigma_within", s.sigmaWithin,
-        QStringLiteral("σ within = ΣfᵢRᵢ/d₂(nᵢ) / Σfᵢ, fᵢ = d₂(nᵢ)²/d₃(nᵢ)² = %1 / %2").arg(R(rSum), R(rWeights)),
+        QStringLiteral("σ within = ΣfᵢRᵢ/d₂(nᵢ) / Σfᵢ, fᵢ = d₂(nᵢ)²/d₃(nᵢ)² = %1 / %2")
+            .arg(R(rSum), R(rWeights)),
         sizes);
   else if (c.sigmaMethod == smStdDev)
     Add(out, "sigma_within", s.sigmaWithin,
-        QStringLiteral("σ within = ΣhᵢSᵢ/c₄(nᵢ) / Σhᵢ, hᵢ = c₄(nᵢ)²/(1 − c₄(nᵢ)²) = %1 / %2").arg(R(sSum), R(sWeights)),
+        QStringLiteral("σ within = ΣhᵢSᵢ/c₄(nᵢ) / Σhᵢ, hᵢ = c₄(nᵢ)²/(1 − c₄(nᵢ)²) = %1 / %2")
+            .arg(R(sSum), R(sWeights)),
         sizes);
   else
     Add(out, "sigma_within", s.sigmaWithin, QStringLiteral("σ within = sₚ"), sizes);
@@ -263,7 +296,9 @@ void AddUnequalLimits(Entries &out, const VariablesResult &c) {
     const double sigma = pooled ? s.pooledSd / ChartConstant("C4", n) : s.sigmaWithin;
     const QString sn = QStringLiteral("σ(%1)").arg(n);
     const QString sigmaText = pooled ? QStringLiteral("%1 = sₚ / c₄(%2) = %3 / %4 = %5")
-                                           .arg(sn).arg(n).arg(R(s.pooledSd), R(ChartConstant("C4", n)), R(sigma))
+                                           .arg(sn)
+                                           .arg(n)
+                                           .arg(R(s.pooledSd), R(ChartConstant("C4", n)), R(sigma))
                                      : QStringLiteral("%1 = σ within = %2").arg(sn, R(sigma));
     const double a = ChartConstant("A", n);
     const struct {
@@ -271,14 +306,25 @@ void AddUnequalLimits(Entries &out, const VariablesResult &c) {
       const StepLimits &steps;
       const char *u, *c, *l;
       double fu, fc, fl;
-    } sets[] = {{"XR", s.xrSteps, "D₂", "d₂", "D₁", ChartConstant("D2", n), ChartConstant("d2x", n), ChartConstant("D1", n)},
-                {"XS", s.xsSteps, "B₆", "c₄", "B₅", ChartConstant("B6", n), ChartConstant("C4", n), ChartConstant("B5", n)}};
+    } sets[] = {{"XR", s.xrSteps, "D₂", "d₂", "D₁", ChartConstant("D2", n), ChartConstant("d2x", n),
+                 ChartConstant("D1", n)},
+                {"XS", s.xsSteps, "B₆", "c₄", "B₅", ChartConstant("B6", n), ChartConstant("C4", n),
+                 ChartConstant("B5", n)}};
     for (const auto &set : sets) {
       const QString size = QStringLiteral("n = %1; %2").arg(n).arg(sigmaText);
-      const QString u1 = QStringLiteral("UCL = %1 + A(%2)·%3 = %4 + %5%6%7").arg(Xbb).arg(n).arg(sn, N(s.grandMean), R(a), times, R(sigma));
-      const QString l1 = QStringLiteral("LCL = %1 − A(%2)·%3 = %4 − %5%6%7").arg(Xbb).arg(n).arg(sn, N(s.grandMean), R(a), times, R(sigma));
+      const QString u1 = QStringLiteral("UCL = %1 + A(%2)·%3 = %4 + %5%6%7")
+                             .arg(Xbb)
+                             .arg(n)
+                             .arg(sn, N(s.grandMean), R(a), times, R(sigma));
+      const QString l1 = QStringLiteral("LCL = %1 − A(%2)·%3 = %4 − %5%6%7")
+                             .arg(Xbb)
+                             .arg(n)
+                             .arg(sn, N(s.grandMean), R(a), times, R(sigma));
       auto spread = [&](const char *name, const char *factor, double f) {
-        return QStringLiteral("%1 = %2(%3)·%4 = %5%6%7").arg(QString::fromLatin1(name), QString::fromUtf8(factor)).arg(n).arg(sn, R(f), times, R(sigma));
+        return QStringLiteral("%1 = %2(%3)·%4 = %5%6%7")
+            .arg(QString::fromLatin1(name), QString::fromUtf8(factor))
+            .arg(n)
+            .arg(sn, R(f), times, R(sigma));
       };
       const struct {
         const char *limit;
@@ -292,11 +338,25 @@ void AddUnequalLimits(Entries &out, const VariablesResult &c) {
                    {"lcl2", set.steps.lower2[j], spread("LCL", set.l, set.fl)}};
       for (const auto &line : lines) {
         const QString key = QStringLiteral("%1.%2").arg(QLatin1String(set.key), QLatin1String(line.limit));
-        Add(out, QStringLiteral("%1.n%2.%3").arg(QLatin1String(set.key)).arg(n).arg(QLatin1String(line.limit)), line.value,
-            line.text, size);
+        Add(out,
+            QStringLiteral("%1.n%2.%3").arg(QLatin1String(set.key)).arg(n).arg(QLatin1String(line.limit)),
+            line.value, line.text, size);
         if (n == s.subgroupSize) Add(out, key, line.value, line.text, size);
       }
     }
+  }
+}
+
+// A staged chart draws each stage's own limits: their workings, keyed as the JSON's stage figures.
+void AddStageLimits(Entries &out, const VariablesResult &c) {
+  const QString key = LimitSetKey(c.key);
+  if (!c.staged() || key.isEmpty()) return;
+  for (std::size_t i = 0; i < c.stageStats.size() && i < c.stageCut.spans.size(); ++i) {
+    Entries limits;
+    AddLimits(limits, c.stageStats[i], key);
+    const QString prefix = QStringLiteral("stages.%1.limits.").arg(i);
+    const QString note = QStringLiteral(" (stage %1)").arg(c.stageCut.spans[i].name);
+    for (auto &e : limits) out.emplace_back(prefix + e.first.section('.', 1), e.second + note);
   }
 }
 
@@ -306,34 +366,43 @@ Entries Explain(const VariablesResult &c) {
   if (!s.ok && s.count == 0) return out;
   const int n = s.subgroupSize;
   const double count = double(s.count), k = double(s.subgroups);
-  Add(out, "mean", s.mean, QStringLiteral("%1 = \u03a3x / N = %2 / %3").arg(XBar, N(s.mean * count), N(count)));
+  Add(out, "mean", s.mean,
+      QStringLiteral("%1 = \u03a3x / N = %2 / %3").arg(XBar, N(s.mean * count), N(count)));
   if (c.unequal())
     Add(out, "xbarbar", s.grandMean,
-        QStringLiteral("%1 = \u03a3n\u1d62%2\u1d62 / \u03a3n\u1d62 = %3 / %4").arg(Xbb, XBar, N(s.mean * count), N(count)));
+        QStringLiteral("%1 = \u03a3n\u1d62%2\u1d62 / \u03a3n\u1d62 = %3 / %4")
+            .arg(Xbb, XBar, N(s.mean * count), N(count)));
   else
     Add(out, "xbarbar", s.grandMean,
         QStringLiteral("%1 = \u03a3%2\u1d62 / k = %3 / %4").arg(Xbb, XBar, N(SumOf(s.means)), N(k)));
   if (n == 1)
     Add(out, "rbar", s.rBar,
-        QStringLiteral("%1 = \u03a3|x\u1d62 \u2212 x\u1d62\u208b\u2081| / (k \u2212 1) = %2 / %3").arg(MRBar, N(SumOf(s.ranges)), N(k - 1)));
+        QStringLiteral("%1 = \u03a3|x\u1d62 \u2212 x\u1d62\u208b\u2081| / (k \u2212 1) = %2 / %3")
+            .arg(MRBar, N(SumOf(s.ranges)), N(k - 1)));
   else
-    Add(out, "rbar", s.rBar, QStringLiteral("%1 = \u03a3R\u1d62 / k = %2 / %3").arg(RBar, N(SumOf(s.ranges)), N(k)));
-  if (n > 1) Add(out, "sbar", s.sBar, QStringLiteral("%1 = \u03a3S\u1d62 / k = %2 / %3").arg(SBar, N(SumOf(s.stdDevs)), N(k)));
+    Add(out, "rbar", s.rBar,
+        QStringLiteral("%1 = \u03a3R\u1d62 / k = %2 / %3").arg(RBar, N(SumOf(s.ranges)), N(k)));
+  if (n > 1)
+    Add(out, "sbar", s.sBar,
+        QStringLiteral("%1 = \u03a3S\u1d62 / k = %2 / %3").arg(SBar, N(SumOf(s.stdDevs)), N(k)));
   const int method = n == 1 ? smRange : c.sigmaMethod;
   if (c.unequal())
     AddUnequalSigma(out, c);
   else if (method == smRange)
     Add(out, "sigma_within", s.sigmaWithin,
-        QStringLiteral("\u03c3 within = %1 / d\u2082 = %2 / %3").arg(n == 1 ? MRBar : RBar, N(s.rBar), N(ChartConstant("d2x", n))));
+        QStringLiteral("\u03c3 within = %1 / d\u2082 = %2 / %3")
+            .arg(n == 1 ? MRBar : RBar, N(s.rBar), N(ChartConstant("d2x", n))));
   else if (method == smStdDev)
     Add(out, "sigma_within", s.sigmaWithin,
-        QStringLiteral("\u03c3 within = %1 / c\u2084 = %2 / %3").arg(SBar, N(s.sBar), N(ChartConstant("C4", n))));
+        QStringLiteral("\u03c3 within = %1 / c\u2084 = %2 / %3")
+            .arg(SBar, N(s.sBar), N(ChartConstant("C4", n))));
   else
     Add(out, "sigma_within", s.sigmaWithin,
         QStringLiteral("\u03c3 within = pooled \u221a(\u03a3(n \u2212 1)S\u1d62\u00b2 / \u03a3(n \u2212 1))"),
         QStringLiteral("%1 subgroups of %2").arg(N(k), QString::number(n)));
   Add(out, "sigma_overall", s.sigmaOverall,
-      QStringLiteral("\u03c3 overall = \u221a(\u03a3(x \u2212 %1)\u00b2 / (N \u2212 1))").arg(XBar), QStringLiteral("N = %1").arg(N(count)));
+      QStringLiteral("\u03c3 overall = \u221a(\u03a3(x \u2212 %1)\u00b2 / (N \u2212 1))").arg(XBar),
+      QStringLiteral("N = %1").arg(N(count)));
   if (c.unequal())
     AddUnequalLimits(out, c);
   else
@@ -345,46 +414,74 @@ Entries Explain(const VariablesResult &c) {
     AddIndices(out, "c", s.within, "\u03c3w", s.sigmaWithin, Xbb, s.grandMean, lsl, usl, "C");
     AddIndices(out, "p", s.overall, "\u03c3o", s.sigmaOverall, XBar, s.mean, lsl, usl, "P");
   } else if (c.capMethod == CapabilityMethod::BoxCox || c.capMethod == CapabilityMethod::Johnson) {
-    const QString t = c.capMethod == CapabilityMethod::BoxCox
-                          ? QStringLiteral("T(x) = (x^\u03bb \u2212 1) / \u03bb, \u03bb = %1").arg(N(m.boxCox.lambda))
-                          : QStringLiteral("T(x) = \u03b3 + \u03b7\u00b7f((x \u2212 \u03b5) / \u03bb), Johnson %1, \u03b3 = %2, \u03b7 = %3, \u03b5 = %4, \u03bb = %5")
-                                .arg(JohnsonFamilyName(m.johnson.family), N(m.johnson.gamma), N(m.johnson.eta),
-                                     N(m.johnson.epsilon), N(m.johnson.lambda));
+    const QString t =
+        c.capMethod == CapabilityMethod::BoxCox
+            ? QStringLiteral("T(x) = (x^\u03bb \u2212 1) / \u03bb, \u03bb = %1").arg(N(m.boxCox.lambda))
+            : QStringLiteral(
+                  "T(x) = \u03b3 + \u03b7\u00b7f((x \u2212 \u03b5) / \u03bb), Johnson %1, \u03b3 = %2, "
+                  "\u03b7 = %3, \u03b5 = %4, \u03bb = %5")
+                  .arg(JohnsonFamilyName(m.johnson.family), N(m.johnson.gamma), N(m.johnson.eta),
+                       N(m.johnson.epsilon), N(m.johnson.lambda));
     out.emplace_back("transform", t);
     Add(out, "transformed_lsl", m.tLsl, QStringLiteral("T(LSL) = T(%1)").arg(N(lsl)));
     Add(out, "transformed_usl", m.tUsl, QStringLiteral("T(USL) = T(%1)").arg(N(usl)));
-    AddIndices(out, "p", s.overall, "s\u209c", m.tSigma, "mean(T)", m.tMean, m.tLsl, m.tUsl, "P", "T(USL)", "T(LSL)");
-    if (Ok(s.within.cpk)) out.emplace_back("cpk", QStringLiteral("Cpk from the transformed subgroups = %1").arg(N(s.within.cpk)));
+    AddIndices(out, "p", s.overall, "s\u209c", m.tSigma, "mean(T)", m.tMean, m.tLsl, m.tUsl, "P", "T(USL)",
+               "T(LSL)");
+    if (Ok(s.within.cpk))
+      out.emplace_back("cpk", QStringLiteral("Cpk from the transformed subgroups = %1").arg(N(s.within.cpk)));
   } else {
     AddPercentileIndices(out, s.overall, m, lsl, usl, QString::fromLatin1(CapabilityMethodName(c.capMethod)));
   }
-  Add(out, "ca", s.ca,
-      QStringLiteral("Ca = |(USL + LSL)/2 \u2212 %1| / ((USL \u2212 LSL)/2) = |%2 \u2212 %3| / %4")
-          .arg(XBar, N((usl + lsl) / 2), N(s.mean), N((usl - lsl) / 2)));
+  if (Ok(lsl) && Ok(usl))
+    Add(out, "ca", s.ca,
+        QStringLiteral("Ca = |(USL + LSL)/2 \u2212 %1| / ((USL \u2212 LSL)/2) = |%2 \u2212 %3| / %4")
+            .arg(XBar, N((usl + lsl) / 2), N(s.mean), N((usl - lsl) / 2)));
   Add(out, "ad", s.normality.a2,
-      QStringLiteral("A\u00b2 = \u2212N \u2212 (1/N)\u03a3(2i \u2212 1)[ln F(x\u1d62) + ln(1 \u2212 F(x\u2099\u208a\u2081\u208b\u1d62))]"),
+      QStringLiteral("A\u00b2 = \u2212N \u2212 (1/N)\u03a3(2i \u2212 1)[ln F(x\u1d62) + ln(1 \u2212 "
+                     "F(x\u2099\u208a\u2081\u208b\u1d62))]"),
       QStringLiteral("N = %1").arg(N(count)));
   if (!c.usesNonNormal() && Ok(s.normality.a2))
     Add(out, "ad_p", s.normality.pValue,
-        QStringLiteral("p = P(A* = A\u00b2(1 + 0.75/N + 2.25/N\u00b2) = %1)").arg(N(s.normality.a2 * (1 + 0.75 / count + 2.25 / (count * count)))));
+        QStringLiteral("p = P(A* = A\u00b2(1 + 0.75/N + 2.25/N\u00b2) = %1)")
+            .arg(N(s.normality.a2 * (1 + 0.75 / count + 2.25 / (count * count)))));
+  // A side without its specification limit has no PPM to work out.
+  Entries ppm;
   if (!c.usesNonNormal()) {
-    Add(out, "ppm_overall.below", s.expectedOverallPPM.below,
-        QStringLiteral("PPM < LSL = \u03a6((LSL \u2212 %1) / \u03c3o) \u00d7 10\u2076 = \u03a6((%2 \u2212 %3) / %4) \u00d7 10\u2076").arg(XBar, N(lsl), N(s.mean), N(s.sigmaOverall)));
-    Add(out, "ppm_overall.above", s.expectedOverallPPM.above,
-        QStringLiteral("PPM > USL = (1 \u2212 \u03a6((USL \u2212 %1) / \u03c3o)) \u00d7 10\u2076 = (1 \u2212 \u03a6((%2 \u2212 %3) / %4)) \u00d7 10\u2076").arg(XBar, N(usl), N(s.mean), N(s.sigmaOverall)));
-    Add(out, "ppm_within.below", s.expectedWithinPPM.below,
-        QStringLiteral("PPM < LSL = \u03a6((LSL \u2212 %1) / \u03c3w) \u00d7 10\u2076 = \u03a6((%2 \u2212 %3) / %4) \u00d7 10\u2076").arg(XBar, N(lsl), N(s.mean), N(s.sigmaWithin)));
-    Add(out, "ppm_within.above", s.expectedWithinPPM.above,
-        QStringLiteral("PPM > USL = (1 \u2212 \u03a6((USL \u2212 %1) / \u03c3w)) \u00d7 10\u2076 = (1 \u2212 \u03a6((%2 \u2212 %3) / %4)) \u00d7 10\u2076").arg(XBar, N(usl), N(s.mean), N(s.sigmaWithin)));
+    Add(ppm, "ppm_overall.below", s.expectedOverallPPM.below,
+        QStringLiteral("PPM < LSL = \u03a6((LSL \u2212 %1) / \u03c3o) \u00d7 10\u2076 = \u03a6((%2 \u2212 "
+                       "%3) / %4) \u00d7 10\u2076")
+            .arg(XBar, N(lsl), N(s.mean), N(s.sigmaOverall)));
+    Add(ppm, "ppm_overall.above", s.expectedOverallPPM.above,
+        QStringLiteral("PPM > USL = (1 \u2212 \u03a6((USL \u2212 %1) / \u03c3o)) \u00d7 10\u2076 = (1 \u2212 "
+                       "\u03a6((%2 \u2212 %3) / %4)) \u00d7 10\u2076")
+            .arg(XBar, N(usl), N(s.mean), N(s.sigmaOverall)));
+    Add(ppm, "ppm_within.below", s.expectedWithinPPM.below,
+        QStringLiteral("PPM < LSL = \u03a6((LSL \u2212 %1) / \u03c3w) \u00d7 10\u2076 = \u03a6((%2 \u2212 "
+                       "%3) / %4) \u00d7 10\u2076")
+            .arg(XBar, N(lsl), N(s.mean), N(s.sigmaWithin)));
+    Add(ppm, "ppm_within.above", s.expectedWithinPPM.above,
+        QStringLiteral("PPM > USL = (1 \u2212 \u03a6((USL \u2212 %1) / \u03c3w)) \u00d7 10\u2076 = (1 \u2212 "
+                       "\u03a6((%2 \u2212 %3) / %4)) \u00d7 10\u2076")
+            .arg(XBar, N(usl), N(s.mean), N(s.sigmaWithin)));
   } else {
     const QString model = QString::fromLatin1(CapabilityMethodName(c.capMethod));
-    Add(out, "ppm_overall.below", s.expectedOverallPPM.below,
-        QStringLiteral("PPM < LSL = F(LSL) \u00d7 10\u2076 = F(%1) \u00d7 10\u2076").arg(N(lsl)), QStringLiteral("F of the %1 model").arg(model));
-    Add(out, "ppm_overall.above", s.expectedOverallPPM.above,
-        QStringLiteral("PPM > USL = (1 \u2212 F(USL)) \u00d7 10\u2076 = (1 \u2212 F(%1)) \u00d7 10\u2076").arg(N(usl)), QStringLiteral("F of the %1 model").arg(model));
+    Add(ppm, "ppm_overall.below", s.expectedOverallPPM.below,
+        QStringLiteral("PPM < LSL = F(LSL) \u00d7 10\u2076 = F(%1) \u00d7 10\u2076").arg(N(lsl)),
+        QStringLiteral("F of the %1 model").arg(model));
+    Add(ppm, "ppm_overall.above", s.expectedOverallPPM.above,
+        QStringLiteral("PPM > USL = (1 \u2212 F(USL)) \u00d7 10\u2076 = (1 \u2212 F(%1)) \u00d7 10\u2076")
+            .arg(N(usl)),
+        QStringLiteral("F of the %1 model").arg(model));
   }
-  Add(out, "ppm_observed.below", s.observedPPM.below, QStringLiteral("PPM < LSL = count(x < LSL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
-  Add(out, "ppm_observed.above", s.observedPPM.above, QStringLiteral("PPM > USL = count(x > USL) / N \u00d7 10\u2076"), QStringLiteral("N = %1").arg(N(count)));
+  Add(ppm, "ppm_observed.below", s.observedPPM.below,
+      QStringLiteral("PPM < LSL = count(x < LSL) / N \u00d7 10\u2076"),
+      QStringLiteral("N = %1").arg(N(count)));
+  Add(ppm, "ppm_observed.above", s.observedPPM.above,
+      QStringLiteral("PPM > USL = count(x > USL) / N \u00d7 10\u2076"),
+      QStringLiteral("N = %1").arg(N(count)));
+  for (auto &e : ppm)
+    if (e.first.endsWith(QLatin1String(".below")) ? Ok(lsl) : Ok(usl)) out.push_back(std::move(e));
+  AddStageLimits(out, c);
   AddBounds(out, c);
   AddTimeWeighted(out, c);
   return out;
@@ -417,8 +514,10 @@ QStringList SubgroupCells(const VariablesResult &r, int i) {
     cells[2] = Ok(r.mean[i]) ? QStringLiteral("%1 = Σx / n = (%2) / %3 = %4")
                                    .arg(XBar, terms.join(QStringLiteral(" + ")), R(double(n)), R(r.mean[i]))
                              : QString();
-    cells[3] = Ok(r.range[i]) ? QStringLiteral("R = max − min = %1 − %2 = %3").arg(N(r.max[i]), N(r.min[i]), R(r.range[i]))
-                              : QString();
+    cells[3] =
+        Ok(r.range[i])
+            ? QStringLiteral("R = max − min = %1 − %2 = %3").arg(N(r.max[i]), N(r.min[i]), R(r.range[i]))
+            : QString();
     double ss = 0;
     for (double v : values) ss += (v - sum / double(n)) * (v - sum / double(n));
     cells[4] = Ok(r.sd[i]) ? QStringLiteral("s = √(Σ(x − %1)² / (n − 1)) = √(%2 / %3) = %4")
@@ -460,8 +559,8 @@ QJsonObject VariablesExplainJson(const VariablesResult &r) {
 }
 
 QStringList ExplainLines(const VariablesResult &r) {
-  const QString own = r.key == "XS" || r.key == "S" ? QStringLiteral("XS.")
-                      : r.key == "IMR"              ? QStringLiteral("IMR.")
+  const QString own = r.key == "XS" || r.key == "S"                   ? QStringLiteral("XS.")
+                      : r.key == "IMR"                                ? QStringLiteral("IMR.")
                       : r.key == "XR" || r.key == "X" || r.key == "R" ? QStringLiteral("XR.")
                                                                       : QString();
   QStringList out;
@@ -488,10 +587,7 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
     if (!cells[c].isEmpty()) out << cells[c];
   for (const auto &e : TimeWeightedPoint(r, i)) out << e.second;
   // The limits the point is judged against.
-  const QString key = r.key == "XS" || r.key == "S" ? QStringLiteral("XS")
-                      : r.key == "IMR"              ? QStringLiteral("IMR")
-                      : r.key == "XR" || r.key == "X" || r.key == "R" ? QStringLiteral("XR")
-                                                                      : QString();
+  const QString key = LimitSetKey(r.key);
   if (key.isEmpty()) return out;
   const bool first = !(r.key == "R" || r.key == "S");
   const bool second = r.key != "X";
@@ -509,7 +605,8 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
     return out;
   }
   // Subgroups of differing sizes: the limits at this subgroup's own n.
-  const QString prefix = r.unequal() ? QStringLiteral("%1.n%2.").arg(key).arg(r.sizeOf(i)) : key + QLatin1Char('.');
+  const QString prefix =
+      r.unequal() ? QStringLiteral("%1.n%2.").arg(key).arg(r.sizeOf(i)) : key + QLatin1Char('.');
   for (const char *limit : {"ucl1", "lcl1", "ucl2", "lcl2"}) {
     const bool chart1 = limit[3] == '1';
     if ((chart1 && !first) || (!chart1 && !second)) continue;
@@ -554,7 +651,8 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
         // Each subgroup's own limits at its n.
         const QString prefix = QStringLiteral("%1.n%2.").arg(setKey).arg(r.sizeOf(i));
         int c = sizeCol + 1;
-        for (const char *limit : {"ucl1", "lcl1", "ucl2", "cl2", "lcl2"}) cells[c++] = figure(prefix + QLatin1String(limit));
+        for (const char *limit : {"ucl1", "lcl1", "ucl2", "cl2", "lcl2"})
+          cells[c++] = figure(prefix + QLatin1String(limit));
       }
       if (ewmaCol >= 0 && ewmaCol + 2 < width) {
         cells[ewmaCol] = figure("ewma.z." + point);
@@ -577,8 +675,11 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
     } else if (table[row].size() >= 4) {
       // The bounds rows under the table: name, blank, lower, upper.
       const QString &name = table[row][0];
-      const char *key = name == LangText("Cp") ? "cp_bounds" : name == LangText("Cpk") ? "cpk_bounds"
-                        : name == LangText("Pp") ? "pp_bounds" : name == LangText("Ppk") ? "ppk_bounds" : nullptr;
+      const char *key = name == LangText("Cp")    ? "cp_bounds"
+                        : name == LangText("Cpk") ? "cpk_bounds"
+                        : name == LangText("Pp")  ? "pp_bounds"
+                        : name == LangText("Ppk") ? "ppk_bounds"
+                                                  : nullptr;
       if (key && width >= 4) {
         cells[2] = figure(QString::fromLatin1(key) + ".lower");
         cells[3] = figure(QString::fromLatin1(key) + ".upper");

@@ -151,6 +151,11 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
            ringsArgs,
        10,
        {"XS.ucl1", "XS.n5.lcl1"}},
+      // Each stage's own limits, as drawn.
+      {{"stats", "--kind", "XR", "--n", "5", "--csv", Data + "/qcc-pistonrings.csv", "--column", "diameter",
+        "--stage-column", "trial", "--summary"},
+       20,
+       {"stages.0.limits.ucl1", "stages.1.limits.lcl1", "stages.1.limits.ucl2"}},
       {QStringList{"stats", "--kind", "EWMA", "--n", "5", "--lambda", "0.2", "--L", "3"} + ringsArgs,
        60,
        {"ewma.ucl_steady", "ewma.z.0", "ewma.ucl.0", "ewma.lcl.24"}},
@@ -199,6 +204,34 @@ TEST(ExplainFamilies, EveryWorkingGivesItsFigure) {
       EXPECT_TRUE(e.contains(key)) << name << " " << key.toStdString();
       EXPECT_TRUE(ExplainEval::Split(e[key].toString())) << name << " " << e[key].toString().toStdString();
     }
+  }
+}
+
+// Without specification limits there is no PPM or Ca to work out, and no missing-value marker may
+// stand in for a limit in a working.
+TEST(ExplainFamilies, NoWorkingForALimitNotGiven) {
+  const QStringList ringsArgs{"--csv", Data + "/pistonrings-phase1.csv", "--column", "diameter", "--summary"};
+  const struct {
+    QStringList limits;
+    QStringList present, absent;
+  } cases[] = {
+      {{}, {}, {"ca", "ppm_overall.below", "ppm_overall.above", "ppm_within.below", "ppm_observed.above"}},
+      {{"--usl", "74.05"},
+       {"ppm_overall.above", "ppm_within.above"},
+       {"ca", "ppm_overall.below", "ppm_within.below"}},
+      {{"--lsl", "73.95"}, {"ppm_overall.below", "ppm_observed.below"}, {"ca", "ppm_overall.above"}},
+  };
+  for (const auto &c : cases) {
+    const CliRun r =
+        RunCli(QStringList{"stats", "--kind", "XR", "--n", "5", "--explain"} + c.limits + ringsArgs);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QJsonObject e = Flattened(r.json()["explain"].toObject());
+    for (const QString &k : c.present)
+      EXPECT_TRUE(e.contains(k)) << c.limits.join(' ').toStdString() << " " << k.toStdString();
+    for (const QString &k : c.absent)
+      EXPECT_FALSE(e.contains(k)) << c.limits.join(' ').toStdString() << " " << k.toStdString();
+    for (auto it = e.begin(); it != e.end(); ++it)
+      EXPECT_FALSE(it.value().toString().contains("999999999")) << it.key().toStdString();
   }
 }
 
