@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -66,18 +67,32 @@ PlainParse ParsePlainNumber(const char *p, const char *end, double *v) {
   const PlainParse trimmed = TrimPlain(p, end);
   if (trimmed != PlainParse::Number) return trimmed;
   const char *start = p;
+  const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
+  int digits = 0, decimals = 0;
   bool dot = false;
+  std::uint64_t mantissa = 0;
   for (const char *q = p; q < end; ++q) {
-    if (*q >= '0' && *q <= '9')
+    if (*q >= '0' && *q <= '9') {
       ++digits;
-    else if (*q == '.' && !dot)
+      decimals += dot;
+      mantissa = mantissa * 10 + std::uint64_t(*q - '0');  // only used while digits <= 15
+    } else if (*q == '.' && !dot) {
       dot = true;
-    else
+    } else {
       return PlainParse::NotANumber;
+    }
   }
   if (digits == 0) return PlainParse::NotANumber;
+  // Up to 15 digits the digits and the power of ten are exact doubles, so one division is
+  // correctly rounded: the same double the full parser gives, without its cost.
+  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 15) {
+    const double x = double(mantissa) / Pow10[decimals];
+    *v = negative ? -x : x;
+    return PlainParse::Number;
+  }
   const char *from = *start == '+' ? start + 1 : start;
   const auto r = std::from_chars(from, end, *v);
   if (r.ec != std::errc() || r.ptr != end) return PlainParse::AskText;

@@ -49,6 +49,8 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
     if (ok && t >= 1) textNumber = t - 1;
   }
   std::string field;
+  // A field that is one run of plain bytes is read where it lies in the file, not copied.
+  const char *direct = nullptr;
   qint64 fieldLength = 0;  // of any column (a quote opens a quoted part only at a field's start)
   long long row = 0;
   int col = 0, maxCol = 0;
@@ -65,7 +67,25 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
     if (textTarget < 0) textTarget = textNumber;
     if (textTarget < 0) textTarget = -2;
   };
+  auto own = [&]() {
+    if (direct) field.assign(direct, size_t(fieldLength));
+    direct = nullptr;
+  };
   auto put = [&]() -> bool {
+    if (fieldLength > 0 && direct && row > 0 && col == target) {
+      // The common case: a plain number in the wanted column.
+      double v = 0;
+      const int parsed = int(ParsePlainNumber(direct, direct + fieldLength, &v));
+      if (parsed == 1) {
+        maxCol = std::max(maxCol, col + 1);
+        if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
+        out.values.push_back(v);
+        direct = nullptr;
+        fieldLength = 0;
+        return true;
+      }
+    }
+    own();
     if (fieldLength > 0) {
       maxCol = std::max(maxCol, col + 1);
       if (row == 0) {
@@ -91,7 +111,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
           return false;
         }
         if (parsed == 1) {
-          out.values.resize(size_t(row - 1), MissingValue);
+          if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
           out.values.push_back(v);
         }
       }
@@ -106,6 +126,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
     if (ch == '"' && fieldLength == 0) {
       ++i;
       const bool keep = keeping();
+      own();
       while (i < n) {
         if (data[i] == '"') {
           if (i + 1 < n && data[i + 1] == '"') {
@@ -140,7 +161,16 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
       qint64 j = i;
       while (j < n && data[j] != ',' && data[j] != '\r' && data[j] != '\n' && data[j] != '"') ++j;
       if (j == i) j = i + 1;  // a quote inside a field is plain text
-      if (keeping()) field.append(data + i, size_t(j - i));
+      if (keeping()) {
+        const bool whole =
+            fieldLength == 0 && (j == n || data[j] == ',' || data[j] == '\r' || data[j] == '\n');
+        if (whole) {
+          direct = data + i;
+        } else {
+          own();
+          field.append(data + i, size_t(j - i));
+        }
+      }
       fieldLength += j - i;
       atLineStart = false;
       i = j;

@@ -1,15 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 
 TEST(NumberText, IsNumericTextTable) {
-  struct Case { const char *text; bool numeric; bool integer; };
+  struct Case {
+    const char *text;
+    bool numeric;
+    bool integer;
+  };
   const Case cases[] = {
-      {"1E3", false, false}, {"1e3", false, false}, {"-0.5", true, false}, {"   12", true, true},
+      {"1E3", false, false}, {"1e3", false, false},   {"-0.5", true, false}, {"   12", true, true},
       {"", false, false},    {"12abc", false, false}, {"12.0", true, false}, {"+7", true, true},
-      {".5", true, false},   {"5.", true, false},    {"-", false, false},   {"1.2.3", false, false},
-      {"12 ", false, false}, {"0x10", false, false}, {"1,5", false, false}, {"inf", false, false},
+      {".5", true, false},   {"5.", true, false},     {"-", false, false},   {"1.2.3", false, false},
+      {"12 ", false, false}, {"0x10", false, false},  {"1,5", false, false}, {"inf", false, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(IsNumericText(c.text), c.numeric) << c.text;
@@ -33,14 +45,29 @@ TEST(NumberText, FormatValueAtTheMissingBoundary) {
 }
 
 TEST(NumberText, FormatFloatPatterns) {
-  struct Case { const char *pattern; double x; const char *text; };
+  struct Case {
+    const char *pattern;
+    double x;
+    const char *text;
+  };
   const Case cases[] = {
-      {"0.000", 1.23456, "1.235"}, {"0.000", -1.2344, "-1.234"}, {"0.0000", 0.5, "0.5000"},
-      {"#.000", 0.5, ".500"},      {"0.##", 2.5, "2.5"},         {"0.##", 3.0, "3"},
-      {"0.##", 2.345, "2.35"},     {"00.00", 5.5, "05.50"},      {"0", 2.5, "3"},
-      {"0", -2.5, "-3"},           {"0.00", 2.675, "2.68"},      {"0.00", 1.005, "1.01"},
-      {"0.00", -0.001, "0.00"},    {"0.0", 9.96, "10.0"},        {"0.000", 0.0, "0.000"},
-      {"0.00", 123456789.125, "123456789.13"}, {"0.0000", 1e-7, "0.0000"},
+      {"0.000", 1.23456, "1.235"},
+      {"0.000", -1.2344, "-1.234"},
+      {"0.0000", 0.5, "0.5000"},
+      {"#.000", 0.5, ".500"},
+      {"0.##", 2.5, "2.5"},
+      {"0.##", 3.0, "3"},
+      {"0.##", 2.345, "2.35"},
+      {"00.00", 5.5, "05.50"},
+      {"0", 2.5, "3"},
+      {"0", -2.5, "-3"},
+      {"0.00", 2.675, "2.68"},
+      {"0.00", 1.005, "1.01"},
+      {"0.00", -0.001, "0.00"},
+      {"0.0", 9.96, "10.0"},
+      {"0.000", 0.0, "0.000"},
+      {"0.00", 123456789.125, "123456789.13"},
+      {"0.0000", 1e-7, "0.0000"},
   };
   for (const Case &c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.x), c.text) << c.pattern << " " << c.x;
   EXPECT_EQ(DecimalPattern(3), "0.000");
@@ -65,12 +92,12 @@ TEST(NumberText, DecimalPlacesIsTheMostOfAnyValue) {
     std::vector<double> values;
     int places;
   } cases[] = {
-      {{25.001, 25.0, 24.999, 25.0005}, 4},          // a finer value late in a long run
-      {{0.1 + 0.2, 0.3, 0.7}, 1},                    // binary noise is not a decimal
-      {{2, 1.25, 1e-5}, 5},                          // tiny values written without an exponent
-      {{1.5, 12345678.125, 7}, 3},                   // large values keep their decimals
-      {{3.14159265358979, 2.5, 1.0}, 14},            // the full fifteen digits
-      {{1e20, -2.75, MissingValue}, 2},              // out of range and missing readings count for nothing
+      {{25.001, 25.0, 24.999, 25.0005}, 4},  // a finer value late in a long run
+      {{0.1 + 0.2, 0.3, 0.7}, 1},            // binary noise is not a decimal
+      {{2, 1.25, 1e-5}, 5},                  // tiny values written without an exponent
+      {{1.5, 12345678.125, 7}, 3},           // large values keep their decimals
+      {{3.14159265358979, 2.5, 1.0}, 14},    // the full fifteen digits
+      {{1e20, -2.75, MissingValue}, 2},      // out of range and missing readings count for nothing
       {{-0.125, -12.5, -125.0}, 3},
   };
   for (const auto &c : cases) {
@@ -98,4 +125,53 @@ TEST(NumberText, FilterNumericKey) {
   EXPECT_EQ(FilterNumericKey("1.25", 0, 0, 2, 3, '7'), QChar('7'));  // before the point is fine
   EXPECT_EQ(FilterNumericKey("abc", 1, 0, 0, 1, 'x'), QChar('x'));   // mode 1 takes anything
   EXPECT_EQ(FilterNumericKey("1", 1, 0, 0, 2, QChar(8)), QChar(8));  // backspace always passes
+}
+
+// Short plain numbers are read by one division; every one must be the very double the full
+// parser gives, bit for bit, including signs, zeros, leading zeros and the longest fast case.
+TEST(NumberText, PlainNumbersReadBitForBitAsTheFullParser) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "+7",
+                                    "5.",
+                                    ".5",
+                                    "74.0123",
+                                    "-73.9999",
+                                    "0.1",
+                                    "0.3",
+                                    "1.005",
+                                    "2.675",
+                                    "9007199254740993",
+                                    "123456789012345",
+                                    "0.000000000000001",
+                                    "12345678901234.5",
+                                    "0.123456789012345",
+                                    "00000000000000012.5",
+                                    "999999999999999",
+                                    "1e3"};
+  std::uint64_t state = 88172645463325252ull;
+  char line[40];
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int decimals = int(state % 16);
+    const double x = double(state % 100000000000ull) / std::pow(10.0, decimals % 12) * ((state & 1) ? -1 : 1);
+    std::snprintf(line, sizeof line, "%.*f", decimals, x);
+    texts.emplace_back(line);
+  }
+  for (const std::string &t : texts) {
+    double fast = 0;
+    const PlainParse got = ParsePlainNumber(t.data(), t.data() + t.size(), &fast);
+    if (t == "1e3") {
+      EXPECT_NE(got, PlainParse::Number);
+      continue;
+    }
+    ASSERT_EQ(got, PlainParse::Number) << t;
+    const char *from = t[0] == '+' ? t.data() + 1 : t.data();
+    double full = 0;
+    std::from_chars(from, t.data() + t.size(), full);
+    EXPECT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << t << " " << fast << " " << full;
+  }
 }
