@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/language.h"
 #include "app/missingvalue.h"
 #include "charts/chartreport.h"
 #include "charts/tchartpage.h"
@@ -85,6 +86,7 @@ bool CheckRuleOption(const QString &rules, QString &error) {
 
 bool TakeChartOutput(QStringList &args, ChartOutput &output) {
   QString widthText, heightText;
+  output.workings = args.removeAll(QStringLiteral("--explain")) > 0;
   if (!TakeOption(args, "--out", output.out) || !TakeOption(args, "--width", widthText) ||
       !TakeOption(args, "--height", heightText) || !TakeOption(args, "--title", output.title)) {
     PrintError("an option is missing its value");
@@ -110,15 +112,17 @@ bool g_reportMode = false;
 void SetReportMode(bool on) { g_reportMode = on; }
 bool ReportMode() { return g_reportMode; }
 
-int ExportChart(TChartPage &page, const ChartOutput &output, const std::function<QVector<QStringList>()> &table) {
+int ExportChart(TChartPage &page, const ChartOutput &output, const std::function<QVector<QStringList>()> &table,
+                const std::function<QVector<QStringList>()> &explain) {
   QString error;
   if (g_reportMode) {
     if (output.width > 0 && output.height > 0) page.setSize(QSizeF(output.width, output.height));
     ChartReportOptions options;
     options.title = page.title();
     ReportSheet sheet;
-    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 1,
-                      table ? table() : QVector<QStringList>());
+    ReportTable rows = table ? table() : ReportTable();
+    if (output.workings && explain) rows = AddWorkingsColumn(rows, explain(), LangText("ExplainHow"));
+    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 1, rows);
     bool ok = false;
     if (output.out.endsWith(".xlsx", Qt::CaseInsensitive))
       ok = ExportReportToXls(sheet, output.out, false, &error);

@@ -41,14 +41,17 @@ bool CheckRuleOption(const QString &rules, QString &error);
 struct ChartOutput {
   QString out, title;
   int width = 1200, height = 800;
+  bool workings = false;  // report: a last column with how each row's figures were obtained
 };
-// Takes --out, --width, --height and --title from args; false after printing the error.
+// Takes --out, --width, --height, --title and --explain from args; false after printing the error.
 bool TakeChartOutput(QStringList &args, ChartOutput &output);
 // Writes the drawn page to the output file and prints its name; returns the exit status. Under
 // the report command the chart window's report (chart, result table from `table`, default
-// options) is written instead, as .xlsx or .pdf.
+// options) is written instead, as .xlsx or .pdf; with output.workings and `explain` (the
+// workings of the table's cells, by row and column) the table gets a last "How obtained" column.
 int ExportChart(TChartPage &page, const ChartOutput &output,
-                const std::function<QVector<QStringList>()> &table = {});
+                const std::function<QVector<QStringList>()> &table = {},
+                const std::function<QVector<QStringList>()> &explain = {});
 // The report command runs the chart commands in report mode.
 void SetReportMode(bool on);
 bool ReportMode();

@@ -183,7 +183,9 @@ int CmdChartAttribute(QStringList args) {
     PrintJson({{"error", chart.failureText()}});
     return 1;
   }
-  return ExportChart(page, output, [&chart] { return BuildResultTable(chart); });
+  return ExportChart(
+      page, output, [&chart] { return BuildResultTable(chart); },
+      [&chart] { return AttributeTableExplain(chart.result()); });
 }
 
 const char *AttributeKindsUsage() { return Usage; }

@@ -20,6 +20,7 @@
 #include "app/messages.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
+#include "compute/variablesexplain.h"
 #include "stats/unequalsubgroups.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
@@ -428,7 +429,9 @@ int CmdChart(QStringList args) {
     PrintError(NonNormalFailureMessage(chart.result()));
     return 1;
   }
-  return ExportChart(page, output, [&chart] { return chart.GetResultTable(); });
+  return ExportChart(
+      page, output, [&chart] { return chart.GetResultTable(); },
+      [&chart] { return VariablesTableExplain(chart.result()); });
 }
 
 const char *VariablesKindsUsage() { return InputUsage; }

@@ -39,8 +39,9 @@ const CliCommand Commands[] = {
     {"arl", "--rules \"R1-1-3,R5-3-2-2,...\" [--n 5] [--shift 0,0.5,1,1.5,2] [--points 1000000] [--seed S]",
      "average run length of a rule set on the chart of means, in control and after shifts of the mean (in "
      "process sigmas), by seeded simulation (exact for single-point rules), as JSON", CmdArl},
-    {"report", "--kind KIND (the stats, grr, linearity, type1 or agreement options) --out FILE.xlsx|FILE.pdf [--title T]",
-     "write the report of an analysis (chart, result table) as an Excel workbook or a PDF file", CmdReportStudy},
+    {"report", "--kind KIND (the stats, grr, linearity, type1 or agreement options) --out FILE.xlsx|FILE.pdf [--title T] [--explain]",
+     "write the report of an analysis (chart, result table) as an Excel workbook or a PDF file; --explain adds "
+     "a last column to a control chart's result table with how each row's figures were obtained", CmdReportStudy},
     {"import", "((--rule NAME | --importer KIND) FILES... | --db-rule NAME) --out FILE.vnx [--settings FILE.ini]",
      "import data files by a data-file rule or an instrument reader (delcam, ogp, mitutoyo, nikon, "
      "microvu, wx, specific-excel, multimeter), or a table or statement by a database rule (password "

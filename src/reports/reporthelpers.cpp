@@ -217,6 +217,27 @@ ReportTable TransposeReportTable(const ReportTable &table) {
   return out;
 }
 
+ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain, const QString &header) {
+  if (table.isEmpty()) return table;
+  int width = 0;
+  for (const QStringList &row : table) width = std::max(width, int(row.size()));
+  ReportTable out = table;
+  for (int r = 0; r < out.size(); ++r) {
+    QStringList &row = out[r];
+    while (row.size() < width) row << QString();
+    if (r == 0) {
+      row << header;
+      continue;
+    }
+    QStringList how;
+    const QStringList workings = explain.value(r);
+    for (int c = 0; c < width && c < workings.size(); ++c)
+      if (!workings[c].isEmpty()) how << workings[c];
+    row << how.join(QLatin1Char('\n'));
+  }
+  return out;
+}
+
 void LayoutChartReport(ReportSheet &sheet, const ChartReportOptions &o, const QImage &chart,
                        const QPicture &chartVector, int headerRows, int headerCols, ReportTable table) {
   if (o.direction == 2) {

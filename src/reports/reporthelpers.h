@@ -53,3 +53,6 @@ struct ChartReportOptions {
 void LayoutChartReport(ReportSheet &sheet, const ChartReportOptions &options, const QImage &chart,
                        const QPicture &chartVector, int headerRows, int headerCols, ReportTable table);
 ReportTable TransposeReportTable(const ReportTable &table);
+// The table with one more column, `header` over it: each row's workings (`explain`, by row and
+// column as the table) joined one per line, left to right; empty where the row has none.
+ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain, const QString &header);

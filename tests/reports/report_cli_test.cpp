@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "../analysis_msa/msafixture.h"
@@ -78,5 +81,46 @@ TEST(ReportCli, LinksAndPermissionsAsEveryOtherSave) {
     const CliRun refused = RunCli({"report", "--kind", "GRR", "--csv", grr, "--out", folderLink});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(QFileInfo(folderLink).isSymLink());
+  }
+}
+
+// --explain adds the workings column to a control chart's report and touches nothing else;
+// without it the report is as before (no such column).
+TEST(ReportCli, ExplainAddsTheWorkingsColumnOnlyWhenAsked) {
+  QTemporaryDir dir;
+  const QStringList xr{"--kind", "XR", "--n", "5", "--csv", VAROMET_TEST_DATA "/qcc-pistonrings.csv",
+                       "--column", "diameter"};
+  const QStringList p{"--kind", "P", "--csv", VAROMET_TEST_DATA "/qcc-orangejuice.csv", "--column", "D",
+                      "--qty-column", "size"};
+  const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([[c for c in r] for r in ws.iter_rows(min_row=6, values_only=True)], default=str))
+)");
+  for (const QStringList &args : {xr, p}) {
+    SCOPED_TRACE(args[1].toStdString());
+    QJsonArray sheets[2];
+    for (int explain = 0; explain < 2; ++explain) {
+      const QString out = dir.filePath(QStringLiteral("%1-%2.xlsx").arg(args[1]).arg(explain));
+      const CliRun r = RunCli(QStringList{"report"} + args + QStringList{"--out", out} +
+                              (explain ? QStringList{"--explain"} : QStringList()));
+      ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+      QProcess py;
+      py.start("/usr/bin/python3", QStringList{"-c", script, out});
+      py.waitForFinished(60000);
+      ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().constData();
+      sheets[explain] = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    }
+    const QJsonArray header0 = sheets[0][0].toArray(), header1 = sheets[1][0].toArray();
+    int width = 0;  // the table's columns from column B
+    while (1 + width < header0.size() && header0[1 + width].isString()) ++width;
+    ASSERT_GT(width, 2);
+    EXPECT_FALSE(QJsonDocument(sheets[0]).toJson().contains("How obtained"));
+    EXPECT_EQ(header1[1 + width].toString(), "How obtained");
+    for (int r = 1; r < 20; ++r) {
+      const QJsonArray plain = sheets[0][r].toArray(), how = sheets[1][r].toArray();
+      for (int c = 1; c <= width; ++c) EXPECT_EQ(plain[c], how[c]) << "row " << r << " col " << c;
+      EXPECT_TRUE(how[1 + width].toString().contains(" = ")) << "row " << r;
+    }
   }
 }

@@ -14,7 +14,12 @@
 #include "analysis/grrreport.h"
 #include "analysis/tcharta.h"
 #include "analysis/tmsa.h"
+#include "app/language.h"
 #include "app/runstate.h"
+#include "compute/attributeexplain.h"
+#include "compute/attributeresult.h"
+#include "compute/variablesexplain.h"
+#include "compute/variablesresult.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportpaint.h"
 #include "reports/reportxlsx.h"
@@ -256,4 +261,96 @@ TEST(ReportPictures, UnreadablePictureLeavesTheCell) {
   svg.close();
   SwapReportPictures(s, true);
   EXPECT_EQ(s.cell(1, 1).vector.boundingRect(), QRect(0, 0, 40, 20));
+}
+
+namespace {
+// Every cell of the written sheet as openpyxl reads it: rows of values (numbers as numbers).
+QJsonArray SheetValues(const QString &path) {
+  const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)], default=str))
+)");
+  QProcess p;
+  p.start("/usr/bin/python3", QStringList{"-c", script, path});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+AnalysisRequest SmallRequest(AnalysisKind kind) {
+  AnalysisRequest q;
+  q.kind = int(kind);
+  q.rules = DefaultRules(q.kind);
+  if (kind == AnalysisKind::XR) {
+    q.subgroupSize = 4;
+    q.values = {10.1, 9.8, 10.4, 10.0, 9.7, 10.2, 10.3, 9.9, 10.6, 10.0, 9.5, 10.1, 9.9, 10.2, 10.0, 10.3};
+  } else {
+    q.counts = {4, 7, 2, 5, 6, 3};
+    q.quantities = {50, 60, 40, 50, 55, 45};
+  }
+  return q;
+}
+}  // namespace
+
+// The report's result table with the workings column: read back by an independent reader, the
+// last column carries each row's workings exactly as the result table window gives them, one per
+// line, and every other cell is as without it.
+TEST(ReportWorkings, ExcelReportCarriesEachRowsWorkings) {
+  EnglishTexts english;
+  QTemporaryDir dir;
+  const VariablesResult v = ComputeVariables(SmallRequest(AnalysisKind::XR));
+  ASSERT_TRUE(v.ok()) << v.failureText().toStdString();
+  const AttributeResult a = ComputeAttribute(SmallRequest(AnalysisKind::P), QStringLiteral("P"));
+  ASSERT_TRUE(a.ok()) << a.failureText().toStdString();
+  const struct {
+    const char *name;
+    ReportTable table;
+    QVector<QStringList> explain;
+  } cases[] = {{"xr", VariablesResultTable(v), VariablesTableExplain(v)},
+               {"p", AttributeResultTable(a), AttributeTableExplain(a)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.table.size(), 1);
+    const ReportTable with = AddWorkingsColumn(c.table, c.explain, LangText("ExplainHow"));
+    ChartReportOptions options;
+    options.title = QStringLiteral("T");
+    const QString plainPath = dir.filePath(QString::fromLatin1(c.name) + "-plain.xlsx"),
+                  withPath = dir.filePath(QString::fromLatin1(c.name) + "-how.xlsx");
+    ReportSheet plainSheet, withSheet;
+    LayoutChartReport(plainSheet, options, QImage(), QPicture(), 1, 1, c.table);
+    LayoutChartReport(withSheet, options, QImage(), QPicture(), 1, 1, with);
+    ASSERT_TRUE(ExportReportToXls(plainSheet, plainPath));
+    ASSERT_TRUE(ExportReportToXls(withSheet, withPath));
+    const QJsonArray plain = SheetValues(plainPath), how = SheetValues(withPath);
+    // The table starts at row 5, column 1 (zero-based) of a chart-and-data report.
+    const int top = 5, left = 1, width = int(c.table[0].size());
+    ASSERT_GE(how.size(), top + c.table.size());
+    EXPECT_EQ(how[top].toArray()[left + width].toString(), "How obtained");
+    EXPECT_TRUE(plain[top].toArray()[left + width].isNull());
+    int explained = 0;
+    for (int r = 1; r < c.table.size(); ++r) {
+      QStringList expected;
+      for (const QString &t : c.explain.value(r))
+        if (!t.isEmpty()) expected << t;
+      const QJsonArray row = how[top + r].toArray();
+      EXPECT_EQ(row[left + width].toString(), expected.join('\n')) << "row " << r;
+      explained += !expected.isEmpty();
+      for (int col = left; col < left + width; ++col)
+        EXPECT_EQ(row[col], plain[top + r].toArray()[col]) << "row " << r << " col " << col;
+    }
+    EXPECT_EQ(explained, c.table.size() - 1);
+  }
+}
+
+// Rows shorter than the header are padded, so the workings land in one column; an empty table
+// stays empty.
+TEST(ReportWorkings, ShortRowsKeepTheColumnAligned) {
+  const ReportTable t{{"No.", "x", "Mean"}, {"1", "2"}, {"2", "3", "3"}};
+  const ReportTable w = AddWorkingsColumn(t, {{}, {"", "", "a"}, {"", "b", "c"}}, "How");
+  ASSERT_EQ(w.size(), 3);
+  EXPECT_EQ(w[0], (QStringList{"No.", "x", "Mean", "How"}));
+  EXPECT_EQ(w[1], (QStringList{"1", "2", "", "a"}));
+  EXPECT_EQ(w[2], (QStringList{"2", "3", "3", "b\nc"}));
+  EXPECT_TRUE(AddWorkingsColumn({}, {}, "How").isEmpty());
 }
