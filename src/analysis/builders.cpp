@@ -113,6 +113,13 @@ BuildResult BuildVariablesByRows(const AnalysisItems &items, TChartV &chart, TCh
   chart.SigmaMethod = SigmaMethodFor(items, chart.SubgroupSize);
   SetSpec(items, items.firstRow(), chart);
   chart.Values = ReadRowsOfColumns(*sheet, cols);
+  // Each row is one subgroup: the stage of a subgroup is the stage cell of its row.
+  chart.Stages.clear();
+  chart.StagePerSubgroup = true;
+  if (items.stageColumn >= 0 && !cols.contains(items.stageColumn)) {
+    const QStringList labels = ReadColumnTextsByRow(*sheet, items.stageColumn);
+    chart.Stages.assign(labels.begin(), labels.end());
+  }
   result.drawKey = DrawKeyFor(items.kind, cols.size() == 1);
   return DrawInto(result, items, chart, page);
 }
@@ -133,6 +140,7 @@ BuildResult BuildVariablesByColumns(const AnalysisItems &items, TChartV &chart, 
   chart.SigmaMethod = SigmaMethodFor(items, n);
   SetSpec(items, items.firstRow(), chart);
   chart.Values = std::move(values);
+  chart.Stages.clear();  // a column subgroup spans every row: no stage of its own
   result.drawKey = DrawKeyFor(items.kind, n == 1);
   return DrawInto(result, items, chart, page);
 }

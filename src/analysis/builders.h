@@ -37,7 +37,7 @@ struct AnalysisItems {
   bool roundLambda = false;  // Box-Cox: lambda rounded to a multiple of 0.5
   bool mergeCharts = false;
   LockedLimits locked;  // control charts: limits held instead of computed from each item's data
-  int stageColumn = -1;  // control charts of one column each: sheet column of the stage labels
+  int stageColumn = -1;  // control charts (one column each or each row a subgroup): sheet column of the stage labels
   double confidenceLevel = 0.95;  // capability bounds
   EwmaSettings ewma;              // EWMA chart
   CusumSettings cusum;            // CUSUM chart

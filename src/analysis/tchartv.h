@@ -82,6 +82,8 @@ class TChartV : public Analysis {
   EwmaSettings &Ewma = m_request.ewma;                   // EWMA: lambda, L, fast start
   CusumSettings &Cusum = m_request.cusum;                // CUSUM: k, h, fast start
   double &ProcessSigma = m_request.processSigma;         // EWMA/CUSUM: known sigma; missing: estimated
+  std::vector<QString> &Stages = m_request.stages;       // control charts: stage label per row
+  bool &StagePerSubgroup = m_request.stagePerSubgroup;   // Stages holds one label per subgroup
   bool IsCpkChart = false;
   const AnalysisRequest &request() const { return m_request; }
   void setRequest(AnalysisRequest request) { m_request = std::move(request); }

@@ -40,6 +40,8 @@ struct AnalysisRequest {
   // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
   // same label form a stage with its own limits; a blank cell continues the stage above.
   std::vector<QString> stages;
+  // The layout where a sheet row is a subgroup: one stage label per subgroup, not per reading.
+  bool stagePerSubgroup = false;
 
   // The key Draw takes: the run chart follows the subgroup size.
   QString drawKey() const;

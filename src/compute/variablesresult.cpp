@@ -216,7 +216,9 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
   const int n = q.subgroupSize;
   int dataRows = int(q.values.size());
   while (dataRows > 0 && q.values[std::size_t(dataRows) - 1] == MissingValue) --dataRows;
-  r.stageCut = CutStages(q.stages, dataRows, r.complete.formed, n);
+  // A row that is a subgroup carries one label: the rows counted are subgroups.
+  if (q.stagePerSubgroup) dataRows = (dataRows + n - 1) / std::max(1, n);
+  r.stageCut = CutStages(q.stages, dataRows, r.complete.formed, q.stagePerSubgroup ? 1 : n);
   if (!r.stageCut.ok()) {
     r.failure = AnalysisFailure::StageColumn;
     r.failureDetail = StageProblemText(r.stageCut);

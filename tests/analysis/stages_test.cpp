@@ -185,6 +185,49 @@ TEST(Stages, PistonRingsXbarRHasItsOwnLimitsPerPhase) {
   EXPECT_EQ(j["subgroups"].toArray()[25].toObject()["stage"].toInt(), 1);
 }
 
+// A sheet row that is a subgroup carries one stage label: the same piston rings with one label per
+// subgroup (typed once at the start of each stage) give the limits and rules of one label per
+// reading; a label below the last subgroup or a blank first one is refused, naming the row.
+TEST(Stages, OneLabelPerSubgroupGivesTheLimitsOfOnePerReading) {
+  EnglishTexts english;
+  const AnalysisRequest perReading = PistonRings();
+  const VariablesResult expected = ComputeVariables(perReading);
+  ASSERT_TRUE(expected.ok());
+  AnalysisRequest q = perReading;
+  q.stagePerSubgroup = true;
+  q.stages.assign(40, QString());
+  q.stages[0] = "TRUE";
+  q.stages[25] = "FALSE";
+  const VariablesResult r = ComputeVariables(q);
+  ASSERT_TRUE(r.ok()) << r.failureText().toStdString();
+  ASSERT_EQ(r.stageCut.spans.size(), 2u);
+  EXPECT_EQ(r.stageCut.spans[0].last, 24);
+  EXPECT_EQ(r.stageCut.spans[1].first, 25);
+  EXPECT_EQ(r.stageCut.spans[1].last, 39);
+  for (int i : {0, 24, 25, 39}) {
+    EXPECT_EQ(r.limitsAt(i).chart1.upper, expected.limitsAt(i).chart1.upper) << i;
+    EXPECT_EQ(r.limitsAt(i).chart1.centre, expected.limitsAt(i).chart1.centre) << i;
+    EXPECT_EQ(r.limitsAt(i).chart2.upper, expected.limitsAt(i).chart2.upper) << i;
+  }
+  EXPECT_EQ(r.rules, expected.rules);
+
+  struct Case {
+    const char *what;
+    std::vector<QString> labels;
+    const char *text;
+  } cases[] = {
+      {"label below the last subgroup", std::vector<QString>(41, "a"),
+       "labels down to data row 41 but the data end at row 40"},
+      {"blank first row", Labels({"", "a"}), "Data row 1 of the stage column is blank"},
+  };
+  for (const Case &c : cases) {
+    q.stages = c.labels;
+    const VariablesResult bad = ComputeVariables(q);
+    EXPECT_EQ(bad.failure, AnalysisFailure::StageColumn) << c.what;
+    EXPECT_TRUE(bad.failureText().contains(c.text)) << c.what << ": " << bad.failureText().toStdString();
+  }
+}
+
 TEST(Stages, RulesRestartAtEachStage) {
   // Individuals swinging about 10, then 5 points at 11 ending stage A and 4 more starting stage
   // B: a run of 9 above the centre line that crosses the boundary.

@@ -371,11 +371,14 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   dlg->btnOKClick();
   EXPECT_EQ(messages.recorder.infos.value(0), LangText("StageWithLocked"));
   EXPECT_TRUE(OpenChartWindows().isEmpty());
-  // Layouts that make subgroups of several columns take no stage column.
+  // A subgroup that is a whole column spans every row: no stage column; a row subgroup takes one.
   prepare(s, 4);
+  dlg->rbSubgroupsInCol->setChecked(true);
+  dlg->rbSubgroupsInColClick();
+  EXPECT_FALSE(dlg->cboStageColumn->isEnabled());
   dlg->rbSubgroupsInRow->setChecked(true);
   dlg->rbSubgroupsInRowClick();
-  EXPECT_FALSE(dlg->cboStageColumn->isEnabled());
+  EXPECT_TRUE(dlg->cboStageColumn->isEnabled());
 
   // In Chinese the label and the "none" entry follow the language (picture to look at).
   useLanguage("ChineseGB");
@@ -388,4 +391,86 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   QApplication::processEvents();
   EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/stage-settings-dialog-ChineseGB.png")));
   dlg->hide();
+}
+
+// Each row a subgroup: the piston rings laid out as 5 columns by 40 rows beside a stage column
+// typed once per stage (Trial from row 1, New from row 26). Each subgroup takes its row's stage;
+// the limits are those of the same readings in one column with a label per reading.
+TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
+  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+  f.readLine();
+  AnalysisRequest single;
+  single.kind = 4;
+  single.subgroupSize = 5;
+  single.rules = DefaultRules(single.kind);
+  QList<QStringList> columns;
+  for (int c = 0; c < 5; ++c) columns << QStringList();
+  for (int i = 0; !f.atEnd(); ++i) {
+    const QStringList cells = QString::fromUtf8(f.readLine()).trimmed().split(',');
+    columns[i % 5] << cells.value(0);
+    single.values.push_back(cells.value(0).toDouble());
+    single.stages.push_back(i < 125 ? "Trial" : "New");
+  }
+  ASSERT_EQ(single.values.size(), 200u);
+  QStringList phases;
+  for (int row = 0; row < 40; ++row) phases << (row == 0 ? "Trial" : row == 25 ? "New" : "");
+  columns << phases;
+  Sheet *s = singleSheet({"D1", "D2", "D3", "D4", "D5", "Phase"}, columns);
+  prepare(s, 4);
+  for (int c = 0; c < 5; ++c) {
+    dlg->asgAllColumns->setCurrentRow(c);
+    dlg->sbtnAddOneClick();
+  }
+  dlg->rbSubgroupsInRow->click();
+  ASSERT_TRUE(dlg->cboStageColumn->isEnabled());
+  dlg->cboStageColumn->setCurrentIndex(dlg->cboStageColumn->findData(5));
+  dlg->btnOKClick();
+  ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  QList<TfrmCharts *> windows = OpenChartWindows();
+  ASSERT_EQ(windows.size(), 1);
+  const TChartV *chart = windows[0]->chartV();
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->SubgroupSize, 5);
+  const VariablesResult &r = chart->result();
+  ASSERT_TRUE(r.ok()) << r.failureText().toStdString();
+  ASSERT_EQ(r.stageCut.spans.size(), 2u);
+  EXPECT_EQ(r.stageCut.spans[0].name, "Trial");
+  EXPECT_EQ(r.stageCut.spans[0].last, 24);
+  EXPECT_EQ(r.stageCut.spans[1].name, "New");
+  EXPECT_EQ(r.stageCut.spans[1].first, 25);
+  EXPECT_EQ(r.stageCut.spans[1].last, 39);
+  const VariablesResult expected = ComputeVariables(single);
+  ASSERT_TRUE(expected.ok());
+  for (int i : {0, 39}) {
+    const ControlLimitSet &got = r.limitsAt(i), &want = expected.limitsAt(i);
+    EXPECT_NEAR(got.chart1.upper, want.chart1.upper, 1e-12) << i;
+    EXPECT_NEAR(got.chart1.centre, want.chart1.centre, 1e-12) << i;
+    EXPECT_NEAR(got.chart1.lower, want.chart1.lower, 1e-12) << i;
+    EXPECT_NEAR(got.chart2.upper, want.chart2.upper, 1e-12) << i;
+    EXPECT_NEAR(got.chart2.centre, want.chart2.centre, 1e-12) << i;
+  }
+  EXPECT_NEAR(r.limitsAt(0).chart1.centre, 74.00118, 5e-6);  // published trial centre
+  EXPECT_EQ(r.rules, expected.rules);
+  EXPECT_TRUE(chart->pointInfo(30).contains("Stage: New"));
+  EXPECT_EQ(s->analysisSetting("StageColumn"), "5");
+  windows[0]->resize(1000, 700);
+  EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/staged-rows.png")));
+  delete windows[0];
+
+  // A stage label below the last data row: refused with the two lengths, no window stays.
+  s->setText(5, 41, QStringLiteral("Late"));
+  prepare(s, 4);
+  for (int c = 0; c < 5; ++c) {
+    dlg->asgAllColumns->setCurrentRow(c);
+    dlg->sbtnAddOneClick();
+  }
+  dlg->rbSubgroupsInRow->click();
+  EXPECT_EQ(dlg->cboStageColumn->currentData().toInt(), 5);  // kept with the sheet
+  messages.recorder.infos.clear();
+  dlg->btnOKClick();
+  EXPECT_TRUE(messages.recorder.infos.value(0).contains("data row 41 but the data end at row 40"))
+      << messages.recorder.infos.join('|').toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(OpenChartWindows().isEmpty());
 }

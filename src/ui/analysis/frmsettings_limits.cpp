@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "analysis/analysiskind.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -142,8 +143,9 @@ void TfrmSettings::updateLimitControls() {
                      static_cast<QWidget *>(lblLockCL), static_cast<QWidget *>(lblLockLCL)})
     w->setEnabled(on && rbLimitsEntered->isChecked());
   edtLockCentre->setEnabled(on && rbLimitsCentre->isChecked());
-  // Stages cut one column's subgroups: not the layouts that merge columns into subgroups.
-  const bool stages = on && !rowsOrColumnsAreSubgroups();
+  // A stage is a run of rows: not for the layout whose subgroups are whole columns.
+  const bool columnSubgroups = FamilyOf(Kind) == AnalysisFamily::Variables && rbSubgroupsInCol->isChecked();
+  const bool stages = on && !columnSubgroups;
   lblStageColumn->setEnabled(stages);
   cboStageColumn->setEnabled(stages);
 }
