@@ -49,6 +49,7 @@ struct ChartReportOptions {
   int direction = 1;
   bool addInfo = true;
   ReportTable info;
+  bool workings = false;  // a control chart's result table with a last column of each row's workings
 };
 void LayoutChartReport(ReportSheet &sheet, const ChartReportOptions &options, const QImage &chart,
                        const QPicture &chartVector, int headerRows, int headerCols, ReportTable table);

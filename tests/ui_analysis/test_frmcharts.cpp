@@ -19,6 +19,8 @@
 #include "ui/charts/frmresulttable.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
+#include "ui/reports/frmreport.h"
+#include "ui/reports/reportcommands.h"
 
 namespace {
 struct ChartWindowTest : AnalysisDialogTest {
@@ -233,4 +235,28 @@ TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
   EXPECT_EQ(t->horizontalHeaderItem(1 + n + 5)->text(), LangText("ExplainHow"));
   EXPECT_EQ(form->chkExplainColumn->text(), QString::fromUtf8("显示每个数值的计算过程(&H)"));
   EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain-ChineseGB.png")));
+}
+
+// The chart window's report carries the result table window's workings column only when asked;
+// the other cells of the table stay as they are.
+TEST_F(ChartWindowTest, ReportCarriesTheWorkingsColumnWhenAsked) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  std::unique_ptr<TfrmResultTable> form(w->makeResultTable());
+  ASSERT_TRUE(form);
+  form->chkExplainColumn->setChecked(true);
+  const QTableWidget *t = form->asgResult;
+  const int how = form->explainColumn();
+  ASSERT_GT(how, 0);
+  std::unique_ptr<TfrmReport> plain(ShowChartReport(w, false)), worked(ShowChartReport(w, false, true));
+  ASSERT_TRUE(plain && worked);
+  const int top = 5, left = 1;  // where a chart-and-data report puts its table
+  auto text = [](const ReportSheet &s, int c, int r) { return s.hasCell(c, r) ? s.cell(c, r).text : QString(); };
+  EXPECT_EQ(text(worked->sheet, left + how, top), LangText("ExplainHow"));
+  EXPECT_NE(text(plain->sheet, left + how, top), LangText("ExplainHow"));
+  for (int row = 0; row < t->rowCount(); ++row) {
+    EXPECT_EQ(text(worked->sheet, left + how, top + 1 + row), t->item(row, how)->text()) << row;
+    for (int c = 0; c < how; ++c)
+      EXPECT_EQ(text(worked->sheet, left + c, top + 1 + row), text(plain->sheet, left + c, top + 1 + row));
+  }
 }

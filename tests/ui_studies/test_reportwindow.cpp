@@ -108,6 +108,30 @@ TEST(ReportWindow, OptionsDialogRemembersAndChartOnlyClearsLayout) {
   EXPECT_FALSE(again.rbVer->isEnabled());
 }
 
+// The workings choice is off by default, offered only for a control chart's report with data,
+// and cleared when the report is the chart alone.
+TEST(ReportWindow, OptionsDialogOffersWorkingsForControlCharts) {
+  EnglishTexts english;
+  QTemporaryDir config;
+  SetProgramFolders(QStringLiteral(VAROMET_BIN_DIR), config.path());
+  TfrmReportOptions d;
+  d.prepare(false, false, false, "Chart");
+  d.show();
+  EXPECT_FALSE(d.cbWorkings->isEnabled());
+  d.setWorkingsAvailable(true);
+  ASSERT_TRUE(d.cbWorkings->isEnabled());
+  EXPECT_FALSE(d.options().workings);
+  d.cbWorkings->setChecked(true);
+  EXPECT_TRUE(d.options().workings);
+  d.rbOnlyChart->click();
+  EXPECT_FALSE(d.cbWorkings->isEnabled());
+  EXPECT_FALSE(d.options().workings);
+  d.rbOnlyData->click();
+  EXPECT_TRUE(d.cbWorkings->isEnabled());
+  EXPECT_FALSE(d.cbWorkings->isChecked());
+  if (!Pictures().isEmpty()) d.grab().save(QDir(Pictures()).filePath("report-options-workings.png"));
+}
+
 // Merging in the grid becomes a span; cell properties write back.
 TEST(ReportWindow, MergeFromTheGrid) {
   EnglishTexts english;

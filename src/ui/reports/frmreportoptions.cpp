@@ -56,6 +56,9 @@ TfrmReportOptions::TfrmReportOptions(QWidget *parent) : TBaseForm(parent) {
   ll->addWidget(rbVer);
   cbAddInfo = new QCheckBox(QStringLiteral("添加附加信息"), this);
   cbAddInfo->setObjectName(QStringLiteral("cbAddInfo"));
+  cbWorkings = new QCheckBox(QStringLiteral("在结果表中添加计算过程(&W)"), this);
+  cbWorkings->setObjectName(QStringLiteral("cbWorkings"));
+  cbWorkings->setEnabled(false);
   auto *info = new QGridLayout;
   for (int k = 0; k < 9; ++k) {
     auto *lt = new QLabel(QStringLiteral("附加信息标题："), this);
@@ -99,6 +102,7 @@ TfrmReportOptions::TfrmReportOptions(QWidget *parent) : TBaseForm(parent) {
   auto *main = new QVBoxLayout(this);
   main->addLayout(titleRow);
   main->addLayout(groups);
+  main->addWidget(cbWorkings);
   main->addWidget(cbAddInfo);
   main->addLayout(info);
   main->addLayout(buttons);
@@ -144,6 +148,8 @@ void TfrmReportOptions::contentClick() {
     rbVer->setChecked(false);
   }
   if (m_noInfo) cbAddInfo->setChecked(false);
+  cbWorkings->setEnabled(withData && m_workings);
+  if (!cbWorkings->isEnabled()) cbWorkings->setChecked(false);
   cbAddInfoClick();
 }
 
@@ -155,12 +161,18 @@ void TfrmReportOptions::cbAddInfoClick() {
   }
 }
 
+void TfrmReportOptions::setWorkingsAvailable(bool available) {
+  m_workings = available;
+  contentClick();
+}
+
 ChartReportOptions TfrmReportOptions::options() const {
   ChartReportOptions o;
   o.title = edtReportTitle->text();
   o.mode = rbChartAndData->isChecked() ? 3 : rbOnlyData->isChecked() ? 2 : 1;
   o.direction = rbHor->isChecked() ? 1 : rbVer->isChecked() ? 2 : 0;
   o.addInfo = cbAddInfo->isChecked();
+  o.workings = cbWorkings->isEnabled() && cbWorkings->isChecked();
   for (int k = 0; k < 9; ++k) o.info << QStringList{edtInfoTitle[k]->text(), edtInfoValue[k]->text()};
   return o;
 }
@@ -181,6 +193,10 @@ bool AskReportOptions(bool dataReport, int kind, bool multiTitleSheet, ChartRepo
   const bool grr = IsKind(kind, AnalysisKind::GRR);
   dialog.prepare(dataReport, (dataReport && multiTitleSheet) || grr, (dataReport && multiTitleSheet) || grr,
                  options.title);
+  if (!dataReport && kind >= 0) {
+    const AnalysisFamily family = KindFactsOf(kind).family;
+    dialog.setWorkingsAvailable(family == AnalysisFamily::Variables || family == AnalysisFamily::Attribute);
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
   options = dialog.options();
   return true;

@@ -18,10 +18,13 @@ class TfrmReportOptions : public TBaseForm {
   // dataReport: only "data only" can be chosen; noVertical / noInfo disable those choices.
   void prepare(bool dataReport, bool noVertical, bool noInfo, const QString &title);
   ChartReportOptions options() const;
+  // Whether the result table can carry each row's workings (a control chart); off until asked.
+  void setWorkingsAvailable(bool available);
 
   QLineEdit *edtReportTitle;
   QRadioButton *rbOnlyChart, *rbOnlyData, *rbChartAndData, *rbHor, *rbVer;
   QCheckBox *cbAddInfo;
+  QCheckBox *cbWorkings;  // only for a control chart's result table
   QLineEdit *edtInfoTitle[9], *edtInfoValue[9];
   QPushButton *btnOK, *btnCancel;
 
@@ -34,7 +37,7 @@ class TfrmReportOptions : public TBaseForm {
   void showEvent(QShowEvent *event) override;
 
  private:
-  bool m_noVertical = false, m_noInfo = false;
+  bool m_noVertical = false, m_noInfo = false, m_workings = false;
 };
 
 // Shows the dialog for a data report (true) or a chart report of `kind`; false when cancelled.

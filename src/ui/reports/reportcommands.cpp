@@ -10,6 +10,8 @@
 #include "app/messages.h"
 #include "charts/chartreport.h"
 #include "charts/tchartpage.h"
+#include "compute/attributeexplain.h"
+#include "compute/variablesexplain.h"
 #include "ui/charts/frmcharts.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
@@ -47,7 +49,13 @@ ReportTable ChartResultTable(TfrmCharts *w) {
   return {};
 }
 
-TfrmReport *ShowChartReport(TfrmCharts *w, bool show) {
+QVector<QStringList> ChartResultWorkings(TfrmCharts *w) {
+  if (const TChartV *v = w->chartV(); v && v->result().ok()) return VariablesTableExplain(v->result());
+  if (const TChartA *a = w->chartA(); a && a->result().ok()) return AttributeTableExplain(a->result());
+  return {};
+}
+
+TfrmReport *ShowChartReport(TfrmCharts *w, bool show, bool workings) {
   QWidget *parent = w->window();
   if (w->Kind == int(AnalysisKind::GRR) && w->msa()) {
     auto *report = new TfrmReport(parent);
@@ -59,11 +67,13 @@ TfrmReport *ShowChartReport(TfrmCharts *w, bool show) {
   }
   ChartReportOptions options;
   options.title = w->page()->title();
+  options.workings = workings;
   if (show && !AskReportOptions(false, w->Kind, false, options, parent)) return nullptr;
   auto *report = new TfrmReport(parent);
   {
     BusyScope busy(LangText("BuildingReportNow"));
-    const ReportTable table = ChartResultTable(w);
+    ReportTable table = ChartResultTable(w);
+    if (options.workings) table = AddWorkingsColumn(table, ChartResultWorkings(w), LangText("ExplainHow"));
     TChartPage &page = *w->page();
     LayoutChartReport(report->sheet, options, ChartPicture(page), ChartVector(page), 1, 1, table);
   }
