@@ -65,6 +65,10 @@ void SetSpec(const AnalysisItems &items, int row, TChartV &chart) {
   chart.LSL = spec.lsl;
   chart.RuleText = spec.ruleText;
   chart.ConfidenceLevel = items.confidenceLevel;
+  // The merged layouts take the same lock and capability model as a single column would.
+  chart.Locked = items.locked;
+  chart.CapMethod = items.capMethod;
+  chart.RoundLambda = items.roundLambda;
   chart.Ewma = items.ewma;
   chart.Cusum = items.cusum;
   chart.ProcessSigma = items.processSigma;

@@ -79,6 +79,8 @@ class TChartV : public Analysis {
   // all the data (the limit set the kind draws is replaced; capability is not affected).
   LockedLimits &Locked = m_request.locked;
   double &ConfidenceLevel = m_request.confidenceLevel;  // of the capability bounds (a fraction)
+  int &CapMethod = m_request.capMethod;                  // CapabilityMethod of the indices
+  bool &RoundLambda = m_request.roundLambda;             // Box-Cox: lambda to a multiple of 0.5
   EwmaSettings &Ewma = m_request.ewma;                   // EWMA: lambda, L, fast start
   CusumSettings &Cusum = m_request.cusum;                // CUSUM: k, h, fast start
   double &ProcessSigma = m_request.processSigma;         // EWMA/CUSUM: known sigma; missing: estimated

@@ -396,6 +396,40 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
 // Each row a subgroup: the piston rings laid out as 5 columns by 40 rows beside a stage column
 // typed once per stage (Trial from row 1, New from row 26). Each subgroup takes its row's stage;
 // the limits are those of the same readings in one column with a label per reading.
+// Rows or columns as subgroups hold the lock chosen in the dialog as a single column does.
+TEST_F(DispatchTest, LockedLimitsHoldInTheRowLayout) {
+  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+  f.readLine();
+  QList<QStringList> columns;
+  for (int c = 0; c < 5; ++c) columns << QStringList();
+  for (int i = 0; !f.atEnd(); ++i) columns[i % 5] << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
+  ASSERT_EQ(columns[4].size(), 40);
+  Sheet *s = singleSheet({"D1", "D2", "D3", "D4", "D5"}, columns);
+  prepare(s, 4);
+  for (int c = 0; c < 5; ++c) {
+    dlg->asgAllColumns->setCurrentRow(c);
+    dlg->sbtnAddOneClick();
+  }
+  dlg->rbSubgroupsInRow->click();
+  ASSERT_TRUE(dlg->gbControlLimits->isEnabled());
+  dlg->rbLimitsLocked->setChecked(true);
+  dlg->sbLockFirst->setValue(1);
+  dlg->sbLockLast->setValue(25);
+  dlg->btnOKClick();
+  ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  QList<TfrmCharts *> windows = OpenChartWindows();
+  ASSERT_EQ(windows.size(), 1);
+  const TChartV *chart = windows[0]->chartV();
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->subgroupCount(), 40);
+  // The published phase-I limits of samples 1-25, not those of all 40.
+  EXPECT_NEAR(chart->statistics().xr.chart1.upper, 74.0143, 5e-5);
+  EXPECT_NEAR(chart->statistics().xr.chart1.centre, 74.00118, 5e-6);
+  EXPECT_EQ(chart->limitsNote(), QString::fromUtf8("Limits locked on subgroups 1–25"));
+  delete windows[0];
+}
+
 TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
   QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
