@@ -26,6 +26,16 @@ QList<bool> NavigationEnabled(const TfrmCharts &w) {
   return {w.btnFirst->isEnabled(), w.btnPrevious->isEnabled(), w.btnNext->isEnabled(),
           w.btnLast->isEnabled()};
 }
+// The 200 published piston-ring diameters laid out as 40 rows of five columns, one sample a row.
+QList<QStringList> PistonRingRows() {
+  QList<QStringList> columns;
+  for (int c = 0; c < 5; ++c) columns << QStringList();
+  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return columns;
+  f.readLine();
+  for (int i = 0; !f.atEnd(); ++i) columns[i % 5] << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
+  return columns;
+}
 }  // namespace
 
 TEST(MergedTitles, FiveNamesJoinedMoreShortened) {
@@ -398,12 +408,7 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
 // the limits are those of the same readings in one column with a label per reading.
 // Rows or columns as subgroups hold the lock chosen in the dialog as a single column does.
 TEST_F(DispatchTest, LockedLimitsHoldInTheRowLayout) {
-  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-  f.readLine();
-  QList<QStringList> columns;
-  for (int c = 0; c < 5; ++c) columns << QStringList();
-  for (int i = 0; !f.atEnd(); ++i) columns[i % 5] << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
+  const QList<QStringList> columns = PistonRingRows();
   ASSERT_EQ(columns[4].size(), 40);
   Sheet *s = singleSheet({"D1", "D2", "D3", "D4", "D5"}, columns);
   prepare(s, 4);
@@ -431,19 +436,15 @@ TEST_F(DispatchTest, LockedLimitsHoldInTheRowLayout) {
 }
 
 TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
-  QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-  f.readLine();
+  QList<QStringList> columns = PistonRingRows();
+  ASSERT_EQ(columns[4].size(), 40);
+  // The same readings as one column with a stage per reading.
   AnalysisRequest single;
   single.kind = 4;
   single.subgroupSize = 5;
   single.rules = DefaultRules(single.kind);
-  QList<QStringList> columns;
-  for (int c = 0; c < 5; ++c) columns << QStringList();
-  for (int i = 0; !f.atEnd(); ++i) {
-    const QStringList cells = QString::fromUtf8(f.readLine()).trimmed().split(',');
-    columns[i % 5] << cells.value(0);
-    single.values.push_back(cells.value(0).toDouble());
+  for (int i = 0; i < 200; ++i) {
+    single.values.push_back(columns[i % 5][i / 5].toDouble());
     single.stages.push_back(i < 125 ? "Trial" : "New");
   }
   ASSERT_EQ(single.values.size(), 200u);
