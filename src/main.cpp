@@ -2,9 +2,12 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QLocalServer>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <cstdio>
 
+#include "app/copydatablock.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/runstate.h"
@@ -17,14 +20,14 @@
 #include "ui/common/languagemenu.h"
 #include "ui/common/messageboxes.h"
 #include "ui/data/sheetdatacommands.h"
-#include "ui/main/frmmain.h"
-#include "ui/reports/excelreportcommands.h"
 #include "ui/main/frmhelp.h"
+#include "ui/main/frmmain.h"
 #include "ui/main/frmsplash.h"
 #include "ui/main/openhandover.h"
 #include "ui/main/recovery.h"
 #include "ui/main/varometapplication.h"
 #include "ui/options/optionscommand.h"
+#include "ui/reports/excelreportcommands.h"
 #include "ui/reports/reportcommands.h"
 #include "ui/studies/studycommands.h"
 
@@ -47,9 +50,18 @@ int main(int argc, char **argv) {
   }
 
   VarometApplication app(argc, argv);
-  // A termination request closes the windows as the user would (asking about unsaved changes),
-  // so the socket and the lock go with a normal exit.
-  OnTerminationSignals(&app, [] { QApplication::closeAllWindows(); });
+  // A termination request ends the program at once, whatever window or question is open (closing
+  // the windows would let the open question decide, or ask another). Unsaved changes go to the
+  // recovery copy first; the sockets and the lock are removed as on a normal exit.
+  TRecoveryKeeper *recoveryKeeper = nullptr;
+  OnTerminationSignals(&app, [&instanceLock, &recoveryKeeper](int) {
+    if (recoveryKeeper) recoveryKeeper->saveNow();
+    for (const QString &server : {OpenHandOverName(), CopyDataServerName()})
+      if (!server.isEmpty()) QLocalServer::removeServer(server);
+    instanceLock.unlock();
+    std::fflush(nullptr);
+    ::_exit(0);
+  });
   QApplication::setApplicationName(QString::fromLatin1(kProductName));
   QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
   QApplication::setApplicationVersion(ProductVersion());
@@ -79,6 +91,7 @@ int main(int argc, char **argv) {
   RegisterExcelReportCommands(main);
   RegisterHelpContents(main);
   TRecoveryKeeper recovery(&main);
+  recoveryKeeper = &recovery;
   const QStringList startPaths = ProjectPathsFromArguments(QCoreApplication::arguments());
   TOpenHandOverServer handOver([&main](const QString &path) { OpenHandedOverProject(main, path); });
   handOver.start();
@@ -104,6 +117,7 @@ int main(int argc, char **argv) {
   QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &main, &TfrmMain::clipboardChanged);
   main.show();
   const int rc = app.exec();
+  recoveryKeeper = nullptr;
   recovery.finish();
   SetMessageService(nullptr);
   ClearLanguageStrings();

@@ -106,6 +106,71 @@ void BM_ImportNikonCsv(benchmark::State &state) {
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ImportNikonCsv)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A Nikon export whose values all sit on one line: the line is never split whole, so time and
+// memory follow the values. Argument: values in thousands.
+void BM_ImportNikonOneLine(benchmark::State &state) {
+  Quiet quiet;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("line.csv");
+  QByteArray line = "1,Bore,D,10.000,0.020,-0.020";
+  for (int i = 0; i < state.range(0) * 1000; ++i) line += i % 2 ? ",10.002" : ",9.998";
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+  f.write(line);
+  f.close();
+  int rows = 0;
+  for (auto _ : state) {
+    Workbook book;
+    AddSingleTitleSheet(book);
+    if (!ImportNikonFiles(book, {path})) state.SkipWithError("import failed");
+    rows = book.activeSheet()->usedRowCount();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 1000);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ImportNikonOneLine)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// Delcam description and value files of N characteristics; `names` distinct names share the
+// columns, so each column takes N / names values. Arguments: N, names.
+void BM_ImportDelcam(benchmark::State &state) {
+  Quiet quiet;
+  QTemporaryDir dir;
+  const QString dfd = dir.filePath("part.dfd");
+  const int n = int(state.range(0)), names = int(state.range(1));
+  QByteArray desc, values = "K0001 ";
+  for (int i = 0; i < n; ++i) {
+    desc += "K2002/" + QByteArray::number(i) + " Item_" + QByteArray::number(i % names) +
+            "\nK2101/1 10.000\nK2110/1 9.980\nK2111/1 10.020\n";
+    values += QByteArray::number(10.0 + (i % 41 - 20) / 1000.0, 'f', 3) + ' ';
+  }
+  for (const auto &[path, bytes] : {std::pair{dfd, desc}, std::pair{dir.filePath("part.dfx"), values}}) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+    f.write(bytes);
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    Workbook book;
+    AddMultiTitleSheet(book);
+    if (!ImportDelcamFiles(book, {dfd})) state.SkipWithError("import failed");
+    rows = book.activeSheet()->usedRowCount();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ImportDelcam)
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 100})
+    ->Args({200000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 }  // namespace
 
 int main(int argc, char **argv) {

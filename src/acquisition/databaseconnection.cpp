@@ -1,5 +1,7 @@
 #include "acquisition/databaseconnection.h"
 
+#include <unistd.h>
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -10,9 +12,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
-#include <unistd.h>
 
 #include "app/inifile.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 
 namespace {
@@ -293,6 +295,7 @@ QString SelectTableStatement(DatabaseConnection &c, const QString &table) {
 namespace {
 // "[name]" section headings of a FreeTDS configuration file, without [global].
 void AddFreeTdsServers(const QString &file, QStringList &list) {
+  if (!InputLimits::IsRegularFile(file)) return;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text) || f.size() > (1 << 20)) return;
   static const QRegularExpression heading(QStringLiteral("^\\s*\\[([^\\]]+)\\]"));

@@ -11,6 +11,7 @@
 
 #include "acquisition/databaseconnection.h"
 #include "acquisition/importsheet.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -90,7 +91,8 @@ DatabaseReadResult ReadQueryIntoSheet(QSqlQuery &query, const DatabaseProgress &
   }
   int row = 1;
   while (query.next()) {
-    if (row >= Sheet::MaxRows) {
+    long long cells = 0;
+    if (row >= Sheet::MaxRows || !InputLimits::ProductWithin(row + 1, r.cols, ImportSheet::MaxCells, cells)) {
       r.tooLarge = true;
       return r;
     }

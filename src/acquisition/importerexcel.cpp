@@ -4,6 +4,7 @@
 #include "acquisition/importdatalines.h"
 #include "acquisition/importers.h"
 #include "acquisition/importsheet.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "workbook/cellrules.h"
@@ -19,6 +20,8 @@ QString At(const std::vector<QStringList> &rows, int row, int col) {
 }
 
 bool ReadWorkbook(const QString &path, ImportedWorkbook &wb) {
+  // A FIFO or a device would block the reader or never end.
+  if (!InputLimits::IsRegularFile(path)) return false;
   // A text file passes for a one-sheet workbook; binary bytes behind a text extension do not.
   const QString ext = QFileInfo(path).suffix().toLower();
   QStringList lines;
@@ -87,6 +90,7 @@ bool ImportMitutoyoFile(Workbook &book, const QString &path) {
   QHash<QString, int> names;  // full name -> column
   std::vector<int> firstFree;  // per column: no empty data cell above this row
   QString group;
+  bool anyValue = false;
   const std::vector<QStringList> rows =
       wb.sheets.empty() ? std::vector<QStringList>() : ImportedSheetRows(wb.sheets.front());
   const QString fiveBlanks(5, ' ');
@@ -102,6 +106,7 @@ bool ImportMitutoyoFile(Workbook &book, const QString &path) {
       if (eq < 0) continue;
       const QString name = group + "(" + item.left(eq).trimmed() + ")";
       const QString value = item.mid(eq + 1).trimmed();
+      if (!value.isEmpty()) anyValue = true;
       auto it = names.find(name);
       if (it == names.end()) {
         const int c = out.usedCols();
@@ -121,7 +126,8 @@ bool ImportMitutoyoFile(Workbook &book, const QString &path) {
       }
     }
   }
-  if (out.usedCols() == 0) return ImportFoundNothing();
+  // The label column is written first, so only the items tell whether anything was found.
+  if (names.isEmpty() || !anyValue) return ImportFoundNothing();
   const QRect used(1, 1, std::max(0, out.usedCols() - 1), std::max(0, sheet.usedRowCount() - 1));
   if (used.width() > 0 && used.height() > 0) SetNumberFormat(sheet, used, NumberFormatAsTyped);
   WriteSampleLabels(sheet, true);

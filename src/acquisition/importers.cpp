@@ -1,11 +1,11 @@
 // The instrument readers that take text files, and the table of all readers.
 #include "acquisition/importers.h"
 
-#include <QFile>
 #include <cmath>
 
 #include "acquisition/importdatalines.h"
 #include "acquisition/importsheet.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -23,7 +23,8 @@ const ImporterFacts kImporters[] = {
     {ImporterKind::Multimeter, "multimeter", "actImportFromDRDZCsvFile", true, "*.csv"},
 };
 
-// One pass over the lines of several text files into a new multi-header sheet.
+// One pass over the lines of several text files into a new multi-header sheet. Lines are views into
+// the file's text, and a line is never split whole, so memory follows the file and the cells.
 template <class PerLine>
 bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) {
   BusyScope busy(LangText("ProcessingDataNow"));
@@ -32,13 +33,16 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
   int fileIndex = 0;
   for (const QString &path : paths) {
     if (path.trimmed().isEmpty()) continue;
-    QStringList lines;
-    if (!ReadTextFileLines(path, lines)) {
+    QString text;
+    if (!ReadInstrumentText(path, text)) {
       ShowInfo(LangText("FileOpFailed"));
       return false;
     }
     out.sheet().setAddString(path);
-    for (int i = 0; i < lines.size(); ++i) perLine(out, fileIndex, i, lines[i]);
+    ForEachTextLine(text, [&](int i, QStringView line) {
+      perLine(out, fileIndex, i, line);
+      return !out.overflowed();
+    });
     if (out.overflowed()) {
       ShowImportTooLarge();
       return false;
@@ -50,6 +54,14 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
   CommitImportedSheet(book, out.take());
   book.setPrecision(5);
   return true;
+}
+
+// The line without double quotes; `buffer` holds the copy when there were any.
+QStringView WithoutQuotes(QStringView line, QString &buffer) {
+  if (!line.contains(u'"')) return line;
+  buffer = line.toString();
+  buffer.remove(u'"');
+  return buffer;
 }
 }  // namespace
 
@@ -79,18 +91,18 @@ bool RunImporter(ImporterKind kind, Workbook &book, const QStringList &paths) {
   return false;
 }
 
-QStringList SplitStrictComma(const QString &line) {
+QStringList SplitStrictComma(QStringView line, int maxFields) {
   QStringList out;
   const qsizetype n = line.size();
   qsizetype i = 0;
-  while (true) {
+  while (out.size() < maxFields) {
     QString field;
-    if (i < n && line[i] == '"') {
+    if (i < n && line[i] == u'"') {
       ++i;
       while (i < n) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            field += '"';
+        if (line[i] == u'"') {
+          if (i + 1 < n && line[i + 1] == u'"') {
+            field += u'"';
             i += 2;
             continue;
           }
@@ -99,12 +111,12 @@ QStringList SplitStrictComma(const QString &line) {
         }
         field += line[i++];
       }
-      const qsizetype comma = line.indexOf(',', i);
+      const qsizetype comma = line.indexOf(u',', i);
       field += line.mid(i, comma < 0 ? n - i : comma - i);
       i = comma < 0 ? n : comma;
     } else {
-      const qsizetype comma = line.indexOf(',', i);
-      field = line.mid(i, comma < 0 ? n - i : comma - i);
+      const qsizetype comma = line.indexOf(u',', i);
+      field = line.mid(i, comma < 0 ? n - i : comma - i).toString();
       i = comma < 0 ? n : comma;
     }
     out << field;
@@ -114,51 +126,86 @@ QStringList SplitStrictComma(const QString &line) {
   return out;
 }
 
-bool ReadTextFileLines(const QString &path, QStringList &lines) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > MaxDataFileBytes) return false;
-  const QString text = DecodeDataFileText(f.readAll());
-  // Control characters other than line and page breaks mean a binary file, not an export.
-  for (const QChar ch : text) {
-    const char16_t u = ch.unicode();
-    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A) return false;
+int LeadingFields(QStringView line, QChar sep, QStringView *fields, int count, QStringView *rest) {
+  if (rest) *rest = QStringView();
+  qsizetype pos = 0;
+  for (int k = 0; k < count; ++k) {
+    const qsizetype at = line.indexOf(sep, pos);
+    fields[k] = line.mid(pos, (at < 0 ? line.size() : at) - pos);
+    if (at < 0) return k + 1;
+    pos = at + 1;
   }
-  lines = SplitTextLines(text);
+  if (rest) *rest = line.mid(pos);
+  return count;
+}
+
+bool ReadInstrumentText(const QString &path, QString &text) {
+  text.clear();
+  QByteArray bytes;
+  if (InputLimits::ReadRegularFile(path, MaxInstrumentFileBytes, bytes) != InputLimits::ReadResult::Ok)
+    return false;
+  text = DecodeDataFileText(bytes);
+  bytes = QByteArray();  // the text alone from here on
+  // Control characters other than line and page breaks mean a binary file, not an export.
+  for (const QChar ch : std::as_const(text)) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A) {
+      text.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadTextFileLines(const QString &path, QStringList &lines) {
+  QString text;
+  if (!ReadInstrumentText(path, text)) return false;
+  lines.clear();
+  ForEachTextLine(text, [&](int, QStringView line) {
+    lines << line.toString();
+    return true;
+  });
   return true;
 }
 
 bool ImportNikonFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, const QString &raw) {
-    if (raw.indexOf('"') < 0 && raw.indexOf(QLatin1String("Nom.")) >= 0) return;
-    QString line = raw;
-    line.remove('"');
+  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, QStringView raw) {
+    QString buffer;
+    const QStringView line = WithoutQuotes(raw, buffer);
     if (line.contains(QLatin1String("Nom."))) return;
-    const QStringList f = line.split(',');
-    if (f.size() <= 6) return;
-    const QString name = f[1].trimmed();
+    // More than six fields: number, name, kind, nominal, tolerances, then the values.
+    QStringView f[6], values;
+    if (LeadingFields(line, u',', f, 6, &values) < 6 || values.isNull()) return;
+    const QString name = f[1].trimmed().toString();
     // Limits only matter for the first line of an item.
-    const ItemLimits lim = out.hasItem(name) ? ItemLimits() : LimitsFromTolerances(f[3], f[4], f[5]);
-    QStringList values;
-    for (int i = 6; i < f.size(); ++i) values << f[i].trimmed();
-    out.placeItemValue(name, lim.target, lim.usl, lim.lsl, values);
+    const ItemLimits lim = out.hasItem(name)
+                               ? ItemLimits()
+                               : LimitsFromTolerances(f[3].toString(), f[4].toString(), f[5].toString());
+    ImportSheet::Slot &slot = out.openItem(name, lim.target, lim.usl, lim.lsl);
+    for (QStringView v : values.tokenize(u',')) {
+      if (out.overflowed()) break;
+      out.appendValue(slot, v.trimmed());
+    }
   });
 }
 
 bool ImportMicrovuFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, const QString &raw) {
-    QString line = raw.trimmed();
-    line.remove('"');
-    const QStringList f = line.split('\t');
-    if (f.size() <= 4) return;
-    const QString name = f[0].trimmed();
-    const ItemLimits lim = out.hasItem(name) ? ItemLimits() : LimitsFromTolerances(f[2], f[3], f[4]);
-    out.placeItemValue(name, lim.target, lim.usl, lim.lsl, {f[1].trimmed()});
+  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, QStringView raw) {
+    QString buffer;
+    const QStringView line = WithoutQuotes(raw.trimmed(), buffer);
+    QStringView f[5];
+    if (LeadingFields(line, u'\t', f, 5) < 5) return;
+    const QString name = f[0].trimmed().toString();
+    const ItemLimits lim = out.hasItem(name)
+                               ? ItemLimits()
+                               : LimitsFromTolerances(f[2].toString(), f[3].toString(), f[4].toString());
+    out.placeItemValue(name, lim.target, lim.usl, lim.lsl, {f[1].trimmed().toString()});
   });
 }
 
 bool ImportMultimeterFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int fileIndex, int lineIndex, const QString &line) {
-    const QStringList f = SplitStrictComma(line);
+  return ImportTextFiles(book, paths, [](ImportSheet &out, int fileIndex, int lineIndex, QStringView line) {
+    const QStringList f = SplitStrictComma(line, 2);
     if (f.size() < 2) return;
     double v = 0;
     if (!ConvertNumber(f[1], v) || !std::isfinite(v * 1e9)) v = 0;

@@ -1,13 +1,13 @@
 #include "acquisition/importsheet.h"
 
-#include "workbook/projectfile.h"
-
+#include <QLocale>
 #include <cmath>
 
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
 #include "workbook/cellrules.h"
+#include "workbook/projectfile.h"
 #include "workbook/workbook.h"
 
 ImportSheet::ImportSheet(const QString &kind) : m_sheet(std::make_unique<Sheet>()) {
@@ -15,11 +15,17 @@ ImportSheet::ImportSheet(const QString &kind) : m_sheet(std::make_unique<Sheet>(
   m_sheet->setFrozenCounts(0, 4);
 }
 
-void ImportSheet::put(int col, int row, const QString &text) {
-  if (col < 0 || row < 0 || col >= Sheet::MaxCols || row >= Sheet::MaxRows) {
+bool ImportSheet::admit(int col, int row) {
+  if (m_overflow) return false;
+  if (col < 0 || row < 0 || col >= Sheet::MaxCols || row >= Sheet::MaxRows || ++m_cells > MaxCells) {
     m_overflow = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+void ImportSheet::put(int col, int row, const QString &text) {
+  if (!admit(col, row)) return;
   if (m_deferStyles)
     m_sheet->setText(col, row, text);
   else
@@ -27,44 +33,39 @@ void ImportSheet::put(int col, int row, const QString &text) {
 }
 
 void ImportSheet::putRaw(int col, int row, const QString &text) {
-  if (col < 0 || row < 0 || col >= Sheet::MaxCols || row >= Sheet::MaxRows) {
-    m_overflow = true;
-    return;
-  }
+  if (!admit(col, row)) return;
   m_sheet->setText(col, row, text);
 }
 
 void ImportSheet::styleAll() { StyleLoadedSheet(*m_sheet, m_sheet->usedColCount()); }
 
 void ImportSheet::putText(int col, int row, const QString &text) {
-  if (col < 0 || row < 0 || col >= Sheet::MaxCols || row >= Sheet::MaxRows) {
-    m_overflow = true;
-    return;
-  }
+  if (!admit(col, row)) return;
   SetCellText(*m_sheet, col, row, text);
 }
 
 void ImportSheet::placeItemValue(const QString &name, const QString &target, const QString &usl,
                                  const QString &lsl, const QStringList &values) {
+  Slot &slot = openItem(name, target, usl, lsl);
+  for (const QString &v : values) appendValue(slot, v);
+}
+
+ImportSheet::Slot &ImportSheet::openItem(const QString &name, const QString &target, const QString &usl,
+                                         const QString &lsl) {
   auto it = m_items.find(name);
-  int col, row;
-  if (it == m_items.end()) {
-    col = usedCols();
-    put(col, 0, name);
-    put(col, 1, target);
-    put(col, 2, usl);
-    put(col, 3, lsl);
-    row = 4;
-  } else {
-    col = it->col;
-    row = it->lastRow + 1;
-  }
-  int last = row - 1;
-  for (const QString &v : values) {
-    put(col, row, v);
-    last = row++;
-  }
-  m_items.insert(name, Slot{col, std::max(last, 3)});
+  if (it != m_items.end()) return *it;
+  const int col = usedCols();
+  put(col, 0, name);
+  put(col, 1, target);
+  put(col, 2, usl);
+  put(col, 3, lsl);
+  return *m_items.insert(name, Slot{col, 3});
+}
+
+void ImportSheet::appendValue(Slot &slot, QStringView value) {
+  if (m_overflow) return;
+  put(slot.col, slot.lastRow + 1, value.toString());
+  ++slot.lastRow;
 }
 
 bool ImportFoundNothing() {
@@ -108,4 +109,16 @@ ItemLimits LimitsFromTolerances(const QString &nominal, const QString &upperTol,
           ConvertNumber(lowerTol, l) ? ShortestText(target - std::fabs(l)) : na};
 }
 
-void ShowImportTooLarge() { ShowInfo(LangText("ImportTooLarge")); }
+QString ImportTooLargeText() {
+  const QLocale grouped(QLocale::English);
+  return LangText("ImportTooLarge")
+      .replace(QStringLiteral("%1"), grouped.toString(ImportSheet::MaxCells))
+      .replace(QStringLiteral("%2"), grouped.toString(Sheet::MaxCols));
+}
+
+void ShowImportTooLarge() { ShowInfo(ImportTooLargeText()); }
+
+bool IsMultiHeaderSheet(const Sheet &sheet) {
+  const QString kind = sheet.dataFormat();
+  return kind == SheetKinds::MultiTitle || kind == QLatin1String("OGP") || kind == QLatin1String("Mitutoyo");
+}

@@ -28,10 +28,22 @@ class ImportSheet {
   bool overflowed() const { return m_overflow; }
   int usedCols() const { return m_sheet->usedColCount(); }
 
+  // Cells one import may write (empty ones included, since they take rows): memory grows with
+  // them whatever the file looks like, so an import past it is refused as too large.
+  static constexpr long long MaxCells = 8LL << 20;
+
   // Item map of the instrument readers: name -> column and the row of its last value. A new name
   // opens the next column with its name and limits in the header rows.
   void placeItemValue(const QString &name, const QString &target, const QString &usl, const QString &lsl,
                       const QStringList &values);
+  // The same one value at a time, for lines too long to split whole: openItem, then appendValue
+  // for each value. The returned slot stays valid until the next openItem.
+  struct Slot {
+    int col;
+    int lastRow;
+  };
+  Slot &openItem(const QString &name, const QString &target, const QString &usl, const QString &lsl);
+  void appendValue(Slot &slot, QStringView value);
   // True once a name has its column; its target and limits are then not needed again.
   bool hasItem(const QString &name) const { return m_items.contains(name); }
 
@@ -42,12 +54,11 @@ class ImportSheet {
 
  private:
   std::unique_ptr<Sheet> m_sheet;
+  // Counts a cell against MaxCells and the sheet's size; false (overflowed) when it does not fit.
+  bool admit(int col, int row);
   bool m_overflow = false;
   bool m_deferStyles = false;
-  struct Slot {
-    int col;
-    int lastRow;
-  };
+  long long m_cells = 0;
   QHash<QString, Slot> m_items;
 };
 
@@ -67,5 +78,11 @@ struct ItemLimits {
 };
 ItemLimits LimitsFromTolerances(const QString &nominal, const QString &upperTol, const QString &lowerTol);
 
-// Reports an import that does not fit on a sheet.
+// Reports an import that does not fit on a sheet (more than ImportSheet::MaxCells cells or
+// Sheet::MaxCols columns).
 void ShowImportTooLarge();
+QString ImportTooLargeText();
+
+// Sheets that take instrument items with their limits in the four header rows: multi-header
+// sheets and the importer kinds that behave as them.
+bool IsMultiHeaderSheet(const Sheet &sheet);

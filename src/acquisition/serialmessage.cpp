@@ -72,18 +72,32 @@ QByteArray SerialRequestBytes(const QString &command) {
 
 QVector<QByteArray> SerialMessageBuffer::append(const QByteArray &bytes) {
   QVector<QByteArray> done;
-  int start = 0;
-  for (int i = 0; i < bytes.size(); ++i) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != m_event) continue;
-    m_buffer.append(bytes.constData() + start, i + 1 - start);
-    done << m_buffer;
+    const qsizetype piece = i + 1 - start;
+    if (m_discarding) {
+      // The end of a message that was too long: its tail is no reading either.
+      m_discarding = false;
+    } else if (m_buffer.size() + piece > m_limit) {
+      ++m_overflows;
+    } else {
+      m_buffer.append(bytes.constData() + start, piece);
+      done << m_buffer;
+    }
     m_buffer.clear();
     start = i + 1;
   }
-  m_buffer.append(bytes.constData() + start, bytes.size() - start);
-  if (m_buffer.size() > m_limit) {
-    m_buffer.clear();
-    ++m_overflows;
+  if (!m_discarding) {
+    const qsizetype rest = bytes.size() - start;
+    if (m_buffer.size() + rest > m_limit) {
+      // Too long to be a message: dropped up to the next event character.
+      m_buffer.clear();
+      ++m_overflows;
+      m_discarding = true;
+    } else {
+      m_buffer.append(bytes.constData() + start, rest);
+    }
   }
   return done;
 }

@@ -35,8 +35,9 @@ SerialReading ProcessSerialMessage(const QString &text, int eventChar, int dataC
 QByteArray SerialRequestBytes(const QString &command);
 
 // Gathers received bytes and hands out complete messages, each ending with the event character.
-// A stream that never sends the event character is cut off at `limit` bytes (counted as overflow)
-// so that memory stays bounded.
+// A message longer than `limit` bytes (event character included) is broken: it is counted as an
+// overflow and dropped whole, up to and including its event character, so memory stays bounded
+// and no part of it becomes a reading.
 class SerialMessageBuffer {
  public:
   explicit SerialMessageBuffer(int eventChar = 10, int limit = 65536) : m_event(char(eventChar)), m_limit(limit) {}
@@ -45,11 +46,15 @@ class SerialMessageBuffer {
   QVector<QByteArray> append(const QByteArray &bytes);
   const QByteArray &pending() const { return m_buffer; }
   int overflows() const { return m_overflows; }
-  void clear() { m_buffer.clear(); }
+  void clear() {
+    m_buffer.clear();
+    m_discarding = false;
+  }
 
  private:
   char m_event;
   int m_limit;
   QByteArray m_buffer;
   int m_overflows = 0;
+  bool m_discarding = false;  // inside a broken message, until its event character
 };

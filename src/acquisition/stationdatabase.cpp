@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -9,6 +10,7 @@
 
 #include "acquisition/databaseconnection.h"
 #include "app/inifile.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/numbertext.h"
 
@@ -25,6 +27,8 @@ QString Field(const QString &s) {
 
 QStringList ReadQueue(const QString &file) {
   QStringList lines;
+  // A FIFO or device in its place would block or never end.
+  if (!InputLimits::IsRegularFile(file)) return lines;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return lines;
   while (!f.atEnd()) {
@@ -72,6 +76,10 @@ QString StationDatabase::queueLine(const StationReading &r) {
 }
 
 bool StationDatabase::queueLines(const QByteArray &lines, qint64 count) {
+  if (QFileInfo(m_queueFile).exists() && !InputLimits::IsRegularFile(m_queueFile)) {
+    m_error = QStringLiteral("%1 is not a regular file").arg(m_queueFile);
+    return false;
+  }
   QFile f(m_queueFile);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(lines) < 0 || !f.flush()) {
     m_error = f.errorString();
@@ -173,7 +181,8 @@ bool StationDatabase::flush() {
   }
   // Committed: the queue is emptied. Readings appended meanwhile by this object are all in `lines`.
   QFile f(m_queueFile);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
+  if (InputLimits::IsRegularFile(m_queueFile) && f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    f.close();
   m_pending = 0;
   m_failed = false;
   return true;

@@ -109,7 +109,11 @@ void TComPortHandler::PortRxFlag(int i) {
   const QByteArray bytes = s.port->readAll();
   const int overflows = s.buffer.overflows();
   const QVector<QByteArray> messages = s.buffer.append(bytes);
-  if (s.buffer.overflows() != overflows && OnDropped) OnDropped(QString(s.config.name), QString());
+  // Each broken message counts once. Copies: the handler may stop collection.
+  const QString name = s.config.name;
+  const int broken = s.buffer.overflows() - overflows;
+  for (int k = 0; k < broken && OnDropped; ++k) OnDropped(name, QString());
+  if (broken > 0 && (i >= portCount() || !m_ports[size_t(i)]->port->isOpen())) return;
   for (const QByteArray &m : messages) {
     s.lastText = SerialBytesToText(m);
     // A CTS monitor takes the last message when the line falls.

@@ -1,8 +1,10 @@
 #include "app/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include "app/inputlimits.h"
 #include "app/texts.h"
 
 namespace {
@@ -16,10 +18,26 @@ QString KeyOf(const QString &line, QString *value = nullptr) {
   return t;
 }
 
+// The bytes of an INI file; a missing file reads as empty. False for a file that must not be read
+// or replaced: a FIFO or device (which would block or never end), a folder, a dangling link, one
+// over the size bound or one that cannot be opened. Writers then leave it alone.
+bool ReadAll(const QString &file, QByteArray &bytes) {
+  bytes.clear();
+  switch (CheckIniFile(file)) {
+    case IniFileState::Missing:
+      return true;
+    case IniFileState::Ok:
+      break;
+    default:
+      return false;
+  }
+  return InputLimits::ReadRegularFile(file, MaxIniFileBytes, bytes) == InputLimits::ReadResult::Ok;
+}
+
 QByteArray ReadAll(const QString &file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
+  QByteArray bytes;
+  ReadAll(file, bytes);
+  return bytes;
 }
 
 bool WriteAll(const QString &file, const QByteArray &bytes) {
@@ -33,6 +51,15 @@ bool WriteAll(const QString &file, const QByteArray &bytes) {
 }
 
 }  // namespace
+
+IniFileState CheckIniFile(const QString &file) {
+  if (file.isEmpty()) return IniFileState::NotRegular;
+  const QFileInfo info(file);
+  if (!info.exists()) return info.isSymLink() ? IniFileState::NotRegular : IniFileState::Missing;
+  if (!InputLimits::IsRegularFile(file)) return IniFileState::NotRegular;
+  if (info.size() > MaxIniFileBytes) return IniFileState::TooLarge;
+  return IniFileState::Ok;
+}
 
 void IniDocument::parse(const QByteArray &bytes) {
   m_preamble.clear();
@@ -155,14 +182,18 @@ QString IniReadString(const QString &file, const QString &section, const QString
 bool IniWriteString(const QString &file, const QString &section, const QString &key,
                     const QString &value) {
   IniDocument doc;
-  doc.parse(ReadAll(file));
+  QByteArray bytes;
+  if (!ReadAll(file, bytes)) return false;
+  doc.parse(bytes);
   doc.setValue(section, key, value);
   return WriteAll(file, doc.serialize());
 }
 
 bool IniDeleteKey(const QString &file, const QString &section, const QString &key) {
   IniDocument doc;
-  doc.parse(ReadAll(file));
+  QByteArray bytes;
+  if (!ReadAll(file, bytes)) return false;
+  doc.parse(bytes);
   if (!doc.removeKey(section, key)) return true;
   return WriteAll(file, doc.serialize());
 }
@@ -175,7 +206,9 @@ QStringList IniReadSection(const QString &file, const QString &section) {
 
 bool IniWriteSection(const QString &file, const QString &section, const QStringList &lines) {
   IniDocument doc;
-  doc.parse(ReadAll(file));
+  QByteArray bytes;
+  if (!ReadAll(file, bytes)) return false;
+  doc.parse(bytes);
   for (const QString &l : lines) {
     const int eq = l.indexOf('=');
     if (eq <= 0) continue;
@@ -186,7 +219,9 @@ bool IniWriteSection(const QString &file, const QString &section, const QStringL
 
 bool IniEraseSection(const QString &file, const QString &section) {
   IniDocument doc;
-  doc.parse(ReadAll(file));
+  QByteArray bytes;
+  if (!ReadAll(file, bytes)) return false;
+  doc.parse(bytes);
   if (!doc.removeSection(section)) return true;
   return WriteAll(file, doc.serialize());
 }

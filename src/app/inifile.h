@@ -4,6 +4,12 @@
 
 // INI files: sections and keys matched without regard to case, unrelated lines and order kept,
 // every call opens and closes the file, writes are atomic (temporary file + rename).
+// A missing file reads as empty. A file that is not a regular file (FIFO, device, folder, dangling
+// link) or is larger than MaxIniFileBytes also reads as empty, and the writers refuse it (false)
+// rather than replace it.
+inline constexpr long long MaxIniFileBytes = 16LL << 20;
+enum class IniFileState { Missing, Ok, NotRegular, TooLarge };
+IniFileState CheckIniFile(const QString &file);
 QString IniReadString(const QString &file, const QString &section, const QString &key,
                       const QString &defaultValue = {});
 bool IniWriteString(const QString &file, const QString &section, const QString &key,

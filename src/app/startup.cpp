@@ -80,22 +80,22 @@ QString InstanceRuntimeFolder(QString *why) {
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-void WriteSignalByte(int) {
+void WriteSignalByte(int sig) {
   const int saved = errno;
-  const char b = 1;
+  const char b = char(sig);
   [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
   errno = saved;
 }
 }  // namespace
 
-void OnTerminationSignals(QObject *context, std::function<void()> onSignal) {
+void OnTerminationSignals(QObject *context, std::function<void(int)> onSignal) {
   if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
   ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
   auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
   QObject::connect(notifier, &QSocketNotifier::activated, context, [onSignal = std::move(onSignal)] {
     char buf[16];
-    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
-    onSignal();
+    const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
+    if (n > 0) onSignal(int(static_cast<unsigned char>(buf[0])));
   });
   struct sigaction sa = {};
   sa.sa_handler = WriteSignalByte;

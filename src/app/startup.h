@@ -26,6 +26,7 @@ QString ProductVersion();
 // real folder of this user alone (another user's, a symbolic link) is refused: empty, with the
 // reason in `why`.
 QString InstanceRuntimeFolder(QString *why = nullptr);
-// SIGTERM, SIGINT and SIGHUP call `onSignal` from the event loop (not from the signal handler),
-// so the program can close as on a normal exit and leave no socket or lock behind.
-void OnTerminationSignals(QObject *context, std::function<void()> onSignal);
+// SIGTERM, SIGINT and SIGHUP call `onSignal` with the signal's number from the event loop (not
+// from the signal handler), also from the loop of an open modal dialog, so the program can save
+// what must be saved and leave no socket or lock behind.
+void OnTerminationSignals(QObject *context, std::function<void(int)> onSignal);

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <cmath>
 
+#include "app/csvrowreader.h"
 #include "app/numbertext.h"
 
 QString QuoteCsvField(const QString &s) {
@@ -44,42 +45,9 @@ QString JoinCsvRow(const QStringList &fields) {
 
 QStringList SplitCsvRow(const QString &text) {
   QStringList out;
-  const int n = text.size();
-  int i = 0;
-  auto isBlank = [&](int k) { return k < n && text[k].unicode() >= 1 && text[k].unicode() <= ' '; };
-  while (isBlank(i)) ++i;
-  while (i < n) {
-    QString field;
-    if (text[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += text[i++];
-      }
-    } else {
-      const int start = i;
-      while (i < n && text[i].unicode() > ' ' && text[i] != ',') ++i;
-      field = text.mid(start, i - start);
-    }
-    out << field;
-    while (isBlank(i)) ++i;
-    if (i < n && text[i] == ',') {
-      if (i + 1 == n) out << QString();
-      do {
-        ++i;
-      } while (isBlank(i));
-    } else if (i < n && text[i].unicode() == 0) {
-      break;
-    }
-  }
+  CsvRowReader reader(text);
+  QString field;
+  while (reader.next(field)) out << field;
   return out;
 }
 

@@ -55,6 +55,9 @@ void PrintError(const QString &text);
 void PrintOut(const QString &text);
 // Value of "--name VALUE" (removed from args); `def` when absent. False when the value is missing.
 bool TakeOption(QStringList &args, const QString &name, QString &value);
+// Whether a settings file named on the command line can be read: a regular file within the INI
+// size bound, or (unless mustExist) a missing one, read as empty. Says what is wrong otherwise.
+bool SettingsFileUsable(const QString &settings, bool mustExist);
 // Value of "--name VALUE" left in args; empty when absent.
 QString PeekOption(const QStringList &args, const QString &name);
 // The stored database rule `name` of `settings` with its passwords filled in: from the keychain,

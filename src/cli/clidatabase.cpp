@@ -11,10 +11,7 @@
 
 // Passwords never come from the command line, where other users can see them.
 bool DatabaseRuleForCli(const QString &name, const QString &settings, QString &text) {
-  if (!QFileInfo(settings).isFile()) {
-    PrintError(QStringLiteral("cannot read %1").arg(settings));
-    return false;
-  }
+  if (!SettingsFileUsable(settings, true)) return false;
   bool found = false;
   const QString stored = DatabaseImportRuleText(settings, name, &found);
   if (!found) {

@@ -67,8 +67,12 @@ int CmdCollect(QStringList args) {
     PrintError(QStringLiteral("--seconds needs a positive number, not \"%1\"").arg(seconds));
     return 1;
   }
-  if (!settings.isEmpty() && !QFileInfo(settings).isFile()) {
-    PrintError(QStringLiteral("settings file \"%1\" not found").arg(settings));
+  if (!settings.isEmpty() && !SettingsFileUsable(settings, true)) return 1;
+  // A serial port is a device; a regular file or a folder at the path is a wrong --port.
+  const QFileInfo portInfo(port);
+  if (portInfo.exists() && (portInfo.isFile() || portInfo.isDir())) {
+    PrintError(QStringLiteral("cannot open %1: it is a %2, not a serial port")
+                   .arg(port, portInfo.isDir() ? QStringLiteral("folder") : QStringLiteral("regular file")));
     return 1;
   }
 

@@ -34,6 +34,7 @@ int CmdExcelReport(QStringList args) {
     PrintError(args.isEmpty() ? QString::fromLatin1(kUsage) : QStringLiteral("unknown argument %1").arg(args.first()));
     return 1;
   }
+  if (!SettingsFileUsable(settings, false)) return 1;
   bool found = false;
   const QString templateText = ExcelReportTemplateText(settings, name, &found);
   if (!found) {

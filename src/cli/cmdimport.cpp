@@ -61,7 +61,8 @@ const ImportSource kSources[] = {
 };
 
 const char *kUsage =
-    "usage: varomet-cli import (--rule NAME | --importer KIND) FILES... --out FILE.vnx [--settings FILE.ini]\n"
+    "usage: varomet-cli import (--rule NAME | --importer KIND) FILES... --out FILE.vnx [--settings "
+    "FILE.ini]\n"
     "       varomet-cli import --db-rule NAME --out FILE.vnx [--settings FILE.ini]";
 }  // namespace
 
@@ -96,6 +97,7 @@ int CmdImport(QStringList args) {
     PrintError(kUsage);
     return 1;
   }
+  if (!SettingsFileUsable(settings, false)) return 1;
   if (QFileInfo(out).suffix().compare(ProjectExtension(), Qt::CaseInsensitive) != 0) {
     PrintError(QStringLiteral("the output must be a project file (.%1)").arg(ProjectExtension()));
     return 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/inifile.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/runstate.h"
@@ -106,6 +107,28 @@ bool TakeOption(QStringList &args, const QString &name, QString &value) {
   value = args[i + 1];
   args.remove(i, 2);
   return true;
+}
+
+bool SettingsFileUsable(const QString &settings, bool mustExist) {
+  switch (CheckIniFile(settings)) {
+    case IniFileState::Ok:
+      return true;
+    case IniFileState::Missing:
+      if (!mustExist) return true;
+      PrintError(QStringLiteral("settings file \"%1\" not found").arg(settings));
+      return false;
+    case IniFileState::NotRegular:
+      PrintError(
+          QStringLiteral("settings file \"%1\" is not a regular file (a folder, device, pipe or broken link)")
+              .arg(settings));
+      return false;
+    case IniFileState::TooLarge:
+      PrintError(QStringLiteral("settings file \"%1\" is larger than %2 MB")
+                     .arg(settings)
+                     .arg(MaxIniFileBytes >> 20));
+      return false;
+  }
+  return false;
 }
 
 QString PeekOption(const QStringList &args, const QString &name) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "../common/clirun.h"
@@ -10,7 +12,8 @@
 TEST(ImportCli, ImporterAndRuleIntoProjectFiles) {
   QTemporaryDir dir;
   const QString out = dir.filePath("nikon.vnx");
-  CliRun r = RunCli({"import", "--importer", "nikon", ImportData("nikon1.csv"), ImportData("nikon2.csv"), "--out", out});
+  CliRun r = RunCli(
+      {"import", "--importer", "nikon", ImportData("nikon1.csv"), ImportData("nikon2.csv"), "--out", out});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   Workbook book;
   ASSERT_TRUE(OpenProject(book, out));
@@ -22,7 +25,8 @@ TEST(ImportCli, ImporterAndRuleIntoProjectFiles) {
                              "Blank=Y,AllAsOne=Y,TitleRows=2,FooterRows=1,RecycleAreaRows=4,InvalidRows=1,"
                              "TargetCol=2,USLCol=3,LSLCol=4,TestDataCol=5"));
   const QString ruled = dir.filePath("rule.vnx");
-  r = RunCli({"import", "--rule", "CMM report", "--settings", ini, ImportData("cmm-report.txt"), "--out", ruled});
+  r = RunCli(
+      {"import", "--rule", "CMM report", "--settings", ini, ImportData("cmm-report.txt"), "--out", ruled});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   ASSERT_TRUE(OpenProject(book, ruled));
   EXPECT_EQ(RowTexts(*book.activeSheet(), 0), QStringList({"Bore_A", "Bore_B", "Flatness"}));
@@ -50,5 +54,117 @@ TEST(ImportCli, RefusesBadCallsWithoutWriting) {
     EXPECT_EQ(r.exitCode, 1) << c.join(' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(out)) << c.join(' ').toStdString();
+  }
+}
+
+namespace {
+// varomet-cli under an address-space limit: a crafted input must end in a message, never in an
+// abort because memory ran out.
+CliRun RunCliWithin1GB(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral("prlimit"),
+          QStringList{"--as=1073741824", "--", QStringLiteral(VAROMET_BIN_DIR "/varomet-cli")} + args);
+  CliRun r;
+  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+}  // namespace
+
+// Settings files that are pipes, devices or folders are refused by name at once (a pipe would
+// block forever, a device never end), before anything is written.
+TEST(ImportCli, SpecialSettingsFilesAreRefused) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString project = dir.filePath("p.vnx");
+  ASSERT_EQ(RunCli({"import", "--importer", "nikon", ImportData("nikon1.csv"), "--out", project}).exitCode,
+            0);
+  for (const QString &settings : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    const QString out = dir.filePath("out.vnx");
+    const QList<QStringList> calls = {
+        {"import", "--rule", "r", "--settings", settings, ImportData("cmm-report.txt"), "--out", out},
+        {"import", "--importer", "nikon", "--settings", settings, ImportData("nikon1.csv"), "--out", out},
+        {"excel-report", "--template", "t", "--project", project, "--out", dir.filePath("r.xlsx"),
+         "--settings", settings},
+        {"import", "--db-rule", "d", "--settings", settings, "--out", out},
+    };
+    for (const QStringList &c : calls) {
+      const CliRun r = RunCli(c);
+      EXPECT_EQ(r.exitCode, 1) << c.join(' ').toStdString();
+      EXPECT_TRUE(r.err.contains("is not a regular file")) << r.err.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(out));
+    }
+  }
+}
+
+// The Delcam reader through the command line: limits land in the header rows of a multi-header
+// sheet, never among the readings; a value file that is a device is refused, not read forever.
+TEST(ImportCli, DelcamGivesAMultiHeaderSheetAndRefusesADeviceValueFile) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("delcam.vnx");
+  CliRun r = RunCli({"import", "--importer", "delcam", ImportData("part1.dfd"), "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  Workbook book;
+  ASSERT_TRUE(OpenProject(book, out));
+  const Sheet &s = *book.activeSheet();
+  EXPECT_EQ(s.dataFormat(), SheetKinds::MultiTitle);
+  EXPECT_EQ(s.frozenRowCount(), 4);
+  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore A", "10.000", "10.020", "9.980", "10.012"}));
+
+  const QString dfd = dir.filePath("zero.dfd");
+  ASSERT_TRUE(QFile::copy(ImportData("part1.dfd"), dfd));
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.dfx")));
+  const QString refused = dir.filePath("refused.vnx");
+  r = RunCliWithin1GB({"import", "--importer", "delcam", dfd, "--out", refused});
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(LangText("FileOpFailed").toUtf8())) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(refused));
+}
+
+// Workbooks and texts without "name=value" items: a message, no project of labels alone.
+TEST(ImportCli, MitutoyoWithoutItemsWritesNothing) {
+  QTemporaryDir dir;
+  const QString notes = dir.filePath("notes.csv");
+  WriteFile(notes, "Shift notes\nnothing measured today\n");
+  for (const QString &in : {notes, ImportData("wx.xlsx")}) {
+    const QString out = dir.filePath("m.vnx");
+    const CliRun r = RunCli({"import", "--importer", "mitutoyo", in, "--out", out});
+    EXPECT_EQ(r.exitCode, 1) << in.toStdString();
+    EXPECT_TRUE(r.err.contains(LangText("ImportFoundNothing").toUtf8())) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+  }
+}
+
+// Memory follows the cells an import may hold, not the shape of the file: 100 MB Nikon and Delcam
+// files crafted to become as many cells as possible end in the "too large" message within 1 GB.
+TEST(ImportCli, CraftedLargeFilesStayWithinMemory) {
+  QTemporaryDir dir;
+  const qint64 size = qint64(100) << 20;
+  const QString nikon = dir.filePath("wide.csv");
+  {
+    QFile f(nikon);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1,Bore,D,10,0.1,0.1");
+    const QByteArray chunk(1 << 20, ',');
+    while (f.size() < size) f.write(chunk);
+  }
+  const QString dfd = dir.filePath("many.dfd");
+  {
+    QFile f(dfd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray chunk;
+    while (chunk.size() < (1 << 20)) chunk += "K2002 C\n";
+    while (f.size() < size) f.write(chunk);
+  }
+  WriteFile(dir.filePath("many.dfx"), "K0001 1 2 3");
+  for (const QStringList &c : {QStringList{"nikon", nikon}, QStringList{"delcam", dfd}}) {
+    const QString out = dir.filePath("big.vnx");
+    const CliRun r = RunCliWithin1GB({"import", "--importer", c[0], c[1], "--out", out});
+    EXPECT_EQ(r.exitCode, 1) << c[0].toStdString() << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("too large")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
   }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "acquisition/importarrange.h"
 #include "acquisition/importers.h"
+#include "acquisition/importsheet.h"
 #include "importfixture.h"
 #include "workbook/cellrules.h"
 
@@ -52,8 +56,8 @@ TEST(Importers, SpecificExcelSkipsSheetsWithA6AndStopsAtTheFirstNonNumber) {
 
 TEST(Importers, MultimeterScalesReadingsAndPutsFilesSideBySide) {
   ImportFixture fx;
-  ASSERT_TRUE(
-      ImportMultimeterFiles(fx.book, {ImportData("dmm1.csv"), ImportData("dmm2.csv"), ImportData("dmm3.csv")}));
+  ASSERT_TRUE(ImportMultimeterFiles(
+      fx.book, {ImportData("dmm1.csv"), ImportData("dmm2.csv"), ImportData("dmm3.csv")}));
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(ColumnTexts(s, 0), QStringList({"", "", "", "", "1500", "1502", "0"}));
   EXPECT_EQ(ColumnTexts(s, 1, 6), QStringList({"", "", "", "", "2000", "2100"}));
@@ -66,6 +70,7 @@ TEST(Importers, DelcamWritesIntoTheActiveSheetWithoutBorrowingLimits) {
   ASSERT_TRUE(ImportDelcamFiles(fx.book, {ImportData("part1.dfd"), ImportData("part2.dfd"), ImportData("part3.dfd")}));
   ASSERT_EQ(fx.book.sheetCount(), 1);
   const Sheet &s = *fx.book.activeSheet();
+  EXPECT_EQ(s.dataFormat(), SheetKinds::MultiTitle);  // the empty single-header sheet was replaced
   EXPECT_EQ(RowTexts(s, 0), QStringList({"Bore A", "Depth", "Bore B"}));
   EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore A", "10.000", "10.020", "9.980", "10.012", "9.991"}));
   // "Depth" has no K2110: its lower limit stays empty.
@@ -165,4 +170,191 @@ TEST(Importers, SeveralFilesFollowTheArrangedOrder) {
   EXPECT_FALSE(ImportDelcamFiles(fx.book, {ImportData("part1.dfd"), ImportData("part2.dfd")}));
   EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 0).size(), 6);
   SetArrangeFilesHandler(nullptr);
+}
+
+namespace {
+// A FIFO, a link to an endless device, and a folder: none may be opened as a file.
+struct SpecialPaths {
+  QTemporaryDir dir;
+  QString fifo, zero, folder;
+  explicit SpecialPaths(const QString &suffix) {
+    fifo = dir.filePath("fifo" + suffix);
+    zero = dir.filePath("zero" + suffix);
+    folder = dir.filePath("folder" + suffix);
+    mkfifo(fifo.toLocal8Bit().constData(), 0600);
+    QFile::link("/dev/zero", zero);
+    QDir().mkpath(folder);
+  }
+  QStringList all() const { return {fifo, zero, folder}; }
+};
+}  // namespace
+
+// Every reader, and the Delcam value file found beside a good description, refuses special files
+// at once with "FileOpFailed" and leaves the workbook as it was.
+TEST(Importers, SpecialFilesAreRefusedWithoutHanging) {
+  ImportFixture fx;
+  for (int k = 0; k < 8; ++k) {
+    const ImporterKind kind = ImporterKind(k);
+    SpecialPaths special(kind == ImporterKind::Delcam ? ".dfd" : ".csv");
+    for (const QString &path : special.all()) {
+      fx.messages.recorder.infos.clear();
+      EXPECT_FALSE(RunImporter(kind, fx.book, {path})) << k << ' ' << path.toStdString();
+      EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")})
+          << k << ' ' << path.toStdString();
+      EXPECT_EQ(fx.book.sheetCount(), 1);
+      EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
+    }
+  }
+  QTemporaryDir dir;
+  const QString dfd = dir.filePath("part.dfd"), dfx = dir.filePath("part.dfx");
+  ASSERT_TRUE(QFile::copy(ImportData("part1.dfd"), dfd));
+  const auto valueFiles = {
+      std::function<bool()>([&] { return mkfifo(dfx.toLocal8Bit().constData(), 0600) == 0; }),
+      std::function<bool()>([&] { return QFile::link("/dev/zero", dfx); }),
+      std::function<bool()>([&] { return QDir().mkpath(dfx); }),
+      std::function<bool()>([&] { return QFile::link(dir.filePath("gone.dfx"), dfx); })};
+  for (const auto &make : valueFiles) {
+    QFile::remove(dfx);
+    QDir(dfx).removeRecursively();
+    ASSERT_TRUE(make());
+    fx.messages.recorder.infos.clear();
+    EXPECT_FALSE(ImportDelcamFiles(fx.book, {dfd}));
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")});
+    EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
+  }
+}
+
+// A file whose rows hold no "name=value" items (any workbook or text) gives no sheet of labels alone.
+TEST(Importers, MitutoyoWithoutItemsImportsNothing) {
+  ImportFixture fx;
+  QTemporaryDir dir;
+  const QString labelsOnly = dir.filePath("labels.csv");
+  WriteFile(labelsOnly, "Circle-1 ( mm )\nno items here\n");
+  const QString emptyValues = dir.filePath("empty.csv");
+  WriteFile(emptyValues, "Circle-1 ( mm )\nX=     Y=\n");
+  for (const QString &path :
+       {labelsOnly, emptyValues, ImportData("wx.xlsx"), ImportData("cmm-report.xlsx")}) {
+    fx.messages.recorder.infos.clear();
+    EXPECT_FALSE(ImportMitutoyoFile(fx.book, path)) << path.toStdString();
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("ImportFoundNothing")}) << path.toStdString();
+    EXPECT_EQ(fx.book.sheetCount(), 1);
+    EXPECT_EQ(fx.book.activeSheet()->dataFormat(), SheetKinds::SingleTitle);
+  }
+}
+
+// Nominal and limits belong in the header rows of a multi-header sheet: the Delcam reader writes
+// into the active sheet only when it is one, and otherwise makes one, leaving the other sheet's
+// readings untouched.
+TEST(Importers, DelcamWritesLimitsOnlyIntoMultiHeaderSheets) {
+  struct Case {
+    const char *what;
+    std::function<void(Workbook &)> prepare;
+    int sheets;       // afterwards
+    int activeIndex;  // afterwards
+    int firstCol;     // where "Bore A" lands
+  };
+  const Case cases[] = {
+      {"empty single-header sheet: replaced", [](Workbook &) {}, 1, 0, 0},
+      {"single-header sheet with readings: a new sheet",
+       [](Workbook &b) {
+         for (int r = 1; r <= 4; ++r) PutCellValue(*b.activeSheet(), 0, r, QString::number(r));
+       },
+       2, 1, 0},
+      {"multi-header sheet: written into it",
+       [](Workbook &b) {
+         b.removeSheet(0);
+         AddMultiTitleSheet(b);
+         PutCellValue(*b.activeSheet(), 0, 0, "Other");
+       },
+       1, 0, 1},
+  };
+  for (const Case &c : cases) {
+    ImportFixture fx;
+    c.prepare(fx.book);
+    std::vector<QStringList> before;
+    for (int i = 0; i < fx.book.sheetCount(); ++i) before.push_back(ColumnTexts(*fx.book.sheet(i), 0));
+    ASSERT_TRUE(ImportDelcamFiles(fx.book, {ImportData("part1.dfd")})) << c.what;
+    EXPECT_EQ(fx.book.sheetCount(), c.sheets) << c.what;
+    EXPECT_EQ(fx.book.activeIndex(), c.activeIndex) << c.what;
+    const Sheet &s = *fx.book.activeSheet();
+    EXPECT_EQ(s.dataFormat(), SheetKinds::MultiTitle) << c.what;
+    EXPECT_EQ(s.frozenRowCount(), 4) << c.what;
+    EXPECT_EQ(ColumnTexts(s, c.firstCol), QStringList({"Bore A", "10.000", "10.020", "9.980", "10.012"}))
+        << c.what;
+    if (c.sheets == 2) EXPECT_EQ(ColumnTexts(*fx.book.sheet(0), 0), before[0]) << c.what;
+    fx.book.undoStack()->undo();
+    EXPECT_EQ(fx.book.sheetCount(), int(before.size())) << c.what;
+    EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 0), before[0]) << c.what;
+  }
+}
+
+// A characteristic whose name repeats fills the first free rows of its column in order, taking
+// the gaps that were there, however many of them there are.
+TEST(Importers, DelcamRepeatedNamesFillTheFreeRowsOfTheirColumn) {
+  ImportFixture fx;
+  fx.book.removeSheet(0);
+  AddMultiTitleSheet(fx.book);
+  Sheet &s = *fx.book.activeSheet();
+  PutCellValue(s, 0, 0, "Bore");
+  for (int r : {4, 5, 7}) PutCellValue(s, 0, r, "1.0");
+  QTemporaryDir dir;
+  const QString dfd = dir.filePath("repeat.dfd");
+  QByteArray desc, values = "K0001 ";
+  for (int i = 0; i < 4; ++i) {
+    desc += "K2002/" + QByteArray::number(i) + " Bore\nK2101/1 2.0\n";
+    values += "2." + QByteArray::number(i) + ' ';
+  }
+  WriteFile(dfd, desc);
+  WriteFile(dir.filePath("repeat.dfx"), values);
+  ASSERT_TRUE(ImportDelcamFiles(fx.book, {dfd}));
+  EXPECT_EQ(ColumnTexts(s, 0).mid(4), QStringList({"1.0", "1.0", "2.0", "1.0", "2.1", "2.2", "2.3"}));
+  EXPECT_EQ(s.usedColCount(), 1);
+}
+
+// Lines are read as views and split value by value: every value after the sixth field is kept in
+// order, empty ones too, and the rows of an item continue below its last value.
+TEST(Importers, NikonValuesOfLongAndShortLines) {
+  ImportFixture fx;
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("values.csv");
+  QByteArray text = "1,Bore,D,10,0.1,-0.2,1.5, 1.6 ,\n";  // an empty last value
+  text += "2,Bore,D,99,9,9,1.7\r\n";                      // limits of a known item are not read again
+  text += "3,Short,D,1,1,1\n";                            // six fields: no values, no item
+  text += "\"4\",\"Slot\",\"D\",\"5\",\"0.5\",\"0.5\",\"4.9\",\"5.1\"";
+  WriteFile(csv, text);
+  ASSERT_TRUE(ImportNikonFiles(fx.book, {csv}));
+  const Sheet &s = *fx.book.activeSheet();
+  EXPECT_EQ(RowTexts(s, 0), QStringList({"Bore", "Slot"}));
+  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore", "10", "10.1", "9.8", "1.5", "1.6", "", "1.7"}));
+  EXPECT_EQ(ColumnTexts(s, 1, 6), QStringList({"Slot", "5", "5.5", "4.5", "4.9", "5.1"}));
+}
+
+// More values than one import may hold are refused with the limits the message names, before
+// memory follows them; nothing is left behind.
+TEST(Importers, TooManyValuesAreRefusedWithTheTrueLimit) {
+  ImportFixture fx;
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("endless.csv");
+  WriteFile(csv, "1,Bore,D,10,0.1,0.1" + QByteArray(ImportSheet::MaxCells, ','));
+  EXPECT_FALSE(ImportNikonFiles(fx.book, {csv}));
+  EXPECT_EQ(fx.messages.recorder.infos, QStringList{ImportTooLargeText()});
+  EXPECT_TRUE(ImportTooLargeText().contains("8,388,608")) << ImportTooLargeText().toStdString();
+  EXPECT_TRUE(ImportTooLargeText().contains("16,384"));
+  EXPECT_FALSE(ImportTooLargeText().contains("1,048,576"));
+  EXPECT_EQ(fx.book.sheetCount(), 1);
+  EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
+}
+
+// A "Step" line takes the next kept line as its values, also when that line is itself a step or
+// the file ends after it.
+TEST(Importers, OgpStepsAtTheEndAndInARow) {
+  ImportFixture fx;
+  QTemporaryDir dir;
+  const QString prt = dir.filePath("steps.prt");
+  WriteFile(prt, ":BEGIN\nStep,1,Circle,Hole\n\nStep,2,Line,Edge\n1,2,0.5\n:END\nStep,3,Circle,Hole\n");
+  ASSERT_TRUE(ImportOgpFile(fx.book, prt));
+  const Sheet &s = *fx.book.activeSheet();
+  // Hole's first line is the Edge step (4 fields): its last field "Edge" is the value.
+  EXPECT_EQ(ColumnTexts(s, 1, 6), QStringList({"Hole", "", "", "", "Edge", ""}));
+  EXPECT_EQ(ColumnTexts(s, 2, 5), QStringList({"Edge", "", "", "", "0.5"}));
 }

@@ -3,14 +3,15 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "../common/keyvaluetext.h"
 #include "acquisition/importdatalines.h"
 #include "acquisition/importrule.h"
 #include "acquisition/importrulelayout.h"
+#include "acquisition/importsheet.h"
 #include "app/missingvalue.h"
 #include "app/texts.h"
-#include "workbook/cellrules.h"
 #include "importfixture.h"
-#include "../common/keyvaluetext.h"
+#include "workbook/cellrules.h"
 
 namespace {
 // A rule text as the editor stores it, from "key=value" pairs.
@@ -278,7 +279,9 @@ TEST(ImportRule, FailuresLeaveTheWorkbookUnchanged) {
   for (const auto &c : cases) {
     fx.messages.recorder.infos.clear();
     EXPECT_FALSE(ImportDataFilesByRule(fx.book, c.rule, c.files)) << c.message;
-    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText(c.message)});
+    const QString expected =
+        QLatin1String(c.message) == "ImportTooLarge" ? ImportTooLargeText() : LangText(c.message);
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{expected});
     EXPECT_EQ(fx.messages.recorder.busyDepth, 0);
     EXPECT_EQ(fx.book.sheetCount(), 1);
     EXPECT_EQ(fx.book.activeSheet()->text(0, 0), "kept");

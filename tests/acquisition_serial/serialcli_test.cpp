@@ -1,5 +1,6 @@
 // varomet-cli collect fed by varomet-sim over a pseudo-terminal pair: the whole headless path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,6 +116,14 @@ TEST_F(CollectTest, BadOptionsAndAMissingPortAreRefused) {
     const char *message;
   };
   const QString out = dir.filePath("never.vnx");
+  const QString fifo = dir.filePath("settings.ini");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString regular = dir.filePath("plain.txt");
+  {
+    QFile f(regular);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12.5\n");
+  }
   const Case cases[] = {
       {{"collect", "--port", pty.a(), "--count", "abc", "--out", out}, "--count"},
       {{"collect", "--port", pty.a(), "--seconds", "-1", "--out", out}, "--seconds"},
@@ -123,6 +132,14 @@ TEST_F(CollectTest, BadOptionsAndAMissingPortAreRefused) {
       {{"collect", "--port", dir.filePath("nothing"), "--count", "1", "--out", out}, "cannot open"},
       {{"collect", "--port", pty.a(), "--settings", dir.filePath("none.ini"), "--count", "1", "--out", out},
        "not found"},
+      {{"collect", "--port", pty.a(), "--settings", "/dev/zero", "--count", "1", "--out", out},
+       "not a regular file"},
+      {{"collect", "--port", pty.a(), "--settings", fifo, "--count", "1", "--out", out},
+       "not a regular file"},
+      {{"collect", "--port", pty.a(), "--settings", dir.path(), "--count", "1", "--out", out},
+       "not a regular file"},
+      {{"collect", "--port", regular, "--count", "1", "--out", out}, "is a regular file, not a serial port"},
+      {{"collect", "--port", dir.path(), "--count", "1", "--out", out}, "is a folder, not a serial port"},
   };
   for (const Case &c : cases) {
     const CliRun r = RunCli(c.args);
@@ -130,6 +147,29 @@ TEST_F(CollectTest, BadOptionsAndAMissingPortAreRefused) {
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(out));
+}
+
+// Without --settings every default applies, and nothing about a missing file name reaches the user.
+// A message longer than the engine keeps is counted as dropped, and no part of it is a reading.
+TEST_F(CollectTest, DefaultsAreQuietAndAnOverlongMessageIsDropped) {
+  const QString out = dir.filePath("long.vnx");
+  startCollect({"--count", "2", "--out", out});
+  QSerialPort instrument;
+  ASSERT_TRUE(OpenInstrument(instrument, pty.b()));
+  QByteArray flood = "4.25\r\n" + QByteArray(100000, '8') + "\r\n4.75\r\n";
+  for (int at = 0; at < flood.size(); at += 4096) {
+    Send(instrument, flood.mid(at, 4096));
+    QTest::qWait(2);
+  }
+  int code = -1;
+  const QJsonObject r = finish(&code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(r.value("readings").toInt(), 2);
+  EXPECT_EQ(r.value("dropped").toInt(), 1);
+  EXPECT_EQ(Collected(out), (QStringList{"4.25", "4.75"}));
+  const QByteArray err = collect.readAllStandardError();
+  EXPECT_FALSE(err.contains("QFSFileEngine")) << err.toStdString();
+  EXPECT_FALSE(err.contains("file name")) << err.toStdString();
 }
 
 TEST_F(CollectTest, LosingTheDeviceSavesWhatCameAndSaysSo) {

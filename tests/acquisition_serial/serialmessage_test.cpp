@@ -1,9 +1,10 @@
 // Turning messages into values, the settings file and the reading placement, without ports.
+#include "acquisition/serialmessage.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "acquisition/serialmessage.h"
 #include "acquisition/serialplacement.h"
 #include "acquisition/serialsettings.h"
 #include "app/inifile.h"
@@ -71,7 +72,42 @@ TEST(SerialMessage, BufferJoinsPiecesAndStaysBounded) {
   b.append(QByteArray(100, 'x'));
   EXPECT_EQ(b.overflows(), 1);
   EXPECT_TRUE(b.pending().isEmpty());
-  EXPECT_EQ(b.append("1\n").value(0), QByteArray("1\n"));
+  // The tail of the broken message, up to its event character, is no reading; the next one is.
+  EXPECT_TRUE(b.append(QByteArray(500, '9')).isEmpty());
+  EXPECT_TRUE(b.pending().isEmpty());
+  EXPECT_TRUE(b.append("1\n").isEmpty());
+  EXPECT_EQ(b.append("2\n").value(0), QByteArray("2\n"));
+  EXPECT_EQ(b.overflows(), 1);
+}
+
+// A message longer than the limit, whether it arrives in one piece or many, is dropped whole and
+// counted once; the messages around it are kept. Messages of exactly the limit are whole.
+TEST(SerialMessage, OverlongMessagesAreDroppedWholeAndCountedOnce) {
+  const QByteArray atLimit = QByteArray(63, '5') + '\n';
+  const QByteArray overLimit = QByteArray(64, '6') + '\n';
+  struct Case {
+    const char *what;
+    QList<QByteArray> pieces;
+    QList<QByteArray> messages;
+    int broken;
+  };
+  const Case cases[] = {
+      {"one piece", {"1\n" + overLimit + "2\n"}, {"1\n", "2\n"}, 1},
+      {"exactly the limit", {atLimit}, {atLimit}, 0},
+      {"many pieces",
+       {"1\n" + overLimit.left(30), overLimit.mid(30, 30), overLimit.mid(60) + "2\n"},
+       {"1\n", "2\n"},
+       1},
+      {"two in a row", {overLimit + overLimit, "3\n"}, {"3\n"}, 2},
+      {"cut just past the limit", {QByteArray(65, '7'), "\n4\n"}, {"4\n"}, 1},
+  };
+  for (const Case &c : cases) {
+    SerialMessageBuffer b(10, 64);
+    QList<QByteArray> got;
+    for (const QByteArray &p : c.pieces) got += b.append(p);
+    EXPECT_EQ(got, c.messages) << c.what;
+    EXPECT_EQ(b.overflows(), c.broken) << c.what;
+  }
 }
 
 TEST(SerialSettings, DefaultsOfAPortWithoutSectionAndTheFilesPorts) {

@@ -81,6 +81,28 @@ TEST_F(SerialPortsTest, ABurstOfAThousandReadingsLandsInOrder) {
   EXPECT_EQ(book.undoStack()->count() - steps, 1000) << "one undo step per reading";
 }
 
+// An instrument sending a message longer than the engine keeps (a stuck device, line noise): the
+// whole message is dropped and counted as broken, and neither its head nor its tail is a reading.
+TEST_F(SerialPortsTest, AnOverlongMessageIsDroppedWholeAndCounted) {
+  start({"ByteTo0=100000"});
+  int broken = 0;
+  engine->OnDropped = [&](const QString &port, const QString &) {
+    EXPECT_EQ(port, pty.a());
+    ++broken;
+  };
+  QByteArray flood = "1.5\r\n";
+  flood += QByteArray(100000, '8');  // more than the engine holds for one message
+  flood += "\r\n2.5\r\n";
+  for (int at = 0; at < flood.size(); at += 4096) {
+    Send(instrument, flood.mid(at, 4096));
+    QTest::qWait(2);
+  }
+  ASSERT_TRUE(WaitFor([&] { return readings.size() == 2; })) << readings.join(' ').toStdString();
+  QTest::qWait(100);
+  EXPECT_EQ(readings, (QStringList{"1.5", "2.5"}));
+  EXPECT_EQ(broken, 1);
+}
+
 TEST_F(SerialPortsTest, DataCharacterAndFormulaOnTheWire) {
   start({"DataChar=61", "ByteTo0=10", "Formula0=x*1000"});
   Send(instrument, "W=0.05\r\nW=abc\r\n");

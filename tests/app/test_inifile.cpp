@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/inifile.h"
@@ -62,4 +65,51 @@ TEST(IniFile, LegacyGb18030FileIsRead) {
 TEST(IniFile, FailedWriteLeavesFileAlone) {
   QTemporaryDir dir;
   EXPECT_FALSE(IniWriteString(dir.filePath("no/such/folder/x.ini"), "A", "B", "C"));
+}
+
+// A settings path that names a pipe, a device, a folder or a broken link is read as empty at once
+// (no hang, no endless read) and never replaced by a write; an oversized file likewise.
+TEST(IniFile, SpecialAndOversizedFilesAreNeitherReadNorReplaced) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString zero = dir.filePath("zero.ini");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const QString dangling = dir.filePath("dangling.ini");
+  ASSERT_TRUE(QFile::link(dir.filePath("nothing.ini"), dangling));
+  const QString folder = dir.filePath("folder.ini");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString big = dir.filePath("big.ini");
+  const QByteArray bigBytes = "[Application]\nPrecision=7\n" + QByteArray(MaxIniFileBytes, ';');
+  WriteBytes(big, bigBytes);
+  const struct {
+    QString path;
+    IniFileState state;
+  } cases[] = {{fifo, IniFileState::NotRegular},     {zero, IniFileState::NotRegular},
+               {dangling, IniFileState::NotRegular}, {folder, IniFileState::NotRegular},
+               {big, IniFileState::TooLarge},        {QString(), IniFileState::NotRegular}};
+  for (const auto &c : cases) {
+    const std::string name = c.path.toStdString();
+    EXPECT_EQ(CheckIniFile(c.path), c.state) << name;
+    EXPECT_EQ(IniReadString(c.path, "Application", "Precision", "4"), "4") << name;
+    EXPECT_TRUE(IniReadSection(c.path, "Application").isEmpty()) << name;
+    EXPECT_TRUE(IniSectionNames(c.path).isEmpty()) << name;
+    EXPECT_FALSE(IniWriteString(c.path, "Application", "Precision", "5")) << name;
+    EXPECT_FALSE(IniWriteSection(c.path, "Application", {"A=1"})) << name;
+    EXPECT_FALSE(IniEraseSection(c.path, "Application")) << name;
+    EXPECT_FALSE(IniDeleteKey(c.path, "Application", "Precision")) << name;
+  }
+  // Each is still what it was.
+  EXPECT_FALSE(QFileInfo(fifo).isFile());
+  EXPECT_TRUE(QFileInfo(zero).isSymLink());
+  EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("nothing.ini")));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(ReadBytes(big), bigBytes);
+  // A missing file is simply empty, and a write creates it.
+  const QString fresh = dir.filePath("fresh.ini");
+  EXPECT_EQ(CheckIniFile(fresh), IniFileState::Missing);
+  ASSERT_TRUE(IniWriteString(fresh, "Application", "Precision", "5"));
+  EXPECT_EQ(CheckIniFile(fresh), IniFileState::Ok);
+  EXPECT_EQ(IniReadString(fresh, "Application", "Precision"), "5");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/csvrowreader.h"
 #include "app/texts.h"
 
 TEST(CsvTexts, QuoteCsvField) {
@@ -97,8 +98,9 @@ TEST(UiTexts, ValueFormula) {
 
 TEST(UiTexts, MessageBoxCopyText) {
   const QString dashes(27, '-');
-  EXPECT_EQ(MessageBoxCopyText("Title", "Body", {"&Yes", "No"}),
-            dashes + "\r\nTitle\r\n" + dashes + "\r\nBody\r\n" + dashes + "\r\nYes   No   \r\n" + dashes + "\r\n");
+  EXPECT_EQ(
+      MessageBoxCopyText("Title", "Body", {"&Yes", "No"}),
+      dashes + "\r\nTitle\r\n" + dashes + "\r\nBody\r\n" + dashes + "\r\nYes   No   \r\n" + dashes + "\r\n");
 }
 
 TEST(UiTexts, DecodeTextFallsBackToGb18030) {
@@ -107,4 +109,21 @@ TEST(UiTexts, DecodeTextFallsBackToGb18030) {
   // GB18030 bytes of the same text
   const QByteArray gb("\xbf\xd8\xd6\xc6\xcd\xbc");
   EXPECT_EQ(DecodeText(gb), chinese);
+}
+
+// The field reader gives SplitCsvRow's fields one at a time, and only as many as asked for.
+TEST(CsvTexts, RowReaderMatchesSplitAndStopsEarly) {
+  const QStringList texts = {
+      "a b,c", "a,", "", "  ,x", "\"q,1\" r,,s", QString::fromLatin1("x\0y,z", 5), "\"open", "1,2,3,4,5"};
+  for (const QString &t : texts) {
+    CsvRowReader reader(t);
+    QStringList got;
+    QString f;
+    while (reader.next(f)) got << f;
+    EXPECT_EQ(got, SplitCsvRow(t)) << t.toStdString();
+    EXPECT_EQ(CsvRowReader(t).take(2), SplitCsvRow(t).mid(0, 2)) << t.toStdString();
+  }
+  // A long row is never split whole when only its head is wanted.
+  const QString longRow = QStringLiteral("K2101,10.5") + QString(",1").repeated(1 << 20);
+  EXPECT_EQ(CsvRowReader(longRow).take(2), (QStringList{"K2101", "10.5"}));
 }

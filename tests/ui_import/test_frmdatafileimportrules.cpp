@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 
 #include "acquisition/importrule.h"
 #include "app/inifile.h"
@@ -20,6 +20,7 @@
 #include "ui/main/frmmain.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
+#include "workbook/workbookops.h"
 
 namespace {
 QString ImportData(const QString &name) { return QStringLiteral(VAROMET_TEST_DATA "/import/") + name; }
@@ -278,6 +279,38 @@ TEST_F(RuleEditorTest, InstrumentCommandsAskForTheirFiles) {
   for (const QString &f : filters) EXPECT_TRUE(f.endsWith(LangText("allFile"))) << f.toStdString();
   // Only the OGP report was chosen: it became the sheet.
   EXPECT_EQ(main.workbook()->activeSheet()->dataFormat(), "OGP");
+}
+
+// Through the window: the Delcam command never writes nominal and limits over the readings of the
+// active single-header sheet; they go to a multi-header sheet of their own. An active multi-header
+// sheet takes them in its header rows.
+TEST_F(RuleEditorTest, DelcamCommandKeepsSingleHeaderReadings) {
+  TfrmMain main;
+  RegisterImportCommands(main);
+  main.NewWorkbook();
+  Workbook &book = *main.workbook();
+  Sheet *single = AddSingleTitleSheet(book);
+  book.setActiveIndex(book.indexOf(single));
+  const QStringList readings = {"Width", "5.01", "5.02", "4.99", "5.00", "5.03"};
+  for (int r = 0; r < readings.size(); ++r) single->setText(0, r, readings[r]);
+  const int sheets = book.sheetCount();
+  const ImportFilePicker old =
+      SetImportFilePicker([](const QString &, bool) { return QStringList{ImportData("part1.dfd")}; });
+  main.action("actImportFromDelcamDataFile")->trigger();
+  EXPECT_EQ(book.sheetCount(), sheets + 1);
+  for (int r = 0; r < readings.size(); ++r) EXPECT_EQ(single->text(0, r), readings[r]) << r;
+  const Sheet *made = book.activeSheet();
+  ASSERT_NE(made, single);
+  EXPECT_EQ(made->dataFormat(), SheetKinds::MultiTitle);
+  EXPECT_EQ(made->text(0, 0), "Bore A");
+  EXPECT_EQ(made->text(0, 2), "10.020");
+  EXPECT_EQ(made->text(0, 4), "10.012");
+  // Again, now into the multi-header sheet that is active: its column takes the next reading.
+  main.action("actImportFromDelcamDataFile")->trigger();
+  SetImportFilePicker(old);
+  EXPECT_EQ(book.sheetCount(), sheets + 1);
+  EXPECT_EQ(book.activeSheet(), made);
+  EXPECT_EQ(made->text(0, 5), "10.012");
 }
 
 TEST_F(RuleEditorTest, EditorPictures) {

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QWaitCondition>
 
-#include "ui/common/languagemenu.h"
 #include "app/appsettings.h"
 #include "app/inifile.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/runstate.h"
 #include "app/startup.h"
+#include "ui/common/languagemenu.h"
 #include "ui/main/frmmain.h"
 #include "workbook/projectfile.h"
 #include "workbook/workbook.h"
@@ -36,6 +36,16 @@ bool WriteAtomically(const QString &path, const QByteArray &bytes) {
     return false;
   }
   return f.commit();
+}
+// The copy and the file naming its original path, in a folder only the user can read.
+void WriteCopy(const QString &folder, const QString &info, const QString &file, const QString &original,
+               const QByteArray &bytes) {
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // The original path first: a copy without it opens as an untitled workbook.
+  const QByteArray ini = "[Recovery]\nProject=" + original.toUtf8() + "\n";
+  WriteAtomically(info, ini);
+  WriteAtomically(file, bytes);
 }
 }  // namespace
 
@@ -115,15 +125,8 @@ void TRecoveryKeeper::tick() {
   const QString original = Run().currentProjectPath;
   std::shared_ptr<Shared> shared = m_shared;
   QThreadPool::globalInstance()->start([=]() {
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QMutexLocker lock(&shared->mutex);
-    if (shared->generation == generation) {
-      // The original path first: a copy without it opens as an untitled workbook.
-      QByteArray ini = "[Recovery]\nProject=" + original.toUtf8() + "\n";
-      WriteAtomically(info, ini);
-      WriteAtomically(file, bytes);
-    }
+    if (shared->generation == generation) WriteCopy(folder, info, file, original, bytes);
     shared->busy = false;
     shared->idle.wakeAll();
   });
@@ -140,6 +143,20 @@ void TRecoveryKeeper::removeCopy() {
   QFile::remove(RecoveryFile());
   QFile::remove(InfoFile());
   m_dirty = true;
+}
+
+void TRecoveryKeeper::saveNow() {
+  m_timer->stop();
+  waitIdle();
+  watch(m_main->noWorkbook() ? nullptr : m_main->workbook());
+  if (!m_book || !Run().modified || !m_book->isModified()) {
+    removeCopy();
+    return;
+  }
+  QByteArray bytes;
+  if (!EncodeProject(*m_book, bytes)) return;  // an older copy is better than none
+  QMutexLocker lock(&m_shared->mutex);
+  WriteCopy(RecoveryFolder(), InfoFile(), RecoveryFile(), Run().currentProjectPath, bytes);
 }
 
 void TRecoveryKeeper::finish() {

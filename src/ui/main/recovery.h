@@ -30,6 +30,9 @@ class TRecoveryKeeper : public QObject {
   void finish();
   // Waits until no write is running.
   void waitIdle();
+  // The program is ending at once (a termination signal): writes the copy now, on this thread,
+  // when the workbook holds unsaved changes, else removes it as a clean close does.
+  void saveNow();
 
  private:
   void watch(Workbook *book);
