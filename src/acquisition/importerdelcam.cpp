@@ -79,21 +79,28 @@ DelcamRead ReadDelcamFile(const QString &path, std::vector<Characteristic> &out,
 
 // Writes the characteristics into `sheet`: columns by name (known names first), rows 0-3 name and
 // limits, the value into the first empty row at or below row 4. Each column's first free row is
-// remembered, so a column is walked down once however many characteristics it takes.
+// remembered, so a column is walked down once however many characteristics it takes. The header
+// rows get the column's last characteristic once at the end: writing a limit recolours the whole
+// column, and the colours then are those that writing every characteristic in turn would leave.
 void WriteCharacteristics(Sheet &sheet, const std::vector<std::vector<Characteristic>> &read,
                           const std::vector<int> &cols, int colCount) {
   std::vector<int> firstFree(size_t(colCount), 4);
+  std::vector<const Characteristic *> last(size_t(colCount), nullptr);
   size_t n = 0;
   for (const auto &chars : read)
     for (const Characteristic &ch : chars) {
       const int col = cols[n++];
-      PutCellValue(sheet, col, 0, ch.name);
-      PutCellValue(sheet, col, 1, ch.nominal);
-      PutCellValue(sheet, col, 2, ch.upper);
-      PutCellValue(sheet, col, 3, ch.lower);
       int &row = firstFree[size_t(col)];
       while (!sheet.isEmptyCell(col, row) && row < Sheet::MaxRows - 1) ++row;
       PutCellValue(sheet, col, row, ch.value);
+      last[size_t(col)] = &ch;
+    }
+  for (int col = 0; col < colCount; ++col)
+    if (const Characteristic *ch = last[size_t(col)]) {
+      PutCellValue(sheet, col, 0, ch->name);
+      PutCellValue(sheet, col, 1, ch->nominal);
+      PutCellValue(sheet, col, 2, ch->upper);
+      PutCellValue(sheet, col, 3, ch->lower);
     }
 }
 }  // namespace

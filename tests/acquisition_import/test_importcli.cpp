@@ -103,6 +103,7 @@ TEST(ImportCli, SpecialSettingsFilesAreRefused) {
 // The Delcam reader through the command line: limits land in the header rows of a multi-header
 // sheet, never among the readings; a value file that is a device is refused, not read forever.
 TEST(ImportCli, DelcamGivesAMultiHeaderSheetAndRefusesADeviceValueFile) {
+  EnglishTexts english;
   QTemporaryDir dir;
   const QString out = dir.filePath("delcam.vnx");
   CliRun r = RunCli({"import", "--importer", "delcam", ImportData("part1.dfd"), "--out", out});
@@ -126,6 +127,7 @@ TEST(ImportCli, DelcamGivesAMultiHeaderSheetAndRefusesADeviceValueFile) {
 
 // Workbooks and texts without "name=value" items: a message, no project of labels alone.
 TEST(ImportCli, MitutoyoWithoutItemsWritesNothing) {
+  EnglishTexts english;
   QTemporaryDir dir;
   const QString notes = dir.filePath("notes.csv");
   WriteFile(notes, "Shift notes\nnothing measured today\n");

@@ -281,7 +281,9 @@ TEST(Importers, DelcamWritesLimitsOnlyIntoMultiHeaderSheets) {
     EXPECT_EQ(s.frozenRowCount(), 4) << c.what;
     EXPECT_EQ(ColumnTexts(s, c.firstCol), QStringList({"Bore A", "10.000", "10.020", "9.980", "10.012"}))
         << c.what;
-    if (c.sheets == 2) EXPECT_EQ(ColumnTexts(*fx.book.sheet(0), 0), before[0]) << c.what;
+    if (c.sheets == 2) {
+      EXPECT_EQ(ColumnTexts(*fx.book.sheet(0), 0), before[0]) << c.what;
+    }
     fx.book.undoStack()->undo();
     EXPECT_EQ(fx.book.sheetCount(), int(before.size())) << c.what;
     EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 0), before[0]) << c.what;
@@ -299,16 +301,23 @@ TEST(Importers, DelcamRepeatedNamesFillTheFreeRowsOfTheirColumn) {
   for (int r : {4, 5, 7}) PutCellValue(s, 0, r, "1.0");
   QTemporaryDir dir;
   const QString dfd = dir.filePath("repeat.dfd");
+  // The limits move between characteristics: the last ones stand, and every reading of the column
+  // is coloured by them, as writing each characteristic in turn would leave it.
   QByteArray desc, values = "K0001 ";
+  const char *limits[] = {"2.0", "2.05", "2.0", "2.05", "2.15", "2.3", "2.15", "2.3"};
   for (int i = 0; i < 4; ++i) {
-    desc += "K2002/" + QByteArray::number(i) + " Bore\nK2101/1 2.0\n";
+    desc += "K2002/" + QByteArray::number(i) + " Bore\nK2101/1 2.1\nK2110/1 " + limits[2 * i] + "\nK2111/1 " +
+            limits[2 * i + 1] + '\n';
     values += "2." + QByteArray::number(i) + ' ';
   }
   WriteFile(dfd, desc);
   WriteFile(dir.filePath("repeat.dfx"), values);
   ASSERT_TRUE(ImportDelcamFiles(fx.book, {dfd}));
-  EXPECT_EQ(ColumnTexts(s, 0).mid(4), QStringList({"1.0", "1.0", "2.0", "1.0", "2.1", "2.2", "2.3"}));
+  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore", "2.1", "2.3", "2.15", "1.0", "1.0", "2.0", "1.0", "2.1", "2.2",
+                                            "2.3"}));
   EXPECT_EQ(s.usedColCount(), 1);
+  EXPECT_EQ(StylesDifferFromCellByCell(s, false), QStringList());
+  EXPECT_NE(s.styleIndex(0, 4), s.styleIndex(0, 9)) << "1.0 is below the last lower limit, 2.2 within";
 }
 
 // Lines are read as views and split value by value: every value after the sixth field is kept in

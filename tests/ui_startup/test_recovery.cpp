@@ -166,7 +166,7 @@ struct ProgramProcess {
   bool start(const QString &folder, const QString &runtime, const QString &state) {
     const QString exe = QStringLiteral(VAROMET_BIN_DIR "/varomet");
     const QString copy = QDir(folder).filePath("varomet");
-    if (!QFile::copy(exe, copy)) return false;
+    if (!QFileInfo::exists(copy) && !QFile::copy(exe, copy)) return false;
     QFile::setPermissions(copy, QFile::permissions(exe));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
