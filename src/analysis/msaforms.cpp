@@ -12,7 +12,7 @@
 #include "workbook/workbookops.h"
 
 namespace {
-enum class Look { Label, Header, Computed, Reading };
+enum class Look { Label, Header, Computed, Reading, BadReading };
 
 CellStyle StyleOf(Look look) {
   CellStyle s;
@@ -44,6 +44,13 @@ CellStyle StyleOf(Look look) {
     case Look::Reading:
       s.fontColour = 0;
       s.backColour = 1;
+      s.hAlign = haRight;
+      s.numberFormat = NumberFormatAsTyped;
+      break;
+    case Look::BadReading:  // a reading that is not a number, marked where it stands
+      s.fontStyle = fsBold;
+      s.fontColour = 8;   // dark red
+      s.backColour = 37;  // pink
       s.hAlign = haRight;
       s.numberFormat = NumberFormatAsTyped;
       break;
@@ -111,10 +118,20 @@ bool Numeric(const QString &t, double &v) {
   return IsValidValue(v);
 }
 
-int CellCount(const Sheet &s, int col, int row) {
-  const QString t = s.text(col, row).trimmed();
-  const int n = IsIntegerText(t) ? TextToIntOrMissing(t) : 0;
-  return n >= 0 && n <= 1000 ? n : 0;
+// The sheet's counts within the form's limits; none at all when a count cell is out of them.
+StudyCounts FormCounts(const Sheet &s) {
+  StudyCounts c;
+  QString error;
+  return ReadStudyCounts(s, 0, c, error) ? c : StudyCounts{0, 0, 0};
+}
+
+// Marks a reading cell that is not a number, and unmarks it once it is; the style changes only
+// when the mark does.
+void MarkReading(Sheet &s, int col, int row, bool bad) {
+  static const CellStyle plain = StyleOf(Look::Reading), marked = StyleOf(Look::BadReading);
+  const CellStyle &now = s.style(col, row);
+  if (bad && now != marked) s.setStyle(col, row, marked);
+  if (!bad && now == marked) s.setStyle(col, row, plain);
 }
 
 QString DecimalsPattern(const Sheet &s) {
@@ -153,7 +170,8 @@ void BuildGRRForm(Sheet &s, const QHash<QString, QString> &v) {
     Put(s, 2, b + trials + 1, LangText("MeanValue"), Look::Label);
     Put(s, 2, b + trials + 2, LangText("RangeValue"), Look::Label);
     for (int r = b + 1; r <= b + trials + 2; ++r)
-      for (int c = (r > b + trials ? 3 : samples + 3); c <= samples + 3; ++c) Put(s, c, r, s.text(c, r), Look::Computed);
+      for (int c = (r > b + trials ? 3 : samples + 3); c <= samples + 3; ++c)
+        Put(s, c, r, s.text(c, r), Look::Computed);
   }
   // One blank column and row around the form keep the cursor inside it.
   const int lastRow = 5 + testers * (trials + 3);
@@ -190,11 +208,13 @@ void BuildLBForm(Sheet &s, const QHash<QString, QString> &v) {
   s.setColumnWidth(lastCol, 20);
 }
 
-bool RecalcGRRSheet(Sheet &s) {
-  const int testers = CellCount(s, 8, 1), samples = CellCount(s, 8, 2), trials = CellCount(s, 8, 3);
+bool RecalcGRRSheet(Sheet &s, bool quiet) {
+  const StudyCounts counts = FormCounts(s);
+  const int testers = counts.testers, samples = counts.samples, trials = counts.trials;
   const QString fmt = DecimalsPattern(s);
   EditScope scope(s.book());
-  // A bad reading blanks the mean/range it feeds (never a stale figure); the first one is reported.
+  // A bad reading blanks the mean/range it feeds (never a stale figure) and is marked; the first
+  // one is reported.
   int badCol = -1, badRow = -1;
   auto numeric = [&](int c, int r, double &x) {
     if (Numeric(s.text(c, r), x)) return true;
@@ -209,9 +229,12 @@ bool RecalcGRRSheet(Sheet &s) {
       int n = 0;
       bool bad = false;
       for (int r = j; r < e; ++r) {
-        if (s.text(c, r).trimmed().isEmpty()) continue;
+        const bool blank = s.text(c, r).trimmed().isEmpty();
         double x = 0;
-        if (!numeric(c, r, x)) {
+        const bool isNumber = !blank && numeric(c, r, x);
+        MarkReading(s, c, r, !blank && !isNumber);
+        if (blank) continue;
+        if (!isNumber) {
           bad = true;
           continue;
         }
@@ -242,15 +265,17 @@ bool RecalcGRRSheet(Sheet &s) {
     }
   }
   if (badCol < 0) return true;
+  if (quiet) return false;
   s.setActiveCell(badCol, badRow);
   s.setSelection(QRect(badCol, badRow, 1, 1));
-  ShowInfo(LangText("InvalidDataCell")
-               .arg(s.caption(), ColumnHeadingText(s, badCol) + RowHeadingText(s, badRow)));
+  ShowInfo(
+      LangText("InvalidDataCell").arg(s.caption(), ColumnHeadingText(s, badCol) + RowHeadingText(s, badRow)));
   return false;
 }
 
 void RecalcLBSheet(Sheet &s) {
-  const int samples = CellCount(s, 8, 2), trials = CellCount(s, 8, 3);
+  const StudyCounts counts = FormCounts(s);
+  const int samples = counts.samples, trials = counts.trials;
   const QString fmt = DecimalsPattern(s);
   EditScope scope(s.book());
   for (int i = 0; i < samples; ++i) {
@@ -259,7 +284,8 @@ void RecalcLBSheet(Sheet &s) {
     if (!Numeric(s.text(b, 6), ref)) continue;
     for (int k = 0; k < trials; ++k) {
       double x = 0;
-      if (Numeric(s.text(b, LBReadingRow(k)), x)) s.setText(b + 1, LBReadingRow(k), FormatFloat(fmt, x - ref));
+      if (Numeric(s.text(b, LBReadingRow(k)), x))
+        s.setText(b + 1, LBReadingRow(k), FormatFloat(fmt, x - ref));
     }
   }
 }
@@ -299,7 +325,8 @@ void BuildAgreementForm(Sheet &s, const QHash<QString, QString> &v) {
   for (int p = 0; p < parts; ++p) {
     if (AgreementPartCol(p) != 4 && AgreementPartCol(p) != 7) s.setColumnWidth(AgreementPartCol(p), 72);
     Put(s, AgreementPartCol(p), AgreementStandardRow - 1, Numbered("Sample", p + 1), Look::Label);
-    Put(s, AgreementPartCol(p), AgreementStandardRow, s.text(AgreementPartCol(p), AgreementStandardRow), Look::Reading);
+    Put(s, AgreementPartCol(p), AgreementStandardRow, s.text(AgreementPartCol(p), AgreementStandardRow),
+        Look::Reading);
   }
   Put(s, 1, AgreementStandardRow, LangText("AgreementStandard"), Look::Label, 2);
   for (int a = 0; a < appraisers; ++a) {
@@ -310,7 +337,8 @@ void BuildAgreementForm(Sheet &s, const QHash<QString, QString> &v) {
     for (int k = 0; k < trials; ++k) {
       const int row = top + 1 + k;
       Put(s, 2, row, QString::number(k + 1), Look::Label);
-      for (int p = 0; p < parts; ++p) Put(s, AgreementPartCol(p), row, s.text(AgreementPartCol(p), row), Look::Reading);
+      for (int p = 0; p < parts; ++p)
+        Put(s, AgreementPartCol(p), row, s.text(AgreementPartCol(p), row), Look::Reading);
     }
   }
   const int lastCol = std::max(AgreementPartCol(parts), 9);
@@ -319,7 +347,7 @@ void BuildAgreementForm(Sheet &s, const QHash<QString, QString> &v) {
 }
 
 void RecalcType1Sheet(Sheet &s) {
-  const int readings = CellCount(s, 8, 3);
+  const int readings = FormCounts(s).samples;
   const QString fmt = DecimalsPattern(s);
   double ref = 0;
   const bool hasRef = Numeric(s.text(8, 1), ref);
@@ -334,7 +362,8 @@ void RecalcType1Sheet(Sheet &s) {
 }
 
 void RegisterMSAForms() {
-  RegisterStudyForm(SheetKinds::MSAForm, {BuildGRRForm, [](Sheet &s) { RecalcGRRSheet(s); }});
+  RegisterStudyForm(SheetKinds::MSAForm, {BuildGRRForm, [](Sheet &s) { RecalcGRRSheet(s); },
+                                          [](Sheet &s) { RecalcGRRSheet(s, true); }});
   RegisterStudyForm(SheetKinds::MSA_LBForm, {BuildLBForm, RecalcLBSheet});
   RegisterStudyForm(SheetKinds::Type1Form, {BuildType1Form, RecalcType1Sheet});
   RegisterStudyForm(SheetKinds::AgreementForm, {BuildAgreementForm, nullptr});

@@ -21,9 +21,10 @@ void BuildType1Form(Sheet &sheet, const QHash<QString, QString> &values);
 void BuildAgreementForm(Sheet &sheet, const QHash<QString, QString> &values);
 // Deviation = reading - reference wherever both are numbers; blank otherwise.
 void RecalcType1Sheet(Sheet &sheet);
-// Means and ranges of every tester block; stops at a cell that is not a number, selects it and
-// says "InvalidData". False then.
-bool RecalcGRRSheet(Sheet &sheet);
+// Means and ranges of every tester block. A reading that is not a number blanks the figures it
+// feeds and is marked; the first one is selected and named in a message, unless `quiet` (a
+// file being opened). False then.
+bool RecalcGRRSheet(Sheet &sheet, bool quiet = false);
 // Bias = reading - reference wherever both are numbers; other cells are left as they are.
 void RecalcLBSheet(Sheet &sheet);
 // Plugs both forms into the project file's study-sheet hooks.

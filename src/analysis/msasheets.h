@@ -5,8 +5,10 @@ class Sheet;
 class TMSA;
 class TMSA_LB;
 
-// Reading a study sheet into its analysis object (the study commands and varomet-cli).
-// Every reading must be a number; otherwise false, with `where` naming the first bad cell
-// ("tester 2, sample 3, trial 1" / "reference of sample 2" / "sample 2, trial 5").
-bool ReadGRRSheet(const Sheet &sheet, TMSA &msa, QString &where);
-bool ReadLBSheet(const Sheet &sheet, TMSA_LB &lb, QString &where);
+// Reading a study sheet into its analysis object (the study commands and varomet-cli). The counts
+// must lie within the form's limits, every reading must be a number, and the settings must hold
+// (GRR: a multiplier > 0 and an empty or positive tolerance; linearity: a significance level, and
+// an empty or positive process variation). Otherwise false, with `error` the message to show,
+// naming the first bad cell; nothing is allocated before the counts are checked.
+bool ReadGRRSheet(const Sheet &sheet, TMSA &msa, QString &error);
+bool ReadLBSheet(const Sheet &sheet, TMSA_LB &lb, QString &error);

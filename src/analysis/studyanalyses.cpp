@@ -10,7 +10,9 @@
 #include "workbook/workbookops.h"
 
 namespace {
-QString CellName(const Sheet &s, int col, int row) { return ColumnHeadingText(s, col) + RowHeadingText(s, row); }
+QString CellName(const Sheet &s, int col, int row) {
+  return ColumnHeadingText(s, col) + RowHeadingText(s, row);
+}
 
 bool NumberCell(const Sheet &s, int col, int row, double &out) {
   const QString t = s.text(col, row).trimmed();
@@ -19,12 +21,6 @@ bool NumberCell(const Sheet &s, int col, int row, double &out) {
   return IsValidValue(out);
 }
 
-bool CountCell(const Sheet &s, int col, int row, int &out) {
-  const QString t = s.text(col, row).trimmed();
-  if (!IsIntegerText(t)) return false;
-  out = TextToIntOrMissing(t);
-  return out >= 1 && out <= 10000;
-}
 }  // namespace
 
 TType1Study::~TType1Study() {
@@ -35,7 +31,6 @@ bool TType1Study::Compute() {
   m_study = ComputeType1Study(request());
   return m_study.ok();
 }
-
 
 bool TType1Study::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);
@@ -55,7 +50,6 @@ bool TAgreementStudy::Compute() {
   return m_study.ok();
 }
 
-
 bool TAgreementStudy::Draw(TChartPage *chart, const QString &key, const QString &title) {
   DropHooks(m_hooks);
   const bool ok = key == QLatin1String("Agreement") && Compute();
@@ -66,11 +60,9 @@ bool TAgreementStudy::Draw(TChartPage *chart, const QString &key, const QString 
 }
 
 bool ReadType1Sheet(const Sheet &s, TType1Study &study, QString &error) {
-  int planned = 0;
-  if (!CountCell(s, 8, 3, planned)) {
-    error = LangText("InvalidDataCell").arg(s.caption(), CellName(s, 8, 3));
-    return false;
-  }
+  StudyCounts counts;
+  if (!ReadStudyCounts(s, 1, counts, error)) return false;
+  const int planned = counts.samples;
   Type1Settings st;
   const struct {
     int col, row;
@@ -98,15 +90,18 @@ bool ReadType1Sheet(const Sheet &s, TType1Study &study, QString &error) {
 }
 
 bool ReadAgreementSheet(const Sheet &s, TAgreementStudy &study, QString &error) {
-  int appraisers = 0, parts = 0, trials = 0;
-  for (const auto &[row, out] : {std::pair<int, int *>{1, &appraisers}, {2, &parts}, {3, &trials}})
-    if (!CountCell(s, 8, row, *out)) {
-      error = LangText("InvalidDataCell").arg(s.caption(), CellName(s, 8, row));
+  StudyCounts counts;
+  if (!ReadStudyCounts(s, 1, counts, error)) return false;
+  const int appraisers = counts.testers, parts = counts.samples, trials = counts.trials;
+  QStringList categories;
+  for (const QString &c : s.text(2, 4).split(',', Qt::SkipEmptyParts)) {
+    if (c.trimmed().isEmpty() || categories.contains(c.trimmed())) continue;
+    if (categories.size() == MaxAgreementCategories) {
+      error = StudyCellError(s, 2, 4) + '\n' + LangText("StudyCountRange").arg(2).arg(MaxAgreementCategories);
       return false;
     }
-  QStringList categories;
-  for (const QString &c : s.text(2, 4).split(',', Qt::SkipEmptyParts))
-    if (!c.trimmed().isEmpty() && !categories.contains(c.trimmed())) categories << c.trimmed();
+    categories << c.trimmed();
+  }
   if (categories.size() < 2) {
     error = LangText("AgreementNoCategories");
     return false;
@@ -116,13 +111,15 @@ bool ReadAgreementSheet(const Sheet &s, TAgreementStudy &study, QString &error) 
     out = categories.indexOf(t);
     if (out >= 0) return true;
     error = t.isEmpty() ? LangText("AgreementEmptyRating").arg(s.caption(), CellName(s, col, row))
-                        : LangText("AgreementBadRating").arg(t, s.caption(), CellName(s, col, row), categories.join(", "));
+                        : LangText("AgreementBadRating")
+                              .arg(t, s.caption(), CellName(s, col, row), categories.join(", "));
     return false;
   };
   // The standard is optional, but all of it or none.
   std::vector<int> standard;
   int given = 0;
-  for (int p = 0; p < parts; ++p) given += !s.text(AgreementPartCol(p), AgreementStandardRow).trimmed().isEmpty();
+  for (int p = 0; p < parts; ++p)
+    given += !s.text(AgreementPartCol(p), AgreementStandardRow).trimmed().isEmpty();
   if (given > 0) {
     standard.resize(parts);
     for (int p = 0; p < parts; ++p)
@@ -137,6 +134,7 @@ bool ReadAgreementSheet(const Sheet &s, TAgreementStudy &study, QString &error) 
   study.Standard = standard;
   study.Ratings = data;
   study.Appraisers.clear();
-  for (int a = 0; a < appraisers; ++a) study.Appraisers << QString::asprintf("%s %d", qPrintable(LangText("Tester")), a + 1);
+  for (int a = 0; a < appraisers; ++a)
+    study.Appraisers << QString::asprintf("%s %d", qPrintable(LangText("Tester")), a + 1);
   return true;
 }

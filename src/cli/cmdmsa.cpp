@@ -3,34 +3,36 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <cmath>
 
+#include "analysis/agreementdraw.h"
+#include "analysis/grrreport.h"
 #include "analysis/msasheets.h"
+#include "analysis/studyanalyses.h"
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
-#include "analysis/agreementdraw.h"
 #include "analysis/type1draw.h"
-#include "analysis/studyanalyses.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/numbertext.h"
-#include "analysis/grrreport.h"
 #include "charts/chartreport.h"
 #include "charts/tchartpage.h"
-#include "reports/reporthelpers.h"
-#include "reports/reportpaint.h"
-#include "reports/reportxlsx.h"
-#include "compute/studyexplain.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
 #include "cli/msainput.h"
+#include "cli/studycolumns.h"
 #include "compute/analysiskind.h"
 #include "compute/grrresult.h"
+#include "compute/studyexplain.h"
 #include "compute/studyresult.h"
+#include "reports/reporthelpers.h"
+#include "reports/reportpaint.h"
+#include "reports/reportxlsx.h"
 #include "workbook/sheet.h"
+#include "workbook/studysheets.h"
 
 namespace {
-// Counts a study may have on the command line (the factor tables of GRR end at 15).
-constexpr int MaxLabels = 10000;
-
 // Labels in order of first appearance.
 struct Labels {
   QStringList names;
@@ -100,15 +102,42 @@ bool TakeInput(QStringList &args, CliInput &in) {
   return true;
 }
 
-// GRR from CSV: long "tester,sample,trial,value" or wide "tester,trial,<one column per sample>".
-bool GRRFromCsv(const Sheet &s, GRRData &data, QString &error) {
+// Whether a × b × c readings are all there: no reading is given twice, so as many as given means
+// complete. Checked before anything of that size is allocated.
+bool Complete(long long a, long long b, long long c, qsizetype given) {
+  long long ab = 0, abc = 0;
+  return InputLimits::ProductWithin(a, b, given, ab) && InputLimits::ProductWithin(ab, c, given, abc) &&
+         abc == given;
+}
+
+// The accepted header names of a study CSV, for the message of a header that fits no layout.
+QString Roles(const StudyColumns &cols, std::initializer_list<StudyRole> roles) {
+  QStringList parts;
+  for (StudyRole r : roles) parts << cols.describe(r);
+  return parts.join(", ");
+}
+
+// GRR from CSV: long (appraiser, part, trial and value columns, in any order) or wide (appraiser
+// and trial columns, every other column a part).
+bool GRRFromCsv(const Sheet &s, const StudyColumns &cols, GRRData &data, QString &error) {
   const QStringList h = Header(s);
-  const bool lng = h.size() == 4 && h == QStringList{"tester", "sample", "trial", "value"};
-  const bool wide = h.size() >= 3 && h[0] == "tester" && h[1] == "trial";
+  const int ca = cols.find(h, StudyRole::Appraiser), cp = cols.find(h, StudyRole::Part),
+            ck = cols.find(h, StudyRole::Trial), cv = cols.find(h, StudyRole::Value);
+  const bool lng = ca >= 0 && cp >= 0 && ck >= 0 && cv >= 0 && QSet<int>{ca, cp, ck, cv}.size() == 4;
+  const bool wide = !lng && ca >= 0 && ck >= 0 && ca != ck && cp < 0 && cv < 0 && h.size() >= 3;
   if (!lng && !wide) {
-    error = "the header must be tester,sample,trial,value (long) or tester,trial,SAMPLE... (wide)";
+    error = QStringLiteral(
+                "the header must name the %1 columns (long layout), or the %2 columns and one column per "
+                "part (wide layout), in any case; %3 name other headers")
+                .arg(Roles(cols, {StudyRole::Appraiser, StudyRole::Part, StudyRole::Trial, StudyRole::Value}),
+                     Roles(cols, {StudyRole::Appraiser, StudyRole::Trial}),
+                     QStringList{
+                         StudyColumns::option(StudyRole::Appraiser), StudyColumns::option(StudyRole::Part),
+                         StudyColumns::option(StudyRole::Trial), StudyColumns::option(StudyRole::Value)}
+                         .join(", "));
     return false;
   }
+  const StudyCounts limit = StudyCountLimits(SheetKinds::MSAForm);
   Labels testers, samples, trials;
   QHash<QString, double> readings;  // "t|s|k"
   auto put = [&](int t, int p, int k, double v, int row) {
@@ -122,17 +151,25 @@ bool GRRFromCsv(const Sheet &s, GRRData &data, QString &error) {
     readings.insert(key, v);
     return true;
   };
+  // Wide: the part of each reading column.
+  std::vector<std::pair<int, int>> partColumns;
   if (wide)
-    for (int c = 2; c < h.size(); ++c) samples.add(s.text(c, 0).trimmed());
+    for (int c = 0; c < h.size(); ++c)
+      if (c != ca && c != ck) partColumns.emplace_back(c, samples.add(s.text(c, 0).trimmed()));
   for (int row = 1; row < s.usedRowCount(); ++row) {
+    // The factor tables end at 15: more labels than that are refused as soon as they appear.
+    if (samples.names.size() > limit.samples) break;
     bool blank = true;
     for (int c = 0; c < h.size(); ++c) blank = blank && s.text(c, row).trimmed().isEmpty();
     if (blank) continue;
-    const int t = testers.add(s.text(0, row).trimmed());
+    const int t = testers.add(s.text(ca, row).trimmed());
+    const int k = trials.add(s.text(ck, row).trimmed());
+    if (testers.names.size() > limit.testers || trials.names.size() > limit.trials) break;
     if (lng) {
-      const int p = samples.add(s.text(1, row).trimmed()), k = trials.add(s.text(2, row).trimmed());
+      const int p = samples.add(s.text(cp, row).trimmed());
+      if (samples.names.size() > limit.samples) break;
       double v = 0;
-      if (!Value(s, 3, row, v, error)) {
+      if (!Value(s, cv, row, v, error)) {
         if (error.isEmpty())
           error = QStringLiteral("row %1: tester %2, sample %3, trial %4 has no reading")
                       .arg(row + 1)
@@ -141,109 +178,144 @@ bool GRRFromCsv(const Sheet &s, GRRData &data, QString &error) {
       }
       if (!put(t, p, k, v, row)) return false;
     } else {
-      const int k = trials.add(s.text(1, row).trimmed());
-      for (int c = 2; c < h.size(); ++c) {
+      for (const auto &[c, p] : partColumns) {
         double v = 0;
         if (!Value(s, c, row, v, error)) {
           if (error.isEmpty())
             error = QStringLiteral("row %1: tester %2, sample %3, trial %4 has no reading")
                         .arg(row + 1)
-                        .arg(testers.names[t], samples.names[c - 2], trials.names[k]);
+                        .arg(testers.names[t], samples.names[p], trials.names[k]);
           return false;
         }
-        if (!put(t, c - 2, k, v, row)) return false;
+        if (!put(t, p, k, v, row)) return false;
       }
     }
-    if (testers.names.size() > MaxLabels || samples.names.size() > MaxLabels || trials.names.size() > MaxLabels) {
-      error = "too many testers, samples or trials";
-      return false;
-    }
+  }
+  if (testers.names.size() > limit.testers || samples.names.size() > limit.samples ||
+      trials.names.size() > limit.trials) {
+    error = LangText("GRRTooLarge");
+    return false;
   }
   if (readings.isEmpty()) {
     error = "the file holds no readings";
     return false;
   }
   const int nt = int(testers.names.size()), np = int(samples.names.size()), nk = int(trials.names.size());
+  if (!Complete(nt, np, nk, readings.size())) {
+    // Every reading before the first missing one is there: this walk ends within the readings.
+    for (int t = 0; t < nt; ++t)
+      for (int p = 0; p < np; ++p)
+        for (int k = 0; k < nk; ++k)
+          if (!readings.contains(QStringLiteral("%1|%2|%3").arg(t).arg(p).arg(k))) {
+            error = QStringLiteral("missing reading: tester %1, sample %2, trial %3")
+                        .arg(testers.names[t], samples.names[p], trials.names[k]);
+            return false;
+          }
+  }
   data.assign(nt, std::vector<std::vector<double>>(np, std::vector<double>(nk)));
   for (int t = 0; t < nt; ++t)
     for (int p = 0; p < np; ++p)
-      for (int k = 0; k < nk; ++k) {
-        auto it = readings.constFind(QStringLiteral("%1|%2|%3").arg(t).arg(p).arg(k));
-        if (it == readings.constEnd()) {
-          error = QStringLiteral("missing reading: tester %1, sample %2, trial %3")
-                      .arg(testers.names[t], samples.names[p], trials.names[k]);
-          return false;
-        }
-        data[t][p][k] = *it;
-      }
+      for (int k = 0; k < nk; ++k)
+        data[t][p][k] = readings.value(QStringLiteral("%1|%2|%3").arg(t).arg(p).arg(k));
   return true;
 }
 
-// Linearity from CSV: long "reference,trial,value" or wide "reference,<one column per trial>".
-bool LinearityFromCsv(const Sheet &s, std::vector<double> &refs, std::vector<std::vector<double>> &meas,
-                      QString &error) {
+// Linearity from CSV: long (reference, trial and value columns) or wide (a reference column, every
+// other column a trial).
+bool LinearityFromCsv(const Sheet &s, const StudyColumns &cols, std::vector<double> &refs,
+                      std::vector<std::vector<double>> &meas, QString &error) {
   const QStringList h = Header(s);
-  const bool lng = h == QStringList{"reference", "trial", "value"};
-  const bool wide = !lng && h.size() >= 2 && h[0] == "reference";
+  const int cr = cols.find(h, StudyRole::Reference), ck = cols.find(h, StudyRole::Trial),
+            cv = cols.find(h, StudyRole::Value);
+  const bool lng = cr >= 0 && ck >= 0 && cv >= 0 && QSet<int>{cr, ck, cv}.size() == 3;
+  const bool wide = !lng && cr >= 0 && ck < 0 && cv < 0 && h.size() >= 2;
   if (!lng && !wide) {
-    error = "the header must be reference,trial,value (long) or reference,TRIAL... (wide)";
+    error =
+        QStringLiteral(
+            "the header must name the %1 columns (long layout), or the %2 column and one column per "
+            "trial (wide layout), in any case; %3 name other headers")
+            .arg(Roles(cols, {StudyRole::Reference, StudyRole::Trial, StudyRole::Value}),
+                 Roles(cols, {StudyRole::Reference}),
+                 QStringList{StudyColumns::option(StudyRole::Reference),
+                             StudyColumns::option(StudyRole::Trial), StudyColumns::option(StudyRole::Value)}
+                     .join(", "));
     return false;
   }
+  const StudyCounts limit = StudyCountLimits(SheetKinds::MSA_LBForm);
   Labels parts, trials;
   QHash<QString, double> readings;
+  std::vector<int> trialColumns;
   if (wide)
-    for (int c = 1; c < h.size(); ++c) trials.add(s.text(c, 0).trimmed());
+    for (int c = 0; c < h.size(); ++c)
+      if (c != cr) {
+        trials.add(QString::number(trialColumns.size()));
+        trialColumns.push_back(c);
+      }
+  auto tooMany = [&] {
+    if (parts.names.size() <= limit.samples && trials.names.size() <= limit.trials) return false;
+    error = QStringLiteral(
+                "too many references or trials: a linearity study takes up to %1 references and %2 trials")
+                .arg(limit.samples)
+                .arg(limit.trials);
+    return true;
+  };
   for (int row = 1; row < s.usedRowCount(); ++row) {
+    if (tooMany()) return false;
     bool blank = true;
     for (int c = 0; c < h.size(); ++c) blank = blank && s.text(c, row).trimmed().isEmpty();
     if (blank) continue;
     double ref = 0;
-    if (!Value(s, 0, row, ref, error)) {
+    if (!Value(s, cr, row, ref, error)) {
       if (error.isEmpty()) error = QStringLiteral("row %1 has no reference value").arg(row + 1);
       return false;
     }
     // Wide: every row is a part of its own; long: rows of one reference text are one part.
     const int before = int(parts.names.size());
-    const int p = parts.add(lng ? s.text(0, row).trimmed() : QStringLiteral("%1 (row %2)").arg(s.text(0, row).trimmed()).arg(row + 1));
+    const int p = parts.add(lng ? s.text(cr, row).trimmed()
+                                : QStringLiteral("%1 (row %2)").arg(s.text(cr, row).trimmed()).arg(row + 1));
     if (int(parts.names.size()) > before) refs.push_back(ref);
-    for (int c = lng ? 2 : 1; c < (lng ? 3 : h.size()); ++c) {
-      const int k = lng ? trials.add(s.text(1, row).trimmed()) : c - 1;
+    const int readingsInRow = lng ? 1 : int(trialColumns.size());
+    for (int i = 0; i < readingsInRow; ++i) {
+      const int c = lng ? cv : trialColumns[size_t(i)];
+      const int k = lng ? trials.add(s.text(ck, row).trimmed()) : i;
       double v = 0;
       if (!Value(s, c, row, v, error)) {
         if (error.isEmpty())
           error = QStringLiteral("row %1: reference %2, trial %3 has no reading")
                       .arg(row + 1)
-                      .arg(parts.names[p], trials.names[k]);
+                      .arg(parts.names[p], lng ? trials.names[k] : s.text(c, 0).trimmed());
         return false;
       }
       const QString key = QStringLiteral("%1|%2").arg(p).arg(k);
       if (readings.contains(key)) {
         error = QStringLiteral("row %1: reference %2, trial %3 is given twice")
                     .arg(row + 1)
-                    .arg(parts.names[p], trials.names[k]);
+                    .arg(parts.names[p], lng ? trials.names[k] : s.text(c, 0).trimmed());
         return false;
       }
       readings.insert(key, v);
     }
-    if (parts.names.size() > MaxLabels || trials.names.size() > MaxLabels) {
-      error = "too many references or trials";
-      return false;
-    }
   }
+  if (tooMany()) return false;
   if (readings.isEmpty()) {
     error = "the file holds no readings";
     return false;
   }
-  meas.assign(parts.names.size(), std::vector<double>(trials.names.size()));
-  for (int p = 0; p < parts.names.size(); ++p)
-    for (int k = 0; k < trials.names.size(); ++k) {
-      auto it = readings.constFind(QStringLiteral("%1|%2").arg(p).arg(k));
-      if (it == readings.constEnd()) {
-        error = QStringLiteral("missing reading: reference %1, trial %2").arg(parts.names[p], trials.names[k]);
-        return false;
-      }
-      meas[p][k] = *it;
-    }
+  const int np = int(parts.names.size()), nk = int(trials.names.size());
+  if (!Complete(np, nk, 1, readings.size())) {
+    for (int p = 0; p < np; ++p)
+      for (int k = 0; k < nk; ++k)
+        if (!readings.contains(QStringLiteral("%1|%2").arg(p).arg(k))) {
+          error =
+              QStringLiteral("missing reading: reference %1, trial %2")
+                  .arg(parts.names[p], lng ? trials.names[k] : s.text(trialColumns[size_t(k)], 0).trimmed());
+          return false;
+        }
+  }
+  meas.assign(size_t(np), std::vector<double>(size_t(nk)));
+  for (int p = 0; p < np; ++p)
+    for (int k = 0; k < nk; ++k)
+      meas[size_t(p)][size_t(k)] = readings.value(QStringLiteral("%1|%2").arg(p).arg(k));
   return true;
 }
 }  // namespace
@@ -257,14 +329,16 @@ bool LoadGRRInput(QStringList &args, TMSA &msa) {
     return false;
   }
   CliInput in;
-  if (!NumberOption(args, "--coefficient", k, kGiven) || !NumberOption(args, "--tolerance", tolerance, toleranceGiven))
+  StudyColumns columns;
+  if (!NumberOption(args, "--coefficient", k, kGiven) ||
+      !NumberOption(args, "--tolerance", tolerance, toleranceGiven) || !columns.takeOptions(args))
     return false;
   method = method.toLower();
   if (!method.isEmpty() && method != "anova" && method != "range") {
     PrintError("--method must be anova or range");
     return false;
   }
-  if (kGiven && !(k > 0)) {
+  if (kGiven && !(IsValidValue(k) && std::isfinite(k) && k > 0)) {
     PrintError("--coefficient must be greater than 0");
     return false;
   }
@@ -285,7 +359,7 @@ bool LoadGRRInput(QStringList &args, TMSA &msa) {
       return false;
     }
     if (!ReadGRRSheet(*in.sheet, msa, error)) {
-      PrintError(QStringLiteral("the study is incomplete: %1 is not a number").arg(error));
+      PrintError(error);
       return false;
     }
     if (kGiven) msa.GRRCoefficient = k;
@@ -293,7 +367,7 @@ bool LoadGRRInput(QStringList &args, TMSA &msa) {
     msa.ComputeGRR();
   } else {
     GRRData data;
-    if (!GRRFromCsv(*in.sheet, data, error)) {
+    if (!GRRFromCsv(*in.sheet, columns, data, error)) {
       PrintError(error);
       return false;
     }
@@ -312,21 +386,29 @@ bool LoadLinearityInput(QStringList &args, TMSA_LB &lb) {
   double alpha = 0.05, pv = -999;
   bool alphaGiven = false, pvGiven = false;
   CliInput in;
+  StudyColumns columns;
   if (!NumberOption(args, "--alpha", alpha, alphaGiven) ||
-      !NumberOption(args, "--process-variation", pv, pvGiven) || !TakeInput(args, in))
+      !NumberOption(args, "--process-variation", pv, pvGiven) || !columns.takeOptions(args))
     return false;
+  // A process variation given is one: never -999 taken for "none", nor a negative one by its size.
+  if (pvGiven && !(IsValidValue(pv) && std::isfinite(pv) && pv > 0)) {
+    PrintError("--process-variation must be greater than 0");
+    return false;
+  }
+  if (!TakeInput(args, in)) return false;
   QString error;
   if (in.letters) {
     if (in.sheet->dataFormat() != SheetKinds::MSA_LBForm) {
-      PrintError(QStringLiteral("sheet \"%1\" is not a linearity and bias study sheet").arg(in.sheet->caption()));
+      PrintError(
+          QStringLiteral("sheet \"%1\" is not a linearity and bias study sheet").arg(in.sheet->caption()));
       return false;
     }
     if (!ReadLBSheet(*in.sheet, lb, error)) {
-      PrintError(QStringLiteral("the study is incomplete: %1 is not a number").arg(error));
+      PrintError(error);
       return false;
     }
   } else {
-    if (!LinearityFromCsv(*in.sheet, lb.References, lb.Measurements, error)) {
+    if (!LinearityFromCsv(*in.sheet, columns, lb.References, lb.Measurements, error)) {
       PrintError(error);
       return false;
     }
@@ -353,7 +435,8 @@ int CmdGRR(QStringList args) {
   if (explain)
     json.insert("explain", study.anovaShown()
                                ? GRRAnovaExplainJson(study.anova, study.testers, study.samples, study.trials)
-                               : GRRExplainJson(study.range, study.coefficient, study.testers, study.samples, study.trials));
+                               : GRRExplainJson(study.range, study.coefficient, study.testers, study.samples,
+                                                study.trials));
   PrintJson(json);
   return 0;
 }
@@ -380,11 +463,13 @@ bool IsStudyKind(const QString &kind) { return StudyKind(kind) != nullptr; }
 
 namespace {
 bool LoadType1Input(QStringList &args, Type1StudyResult &study);
-bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, AgreementRequest *requestOut = nullptr);
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study,
+                        AgreementRequest *requestOut = nullptr);
 
 // Draws the type-1 run chart from the options on the page; false after saying why.
 bool Type1Chart(QStringList &args, TChartPage &page, const QString &title, Type1StudyResult &study) {
-  return LoadType1Input(args, study) && DrawType1(page, study, title.isEmpty() ? LangText("Type1Chart") : title);
+  return LoadType1Input(args, study) &&
+         DrawType1(page, study, title.isEmpty() ? LangText("Type1Chart") : title);
 }
 }  // namespace
 
@@ -420,7 +505,8 @@ int CmdChartStudy(QStringList args) {
       DrawAgreement(page, study, output.title.isEmpty() ? LangText("AgreementChart") : output.title);
       return ExportChart(page, output);
     }
-    default: break;
+    default:
+      break;
   }
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
@@ -452,7 +538,8 @@ int WriteReport(const ReportSheet &sheet, const QString &out) {
 
 int CmdReportStudy(QStringList args) {
   QString kind, out, title;
-  if (!TakeOption(args, "--kind", kind) || !TakeOption(args, "--out", out) || !TakeOption(args, "--title", title)) {
+  if (!TakeOption(args, "--kind", kind) || !TakeOption(args, "--out", out) ||
+      !TakeOption(args, "--title", title)) {
     PrintError("an option is missing its value");
     return 1;
   }
@@ -472,7 +559,8 @@ int CmdReportStudy(QStringList args) {
     options.title = title.isEmpty() ? caption : title;
     options.mode = 3;
     options.addInfo = false;
-    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0, ResultTablesAsRows(tables));
+    LayoutChartReport(sheet, options, ChartPicture(page), ChartVector(page), 1, 0,
+                      ResultTablesAsRows(tables));
     return WriteReport(sheet, out);
   };
   TChartPage page;
@@ -495,7 +583,8 @@ int CmdReportStudy(QStringList args) {
       if (!Type1Chart(args, page, LangText("Type1Chart"), study)) return 1;
       return chartReport(page, LangText("Type1Chart"), Type1ResultTables(study));
     }
-    default: break;
+    default:
+      break;
   }
   TMSA_LB lb;
   if (!LoadLinearityInput(args, lb)) return 1;
@@ -538,7 +627,8 @@ bool LoadType1Input(QStringList &args, Type1StudyResult &study) {
   QString column = "1";
   if (!NumberOption(args, "--reference", st.reference, refGiven) ||
       !NumberOption(args, "--tolerance", st.tolerance, tolGiven) ||
-      !NumberOption(args, "--percent", st.percent, pctGiven) || !NumberOption(args, "--spread", st.spread, spreadGiven))
+      !NumberOption(args, "--percent", st.percent, pctGiven) ||
+      !NumberOption(args, "--spread", st.spread, spreadGiven))
     return false;
   if (!TakeOption(args, "--column", column)) {
     PrintError("--column is missing its value");
@@ -594,20 +684,40 @@ int CmdType1(QStringList args) {
 }
 
 namespace {
-// Long layout "appraiser,part,trial,rating[,standard]"; categories as declared, else as first seen.
-bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementData &data, std::vector<int> &standard,
-                        QStringList &categories, QStringList &appraiserNames, QString &error) {
+// Long layout: appraiser, part, trial and rating columns (any order) and an optional standard
+// column; categories as declared, else as first seen.
+bool AgreementFromSheet(const Sheet &s, const StudyColumns &cols, const QStringList &declared,
+                        AgreementData &data, std::vector<int> &standard, QStringList &categories,
+                        QStringList &appraiserNames, QString &error) {
   const QStringList h = Header(s);
-  const bool withStandard = h == QStringList{"appraiser", "part", "trial", "rating", "standard"};
-  if (!withStandard && h != QStringList{"appraiser", "part", "trial", "rating"}) {
-    error = "the header must be appraiser,part,trial,rating[,standard]";
+  const int ca = cols.find(h, StudyRole::Appraiser), cp = cols.find(h, StudyRole::Part),
+            ck = cols.find(h, StudyRole::Trial), cr = cols.find(h, StudyRole::Rating),
+            cs = cols.find(h, StudyRole::Standard);
+  const bool withStandard = cs >= 0;
+  QSet<int> distinct{ca, cp, ck, cr};
+  if (withStandard) distinct.insert(cs);
+  if (ca < 0 || cp < 0 || ck < 0 || cr < 0 || distinct.size() != (withStandard ? 5 : 4)) {
+    error =
+        QStringLiteral(
+            "the header must name the %1 columns and may name the %2 column, in any case; %3 name "
+            "other headers")
+            .arg(
+                Roles(cols, {StudyRole::Appraiser, StudyRole::Part, StudyRole::Trial, StudyRole::Rating}),
+                cols.describe(StudyRole::Standard),
+                QStringList{StudyColumns::option(StudyRole::Appraiser), StudyColumns::option(StudyRole::Part),
+                            StudyColumns::option(StudyRole::Trial), StudyColumns::option(StudyRole::Rating),
+                            StudyColumns::option(StudyRole::Standard)}
+                    .join(", "));
     return false;
   }
+  const StudyCounts limit = StudyCountLimits(SheetKinds::AgreementForm);
   Labels apps, parts, trials, cats;
   for (const QString &c : declared) cats.add(c);
   auto category = [&](const QString &text, int row, int &out) {
     if (!declared.isEmpty() && !cats.index.contains(text)) {
-      error = QStringLiteral("row %1: \"%2\" is not one of the categories %3").arg(row + 1).arg(text, declared.join(','));
+      error = QStringLiteral("row %1: \"%2\" is not one of the categories %3")
+                  .arg(row + 1)
+                  .arg(text, declared.join(','));
       return false;
     }
     out = cats.add(text);
@@ -619,13 +729,23 @@ bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementDa
     bool blank = true;
     for (int c = 0; c < h.size(); ++c) blank = blank && s.text(c, row).trimmed().isEmpty();
     if (blank) continue;
-    const QString rating = s.text(3, row).trimmed();
+    const QString rating = s.text(cr, row).trimmed();
     if (rating.isEmpty()) {
       error = QStringLiteral("row %1 has no rating").arg(row + 1);
       return false;
     }
-    const int a = apps.add(s.text(0, row).trimmed()), p = parts.add(s.text(1, row).trimmed()),
-              t = trials.add(s.text(2, row).trimmed());
+    const int a = apps.add(s.text(ca, row).trimmed()), p = parts.add(s.text(cp, row).trimmed()),
+              t = trials.add(s.text(ck, row).trimmed());
+    if (apps.names.size() > limit.testers || parts.names.size() > limit.samples ||
+        trials.names.size() > limit.trials) {
+      error = QStringLiteral(
+                  "too many appraisers, parts or trials: an agreement study takes up to %1 appraisers, %2 "
+                  "parts and %3 trials")
+                  .arg(limit.testers)
+                  .arg(limit.samples)
+                  .arg(limit.trials);
+      return false;
+    }
     int c = 0;
     if (!category(rating, row, c)) return false;
     const QString key = QStringLiteral("%1|%2|%3").arg(a).arg(p).arg(t);
@@ -636,17 +756,18 @@ bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementDa
       return false;
     }
     ratings.insert(key, c);
-    if (withStandard && !s.text(4, row).trimmed().isEmpty()) {
+    if (withStandard && !s.text(cs, row).trimmed().isEmpty()) {
       int sc = 0;
-      if (!category(s.text(4, row).trimmed(), row, sc)) return false;
+      if (!category(s.text(cs, row).trimmed(), row, sc)) return false;
       if (truth.contains(p) && truth[p] != sc) {
-        error = QStringLiteral("row %1: part %2 has two different standards").arg(row + 1).arg(parts.names[p]);
+        error =
+            QStringLiteral("row %1: part %2 has two different standards").arg(row + 1).arg(parts.names[p]);
         return false;
       }
       truth.insert(p, sc);
     }
-    if (apps.names.size() > MaxLabels || parts.names.size() > MaxLabels || trials.names.size() > MaxLabels) {
-      error = "too many appraisers, parts or trials";
+    if (cats.names.size() > MaxAgreementCategories) {
+      error = QStringLiteral("more than %1 categories").arg(MaxAgreementCategories);
       return false;
     }
   }
@@ -655,18 +776,22 @@ bool AgreementFromSheet(const Sheet &s, const QStringList &declared, AgreementDa
     return false;
   }
   const int na = int(apps.names.size()), np = int(parts.names.size()), nt = int(trials.names.size());
+  if (!Complete(na, np, nt, ratings.size())) {
+    // Every rating before the first missing one is there: this walk ends within the ratings.
+    for (int a = 0; a < na; ++a)
+      for (int p = 0; p < np; ++p)
+        for (int t = 0; t < nt; ++t)
+          if (!ratings.contains(QStringLiteral("%1|%2|%3").arg(a).arg(p).arg(t))) {
+            error = QStringLiteral("missing rating: appraiser %1, part %2, trial %3")
+                        .arg(apps.names[a], parts.names[p], trials.names[t]);
+            return false;
+          }
+  }
   data.assign(na, std::vector<std::vector<int>>(np, std::vector<int>(nt)));
   for (int a = 0; a < na; ++a)
     for (int p = 0; p < np; ++p)
-      for (int t = 0; t < nt; ++t) {
-        auto it = ratings.constFind(QStringLiteral("%1|%2|%3").arg(a).arg(p).arg(t));
-        if (it == ratings.constEnd()) {
-          error = QStringLiteral("missing rating: appraiser %1, part %2, trial %3")
-                      .arg(apps.names[a], parts.names[p], trials.names[t]);
-          return false;
-        }
-        data[a][p][t] = *it;
-      }
+      for (int t = 0; t < nt; ++t)
+        data[a][p][t] = ratings.value(QStringLiteral("%1|%2|%3").arg(a).arg(p).arg(t));
   standard.clear();
   if (withStandard) {
     for (int p = 0; p < np; ++p) {
@@ -693,8 +818,13 @@ bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, Agreemen
   }
   QStringList cats;
   for (const QString &c : declared.split(',', Qt::SkipEmptyParts)) cats << c.trimmed();
+  if (cats.size() > MaxAgreementCategories) {
+    PrintError(QStringLiteral("--categories names more than %1 categories").arg(MaxAgreementCategories));
+    return false;
+  }
   CliInput in;
-  if (!TakeInput(args, in)) return false;
+  StudyColumns columns;
+  if (!columns.takeOptions(args) || !TakeInput(args, in)) return false;
   AgreementRequest request;
   QString error;
   if (in.sheet->dataFormat() == SheetKinds::AgreementForm) {
@@ -704,8 +834,8 @@ bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study, Agreemen
       return false;
     }
     request = sheetStudy.request();
-  } else if (!AgreementFromSheet(*in.sheet, cats, request.ratings, request.standard, request.categories,
-                                 request.appraisers, error)) {
+  } else if (!AgreementFromSheet(*in.sheet, columns, cats, request.ratings, request.standard,
+                                 request.categories, request.appraisers, error)) {
     PrintError(error);
     return false;
   }
@@ -726,8 +856,8 @@ int CmdAgreement(QStringList args) {
   if (!LoadAgreementInput(args, study, &request)) return 1;
   QJsonObject json = AgreementResultJson(study);
   if (explain)
-    json.insert("explain",
-                AgreementExplainJson(study.result, request.ratings, request.standard, int(study.categories.size())));
+    json.insert("explain", AgreementExplainJson(study.result, request.ratings, request.standard,
+                                                int(study.categories.size())));
   PrintJson(json);
   return 0;
 }

@@ -26,17 +26,23 @@ const CliCommand Commands[] = {
      "--kind KIND (the input flags of the kind) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H "
      "--title T]",
      "draw a chart of any kind into a picture file", CmdChart},
-    {"grr", "[--method range|anova] [--tolerance T] [--coefficient K] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "gauge R&R study (average and range, or ANOVA with %tolerance) as JSON; CSV long tester,sample,trial,value or wide "
-     "tester,trial,SAMPLE...", CmdGRR},
-    {"linearity", "[--alpha A --process-variation PV] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "gage linearity and bias study as JSON; CSV long reference,trial,value or wide reference,TRIAL...",
+    {"grr", "[--method range|anova] [--tolerance T] [--coefficient K] [--appraiser-column H --part-column H "
+            "--trial-column H --value-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "gauge R&R study (average and range, or ANOVA with %tolerance) as JSON; CSV long with appraiser (or operator, "
+     "tester), part (or sample), trial and value (or measurement, reading) columns in any order and case, or wide "
+     "appraiser,trial,PART...; the --...-column options name other headers", CmdGRR},
+    {"linearity", "[--alpha A --process-variation PV] [--reference-column H --trial-column H --value-column H] "
+                  "[--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "gage linearity and bias study as JSON; CSV long with reference, trial and value (or measurement) columns, or "
+     "wide reference,TRIAL...; PV must be greater than 0",
      CmdLinearity},
     {"type1", "--reference R --tolerance T [--percent K --spread L --column C] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
      "type-1 gauge study of one reference part measured repeatedly (Cg, Cgk, bias and its t test) as JSON", CmdType1},
-    {"agreement", "[--categories A,B,...] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "attribute agreement of appraisers' ratings, with 95 % intervals and kappas, as JSON; CSV long "
-     "appraiser,part,trial,rating[,standard]", CmdAgreement},
+    {"agreement", "[--categories A,B,...] [--appraiser-column H --part-column H --trial-column H --value-column H "
+                  "--standard-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "attribute agreement of appraisers' ratings, with 95 % intervals and kappas, as JSON; CSV long with appraiser "
+     "(or operator, tester), part (or sample), trial and rating (or result) columns and an optional standard column, "
+     "in any order and case", CmdAgreement},
     {"arl", "--rules \"R1-1-3,R5-3-2-2,...\" [--n 5] [--shift 0,0.5,1,1.5,2] [--points 1000000] [--seed S]",
      "average run length of a rule set on the chart of means, in control and after shifts of the mean (in "
      "process sigmas), by seeded simulation (exact for single-point rules), as JSON", CmdArl},

@@ -119,6 +119,8 @@ QString FailureText(AnalysisFailure failure, const FailureFigures &figures) {
       // Say which: too few readings in the column, or blanks that spoil every subgroup.
       if (figures.formed == 0 && figures.subgroupSize >= 1)
         return text + QLatin1Char(' ') + LangText("TooFewReadings").arg(std::max(2, figures.subgroupSize));
+      if (figures.formed > 0 && figures.kept == 0 && figures.byIds)
+        return text + QLatin1Char(' ') + LangText("EverySubgroupOneReading").arg(figures.formed);
       if (figures.formed > 0 && figures.kept == 0)
         return text + QLatin1Char(' ') +
                LangText("EverySubgroupHasBlank").arg(figures.formed).arg(figures.subgroupSize);

@@ -78,6 +78,8 @@ struct FailureFigures {
   int row = -1;
   int subgroupSize = 0;
   long long formed = 0, kept = 0;
+  // Subgroups cut by a subgroup-ID column: one left out holds fewer than two readings, not a blank.
+  bool byIds = false;
 };
 // The text above with the figures: too little data says whether the column is too short or blank
 // cells spoil every subgroup. The chart window, the reports and the command line's JSON all say it.

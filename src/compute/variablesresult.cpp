@@ -613,6 +613,7 @@ QString VariablesFailureText(const VariablesResult &r) {
   figures.subgroupSize = r.complete.subgroupSize;
   figures.formed = (long long)r.complete.formed;
   figures.kept = (long long)r.complete.kept();
+  figures.byIds = r.unequal();
   return FailureText(r.failure, figures);
 }
 

@@ -1,14 +1,18 @@
 #include "workbook/studysheets.h"
 
-#include <vector>
 #include <QDateTime>
 #include <QLocale>
+#include <cmath>
+#include <vector>
 
+#include "app/inputlimits.h"
+#include "app/language.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "app/texts.h"
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
+#include "workbook/workbookops.h"
 
 namespace {
 QHash<QString, StudyFormHooks> &Registry() {
@@ -16,29 +20,11 @@ QHash<QString, StudyFormHooks> &Registry() {
   return registry;
 }
 
-// Largest study the sheet can hold.
-constexpr int MaxStudyCount = 10000;
-
 QString CellNoBrackets(const Sheet &s, int col, int row) {
   QString t = s.text(col, row);
   t.remove('[');
   t.remove(']');
   return t;
-}
-
-bool CellInt(const Sheet &s, int col, int row, int &out) {
-  const QString t = s.text(col, row).trimmed();
-  if (!IsIntegerText(t)) return false;
-  out = TextToIntOrMissing(t);
-  return out != MissingInt && out >= 0;
-}
-
-bool ParseCount(const QString &text, int &out) {
-  bool ok = false;
-  const long long v = text.trimmed().toLongLong(&ok);
-  if (!ok || v < 0 || v > MaxStudyCount) return false;
-  out = int(v);
-  return true;
 }
 
 QString NowText() {
@@ -51,30 +37,30 @@ struct AttrCell {
   const char *key;
   int col, row;
 };
-const std::vector<AttrCell> GRRCells = {{"MSANo", 2, 1},          {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
-                             {"GRRCoefficient", 2, 4}, {"Analyst", 5, 1},      {"AnalysisTime", 5, 2},
-                             {"Actuals", 5, 3},        {"Description", 5, 4},  {"Testers", 8, 1},
-                             {"SampleSize", 8, 2},     {"TestTimes", 8, 3},    {"GRRMethod", 10, 1},
-                             {"Tolerance", 10, 2}};
+const std::vector<AttrCell> GRRCells = {
+    {"MSANo", 2, 1},     {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3}, {"GRRCoefficient", 2, 4},
+    {"Analyst", 5, 1},   {"AnalysisTime", 5, 2}, {"Actuals", 5, 3},        {"Description", 5, 4},
+    {"Testers", 8, 1},   {"SampleSize", 8, 2},   {"TestTimes", 8, 3},      {"GRRMethod", 10, 1},
+    {"Tolerance", 10, 2}};
 const std::vector<AttrCell> LBCells = {{"MSANo", 2, 1},
-                            {"InstrumentID", 2, 2},
-                            {"InstrumentName", 2, 3},
-                            {"ProcessVariation", 2, 4},
-                            {"Analyst", 5, 1},
-                            {"AnalysisTime", 5, 2},
-                            {"Actuals", 5, 3},
-                            {"Description", 5, 4},
-                            {"Significancelevel", 8, 1},
-                            {"SampleSize", 8, 2},
-                            {"TestTimes", 8, 3}};
-const std::vector<AttrCell> Type1Cells = {{"MSANo", 2, 1},       {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
-                                         {"Type1Percent", 2, 4}, {"Analyst", 5, 1},      {"AnalysisTime", 5, 2},
-                                         {"Actuals", 5, 3},      {"Description", 5, 4},  {"Reference", 8, 1},
-                                         {"Tolerance", 8, 2},    {"SampleSize", 8, 3},   {"Type1Spread", 10, 1}};
-const std::vector<AttrCell> AgreementCells = {{"MSANo", 2, 1},        {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3},
-                                             {"Categories", 2, 4},   {"Analyst", 5, 1},      {"AnalysisTime", 5, 2},
-                                             {"Description", 5, 4},  {"Testers", 8, 1},      {"SampleSize", 8, 2},
-                                             {"TestTimes", 8, 3}};
+                                       {"InstrumentID", 2, 2},
+                                       {"InstrumentName", 2, 3},
+                                       {"ProcessVariation", 2, 4},
+                                       {"Analyst", 5, 1},
+                                       {"AnalysisTime", 5, 2},
+                                       {"Actuals", 5, 3},
+                                       {"Description", 5, 4},
+                                       {"Significancelevel", 8, 1},
+                                       {"SampleSize", 8, 2},
+                                       {"TestTimes", 8, 3}};
+const std::vector<AttrCell> Type1Cells = {
+    {"MSANo", 2, 1},     {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3}, {"Type1Percent", 2, 4},
+    {"Analyst", 5, 1},   {"AnalysisTime", 5, 2}, {"Actuals", 5, 3},        {"Description", 5, 4},
+    {"Reference", 8, 1}, {"Tolerance", 8, 2},    {"SampleSize", 8, 3},     {"Type1Spread", 10, 1}};
+const std::vector<AttrCell> AgreementCells = {
+    {"MSANo", 2, 1},      {"InstrumentID", 2, 2}, {"InstrumentName", 2, 3}, {"Categories", 2, 4},
+    {"Analyst", 5, 1},    {"AnalysisTime", 5, 2}, {"Description", 5, 4},    {"Testers", 8, 1},
+    {"SampleSize", 8, 2}, {"TestTimes", 8, 3}};
 
 enum class Form { GRR, LB, Type1, Agreement };
 Form FormOf(const QString &kind) {
@@ -83,16 +69,111 @@ Form FormOf(const QString &kind) {
   if (kind == SheetKinds::AgreementForm) return Form::Agreement;
   return Form::LB;
 }
+// Where a form keeps its counts; -1 for a count it does not have.
+struct CountRows {
+  int testers, samples, trials;
+};
+CountRows CountRowsOf(Form f) {
+  switch (f) {
+    case Form::GRR:
+    case Form::Agreement:
+      return {1, 2, 3};
+    case Form::LB:
+      return {-1, 2, 3};
+    case Form::Type1:
+      break;
+  }
+  return {-1, 3, -1};
+}
+
+// Each count from `least` to its limit, and the readings they make within MaxStudyReadings.
+// `which` is 0, 1 or 2 for the count out of bounds, 3 for the product.
+bool CountsWithin(const StudyCounts &c, const StudyCounts &limit, int least, int &which) {
+  const int values[3] = {c.testers, c.samples, c.trials},
+            limits[3] = {limit.testers, limit.samples, limit.trials};
+  for (which = 0; which < 3; ++which)
+    if (values[which] < least || values[which] > limits[which]) return false;
+  long long cells = 0, readings = 0;
+  return InputLimits::ProductWithin(c.testers, c.samples, MaxStudyReadings, cells) &&
+         InputLimits::ProductWithin(cells, c.trials, MaxStudyReadings, readings);
+}
+
+// Counts of an attribute line (missing keys take the defaults the form is built with).
+bool ParseCount(const QString &text, int &out) {
+  long long v = 0;
+  if (!InputLimits::ParseBoundedInt(text, 0, MaxStudyReadings, v)) return false;
+  out = int(v);
+  return true;
+}
+
 const std::vector<AttrCell> &CellsOf(Form f) {
   switch (f) {
-    case Form::GRR: return GRRCells;
-    case Form::Type1: return Type1Cells;
-    case Form::Agreement: return AgreementCells;
-    case Form::LB: break;
+    case Form::GRR:
+      return GRRCells;
+    case Form::Type1:
+      return Type1Cells;
+    case Form::Agreement:
+      return AgreementCells;
+    case Form::LB:
+      break;
   }
   return LBCells;
 }
 }  // namespace
+
+StudyCounts StudyCountLimits(const QString &kind) {
+  switch (FormOf(kind)) {
+    case Form::GRR:
+      return {15, 15, 15};
+    case Form::LB:
+      return {1, 1000, 1000};
+    case Form::Type1:
+      return {1, 10000, 1};
+    case Form::Agreement:
+      break;
+  }
+  return {100, 1000, 100};
+}
+
+QString StudyCellError(const Sheet &s, int col, int row) {
+  return LangText("InvalidDataCell").arg(s.caption(), ColumnHeadingText(s, col) + RowHeadingText(s, row));
+}
+
+bool ReadStudyCounts(const Sheet &s, int least, StudyCounts &counts, QString &error) {
+  const QString kind = s.dataFormat();
+  const CountRows rows = CountRowsOf(FormOf(kind));
+  const StudyCounts limit = StudyCountLimits(kind);
+  const int cellRows[3] = {rows.testers, rows.samples, rows.trials},
+            limits[3] = {limit.testers, limit.samples, limit.trials};
+  int *out[3] = {&counts.testers, &counts.samples, &counts.trials};
+  counts = StudyCounts();
+  for (int i = 0; i < 3; ++i) {
+    if (cellRows[i] < 0) continue;
+    long long v = 0;
+    if (!InputLimits::ParseBoundedInt(s.text(8, cellRows[i]), least, limits[i], v)) {
+      error = StudyCellError(s, 8, cellRows[i]) + '\n' +
+              (kind == SheetKinds::MSAForm ? LangText("GRRTooLarge")
+                                           : LangText("StudyCountRange").arg(least).arg(limits[i]));
+      return false;
+    }
+    *out[i] = int(v);
+  }
+  int which = 0;
+  if (!CountsWithin(counts, limit, least, which)) {
+    error = LangText("StudyTooLarge").arg(s.caption()).arg(MaxStudyReadings);
+    return false;
+  }
+  return true;
+}
+
+bool ReadPositiveNumber(const QString &text, double &out) {
+  const QString t = text.trimmed();
+  if (!IsNumericText(t)) return false;
+  const double v = TextToFloatOrMissing(t);
+  if (!IsValidValue(v) || !std::isfinite(v) || !(v > 0)) return false;
+  out = v;
+  return true;
+}
 
 void RegisterStudyForm(const QString &kind, const StudyFormHooks &hooks) { Registry().insert(kind, hooks); }
 void UnregisterStudyForm(const QString &kind) { Registry().remove(kind); }
@@ -106,14 +187,11 @@ bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {
   attr.clear();
   data.clear();
   const Form form = FormOf(s.dataFormat());
-  const bool grr = form == Form::GRR, blocks = grr || form == Form::Agreement;
-  int testers = 1, samples = 0, trials = 1;
-  if (form == Form::Type1) {
-    if (!CellInt(s, 8, 3, samples)) return false;
-  } else if ((blocks && !CellInt(s, 8, 1, testers)) || !CellInt(s, 8, 2, samples) || !CellInt(s, 8, 3, trials)) {
-    return false;
-  }
-  if (testers > MaxStudyCount || samples > MaxStudyCount || trials > MaxStudyCount) return false;
+  const bool grr = form == Form::GRR;
+  StudyCounts counts;
+  QString error;
+  if (!ReadStudyCounts(s, 0, counts, error)) return false;
+  const int testers = counts.testers, samples = counts.samples, trials = counts.trials;
   int cols = trials, rows = grr ? testers * samples : samples;
   if (form == Form::Type1) cols = 1;
   if (form == Form::Agreement) cols = samples, rows = 1 + testers * trials;
@@ -164,7 +242,8 @@ bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {
       for (int a = 0; a < testers; ++a)
         for (int k = 0; k < trials; ++k) {
           fields.clear();
-          for (int p = 0; p < samples; ++p) fields << s.text(AgreementPartCol(p), AgreementRatingRow(a, trials, k));
+          for (int p = 0; p < samples; ++p)
+            fields << s.text(AgreementPartCol(p), AgreementRatingRow(a, trials, k));
           data << JoinCsvRow(fields);
         }
       break;
@@ -176,7 +255,7 @@ bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {
 int StudySheetRowCount(const QString &attr) {
   bool ok = false;
   const long long n = GetKeyValue(attr, "RowCount", "0").trimmed().toLongLong(&ok);
-  return ok && n >= 0 && n <= qint64(MaxStudyCount) * MaxStudyCount ? int(n) : -1;
+  return ok && n >= 0 && n <= 1 + MaxStudyReadings ? int(n) : -1;
 }
 
 bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
@@ -219,14 +298,17 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
       v["Categories"] = GetKeyValue(attr, "Categories");
       break;
   }
-  int testers = 1, samples = 0, trials = 1;
+  int testers = 1, samples = 0, trials = 1, which = 0;
   if ((blocks && !ParseCount(v["Testers"], testers)) || !ParseCount(v["SampleSize"], samples) ||
       (form != Form::Type1 && !ParseCount(v["TestTimes"], trials)))
     return false;
+  // The form is laid out cell by cell: counts beyond what a study takes are refused before it.
+  if (!CountsWithin({testers, samples, trials}, StudyCountLimits(kind), 0, which)) return false;
   // Every reading must land on the sheet.
   switch (form) {
     case Form::GRR:
-      if (GRRReadingCol(samples) >= Sheet::MaxCols || qint64(6) + qint64(testers) * (trials + 3) >= Sheet::MaxRows)
+      if (GRRReadingCol(samples) >= Sheet::MaxCols ||
+          qint64(6) + qint64(testers) * (trials + 3) >= Sheet::MaxRows)
         return false;
       break;
     case Form::LB:
@@ -243,10 +325,10 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
   }
 
   s.setCaption(GetKeyValue(attr, "Caption"));
-  s.setDataFormat(grr ? SheetKinds::MSAForm
-                      : form == Form::Type1     ? SheetKinds::Type1Form
-                      : form == Form::Agreement ? SheetKinds::AgreementForm
-                                                : SheetKinds::MSA_LBForm);
+  s.setDataFormat(grr                       ? SheetKinds::MSAForm
+                  : form == Form::Type1     ? SheetKinds::Type1Form
+                  : form == Form::Agreement ? SheetKinds::AgreementForm
+                                            : SheetKinds::MSA_LBForm);
   s.setFrozenCounts(0, 0);
   s.setGridVisibility(false, false);
   s.setColumnWidth(0, 20);
@@ -256,7 +338,9 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
   } else {
     for (const AttrCell &c : CellsOf(form)) {
       const QString key = c.key;
-      SetCellText(s, c.col, c.row, key == "AnalysisTime" ? "[" + v[key] + "]" : v[key]);
+      // -999 is the file's "no process variation": the cell stays empty, as on the form.
+      const QString value = key == "ProcessVariation" && v[key] == "-999" ? QString() : v[key];
+      SetCellText(s, c.col, c.row, key == "AnalysisTime" ? "[" + value + "]" : value);
     }
   }
   switch (form) {
@@ -291,12 +375,17 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
       // Ratings are category names: kept as typed.
       for (int line = 0; line < data.size() && line <= testers * trials; ++line) {
         const QStringList fields = SplitCsvRow(data[line]);
-        const int row = line == 0 ? AgreementStandardRow : AgreementRatingRow((line - 1) / trials, trials, (line - 1) % trials);
-        for (int p = 0; p < samples && p < fields.size(); ++p) SetCellText(s, AgreementPartCol(p), row, fields[p]);
+        const int row = line == 0 ? AgreementStandardRow
+                                  : AgreementRatingRow((line - 1) / trials, trials, (line - 1) % trials);
+        for (int p = 0; p < samples && p < fields.size(); ++p)
+          SetCellText(s, AgreementPartCol(p), row, fields[p]);
       }
       break;
   }
-  if (hooks.recalc) hooks.recalc(s);
+  if (hooks.recalcOnLoad)
+    hooks.recalcOnLoad(s);
+  else if (hooks.recalc)
+    hooks.recalc(s);
   s.setActiveCell(2, 1);
   return true;
 }

@@ -252,6 +252,10 @@ TEST_F(BlankRows, NothingLeftOrBadCellSaysSo) {
       {"every subgroup incomplete", {{"v", {"1", "", "3", "", "5", ""}}},
        {"--kind", "XR", "--n", "2", "--column", "v"}, LangText("EverySubgroupHasBlank").arg(2).arg(2),
        AnalysisFailure::TooFewSubgroups},
+      // Subgroup IDs that never repeat: one reading a subgroup, not a blank among them.
+      {"unique subgroup IDs", {{"v", {"1", "2", "3"}}, {"id", {"a", "b", "c"}}},
+       {"--kind", "XR", "--column", "v", "--subgroup-column", "id"}, LangText("EverySubgroupOneReading").arg(3),
+       AnalysisFailure::TooFewSubgroups},
       {"individuals, one reading", {{"v", {"", "", "4"}}}, {"--kind", "IMR", "--n", "1", "--column", "v"},
        QString(), AnalysisFailure::TooFewIndividuals},
       {"P chart without quantities", {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},

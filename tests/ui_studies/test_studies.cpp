@@ -13,10 +13,11 @@
 #include "analysis/tmsa.h"
 #include "app/messages.h"
 #include "charts/tchartpage.h"
+#include "studyfixture.h"
 #include "ui/charts/frmcharts.h"
+#include "ui/data/frmdata.h"
 #include "ui/reports/frmreport.h"
 #include "ui/reports/reportcommands.h"
-#include "ui/data/frmdata.h"
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/frmmsasettings.h"
 #include "ui/studies/studycommands.h"
@@ -26,8 +27,6 @@
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
-#include "studyfixture.h"
-
 
 // 3 testers x 10 samples x 3 trials: blocks at rows 5, 11 and 17, the last range row is 22.
 TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {
@@ -47,10 +46,13 @@ TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {
   EXPECT_TRUE(s->text(5, 2).startsWith('['));
   EXPECT_EQ(s->mergeAt(1, 7), QRect(1, 5, 1, 6));
 
-  // Incomplete study: "DataNotEnough", no window.
+  // Incomplete study: "DataNotEnough" naming the first empty reading, no window.
   EXPECT_EQ(RunGRRStudy(*s, nullptr), nullptr);
   ASSERT_FALSE(messages.infos.isEmpty());
-  EXPECT_EQ(messages.infos.last(), LangText("DataNotEnough"));
+  EXPECT_EQ(
+      messages.infos.last(),
+      LangText("DataNotEnough") + "\n" +
+          LangText("InvalidDataCell").arg(s->caption(), ColumnHeadingText(*s, 3) + RowHeadingText(*s, 6)));
 
   FillGRR(*s, 3, 10, 3);
   // Mean and range of sample 1, tester 1, in the sheet's decimals (4).
@@ -66,14 +68,14 @@ TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {
   PutCellValue(*s, 4, 13, "abc");
   EXPECT_FALSE(RecalcGRRSheet(*s));
   EXPECT_EQ(messages.infos.size(), infos + 1);
-  EXPECT_EQ(messages.infos.last(), LangText("InvalidDataCell")
-                                       .arg(s->caption(), ColumnHeadingText(*s, 4) + RowHeadingText(*s, 13)));
+  EXPECT_EQ(messages.infos.last(),
+            LangText("InvalidDataCell").arg(s->caption(), ColumnHeadingText(*s, 4) + RowHeadingText(*s, 13)));
   EXPECT_TRUE(messages.infos.last().contains(s->caption()));
   EXPECT_EQ(s->activeCol(), 4);
   EXPECT_EQ(s->activeRow(), 13);
   EXPECT_EQ(s->text(4, e), "");
   EXPECT_EQ(s->text(4, e + 1), "");
-  EXPECT_EQ(s->text(13, 13), "");  // the average across samples of that trial
+  EXPECT_EQ(s->text(13, 13), "");         // the average across samples of that trial
   EXPECT_FALSE(s->text(3, e).isEmpty());  // a sound column keeps its figures
   PutCellValue(*s, 4, 13, "0.5");
   EXPECT_TRUE(RecalcGRRSheet(*s));
@@ -99,6 +101,69 @@ TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {
   }
   w->close();
   delete w;
+  SetMessageService(nullptr);
+}
+
+// A study's settings and counts on its sheet are checked when it runs, as the dialogs check them:
+// each bad cell is named with the field it holds, no window opens; put right, the study runs.
+TEST(Studies, SheetSettingsAndCountsAreCheckedWhenTheStudyRuns) {
+  EnglishTexts english;
+  RegisterMSAForms();
+  RecordingMessageService messages;
+  SetMessageService(&messages);
+  Workbook book;
+  Sheet *g = NewGRRSheet(book, 2, 3, 2);
+  FillGRR(*g, 2, 3, 2);
+  TfrmMSA_LBSettings lbDialog;
+  lbDialog.book = &book;
+  lbDialog.f.cboSampleSize->setCurrentText("3");
+  lbDialog.f.cboTestTimes->setCurrentText("2");
+  lbDialog.btnOKClick();
+  Sheet *l = book.activeSheet();
+  for (int p = 0; p < 3; ++p) {
+    PutCellValue(*l, LBReadingCol(p), 6, QString::number(p + 1));
+    for (int k = 0; k < 2; ++k)
+      PutCellValue(*l, LBReadingCol(p), LBReadingRow(k), QString::number(p + 1 + 0.1 * k));
+  }
+  auto cellError = [](const Sheet &s, int col, int row, const QString &what) {
+    return LangText("InvalidDataCell").arg(s.caption(), ColumnHeadingText(s, col) + RowHeadingText(s, row)) +
+           "\n" + what;
+  };
+  const struct {
+    Sheet *sheet;
+    int col, row;
+    QString text, message;
+  } cases[] = {
+      {g, 2, 4, "6,0", cellError(*g, 2, 4, LangText("GRRCoefficient"))},
+      {g, 2, 4, "0", cellError(*g, 2, 4, LangText("GRRCoefficient"))},
+      {g, 2, 4, "-5.15", cellError(*g, 2, 4, LangText("GRRCoefficient"))},
+      {g, 2, 4, QString(400, '9'), cellError(*g, 2, 4, LangText("GRRCoefficient"))},
+      {g, 10, 2, "-1", cellError(*g, 10, 2, LangText("GRRTolerance"))},
+      {g, 8, 1, "20", cellError(*g, 8, 1, LangText("GRRTooLarge"))},
+      {g, 8, 2, "0", cellError(*g, 8, 2, LangText("GRRTooLarge"))},
+      {l, 2, 4, "-5", cellError(*l, 2, 4, LangText("LBProcessVariation"))},
+      {l, 2, 4, "0", cellError(*l, 2, 4, LangText("LBProcessVariation"))},
+      {l, 2, 4, "-999", cellError(*l, 2, 4, LangText("LBProcessVariation"))},
+      {l, 8, 3, "1001", cellError(*l, 8, 3, LangText("StudyCountRange").arg(1).arg(1000))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.left(12).toStdString());
+    const QString before = c.sheet->text(c.col, c.row);
+    c.sheet->setText(c.col, c.row, c.text);
+    messages.infos.clear();
+    TfrmCharts *w = c.sheet == g ? RunGRRStudy(*c.sheet, nullptr) : RunLinearityStudy(*c.sheet, nullptr);
+    EXPECT_EQ(w, nullptr);
+    delete w;
+    EXPECT_EQ(messages.infos, QStringList{c.message});
+    c.sheet->setText(c.col, c.row, before);
+  }
+  // Put right (an empty process variation is "none given"), both run.
+  messages.infos.clear();
+  std::unique_ptr<TfrmCharts> grr(RunGRRStudy(*g, nullptr)), lin(RunLinearityStudy(*l, nullptr));
+  EXPECT_TRUE(grr && lin);
+  EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();
+  ASSERT_TRUE(lin);
+  EXPECT_FALSE(lin->msaLB()->HasProcessVariation());
   SetMessageService(nullptr);
 }
 
@@ -176,7 +241,8 @@ TEST(Studies, StudySheetsRoundTripThroughTheProjectFile) {
   EXPECT_EQ(l->text(2, 4), "6");
   for (int p = 0; p < 3; ++p) {
     PutCellValue(*l, LBReadingCol(p), 6, QString::number(2.5 + 2 * p));
-    for (int k = 0; k < 4; ++k) PutCellValue(*l, LBReadingCol(p), LBReadingRow(k), QString::number(2.5 + 2 * p + 0.1 * k - 0.1 * p));
+    for (int k = 0; k < 4; ++k)
+      PutCellValue(*l, LBReadingCol(p), LBReadingRow(k), QString::number(2.5 + 2 * p + 0.1 * k - 0.1 * p));
   }
   RecalcLBSheet(*l);
   EXPECT_EQ(l->text(LBReadingCol(1) + 1, LBReadingRow(3)), "0.2000");

@@ -15,6 +15,7 @@
 #include "ui/studies/frmmsasettings.h"
 #include "ui/studies/frmstudysettings.h"
 #include "ui/studies/studycommands.h"
+#include "workbook/cellrules.h"
 #include "workbook/sheet.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
@@ -89,7 +90,9 @@ TEST_F(StudyCommands, EachStudyNeedsItsSheetAndANewSheetShowsItsCounts) {
   // On its own sheet the command runs the study: an empty study says so instead of the hint.
   messages.recorder.infos.clear();
   win->action("actGRR")->trigger();
-  EXPECT_EQ(messages.recorder.infos, QStringList{LangText("DataNotEnough")});
+  EXPECT_EQ(messages.recorder.infos,
+            QStringList{LangText("DataNotEnough") + "\n" +
+                        StudyCellError(*win->activeSheet(), GRRReadingCol(0), GRRReadingRow(0, 3, 0))});
   addSheet<TfrmMSA_LBSettings>("actAddMSALBSheet");
   expectStatusOfActive(SheetKinds::MSA_LBForm);
   addSheet<TfrmType1Settings>("actAddType1Sheet", [](TfrmType1Settings *d) {
@@ -100,4 +103,42 @@ TEST_F(StudyCommands, EachStudyNeedsItsSheetAndANewSheetShowsItsCounts) {
   addSheet<TfrmAgreementSettings>("actAddAgreementSheet",
                                   [](TfrmAgreementSettings *d) { d->edtCategories->setText("Pass, Fail"); });
   expectStatusOfActive(SheetKinds::AgreementForm);
+}
+
+// A saved GRR sheet with a text among its readings opens without a message and without moving the
+// selection; the reading is marked, the figures it feeds are blank, and the study names it.
+// Typed over with a number, the mark goes.
+TEST_F(StudyCommands, OpeningAGRRSheetWithATextReadingIsSilentAndMarksTheCell) {
+  messages.recorder.infos.clear();
+  ASSERT_TRUE(
+      win->OpenProjectFile(QStringLiteral(VAROMET_SOURCE_DIR "/tests/data/studies/grr-text-reading.vnx")));
+  EXPECT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  Sheet *s = win->activeSheet();
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->dataFormat(), SheetKinds::MSAForm);
+  // Appraiser 2, part 1, trial 1 holds "abc"; part 2 beside it is sound.
+  const int col = GRRReadingCol(0), row = GRRReadingRow(1, 2, 0), meanRow = GRRReadingRow(1, 2, 2);
+  ASSERT_EQ(s->text(col, row), "abc");
+  EXPECT_FALSE(s->activeCol() == col && s->activeRow() == row);
+  EXPECT_FALSE(s->selection().contains(col, row));
+  EXPECT_NE(s->style(col, row), s->style(col + 1, row));
+  EXPECT_NE(s->style(col, row), s->style(col, row + 1));
+  EXPECT_TRUE(s->text(col, meanRow).isEmpty());
+  EXPECT_FALSE(s->text(col + 1, meanRow).isEmpty());
+
+  win->action("actGRR")->trigger();
+  EXPECT_EQ(messages.recorder.infos,
+            QStringList{LangText("DataNotEnough") + "\n" + StudyCellError(*s, col, row)});
+
+  // Typed over (the data window recalculates after an edit): unmarked, figures back.
+  messages.recorder.infos.clear();
+  PutCellValue(*s, col, row, "1.04");
+  RecalcStudySheet(*s);
+  EXPECT_TRUE(messages.recorder.infos.isEmpty());
+  EXPECT_EQ(s->style(col, row), s->style(col + 1, row));
+  EXPECT_FALSE(s->text(col, meanRow).isEmpty());
+  const int windows = int(win->mdiArea()->subWindowList().size());
+  win->action("actGRR")->trigger();
+  EXPECT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
+  EXPECT_EQ(int(win->mdiArea()->subWindowList().size()), windows + 1);
 }

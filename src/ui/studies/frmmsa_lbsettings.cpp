@@ -14,6 +14,7 @@
 #include "app/numbertext.h"
 #include "ui/studies/frmmsasettings.h"
 #include "workbook/sheet.h"
+#include "workbook/studysheets.h"
 
 TfrmMSA_LBSettings::TfrmMSA_LBSettings(QWidget *parent) : TBaseForm(parent) {
   setObjectName(QStringLiteral("frmMSA_LBSettings"));
@@ -25,8 +26,8 @@ TfrmMSA_LBSettings::TfrmMSA_LBSettings(QWidget *parent) : TBaseForm(parent) {
   edtSignificancelevel->setObjectName(QStringLiteral("edtSignificancelevel"));
   edtProcessVariation = new QLineEdit(this);
   edtProcessVariation->setObjectName(QStringLiteral("edtProcessVariation"));
-  f.layOut(this, edtSignificancelevel, "lblSignificancelevel", QStringLiteral("显著性水平："), edtProcessVariation,
-           "lblProcessVariation", QStringLiteral("过程变异(可选)："));
+  f.layOut(this, edtSignificancelevel, "lblSignificancelevel", QStringLiteral("显著性水平："),
+           edtProcessVariation, "lblProcessVariation", QStringLiteral("过程变异(可选)："));
   connect(f.btnOK, &QPushButton::clicked, this, &TfrmMSA_LBSettings::btnOKClick);
 }
 
@@ -45,7 +46,8 @@ bool TfrmMSA_LBSettings::values(QHash<QString, QString> &v) const {
     return false;
   }
   const QString pv = edtProcessVariation->text().trimmed();
-  if (!pv.isEmpty() && !(IsNumericText(pv) && TextToFloatOrMissing(pv) > 0)) {
+  double processVariation = 0;
+  if (!pv.isEmpty() && !ReadPositiveNumber(pv, processVariation)) {
     ShowInfo(LangText("InvalidData") + "\n" + LangText("LBProcessVariation"));
     edtProcessVariation->setFocus();
     return false;

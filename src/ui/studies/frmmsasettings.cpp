@@ -23,8 +23,8 @@ TfrmMSASettings::TfrmMSASettings(QWidget *parent) : TBaseForm(parent) {
   cboTesters = NumberCombo(this, "cboTesters", 1, 5, 3);
   edtGRRCoefficient = new QLineEdit(QStringLiteral("5.15"), this);
   edtGRRCoefficient->setObjectName(QStringLiteral("edtGRRCoefficient"));
-  f.layOut(this, cboTesters, "lblTesters", QStringLiteral("测量人数："), edtGRRCoefficient, "lblGRRCoefficient",
-           QStringLiteral("R&&R系数："));
+  f.layOut(this, cboTesters, "lblTesters", QStringLiteral("测量人数："), edtGRRCoefficient,
+           "lblGRRCoefficient", QStringLiteral("R&&R系数："));
   cboMethod = new QComboBox(this);
   cboMethod->setObjectName(QStringLiteral("cboMethod"));
   cboMethod->addItem(LangText("GRRMethodRange"), QString::fromLatin1(GRRMethodRangeText));
@@ -48,23 +48,23 @@ void TfrmMSASettings::showEvent(QShowEvent *event) {
 
 bool TfrmMSASettings::values(QHash<QString, QString> &v) const {
   v = f.values();
-  const QString k = edtGRRCoefficient->text().trimmed();
   // A coefficient that is not a positive number would make every result meaningless.
-  if (!IsNumericText(k) || !(TextToFloatOrMissing(k) > 0)) {
+  double k = 0, tolerance = 0;
+  if (!ReadPositiveNumber(edtGRRCoefficient->text(), k)) {
     ShowInfo(LangText("InvalidData") + "\n" + LangText("GRRCoefficient"));
     edtGRRCoefficient->setFocus();
     return false;
   }
-  v["GRRCoefficient"] = ShortestText(TextToFloatOrMissing(k));
+  v["GRRCoefficient"] = ShortestText(k);
   v["Testers"] = cboTesters->currentText();
   v["GRRMethod"] = cboMethod->currentData().toString();
   const QString tol = edtTolerance->text().trimmed();
-  if (!tol.isEmpty() && (!IsNumericText(tol) || !(TextToFloatOrMissing(tol) > 0))) {
+  if (!tol.isEmpty() && !ReadPositiveNumber(tol, tolerance)) {
     ShowInfo(LangText("InvalidData") + "\n" + LangText("GRRTolerance"));
     edtTolerance->setFocus();
     return false;
   }
-  v["Tolerance"] = tol.isEmpty() ? QString() : ShortestText(TextToFloatOrMissing(tol));
+  v["Tolerance"] = tol.isEmpty() ? QString() : ShortestText(tolerance);
   return true;
 }
 

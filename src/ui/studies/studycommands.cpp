@@ -30,7 +30,8 @@ TfrmCharts *StudyWindow(int kind, const QString &caption, QMdiArea *mdi) {
     const QRect area = mdi->viewport()->rect();
     // Six panels and three tables are unreadable at the minimum size: use most of the area.
     frame->resize((area.size() * 0.92).expandedTo(frame->size()));
-    frame->move(std::max(0, (area.width() - frame->width()) / 2), std::max(0, (area.height() - frame->height()) / 2));
+    frame->move(std::max(0, (area.width() - frame->width()) / 2),
+                std::max(0, (area.height() - frame->height()) / 2));
   }
   return w;
 }
@@ -40,7 +41,7 @@ TfrmCharts *RunGRRStudy(const Sheet &sheet, QMdiArea *mdi) {
   TMSA probe;
   QString where;
   if (!ReadGRRSheet(sheet, probe, where)) {
-    ShowInfo(LangText("DataNotEnough"));
+    ShowInfo(where);
     return nullptr;
   }
   if (!probe.result().ok) {
@@ -57,7 +58,7 @@ TfrmCharts *RunLinearityStudy(const Sheet &sheet, QMdiArea *mdi) {
   TMSA_LB probe;
   QString where;
   if (!ReadLBSheet(sheet, probe, where)) {
-    ShowInfo(LangText("DataNotEnough"));
+    ShowInfo(where);
     return nullptr;
   }
   if (!probe.result().ok()) {
@@ -108,8 +109,8 @@ std::function<void()> NewSheetCommand(TfrmMain *window) {
 }  // namespace
 
 TfrmCharts *RunType1Study(const Sheet &sheet, QMdiArea *mdi) {
-  TfrmCharts *w = RunSheetStudy<TType1Study>(sheet, mdi, AnalysisKind::Type1, "Type1Chart", QStringLiteral("Type1"),
-                                             ReadType1Sheet);
+  TfrmCharts *w = RunSheetStudy<TType1Study>(sheet, mdi, AnalysisKind::Type1, "Type1Chart",
+                                             QStringLiteral("Type1"), ReadType1Sheet);
   // Fewer readings than recommended: computed, but the user is told.
   const auto *study = w ? qobject_cast<TType1Study *>(w->analysis()) : nullptr;
   if (study && study->result().fewReadings)
@@ -153,7 +154,8 @@ void RegisterStudyCommands(TfrmMain &main) {
       ShowInfo(LangText("LinearityNeedsSheet"));
   });
   main.setActionHandler(QStringLiteral("actAddType1Sheet"), NewSheetCommand<TfrmType1Settings>(window));
-  main.setActionHandler(QStringLiteral("actAddAgreementSheet"), NewSheetCommand<TfrmAgreementSettings>(window));
+  main.setActionHandler(QStringLiteral("actAddAgreementSheet"),
+                        NewSheetCommand<TfrmAgreementSettings>(window));
   main.setActionHandler(QStringLiteral("actType1Study"), [window] {
     Sheet *s = window->activeSheet();
     if (s && s->dataFormat() == SheetKinds::Type1Form)

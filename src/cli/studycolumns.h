@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The columns of a study CSV, found by their headers. Each role takes the names people use for it
+// in any case (blanks, '_' and '-' ignored: "Part ID" is "partid"), or the header named by its
+// option (--appraiser-column, --part-column, --trial-column, --value-column, --reference-column,
+// --standard-column).
+enum class StudyRole { Appraiser, Part, Trial, Value, Rating, Standard, Reference, Count };
+
+struct StudyColumns {
+  QString given[int(StudyRole::Count)];  // header named by an option; empty: the usual names
+
+  // Takes the options from args; false after printing which one has no value.
+  bool takeOptions(QStringList &args);
+  // The column of `header` that holds the role; -1 when none does.
+  int find(const QStringList &header, StudyRole role) const;
+  // "appraiser (appraiser, operator, tester)" or "appraiser (\"Who\")" for a given header.
+  QString describe(StudyRole role) const;
+  // The option that names the role's column ("--appraiser-column").
+  static QString option(StudyRole role);
+};
