@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "acquisition/importrule.h"
+#include "app/inputlimits.h"
 #include "workbook/excelreader.h"
 
 // ---- FieldSplitter ---------------------------------------------------------------------------
@@ -241,6 +242,7 @@ QStringList HtmlTableRows(const QString &text) {
 }
 
 QStringList ReadHtmlTableRows(const QString &path) {
+  if (!InputLimits::IsRegularFile(path)) return {};
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly) || f.size() > MaxDataFileBytes) return {};
   return HtmlTableRows(DecodeDataFileText(f.readAll()));
@@ -318,6 +320,8 @@ bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, Data
     lines.filterFrom(first, [](int) { return false; });
     return false;
   };
+  // A FIFO or a device would block the import or never end.
+  if (!InputLimits::IsRegularFile(path)) return fail(QStringLiteral("%1 is not a regular file").arg(path));
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open %1").arg(path));
   if (f.size() > MaxDataFileBytes) return fail(QStringLiteral("%1 is too large").arg(path));

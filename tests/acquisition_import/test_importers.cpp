@@ -7,6 +7,7 @@
 
 #include "acquisition/importarrange.h"
 #include "acquisition/importers.h"
+#include "acquisition/importrulelayout.h"
 #include "acquisition/importsheet.h"
 #include "importfixture.h"
 #include "workbook/cellrules.h"
@@ -366,4 +367,18 @@ TEST(Importers, OgpStepsAtTheEndAndInARow) {
   // Hole's first line is the Edge step (4 fields): its last field "Edge" is the value.
   EXPECT_EQ(ColumnTexts(s, 1, 6), QStringList({"Hole", "", "", "", "Edge", ""}));
   EXPECT_EQ(ColumnTexts(s, 2, 5), QStringList({"Edge", "", "", "", "0.5"}));
+}
+
+// Data-file rules meet the same special files: refused at once, nothing imported.
+TEST(Importers, RuleImportsRefuseSpecialFiles) {
+  ImportFixture fx;
+  for (const char *suffix : {".txt", ".htm", ".xlsx"}) {
+    SpecialPaths special(QString::fromLatin1(suffix));
+    for (const QString &path : special.all()) {
+      fx.messages.recorder.infos.clear();
+      EXPECT_FALSE(ImportDataFilesByRule(fx.book, "Blank=Y,TestDataCol=2", {path})) << path.toStdString();
+      EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")}) << path.toStdString();
+      EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
+    }
+  }
 }

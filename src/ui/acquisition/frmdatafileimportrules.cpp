@@ -16,6 +16,7 @@
 #include "acquisition/importdatalines.h"
 #include "acquisition/importrule.h"
 #include "app/inifile.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -178,6 +179,11 @@ void TfrmDataFileImportRules::LoadSampleIntoPreview(const QString &path) {
   m_sampleLines.clear();
   memSourceData->clear();
   m_preview->clear();
+  // A FIFO or a device would block the dialog or never end.
+  if (!InputLimits::IsRegularFile(path)) {
+    ShowInfo(LangText("FileOpFailed"));
+    return;
+  }
   if (IsExcelFormat(m_format)) {
     ImportedWorkbook wb;
     QString error;
