@@ -1,5 +1,6 @@
 #include "cli/cliinput.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSize>
 #include <cmath>
@@ -37,6 +38,9 @@ bool LoadCliInput(const QString &csv, const QString &project, const QString &she
   if (!csv.isEmpty()) {
     in.csvSheet.setDataFormat(SheetKinds::SingleTitle);
     in.csvSheet.setFrozenCounts(0, 1);
+    // A cell is named as the file's user finds it: the file's name and its line number.
+    in.csvSheet.setCaption(QFileInfo(csv).fileName());
+    in.csvSheet.setAbsoluteHeadings(false, true);
     if (!ImportSheetCsv(csv, in.csvSheet, &error)) return false;
     in.sheet = &in.csvSheet;
     return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -272,6 +273,25 @@ TEST_F(BlankRows, NothingLeftOrBadCellSaysSo) {
     EXPECT_TRUE(said.contains(c.expect)) << said.toStdString();
     if (c.failure != AnalysisFailure::None)
       EXPECT_TRUE(r.json()["error"].toString().startsWith(FailureText(c.failure))) << said.toStdString();
+  }
+}
+
+// A malformed number read through the sheet (a stage column makes the command read the file as a
+// sheet) is named once: by the file's name and the line it stands on, never by another row or a
+// blank sheet name.
+TEST_F(BlankRows, MalformedNumberBesideAStageColumnNamesOneRowAndTheFile) {
+  const QString csv = CsvOf({{"v", {"1", "2", "x3", "4", "5", "6"}}, {"s", {"A", "A", "A", "B", "B", "B"}}});
+  for (const QStringList &extra : {QStringList{"--stage-column", "s"}, QStringList{}}) {
+    SCOPED_TRACE(extra.join(' ').toStdString());
+    const CliRun r = RunCli(QStringList{"stats", "--kind", "IMR", "--n", "1", "--csv", csv, "--column", "v"} + extra);
+    EXPECT_NE(r.exitCode, 0);
+    const QString said = QString::fromUtf8(r.err);
+    EXPECT_TRUE(said.contains("(row 4)")) << said.toStdString();
+    EXPECT_FALSE(said.contains("row 3")) << said.toStdString();
+    EXPECT_FALSE(said.contains(LangText("BadCellAt").arg(QString(), "A", "4", "x3"))) << said.toStdString();
+    if (!extra.isEmpty())
+      EXPECT_TRUE(said.contains(LangText("BadCellAt").arg(QFileInfo(csv).fileName(), "A", "4", "x3")))
+          << said.toStdString();
   }
 }
 
