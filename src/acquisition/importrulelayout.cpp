@@ -52,8 +52,8 @@ QString Limit(const QString &cell, bool tolerance, bool targetNumeric, double ta
   const QString t = cell.trimmed();
   if (!IsNumericText(t)) return NA();
   const double u = std::fabs(TextToFloatOrMissing(t));
-  if (tolerance && targetNumeric) return ShortestText(target + sign * u);
-  return ShortestText(u);
+  const double limit = tolerance && targetNumeric ? target + sign * u : u;
+  return std::isfinite(limit) ? ShortestText(limit) : NA();  // 1e308 + 1e308 is no limit
 }
 }  // namespace
 

@@ -105,8 +105,10 @@ ItemLimits LimitsFromTolerances(const QString &nominal, const QString &upperTol,
   const QString t = nominal.trimmed();
   double target = 0, u = 0, l = 0;
   if (!ConvertNumber(t, target)) return {na, na, na};
-  return {t, ConvertNumber(upperTol, u) ? ShortestText(target + std::fabs(u)) : na,
-          ConvertNumber(lowerTol, l) ? ShortestText(target - std::fabs(l)) : na};
+  // A limit beyond the range of numbers (1e308 + 1e308) is no limit.
+  auto limit = [&](bool given, double v) { return given && std::isfinite(v) ? ShortestText(v) : na; };
+  return {t, limit(ConvertNumber(upperTol, u), target + std::fabs(u)),
+          limit(ConvertNumber(lowerTol, l), target - std::fabs(l))};
 }
 
 QString ImportTooLargeText() {

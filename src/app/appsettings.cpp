@@ -30,7 +30,7 @@ const AppSettingDef kSettings[] = {
     {"AutoDataDir", "V"},
     {"AutoDataSamples", "0"},
     {"AutoSaveExcelReport", "N"},
-    {"ExcelReportDir", "C:\\ExcelReports"},
+    {"ExcelReportDir", ""},  // empty: ExcelReportFolder() picks a per-user folder
     {"ExcelReportFileName", "%s_Report_%d_%n.xls"},
     {"CpkLevelString", ""},
     {"StdDevBy", "3"},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/messages.h"
@@ -12,18 +13,54 @@
 
 namespace {
 
-// Parses [blanks][sign]digits[.digits] with nothing after; '.' only, no exponent.
+constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads the digits of a plain decimal of any length, correctly rounded. A value beyond the range
+// of double is no number (false); one below its smallest step reads as a signed zero.
+bool DecimalValue(const char *begin, const char *end, double *out) {
+  const bool negative = begin < end && *begin == '-';
+  const char *from = begin < end && (*begin == '+' || *begin == '-') ? begin + 1 : begin;
+  // from_chars takes no '+', and ".5" and "5." go in as "0.5" and "5.0".
+  std::string text;
+  text.reserve(size_t(end - from) + 3);
+  if (negative) text += '-';
+  if (from < end && *from == '.') text += '0';
+  text.append(from, end);
+  if (!text.empty() && text.back() == '.') text += '0';
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (r.ptr != text.data() + text.size()) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large when a digit other than zero stands before the point; else too small.
+    for (const char *p = from; p < end && *p != '.'; ++p)
+      if (*p != '0') return false;
+    v = negative ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
+  *out = v;
+  return true;
+}
+
+// Parses [blanks][sign]digits[.digits] with nothing after; '.' only, no exponent. A value beyond
+// the range of double is refused, so no text that passes reads back as the missing value.
 bool ParseDecimal(const QString &s, double *out, bool *hasDot) {
   const int n = s.size();
   int i = 0;
   while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  const int start = i;
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  int digits = 0;
+  const bool negative = i > start && s[start] == '-';
+  int digits = 0, decimals = 0;
   bool dot = false;
+  std::uint64_t mantissa = 0;
   for (; i < n; ++i) {
     const QChar c = s[i];
     if (c >= '0' && c <= '9') {
       ++digits;
+      decimals += dot;
+      mantissa = mantissa * 10 + std::uint64_t(c.unicode() - '0');  // only used while digits <= 15
     } else if (c == '.' && !dot) {
       dot = true;
     } else {
@@ -32,17 +69,15 @@ bool ParseDecimal(const QString &s, double *out, bool *hasDot) {
   }
   if (digits == 0) return false;
   if (hasDot) *hasDot = dot;
-  if (out) {
-    bool ok = false;
-    *out = s.trimmed().toDouble(&ok);  // QString::toDouble is locale-independent ("C")
-    if (!ok) {
-      // "5." and ".5" forms
-      QString t = s.trimmed();
-      if (t.endsWith('.')) t.chop(1);
-      *out = t.toDouble(&ok);
-      if (!ok) return false;
-    }
+  if (digits <= 15) {
+    // Exact digits and power of ten: one division is correctly rounded.
+    if (out) *out = negative ? -(double(mantissa) / Pow10[decimals]) : double(mantissa) / Pow10[decimals];
+    return true;
   }
+  const QByteArray latin = s.mid(start).toLatin1();
+  double v = 0;
+  if (!DecimalValue(latin.constData(), latin.constData() + latin.size(), &v)) return false;
+  if (out) *out = v;
   return true;
 }
 
@@ -86,16 +121,14 @@ PlainParse ParsePlainNumber(const char *p, const char *end, double *v) {
   if (digits == 0) return PlainParse::NotANumber;
   // Up to 15 digits the digits and the power of ten are exact doubles, so one division is
   // correctly rounded: the same double the full parser gives, without its cost.
-  static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (digits <= 15) {
     const double x = double(mantissa) / Pow10[decimals];
     *v = negative ? -x : x;
     return PlainParse::Number;
   }
-  const char *from = *start == '+' ? start + 1 : start;
-  const auto r = std::from_chars(from, end, *v);
-  if (r.ec != std::errc() || r.ptr != end) return PlainParse::AskText;
+  double x = 0;
+  if (!DecimalValue(start, end, &x)) return PlainParse::NotANumber;
+  *v = x;
   return PlainParse::Number;
 }
 
@@ -237,22 +270,45 @@ QString FormatIntValue(long long i) { return IsValidInteger(i) ? QString::number
 
 QString ShortestText(double x) {
   if (!std::isfinite(x)) return QString::number(x);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  if (std::strchr(buf, 'e')) {
-    // Cells never hold exponents (they would not read back as numbers).
-    const int decimals = std::max(0, 15 - int(std::floor(std::log10(std::fabs(x)))) - 1);
-    std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 340), x);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-      while (!s.empty() && s.back() == '0') s.pop_back();
-      if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return QString::fromLatin1(s.c_str());
+  if (x == 0) return QStringLiteral("0");
+  // Fifteen significant digits without the trailing zeros (what a user typed comes back as typed,
+  // and sums such as 0.1 + 0.2 show no binary noise), written out without an exponent at any
+  // magnitude: cells never hold exponents, they would not read back as numbers.
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+  const std::string_view sci(buf, size_t(r.ptr - buf));
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c >= '0' && c <= '9') digits += c;
+  int exp10 = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
+  if (exp10 >= 308) {
+    // Near the largest double fifteen digits may round past it: the exact shortest digits instead.
+    const auto full = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    digits.clear();
+    const char *p = buf;
+    for (; p < full.ptr && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') digits += *p;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), full.ptr, exp10);
   }
-  QString s = QString::fromLatin1(buf);
-  if (s == "-0") s = "0";
-  return s;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // The digits stand for d.ddd x 10^exp10: exp10 + 1 of them before the point.
+  const int intDigits = exp10 + 1;
+  std::string out = x < 0 ? "-" : "";
+  if (intDigits <= 0) {
+    out += "0.";
+    out.append(size_t(-intDigits), '0');
+    out += digits;
+  } else if (intDigits >= int(digits.size())) {
+    out += digits;
+    out.append(size_t(intDigits) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, size_t(intDigits));
+    out += '.';
+    out += digits.substr(size_t(intDigits));
+  }
+  return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 int DecimalPlaces(const std::vector<double> &values) {
@@ -264,7 +320,7 @@ int DecimalPlaces(const std::vector<double> &values) {
     // A value that is the nearest double to a whole number of 10^-best has no more decimals
     // than best: most readings of a long series end here without being written out.
     if (best <= 15 && std::fabs(v) < 1e15 / scale && std::nearbyint(v * scale) / scale == v) continue;
-    // The digits ShortestText writes ("%.15g"), without printf's cost on a million values.
+    // The decimals of the value with 15 significant digits, without printf's cost on a million values.
     if (std::isfinite(v)) {
       const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
       const std::string_view text(buf, size_t(r.ptr - buf));

@@ -116,6 +116,17 @@ bool g_reportMode = false;
 void SetReportMode(bool on) { g_reportMode = on; }
 bool ReportMode() { return g_reportMode; }
 
+QString ChartUsage(const QString &inputUsage, const QString &extra) {
+  const QString more = extra.isEmpty() ? QString() : ' ' + extra;
+  if (g_reportMode)
+    return QStringLiteral("usage: varomet-cli report %1%2 --out FILE.xlsx|FILE.pdf [--title T] [--explain]")
+        .arg(inputUsage, more);
+  return QStringLiteral(
+             "usage: varomet-cli chart %1%2 --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H] "
+             "[--title T]")
+      .arg(inputUsage, more);
+}
+
 int ExportChart(TChartPage &page, const ChartOutput &output, const std::function<QVector<QStringList>()> &table,
                 const std::function<QVector<QStringList>()> &explain) {
   QString error;

@@ -55,6 +55,9 @@ int ExportChart(TChartPage &page, const ChartOutput &output,
 // The report command runs the chart commands in report mode.
 void SetReportMode(bool on);
 bool ReportMode();
+// The usage line of the chart command, or of the report command when it runs the chart's
+// parsing: "chart|report INPUTS[ extra] --out ...".
+QString ChartUsage(const QString &inputUsage, const QString &extra = QString());
 
 // A number as JSON; null for a missing or non-finite value.
 QJsonValue JsonNumber(double v);

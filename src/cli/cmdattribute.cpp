@@ -169,9 +169,7 @@ int CmdChartAttribute(QStringList args) {
   if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
   if (!error.isEmpty() || !ParseRequest(args, req, error)) {
     PrintError(error);
-    PrintError(QStringLiteral("usage: varomet-cli chart %1 --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W "
-                              "--height H] [--title T]")
-                   .arg(Usage));
+    PrintError(ChartUsage(QString::fromLatin1(Usage)));
     return 1;
   }
   if (output.title.isEmpty()) output.title = KindCaption(req.request.kind) + " - " + req.columnName;

@@ -49,16 +49,22 @@ int CmdExcelReport(QStringList args) {
     return 1;
   }
   ExcelReportOutput output;
+  const QFileInfo outInfo(out);
   if (out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
     output.path = out;
+  } else if (!outInfo.isDir() && (outInfo.exists() || outInfo.isSymLink() || !outInfo.suffix().isEmpty())) {
+    // A file name in another format, or something that is there and is no folder, is not a
+    // folder to make: the report is an .xlsx workbook.
+    PrintError(QStringLiteral("--out names a folder or an .xlsx file; %1 is neither").arg(out));
+    return 1;
   } else {
     output.autoSave = true;
     output.dir = out;
     output.pattern = Setting(settings, "ExcelReportFileName");
   }
-  const QString path = BuildExcelReport(*in.sheet, templateText, output);
+  int pages = 0;
+  const QString path = BuildExcelReport(*in.sheet, templateText, output, &pages);
   if (path.isEmpty()) return 1;  // the message was printed
-  const ReportPages pages = BuildReportPages(*in.sheet, ParseExcelTemplate(templateText));
-  PrintOut(QStringLiteral("%1: %2 pages").arg(path).arg(pages.pages.size()));
+  PrintOut(QStringLiteral("%1: %2 pages").arg(path).arg(pages));
   return 0;
 }

@@ -319,10 +319,8 @@ int CmdChartOther(QStringList args) {
   if (!error.isEmpty() || !ParseRequest(args, req, in, true, error)) {
     PrintError(error);
     PrintError(
-        QStringLiteral("usage: varomet-cli chart %1 (ArrowTarget: several --column/--y-column pairs "
-                       "make one merged chart) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H] "
-                       "[--title T]")
-            .arg(Usage));
+        ChartUsage(QString::fromLatin1(Usage),
+                   QStringLiteral("(ArrowTarget: several --column/--y-column pairs make one merged chart)")));
     return 1;
   }
   if (output.title.isEmpty()) output.title = KindCaption(req);

@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/inifile.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
@@ -18,6 +20,8 @@
 namespace {
 // The largest position a sheet can hold on either axis; beyond it nothing is written.
 constexpr int MaxPosition = 1048575;
+// Report sequence numbers; past the last one no name is made.
+constexpr long long MaxReportNumber = 999999999;
 
 int IntOr(const QString &text, int def, int lo, int hi) {
   const int v = TextToIntOrMissing(text.trimmed());
@@ -54,14 +58,18 @@ void ParseCellRef(const QString &text, int &col, int &row) {
   const QString t = text.trimmed().toUpper();
   int i = 0;
   long long c = 0, r = 0;
-  for (; i < t.size() && t[i] >= 'A' && t[i] <= 'Z'; ++i) c = std::min<long long>(c * 26 + (t[i].unicode() - 'A' + 1), MaxPosition + 1);
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) r = std::min<long long>(r * 10 + (t[i].unicode() - '0'), MaxPosition + 1);
+  for (; i < t.size() && t[i] >= 'A' && t[i] <= 'Z'; ++i)
+    c = std::min<long long>(c * 26 + (t[i].unicode() - 'A' + 1), MaxPosition + 1);
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    r = std::min<long long>(r * 10 + (t[i].unicode() - '0'), MaxPosition + 1);
   col = c > 0 ? int(c) : 1;
   row = r > 0 ? int(r) : 1;
 }
 
 ExcelTemplateSettings ParseExcelTemplate(const QString &text) {
-  auto key = [&](const char *k, const char *def) { return GetKeyValue(text, QString::fromLatin1(k), QString::fromLatin1(def)); };
+  auto key = [&](const char *k, const char *def) {
+    return GetKeyValue(text, QString::fromLatin1(k), QString::fromLatin1(def));
+  };
   auto pos = [&](const char *k, const char *def) { return ParseTemplatePosition(key(k, def)); };
   ExcelTemplateSettings t;
   t.templateFile = key("TemplateFile", "");
@@ -110,12 +118,9 @@ namespace {
 struct PageWriter {
   ReportPage &page;
   bool horizontal;
+  long long &placed;
   void put(long long item, long long field, const QString &text) {
-    if (item < 0 || field < 0 || item > MaxPosition || field > MaxPosition) return;
-    if (horizontal)
-      page.put(int(field), int(item), text);
-    else
-      page.put(int(item), int(field), text);
+    if (horizontal ? page.put(field, item, text) : page.put(item, field, text)) ++placed;
   }
   void putCell(const QString &ref, const QString &text) {
     if (ref.isEmpty()) return;
@@ -183,18 +188,38 @@ ReportPages BuildReportPages(const Sheet &sheet, const ExcelTemplateSettings &t)
   const long long NI = (long long)itemCols.size();
   const long long ipp = std::min<long long>(t.itemsPerPage, NI);
   const long long spi = std::min<long long>(t.samplesPerItem, R - Fr);
-  if (ipp <= 0 || spi <= 0) return out;
+  if (ipp <= 0 || spi <= 0) {
+    out.status = ReportPages::Status::NoData;
+    return out;
+  }
   const long long PS = (R - Fr + spi - 1) / spi;
   const long long PI = (NI + ipp - 1) / ipp;
+  long long pageCount = 0, itemPlaces = 0, samplePlaces = 0, places = 0;
+  if (!InputLimits::ProductWithin(PI, PS, MaxReportPages, pageCount)) {
+    out.status = ReportPages::Status::TooManyPages;
+    out.wanted = PI > 0 && PS > LLONG_MAX / PI ? LLONG_MAX : PI * PS;
+    return out;
+  }
+  // Every page visits all its item and sample places, the last ones too.
+  if (!InputLimits::ProductWithin(PI, ipp, MaxReportPlaces, itemPlaces) ||
+      !InputLimits::ProductWithin(PS, spi, MaxReportPlaces, samplePlaces) ||
+      !InputLimits::ProductWithin(itemPlaces, samplePlaces, MaxReportPlaces, places)) {
+    out.status = ReportPages::Status::TooManyPlaces;
+    out.wanted = itemPlaces > 0 && samplePlaces > 0 && samplePlaces <= LLONG_MAX / itemPlaces
+                     ? itemPlaces * samplePlaces
+                     : LLONG_MAX;
+    return out;
+  }
   out.samplePages = int(PS);
   out.itemPages = int(PI);
-  out.pages.resize(size_t(PI * PS));
+  out.pages.resize(size_t(pageCount));
   const QString rawName = sheet.addString().isEmpty() ? QStringLiteral("TempData") : sheet.addString();
   const long long ei = t.emptyAfterItems + 1, es = t.emptyAfterSamples + 1;
   for (long long g = 0; g < PI; ++g)
     for (long long h = 0; h < PS; ++h) {
-      PageWriter w{out.pages[size_t(g * PS + h)], t.horizontal};
-      for (long long k = 0; k < ipp && g * ipp + k < NI; ++k) {
+      PageWriter w{out.pages[size_t(g * PS + h)], t.horizontal, out.placed};
+      // No place for the first item (a position past the sheet): no item has one.
+      for (long long k = 0; t.itemStart >= 0 && k < ipp && g * ipp + k < NI; ++k) {
         const int c = itemCols[size_t(g * ipp + k)];
         const long long a = t.itemStart + ei * k;
         if (t.itemName >= 0) w.put(a, t.itemName, sheet.text(c, 0));
@@ -236,9 +261,9 @@ ReportPages BuildReportPages(const Sheet &sheet, const ExcelTemplateSettings &t)
           int pos;
           double value;
           QString pattern;
-        } stats[] = {{t.max, st.max, f},       {t.min, st.min, f},          {t.mean, st.mean, f},
-                     {t.range, st.range, f},   {t.ca, st.ca, f},            {t.stdDev, st.stdDev, "0.000000"},
-                     {t.cp, st.cp, "0.00"},    {t.cpk, st.cpk, "0.00"}};
+        } stats[] = {{t.max, st.max, f},     {t.min, st.min, f},     {t.mean, st.mean, f},
+                     {t.range, st.range, f}, {t.ca, st.ca, f},       {t.stdDev, st.stdDev, "0.000000"},
+                     {t.cp, st.cp, "0.00"},  {t.cpk, st.cpk, "0.00"}};
         for (const auto &s : stats)
           if (s.pos >= 0 && IsValidValue(s.value)) w.put(a, s.pos, FormatFloat(s.pattern, s.value));
       }
@@ -261,6 +286,10 @@ ReportPages BuildReportPages(const Sheet &sheet, const ExcelTemplateSettings &t)
         w.putCell(t.stdDevByCell, LangText(methods[t.stdDevBy - 1]));
       }
     }
+  if (out.placed == 0) {
+    out.status = ReportPages::Status::NothingPlaced;
+    out.pages.clear();
+  }
   return out;
 }
 
@@ -269,7 +298,9 @@ QString ReportSheetName(const QString &formName, int page) {
   return formName.left(std::max<int>(0, 31 - int(suffix.size()))) + suffix;
 }
 
-QStringList ExcelReportTemplateNames(const QString &iniFile) { return IniKeyNames(iniFile, ExcelReportTemplatesSection); }
+QStringList ExcelReportTemplateNames(const QString &iniFile) {
+  return IniKeyNames(iniFile, ExcelReportTemplatesSection);
+}
 
 QString ExcelReportTemplateText(const QString &iniFile, const QString &name, bool *found) {
   return IniReadNamedValue(iniFile, ExcelReportTemplatesSection, name, found);
@@ -286,11 +317,11 @@ QStringList DataFileToExcelReportPairs(const QString &iniFile) {
   return pairs;
 }
 
-QString ExcelTemplateFolder() {
-  return UserDataFolder(QStringLiteral("ExcelTemplates"));
-}
+QString ExcelTemplateFolder() { return UserDataFolder(QStringLiteral("ExcelTemplates")); }
 
-QString ResolveExcelTemplate(const QString &fileName) { return FileInFolder(ExcelTemplateFolder(), fileName); }
+QString ResolveExcelTemplate(const QString &fileName) {
+  return FileInFolder(ExcelTemplateFolder(), fileName);
+}
 
 QString MakeReportFileName(const QString &rawName, const QString &templateFile, const QString &dir,
                            const QString &patternIn, const QDateTime &now) {
@@ -300,8 +331,10 @@ QString MakeReportFileName(const QString &rawName, const QString &templateFile, 
     const int i = name.indexOf(QLatin1String(from));
     if (i >= 0) name.replace(i, 2, to);
   };
-  first("%n", "??");
-  first("%N", "??");
+  // A mark no name brings in holds the place of the number until the rest is filled.
+  const QString mark(2, QChar(0xFFFF));
+  first("%n", mark);
+  first("%N", mark);
   // Names come from sheets and files: only their title goes in, never a folder.
   const QString raw = FileTitle(rawName), form = FileTitle(templateFile), date = DateStamp(now, false);
   first("%s", raw);
@@ -310,32 +343,44 @@ QString MakeReportFileName(const QString &rawName, const QString &templateFile, 
   first("%T", form);
   first("%d", date);
   first("%D", date);
-  name.replace('/', '_').replace('\\', '_');
-  // The report is an Office Open XML workbook: an old-format extension becomes ".xlsx", and
-  // reports saved under either extension count in the sequence.
+  name.replace('/', '_').replace('\\', '_').replace(QChar(0), '_');
+  // The report is an Office Open XML workbook: it is named ".xlsx" whatever the pattern ends in
+  // ("report_%n.xls" gives "report_01.xlsx"), and reports saved under either extension count in the
+  // sequence.
   auto stem = [](const QString &f) {
     if (f.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return f.left(f.size() - 5);
     if (f.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) return f.left(f.size() - 4);
     return f;
   };
-  const bool excel = stem(name) != name;
-  if (excel) name = stem(name);
-  const QString ext = excel ? QStringLiteral(".xlsx") : QString();
-  const int q = name.indexOf(QLatin1String("??"));
-  if (q >= 0) {
-    QStringList matches;
-    for (const QString &file : QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-      const QString f = excel ? stem(file) : file;
-      if (excel && f == file) continue;
-      if (f.size() == name.size() && f.left(q) == name.left(q) && f.mid(q + 2) == name.mid(q + 2)) matches << f;
-    }
-    int next = 1;
-    if (!matches.isEmpty()) {
-      std::sort(matches.begin(), matches.end());
-      next = matches.last().mid(q, 2).toInt() + 1;
-    }
-    name.replace(q, 2, QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0')));
+  name = stem(name);
+  const QString ext = QStringLiteral(".xlsx");
+  const int q = name.indexOf(mark);
+  if (q < 0) return JoinPath(dir, name + ext);
+  const QString head = name.left(q), tail = name.mid(q + 2);
+  // The sequence follows the highest number already there (two digits or more); a name that is
+  // not head + digits + tail is someone else's file and does not count.
+  long long highest = 0;
+  for (const QString &file : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString f = stem(file);
+    if (f == file || f.size() < name.size() || !f.startsWith(head) || !f.endsWith(tail)) continue;
+    const QStringView number = QStringView(f).mid(head.size(), f.size() - head.size() - tail.size());
+    long long n = 0;
+    bool digits = number.size() >= 2;
+    for (QChar c : number) digits = digits && c >= '0' && c <= '9';
+    if (digits && InputLimits::ParseBoundedInt(number, 0, MaxReportNumber, n)) highest = std::max(highest, n);
   }
+  // Never an existing name, under either extension: a report never replaces another file.
+  auto taken = [&](long long n) {
+    const QString base = head + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + tail;
+    for (const char *e : {".xlsx", ".xls", ".XLSX", ".XLS"})
+      if (QFileInfo::exists(JoinPath(dir, base + e)) || QFileInfo(JoinPath(dir, base + e)).isSymLink())
+        return true;
+    return false;
+  };
+  long long next = highest < MaxReportNumber ? highest + 1 : 1;
+  while (next <= MaxReportNumber && taken(next)) ++next;
+  if (next > MaxReportNumber) return QString();
+  name = head + QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0')) + tail;
   name += ext;
   return JoinPath(dir, name);
 }

@@ -37,20 +37,36 @@ struct ExcelTemplateSettings {
 };
 ExcelTemplateSettings ParseExcelTemplate(const QString &templateText);
 
+// The size of a sheet of the form: cells beyond it are not written.
+inline constexpr int FormColumns = 16384, FormRows = 1048576;
+// Bounds of one report, checked before anything is laid out: pages (one sheet each), and the
+// places of items x samples on them (each is visited, written or not).
+inline constexpr long long MaxReportPages = 1000;
+inline constexpr long long MaxReportPlaces = 2000000;
+
 // One filled copy of the form: texts by (column, row), both 0-based on the sheet.
 struct ReportPage {
   std::map<std::pair<int, int>, QString> cells;
-  void put(int col, int row, const QString &text) {
-    if (col >= 0 && row >= 0 && !text.isEmpty()) cells[{col, row}] = text;
+  // False when the place lies outside the sheet or the text is empty.
+  bool put(long long col, long long row, const QString &text) {
+    if (col < 0 || row < 0 || col >= FormColumns || row >= FormRows || text.isEmpty()) return false;
+    cells[{int(col), int(row)}] = text;
+    return true;
   }
 };
 struct ReportPages {
+  enum class Status { Ok, NoData, TooManyPages, TooManyPlaces, NothingPlaced };
+  Status status = Status::Ok;
   std::vector<ReportPage> pages;
   int itemPages = 0, samplePages = 0;
+  long long wanted = 0;  // pages or places asked for, when too many
+  long long placed = 0;  // item names, readings, limits and statistics that landed on the form
 };
 // Splits the items and samples of a data sheet into pages of the template and fills each page's
 // cells: names, samples, limits, statistics and capability per item, and the single cells. The
-// raw name is the sheet's additional name (or "TempData").
+// raw name is the sheet's additional name (or "TempData"). Refuses (status, no pages) a sheet with
+// no items or readings, more pages or places than the bounds above, and a template that places
+// nothing of the data on its form.
 ReportPages BuildReportPages(const Sheet &sheet, const ExcelTemplateSettings &t);
 
 // "Form" + "(P3)", the name cut so that the whole stays within 31 characters.
@@ -69,8 +85,9 @@ QString ExcelTemplateFolder();
 // Full path of a stored template name inside the folder; empty for a name with a folder part or "..".
 QString ResolveExcelTemplate(const QString &fileName);
 
-// The file name of a saved report: the pattern's "%n" becomes a two-digit sequence that follows
-// the files of the same name already in `dir`, "%s" the raw name, "%t" the template's title and
-// "%d" the date.
+// The file name of a saved report: the pattern's "%n" becomes a sequence number of two digits or
+// more that follows the highest of the files of the same name already in `dir` and names no
+// existing file, "%s" the raw name, "%t" the template's title and "%d" the date. Empty when no
+// number is free.
 QString MakeReportFileName(const QString &rawName, const QString &templateFile, const QString &dir,
                            const QString &pattern, const QDateTime &now = QDateTime::currentDateTime());

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/missingvalue.h"
@@ -23,7 +24,8 @@ lxw_color_t PaletteRgb(const QColor &c) {
   long bestDistance = -1;
   for (int i = 0; i < 56; ++i) {
     const QColor p = PaletteColour(i);
-    const long d = long(p.red() - c.red()) * (p.red() - c.red()) + long(p.green() - c.green()) * (p.green() - c.green()) +
+    const long d = long(p.red() - c.red()) * (p.red() - c.red()) +
+                   long(p.green() - c.green()) * (p.green() - c.green()) +
                    long(p.blue() - c.blue()) * (p.blue() - c.blue());
     if (bestDistance < 0 || d < bestDistance) {
       bestDistance = d;
@@ -35,10 +37,14 @@ lxw_color_t PaletteRgb(const QColor &c) {
 
 uint8_t LineOf(ReportLine l) {
   switch (l) {
-    case ReportLine::None: return LXW_BORDER_NONE;
-    case ReportLine::Single: return LXW_BORDER_THIN;
-    case ReportLine::Medium: return LXW_BORDER_MEDIUM;
-    case ReportLine::Double: return LXW_BORDER_DOUBLE;
+    case ReportLine::None:
+      return LXW_BORDER_NONE;
+    case ReportLine::Single:
+      return LXW_BORDER_THIN;
+    case ReportLine::Medium:
+      return LXW_BORDER_MEDIUM;
+    case ReportLine::Double:
+      return LXW_BORDER_DOUBLE;
   }
   return LXW_BORDER_NONE;
 }
@@ -46,10 +52,12 @@ uint8_t LineOf(ReportLine l) {
 // One format per distinct look (libxlsxwriter keeps every format it is given).
 class Formats {
  public:
-  Formats(const ExcelWriterLib &x, lxw_workbook *wb, bool keepDefaultFont) : m_x(x), m_wb(wb), m_keep(keepDefaultFont) {}
+  Formats(const ExcelWriterLib &x, lxw_workbook *wb, bool keepDefaultFont)
+      : m_x(x), m_wb(wb), m_keep(keepDefaultFont) {}
 
-  lxw_format *get(const ReportCell &c, const ReportBorder borders[4]) {
-    QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11|%12")
+  // `decimals` >= 0 gives the number format that shows that many decimals.
+  lxw_format *get(const ReportCell &c, const ReportBorder borders[4], int decimals = -1) {
+    QString key = QStringLiteral("%1|%2|%3%4%5|%6|%7|%8|%9|%10|%11|%12|%13")
                       .arg(c.fontName)
                       .arg(c.fontSize)
                       .arg(c.bold)
@@ -61,8 +69,10 @@ class Formats {
                       .arg(int(c.vAlign))
                       .arg(c.indent)
                       .arg(int(c.wrap))
-                      .arg(int(c.isPicture));
-    for (int i = 0; i < 4; ++i) key += QStringLiteral("|%1:%2").arg(int(borders[i].style)).arg(borders[i].colour.rgb());
+                      .arg(int(c.isPicture))
+                      .arg(decimals);
+    for (int i = 0; i < 4; ++i)
+      key += QStringLiteral("|%1:%2").arg(int(borders[i].style)).arg(borders[i].colour.rgb());
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd()) return *it;
     lxw_format *f = m_x.workbook_add_format(m_wb);
@@ -71,6 +81,7 @@ class Formats {
       m_x.format_set_font_size(f, c.fontSize);
     else if (!m_keep)
       m_x.format_set_font_size(f, 9);
+    if (decimals > 0) m_x.format_set_num_format(f, DecimalPattern(decimals).toLatin1().constData());
     if (c.bold) m_x.format_set_bold(f);
     if (c.italic) m_x.format_set_italic(f);
     if (c.underline) m_x.format_set_underline(f, LXW_UNDERLINE_SINGLE);
@@ -99,9 +110,12 @@ class Formats {
     m_x.format_set_top(f, LineOf(borders[rsTop].style));
     m_x.format_set_right(f, LineOf(borders[rsRight].style));
     m_x.format_set_bottom(f, LineOf(borders[rsBottom].style));
-    if (borders[rsLeft].style != ReportLine::None) m_x.format_set_left_color(f, PaletteRgb(borders[rsLeft].colour));
-    if (borders[rsTop].style != ReportLine::None) m_x.format_set_top_color(f, PaletteRgb(borders[rsTop].colour));
-    if (borders[rsRight].style != ReportLine::None) m_x.format_set_right_color(f, PaletteRgb(borders[rsRight].colour));
+    if (borders[rsLeft].style != ReportLine::None)
+      m_x.format_set_left_color(f, PaletteRgb(borders[rsLeft].colour));
+    if (borders[rsTop].style != ReportLine::None)
+      m_x.format_set_top_color(f, PaletteRgb(borders[rsTop].colour));
+    if (borders[rsRight].style != ReportLine::None)
+      m_x.format_set_right_color(f, PaletteRgb(borders[rsRight].colour));
     if (borders[rsBottom].style != ReportLine::None)
       m_x.format_set_bottom_color(f, PaletteRgb(borders[rsBottom].colour));
     m_cache.insert(key, f);
@@ -115,6 +129,19 @@ class Formats {
   QHash<QString, lxw_format *> m_cache;
 };
 
+// How a report text goes into a cell: as a number when the number shows as the same text (with
+// its decimals as the cell's number format: "4.50" is 4.5 shown with two decimals), else as the
+// text itself ("001", "+5", ".5", "1.0e3" stay texts).
+bool AsNumber(const QString &text, double &value, int &decimals) {
+  if (!IsNumericText(text)) return false;
+  value = TextToFloatOrMissing(text);
+  if (!IsValidValue(value)) return false;
+  const int dot = text.indexOf('.');
+  decimals = dot < 0 ? 0 : int(text.size()) - dot - 1;
+  if (dot == 0 || (dot > 0 && decimals == 0)) return false;
+  return (decimals == 0 ? ShortestText(value) : FormatFloat(DecimalPattern(decimals), value)) == text;
+}
+
 // Borders of the cell at (col,row) inside `range`: only the range's outer edges, taken from the
 // cells on those edges.
 void RangeBorders(const ReportSheet &s, const QRect &range, int col, int row, ReportBorder out[4]) {
@@ -125,15 +152,16 @@ void RangeBorders(const ReportSheet &s, const QRect &range, int col, int row, Re
   if (row == range.bottom()) out[rsBottom] = s.cell(col, row).borders[rsBottom];
 }
 
-bool WriteSheet(const ExcelWriterLib &x, lxw_workbook *wb, lxw_worksheet *ws, const ReportSheet &s, bool keepFont,
-                std::vector<QByteArray> &pictures) {
+bool WriteSheet(const ExcelWriterLib &x, lxw_workbook *wb, lxw_worksheet *ws, const ReportSheet &s,
+                bool keepFont, std::vector<QByteArray> &pictures) {
   Formats formats(x, wb, keepFont);
   x.worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
   const double inch = 25.4;
-  x.worksheet_set_margins(ws, s.printMargins.left() / inch, s.printMargins.right() / inch, s.printMargins.top() / inch,
-                          s.printMargins.bottom() / inch);
+  x.worksheet_set_margins(ws, s.printMargins.left() / inch, s.printMargins.right() / inch,
+                          s.printMargins.top() / inch, s.printMargins.bottom() / inch);
   if (s.printScale >= 10 && s.printScale <= 400) x.worksheet_set_print_scale(ws, uint16_t(s.printScale));
-  for (int c = 0; c < s.colCount(); ++c) x.worksheet_set_column_pixels(ws, c, c, uint32_t(s.colWidth(c)), nullptr);
+  for (int c = 0; c < s.colCount(); ++c)
+    x.worksheet_set_column_pixels(ws, c, c, uint32_t(s.colWidth(c)), nullptr);
   for (int r = 0; r < s.rowCount(); ++r) x.worksheet_set_row_pixels(ws, r, uint32_t(s.rowHeight(r)), nullptr);
   QSet<qint64> written;  // top-left cells of the ranges already written
   for (int col = 0; col < s.colCount(); ++col)
@@ -158,14 +186,16 @@ bool WriteSheet(const ExcelWriterLib &x, lxw_workbook *wb, lxw_worksheet *ws, co
         int w = 0, h = 0;
         for (int k = range.left(); k <= range.right(); ++k) w += s.colWidth(k);
         for (int k = range.top(); k <= range.bottom(); ++k) h += s.rowHeight(k);
+        // As on screen: the picture's own size, made smaller (never wider or taller alone) where
+        // its range cannot hold it. A chart keeps its own size.
         lxw_image_options opt = {};
-        opt.x_scale = img.width() > 0 ? double(w) / img.width() : 1;
-        opt.y_scale = img.height() > 0 ? double(h) / img.height() : 1;
-        if (c.hint.isEmpty()) {  // a chart: its own size
-          opt.x_scale = opt.y_scale = 1;
-        }
-        if (x.worksheet_insert_image_buffer_opt(ws, row, col, reinterpret_cast<const unsigned char *>(pictures.back().constData()),
-                                                size_t(pictures.back().size()), &opt) != LXW_NO_ERROR)
+        double scale = 1;
+        if (!c.hint.isEmpty() && img.width() > 0 && img.height() > 0)
+          scale = std::min({1.0, double(w) / img.width(), double(h) / img.height()});
+        opt.x_scale = opt.y_scale = scale;
+        if (x.worksheet_insert_image_buffer_opt(
+                ws, row, col, reinterpret_cast<const unsigned char *>(pictures.back().constData()),
+                size_t(pictures.back().size()), &opt) != LXW_NO_ERROR)
           return false;
       }
       // The top-left cell stands for the whole range: it carries all four outer edges (readers
@@ -176,8 +206,8 @@ bool WriteSheet(const ExcelWriterLib &x, lxw_workbook *wb, lxw_worksheet *ws, co
       borders[rsBottom] = s.cell(range.left(), range.bottom()).borders[rsBottom];
       lxw_format *f = formats.get(c, borders);
       const QString text = c.isPicture ? QString() : c.text;
-      if (merged &&
-          x.worksheet_merge_range(ws, range.top(), range.left(), range.bottom(), range.right(), "", f) != LXW_NO_ERROR)
+      if (merged && x.worksheet_merge_range(ws, range.top(), range.left(), range.bottom(), range.right(), "",
+                                            f) != LXW_NO_ERROR)
         return false;
       // Then every other cell of the range gets the range's outer borders on its edges, so each
       // edge is drawn whole (the merge gave them the top-left cell's look).
@@ -190,8 +220,10 @@ bool WriteSheet(const ExcelWriterLib &x, lxw_workbook *wb, lxw_worksheet *ws, co
           look.isPicture = false;
           x.worksheet_write_blank(ws, rr, rc, formats.get(look, b));
         }
-      if (!text.isEmpty() && IsNumericText(text.trimmed()) && IsValidValue(TextToFloatOrMissing(text.trimmed())))
-        x.worksheet_write_number(ws, row, col, TextToFloatOrMissing(text.trimmed()), f);
+      double value = 0;
+      int decimals = 0;
+      if (!text.isEmpty() && AsNumber(text, value, decimals))
+        x.worksheet_write_number(ws, row, col, value, formats.get(c, borders, decimals));
       else if (!text.isEmpty())
         x.worksheet_write_string(ws, row, col, text.toUtf8().constData(), f);
       else if (!merged)
@@ -223,7 +255,8 @@ bool ExportReportToXls(const ReportSheet &sheet, const QString &path, bool keepD
   const lxw_error rc = lib->workbook_close(wb);
   if (!ok || rc != LXW_NO_ERROR) {
     QFile::remove(tmpPath);
-    return fail(ok ? QString::fromUtf8(lib->lxw_strerror(rc)) : QStringLiteral("the report could not be written"));
+    return fail(ok ? QString::fromUtf8(lib->lxw_strerror(rc))
+                   : QStringLiteral("the report could not be written"));
   }
   if (!ReplaceWithFile(tmpPath, path, why)) return fail(why);
   return true;

@@ -13,19 +13,28 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "app/inputlimits.h"
+#include "app/language.h"
 #include "app/numbertext.h"
+#include "reports/excelreporttemplate.h"
 #include "workbook/excelzip.h"
+#include "workbook/outputfile.h"
 
 namespace {
 constexpr qint64 MaxPartBytes = qint64(256) << 20;
 constexpr qint64 MaxPackageBytes = qint64(512) << 20;
 constexpr int MaxEntries = 20000;
+// A report holds at most this many merged ranges over all its pages, and this much markup.
+constexpr long long MaxReportMergedRanges = 1000000;
+constexpr long long MaxReportBytes = 256LL << 20;
 
-const char *const kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char *const kRelWorksheet =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 const char *const kRelSharedStrings =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 const char *const kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-const char *const kCtSharedStrings = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+const char *const kCtSharedStrings =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 const char *const kCtWorkbook = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 const char *const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -59,7 +68,8 @@ bool ReadPackage(const QString &path, Package &pkg, QString &error) {
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info)) continue;
     if (info.name.endsWith('/')) continue;
-    if (qint64(info.uncompressedSize) > MaxPartBytes || (total += qint64(info.uncompressedSize)) > MaxPackageBytes) {
+    if (qint64(info.uncompressedSize) > MaxPartBytes ||
+        (total += qint64(info.uncompressedSize)) > MaxPackageBytes) {
       error = QStringLiteral("%1 is too large").arg(path);
       return false;
     }
@@ -78,11 +88,14 @@ bool ReadPackage(const QString &path, Package &pkg, QString &error) {
   return true;
 }
 
+// Written to an unnamed scratch file, then saved over `path` in one step: nothing is left beside
+// the output, a failure leaves the old file as it was.
 bool WritePackage(const Package &pkg, const QString &path, QString &error) {
-  const QString tmp = path + QStringLiteral(".part");
-  QFile::remove(tmp);
+  if (!CheckOutputFile(path, &error)) return false;
+  ScratchFile scratch;
+  if (!scratch.create(&error)) return false;
   {
-    QuaZip zip(tmp);
+    QuaZip zip(scratch.name());
     if (!zip.open(QuaZip::mdCreate)) {
       error = QStringLiteral("%1 cannot be written").arg(path);
       return false;
@@ -93,25 +106,17 @@ bool WritePackage(const Package &pkg, const QString &path, QString &error) {
         error = QStringLiteral("%1 cannot be written").arg(path);
         f.close();
         zip.close();
-        QFile::remove(tmp);
         return false;
       }
       f.close();
     }
     zip.close();
     if (zip.getZipError() != 0) {
-      QFile::remove(tmp);
       error = QStringLiteral("%1 cannot be written").arg(path);
       return false;
     }
   }
-  QFile::remove(path);
-  if (!QFile::rename(tmp, path)) {
-    QFile::remove(tmp);
-    error = QStringLiteral("%1 cannot be written").arg(path);
-    return false;
-  }
-  return true;
+  return scratch.copyTo(path, &error);
 }
 
 bool Parse(pugi::xml_document &doc, const QByteArray &bytes) {
@@ -225,15 +230,29 @@ void NumberCells(pugi::xml_node sheetData) {
   }
 }
 
-void WriteCell(pugi::xml_node sheetData, std::map<int, pugi::xml_node> &rows, int col, int row, const QString &text,
-               SharedStrings &sst) {
+// The styles of the form's columns: <col min max style> as column -> style, 0-based.
+std::map<int, std::pair<int, QByteArray>> ColumnStyles(pugi::xml_node worksheet) {
+  std::map<int, std::pair<int, QByteArray>> styles;  // first column -> (last column, style)
+  for (pugi::xml_node c : worksheet.child("cols").children("col")) {
+    const int min = c.attribute("min").as_int(0), max = c.attribute("max").as_int(0);
+    const char *style = c.attribute("style").value();
+    if (min >= 1 && max >= min && max <= FormColumns && *style)
+      styles[min - 1] = {max - 1, QByteArray(style)};
+  }
+  return styles;
+}
+
+void WriteCell(pugi::xml_node sheetData, std::map<int, pugi::xml_node> &rows,
+               const std::map<int, std::pair<int, QByteArray>> &columnStyles, int col, int row,
+               const QString &text, SharedStrings &sst) {
   pugi::xml_node r;
   auto it = rows.find(row);
   if (it != rows.end()) {
     r = it->second;
   } else {
     auto after = rows.upper_bound(row);
-    r = after == rows.end() ? sheetData.append_child("row") : sheetData.insert_child_before("row", after->second);
+    r = after == rows.end() ? sheetData.append_child("row")
+                            : sheetData.insert_child_before("row", after->second);
     r.append_attribute("r") = row + 1;
     rows.emplace(row, r);
   }
@@ -254,9 +273,13 @@ void WriteCell(pugi::xml_node sheetData, std::map<int, pugi::xml_node> &rows, in
   if (!cell) {
     cell = before ? r.insert_child_before("c", before) : r.append_child("c");
     cell.append_attribute("r") = (ColumnName(col) + QString::number(row + 1)).toUtf8().constData();
-    // A row's own style applies to cells that are not written yet.
-    if (pugi::xml_attribute s = r.attribute("s"); s && r.attribute("customFormat").as_bool())
+    // A row's own style applies to cells that are not written yet, else their column's.
+    if (pugi::xml_attribute s = r.attribute("s"); s && r.attribute("customFormat").as_bool()) {
       cell.append_attribute("s") = s.value();
+    } else if (auto style = columnStyles.upper_bound(col); style != columnStyles.begin()) {
+      --style;
+      if (col <= style->second.first) cell.append_attribute("s") = style->second.second.constData();
+    }
   }
   while (pugi::xml_node child = cell.first_child()) cell.remove_child(child);
   cell.remove_attribute("t");
@@ -341,12 +364,14 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
   if (formPart.isEmpty() || !Parse(formDoc, pkg.parts.value(formPart)) || !formDoc.child("worksheet"))
     return fail(QStringLiteral("the active sheet of %1 is not a worksheet").arg(templatePath));
   NumberCells(formDoc.child("worksheet").child("sheetData"));
+  const long long formBytes = pkg.parts.value(formPart).size();
 
   // Shared strings: the template's table, or a new one.
   SharedStrings sst;
   QString sstPart;
   for (pugi::xml_node r : relsRoot.children("Relationship"))
-    if (EndsWith(r.attribute("Type").value(), "/sharedStrings")) sstPart = targets.value(r.attribute("Id").value());
+    if (EndsWith(r.attribute("Type").value(), "/sharedStrings"))
+      sstPart = targets.value(r.attribute("Id").value());
   if (sstPart.isEmpty() || !sst.load(pkg.parts.value(sstPart))) {
     if (!sstPart.isEmpty()) return fail(QStringLiteral("%1 has a damaged string table").arg(templatePath));
     sst.create();
@@ -397,7 +422,8 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
   if (hasFormRels)
     for (pugi::xml_node r = formRels.child("Relationships").first_child(); r;) {
       pugi::xml_node next = r.next_sibling();
-      if (EndsWith(r.attribute("Type").value(), "/table") || EndsWith(r.attribute("Type").value(), "/pivotTable")) {
+      if (EndsWith(r.attribute("Type").value(), "/table") ||
+          EndsWith(r.attribute("Type").value(), "/pivotTable")) {
         formRels.child("Relationships").remove_child(r);
       } else if (strcmp(r.attribute("TargetMode").value(), "External") != 0) {
         const QString part = ExcelZip::resolve(formPart, QString::fromUtf8(r.attribute("Target").value()));
@@ -408,6 +434,35 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
   formDoc.child("worksheet").remove_child("tableParts");
   // Cached results of formulas would show stale values next to the new data.
   for (pugi::xpath_node n : formDoc.select_nodes("//c[f]")) n.node().remove_child("v");
+
+  // Bounds of what is written, before anything is copied: every page repeats the form's merged
+  // ranges and related parts, and adds its cells.
+  const std::map<int, std::pair<int, QByteArray>> columnStyles = ColumnStyles(formDoc.child("worksheet"));
+  {
+    long long merged = 0, mergedTotal = 0, perPage = formBytes, cellBytes = 0, total = 0;
+    for (pugi::xml_node m : formDoc.child("worksheet").child("mergeCells").children("mergeCell")) {
+      (void)m;
+      ++merged;
+    }
+    if (!InputLimits::ProductWithin(merged, (long long)pages.size(), MaxReportMergedRanges, mergedTotal))
+      return fail(LangText("ExcelReportTooManyMerged")
+                      .replace(QStringLiteral("%1"), QString::number(merged * (long long)pages.size()))
+                      .replace(QStringLiteral("%2"), QString::number(MaxReportMergedRanges)));
+    for (auto it = formRelParts.constBegin(); it != formRelParts.constEnd(); ++it)
+      perPage += it.value().size();
+    // A written cell takes its reference, its value or string index and the markup around them.
+    for (const ReportPage &page : pages)
+      for (const auto &cell : page.cells) cellBytes += 40 + 3 * (long long)cell.second.size();
+    const bool within = InputLimits::ProductWithin(perPage, (long long)pages.size(), MaxReportBytes, total) &&
+                        InputLimits::SumWithin(total, cellBytes, MaxReportBytes, total);
+    if (!within)
+      return fail(
+          LangText("ExcelReportOutputTooLarge")
+              .replace(QStringLiteral("%1"),
+                       QString::number(
+                           (double(perPage) * double(pages.size()) + double(cellBytes)) / 1048576.0, 'f', 0))
+              .replace(QStringLiteral("%2"), QString::number(MaxReportBytes >> 20)));
+  }
 
   // The copies.
   sheets.remove_children();
@@ -437,12 +492,15 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
       if (page == 1) v.append_attribute("tabSelected") = 1;
     }
     pugi::xml_node sheetData = ws.child("sheetData");
-    if (!sheetData) sheetData = ws.insert_child_after("sheetData", ws.child("sheetFormatPr") ? ws.child("sheetFormatPr") : ws.child("cols"));
+    if (!sheetData)
+      sheetData = ws.insert_child_after(
+          "sheetData", ws.child("sheetFormatPr") ? ws.child("sheetFormatPr") : ws.child("cols"));
     if (!sheetData) sheetData = ws.prepend_child("sheetData");
     std::map<int, pugi::xml_node> rows;
     for (pugi::xml_node r : sheetData.children("row")) rows.emplace(r.attribute("r").as_int() - 1, r);
     for (const auto &[at, text] : pages[p].cells)
-      if (at.first < 16384 && at.second < 1048576) WriteCell(sheetData, rows, at.first, at.second, text, sst);
+      if (at.first < FormColumns && at.second < FormRows)
+        WriteCell(sheetData, rows, columnStyles, at.first, at.second, text, sst);
     pkg.set(part, Save(doc));
 
     // Each copy owns copies of the form's related parts; the first keeps the originals.
@@ -484,7 +542,8 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
         for (size_t p = 0; p < pages.size(); ++p) {
           pugi::xml_node copy = names.append_copy(n);
           copy.attribute("localSheetId").set_value(int(p));
-          copy.text().set(Requalify(text, formName, ReportSheetName(formName, int(p) + 1)).toUtf8().constData());
+          copy.text().set(
+              Requalify(text, formName, ReportSheetName(formName, int(p) + 1)).toUtf8().constData());
         }
       } else if (!local && !text.contains('!')) {
         continue;
@@ -498,7 +557,9 @@ bool FillXlsxForm(const QString &templatePath, const std::vector<ReportPage> &pa
     view.remove_attribute("firstSheet");
   }
   pugi::xml_node calc = workbook.child("calcPr");
-  if (!calc) calc = workbook.insert_child_after("calcPr", workbook.child("definedNames") ? workbook.child("definedNames") : sheets);
+  if (!calc)
+    calc = workbook.insert_child_after(
+        "calcPr", workbook.child("definedNames") ? workbook.child("definedNames") : sheets);
   calc.remove_attribute("fullCalcOnLoad");
   calc.append_attribute("fullCalcOnLoad") = 1;
   if (!workbook.attribute(("xmlns:" + prefix).toUtf8().constData()))

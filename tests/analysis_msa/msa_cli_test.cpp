@@ -179,9 +179,21 @@ TEST(MSACli, Type1StudyAndItsBadInput) {
       {{"--reference", "10", "--tolerance", "-1", "--csv", csv}, "tolerance greater than 0"},
       {{"--reference", "10", "--tolerance", "0.1", "--percent", "0", "--csv", csv}, "between 0 and 100"},
       {{"--reference", "10", "--tolerance", "0.1", "--column", "4", "--csv", csv}, "no column \"4\""},
-      {{"--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "b.csv", "value\n1\nx\n")}, "row 3: \"x\""},
-      {{"--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "o.csv", "value\n1\n")}, "at least two"},
+      {{"--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "b.csv", "value\n1\nx\n")},
+       "row 3: \"x\""},
+      {{"--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "o.csv", "value\n1\n")},
+       "at least two"},
+      // A plain decimal beyond the range of numbers is no number, never the missing value.
+      {{"--reference", "10", "--tolerance", "1" + QString(400, '0'), "--csv", csv},
+       "--tolerance must be a number"},
+      {{"--reference", QString(401, '9'), "--tolerance", "0.1", "--csv", csv},
+       "--reference must be a number"},
   };
+  // Long decimals read as the numbers they are.
+  const CliRun wide =
+      RunCli({"type1", "--reference", "10", "--tolerance", "99999999999999999", "--csv", csv});
+  ASSERT_EQ(wide.exitCode, 0) << wide.err.constData();
+  EXPECT_EQ(wide.json()["tolerance"].toDouble(), 1e17) << wide.out.constData();
   // The run chart and the report from the same options.
   const QString png = dir.filePath("t1.png"), pdf = dir.filePath("t1.pdf");
   const CliRun chart = RunCli({"chart", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", png});

@@ -85,6 +85,71 @@ TEST(NumberText, ShortestTextAndDecimalPlaces) {
   EXPECT_EQ(TextDecimalPlaces({"1.500", "abc.12345", "2"}), 3);
 }
 
+// Any magnitude comes out as plain digits that read back as the value written: no exponent, no
+// digits lost at the top, no tiny value turned into 0.
+TEST(NumberText, ShortestTextAtEveryMagnitude) {
+  const struct {
+    double x;
+    const char *head;  // the text starts so
+    size_t size;       // and is this long
+  } cases[] = {
+      {1e100, "10000000000", 101},
+      {-1e100, "-10000000000", 102},
+      {1.5e63, "15000000000", 64},
+      {1.7976931348623157e308, "179769313486231", 309},  // the largest: 15 digits would not fit
+      {1e-100, "0.000000000", 102},
+      {-2.5e-70, "-0.00000000", 74},
+      {4.9406564584124654e-324, "0.00000000", 340},  // the smallest step above 0
+      {123456.789, "123456.789", 10},
+  };
+  for (const auto &c : cases) {
+    const QString t = ShortestText(c.x);
+    EXPECT_TRUE(t.startsWith(c.head)) << t.left(40).toStdString();
+    EXPECT_EQ(size_t(t.size()), c.size) << c.x;
+    ASSERT_TRUE(IsNumericText(t)) << c.x;
+    // Fifteen significant digits read back within half a unit of the fifteenth.
+    const double back = TextToFloatOrMissing(t);
+    EXPECT_NEAR(back, c.x, std::fabs(c.x) * 5e-15) << c.x;
+    EXPECT_NE(back, 0.0) << c.x;
+  }
+}
+
+// Plain decimals of any length read correctly; one beyond the range of numbers is no number, so
+// neither it nor a limit made from it can come back as the missing value.
+TEST(NumberText, LongDecimalsReadCorrectlyOrNotAtAll) {
+  const std::string ones(400, '1');
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string max = "179769313486231570" + std::string(291, '0');
+  const struct {
+    std::string text;
+    bool numeric;
+    double value;
+  } cases[] = {
+      {"99999999999999999", true, 1e17},
+      {"123456789012345678901234567890", true, 1.2345678901234568e29},
+      {"0.1000000000000000055511151231257827", true, 0.1},
+      {"-" + max, true, -1.7976931348623157e308},
+      {huge, false, 0},
+      {"-" + huge + ".5", false, 0},
+      {ones, false, 0},
+      {tiny, true, 0.0},
+      {"-" + tiny, true, -0.0},
+  };
+  for (const auto &c : cases) {
+    const QString text = QString::fromStdString(c.text);
+    EXPECT_EQ(IsNumericText(text), c.numeric) << c.text.substr(0, 40);
+    const double v = TextToFloatOrMissing(text);
+    EXPECT_EQ(v, c.numeric ? c.value : MissingValue) << c.text.substr(0, 40);
+    double plain = 12345;
+    const PlainParse p = ParsePlainNumber(c.text.data(), c.text.data() + c.text.size(), &plain);
+    EXPECT_EQ(p, c.numeric ? PlainParse::Number : PlainParse::NotANumber) << c.text.substr(0, 40);
+    if (c.numeric) {
+      EXPECT_EQ(plain, c.value) << c.text.substr(0, 40);
+    }
+  }
+}
+
 // Decimal places of a series are the most any one value shows as text, whatever the order:
 // values that already fit the places found so far are skipped without being written out.
 TEST(NumberText, DecimalPlacesIsTheMostOfAnyValue) {

@@ -124,3 +124,24 @@ print(json.dumps([[c for c in r] for r in ws.iter_rows(min_row=6, values_only=Tr
     }
   }
 }
+
+// A refused option of the report command says what is wrong and shows the report command's own
+// usage, not the chart command's.
+TEST(ReportCli, RefusalsNameTheReportCommand) {
+  QTemporaryDir dir;
+  const QStringList xr{"--kind",   "XR",      "--csv", VAROMET_TEST_DATA "/qcc-pistonrings.csv",
+                       "--column", "diameter"};
+  for (const char *n : {"0", "-3", "x"}) {
+    const CliRun r =
+        RunCli(QStringList{"report", "--n", n} + xr + QStringList{"--out", dir.filePath("r.xlsx")});
+    EXPECT_EQ(r.exitCode, 1) << n;
+    EXPECT_TRUE(r.err.contains("--n must be a whole number of at least 1")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("usage: varomet-cli report")) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("varomet-cli chart")) << r.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("r.xlsx")));
+  }
+  const CliRun chart =
+      RunCli(QStringList{"chart", "--n", "0"} + xr + QStringList{"--out", dir.filePath("c.png")});
+  EXPECT_EQ(chart.exitCode, 1);
+  EXPECT_TRUE(chart.err.contains("usage: varomet-cli chart")) << chart.err.constData();
+}

@@ -88,6 +88,87 @@ TEST(ReportXlsx, MergedRangeKeepsOuterBordersOnly) {
   EXPECT_EQ(border("C6", "left"), "double");
 }
 
+// A text goes out as a number only when that number shows as the same text: "4.50" is 4.5 shown
+// with two decimals, "001" or "+5" stay texts. A formula picture keeps its shape in its merged
+// range: its own size, made smaller where the range is too small, never stretched.
+TEST(ReportXlsx, NumericTextsKeepTheirLookAndPicturesTheirShape) {
+  QTemporaryDir dir;
+  const struct {
+    const char *text;
+    const char *type;  // as openpyxl reads it
+    double value;
+    const char *format;
+  } cases[] = {
+      {"001", "str", 0, "General"},
+      {"4.50", "float", 4.5, "0.00"},
+      {"12.5", "float", 12.5, "0.0"},
+      {"-0.250", "float", -0.25, "0.000"},
+      {"7", "int", 7, "General"},
+      {"+5", "str", 0, "General"},
+      {"5.", "str", 0, "General"},
+      {".5", "str", 0, "General"},
+      {"12345678901234567890", "str", 0, "General"},
+      {"0.10000000000000000555", "str", 0, "General"},
+  };
+  ReportSheet s;
+  s.setColCount(10);
+  s.setRowCount(int(std::size(cases)) + 3);
+  QStringList refs;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SetReportCell(s, 0, i, ReportCell(), cases[i].text);
+    refs << QStringLiteral("A%1").arg(i + 1);
+  }
+  // A 103 x 32 picture over columns B..I (8 x 96 px) of one 40 px row.
+  const int row = int(std::size(cases)) + 1;
+  QImage formula(103, 32, QImage::Format_RGB32);
+  formula.fill(Qt::white);
+  ASSERT_TRUE(formula.save(dir.filePath("formula.png")));
+  for (int c = 1; c <= 8; ++c) s.setColWidth(c, 96);
+  s.setRowHeight(row, 40);
+  ASSERT_TRUE(InsertReportPicture(s, 1, row, dir.filePath("formula.png"), 8, row));
+  // The same picture in a range too small for it: made smaller, in its own proportions.
+  s.setRowHeight(row + 1, 16);
+  ASSERT_TRUE(InsertReportPicture(s, 1, row + 1, dir.filePath("formula.png"), 8, row + 1));
+  const QString path = dir.filePath("texts.xlsx");
+  QString error;
+  ASSERT_TRUE(ExportReportToXls(s, path, false, &error)) << error.toStdString();
+
+  const QString script = QStringLiteral(R"py(
+import json, re, sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+out = {"cells": {r: [type(ws[r].value).__name__, ws[r].value, ws[r].number_format] for r in sys.argv[2:]}}
+z = zipfile.ZipFile(sys.argv[1])
+drawing = [n for n in z.namelist() if n.startswith("xl/drawings/drawing") and n.endswith(".xml")]
+sizes = re.findall(r'<a:ext cx="([0-9]+)" cy="([0-9]+)"', z.read(drawing[0]).decode())
+out["sizes"] = [[int(a), int(b)] for a, b in sizes]
+print(json.dumps(out))
+)py");
+  QProcess p;
+  p.start("/usr/bin/python3", QStringList{"-c", script, path} + refs);
+  p.waitForFinished(60000);
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const QJsonArray cell = o["cells"][refs[i]].toArray();
+    EXPECT_EQ(cell[0].toString(), cases[i].type) << cases[i].text;
+    if (QLatin1String(cases[i].type) == QLatin1String("str")) {
+      EXPECT_EQ(cell[1].toString(), cases[i].text);
+    } else {
+      EXPECT_EQ(cell[1].toDouble(), cases[i].value) << cases[i].text;
+    }
+    EXPECT_EQ(cell[2].toString(), cases[i].format) << cases[i].text;
+  }
+  // Sizes in EMU (9525 a pixel): 103 x 32 as drawn, then scaled by 16/32 in both directions.
+  const QJsonArray sizes = o["sizes"].toArray();
+  ASSERT_EQ(sizes.size(), 2);
+  const double w0 = sizes[0][0].toDouble() / 9525, h0 = sizes[0][1].toDouble() / 9525;
+  const double w1 = sizes[1][0].toDouble() / 9525, h1 = sizes[1][1].toDouble() / 9525;
+  EXPECT_NEAR(w0, 103, 1);
+  EXPECT_NEAR(h0, 32, 1);
+  EXPECT_NEAR(h1, 16, 1);
+  EXPECT_NEAR(w1 / h1, 103.0 / 32.0, 0.1);
+}
+
 // A folder that cannot be written, or does not exist: false, and nothing left behind.
 TEST(ReportXlsx, UnwritableFolderFailsCleanly) {
   QTemporaryDir dir;

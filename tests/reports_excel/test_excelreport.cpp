@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,6 +43,51 @@ Sheet *ItemSheet(Workbook &book, int items, int samples) {
   }
   s->setAddString("Part1");
   return s;
+}
+
+// Runs a short openpyxl script with `args`; its output.
+QByteArray Python(const QString &script, const QStringList &args) {
+  QProcess p;
+  p.start("/usr/bin/python3", QStringList{"-c", script} + args);
+  p.waitForFinished(120000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return p.readAllStandardOutput();
+}
+
+// A form workbook made by openpyxl: `body` runs with `ws` the active sheet.
+QString MakeForm(const QTemporaryDir &dir, const QString &name, const QString &body) {
+  const QString path = dir.filePath(name);
+  Python(QStringLiteral("import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
+                        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Form'\n") +
+             body + QStringLiteral("\nwb.save(sys.argv[1])\n"),
+         {path});
+  EXPECT_TRUE(QFileInfo::exists(path)) << name.toStdString();
+  return path;
+}
+
+QByteArray FileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// form.xlsx stored as template "Inspection" (and the given keys) in a settings file of `dir`.
+QString StoreInspectionTemplate(const QTemporaryDir &dir, const QStringList &extra = {}) {
+  EXPECT_TRUE(QDir().mkpath(ExcelTemplateFolder()));
+  QFile::remove(ResolveExcelTemplate("form.xlsx"));
+  EXPECT_TRUE(QFile::copy(VAROMET_TEST_DATA "/report/form.xlsx", ResolveExcelTemplate("form.xlsx")));
+  const QString ini = dir.filePath("Apps.ini");
+  IniWriteString(
+      ini, ExcelReportTemplatesSection, "Inspection",
+      Template(QStringList{"TemplateFile=form.xlsx", "SpecType=S", "ItemsPerPage=3", "SamplesPerItem=10",
+                           "EmptyAfterItems=1", "ItemStart=C", "ItemName=4", "SampleStart=8"} +
+               extra));
+  return ini;
 }
 
 QString PageCell(const ReportPage &p, int col, int row) {
@@ -372,4 +418,251 @@ TEST(ExcelReport, OldFormatTemplates) {
   EXPECT_EQ(wb["cells"]["Form(P1)"]["B2"].toString(), "I1");
   QFile::remove(xls);
   QFile::remove(ResolveExcelTemplate("old-form.xlsx"));
+}
+
+// The sequence number follows the highest report of the same name, whatever else lies in the
+// folder, and never names a file that is there: a stray "_zz", a report past "_99", an old
+// ".xls", a number that cannot grow any more.
+TEST(ExcelReport, GeneratedNamesNeverNameAnExistingFile) {
+  const struct {
+    QStringList files;
+    const char *name;
+  } cases[] = {
+      {{}, "P_R_01.xlsx"},
+      {{"P_R_01.xlsx", "P_R_zz.xlsx"}, "P_R_02.xlsx"},
+      {{"P_R_99.xlsx"}, "P_R_100.xlsx"},
+      {{"P_R_99.xlsx", "P_R_100.xlsx"}, "P_R_101.xlsx"},
+      {{"P_R_01.xls", "P_R_02.XLSX", "P_R_7.xlsx", "P_R_08.txt", "P_R_-9.xlsx"}, "P_R_03.xlsx"},
+      {{"P_R_999999999.xlsx", "P_R_01.xlsx", "P_R_02.xls"}, "P_R_03.xlsx"},
+      {{"P_R_01.xlsx.part", "Q_R_05.xlsx", "P_R_05.xlsx.bak"}, "P_R_01.xlsx"},
+  };
+  const QDateTime day(QDate(2024, 1, 1), QTime(9, 30));
+  for (const auto &c : cases) {
+    QTemporaryDir dir;
+    for (const QString &f : c.files) WriteBytes(dir.filePath(f), f.toUtf8());
+    const QString made = MakeReportFileName("P", "form.xlsx", dir.path(), "%s_R_%n.xls", day);
+    EXPECT_EQ(QFileInfo(made).fileName(), c.name) << c.files.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+  }
+  // A raw name with the characters of the pattern does not move the number's place.
+  QTemporaryDir dir;
+  EXPECT_EQ(QFileInfo(MakeReportFileName("A??%n", "f.xlsx", dir.path(), "%s_%n.xlsx", day)).fileName(),
+            "A??%n_01.xlsx");
+}
+
+// Reports saved by the command line never replace or remove a file of the folder: the next
+// number follows "_99" and skips a stray "_zz"; partial files of other programs stay; "--out"
+// naming another format is refused instead of becoming a folder.
+TEST(ExcelReport, CommandLineLeavesEveryExistingFileAsItWas) {
+  QTemporaryDir dir;
+  const QString ini = StoreInspectionTemplate(dir);
+  IniWriteString(ini, "Application", "ExcelReportFileName", "%s_Report_%n.xls");
+  Workbook book;
+  ItemSheet(book, 4, 10);
+  const QString project = dir.filePath("p.vnx");
+  ASSERT_TRUE(SaveProject(book, project));
+  const QString reports = dir.filePath("reports");
+  ASSERT_TRUE(QDir().mkpath(reports));
+  const QStringList existing{"Part1_Report_01.xlsx",       "Part1_Report_zz.xlsx", "Part1_Report_99.xlsx",
+                             "Part1_Report_100.xlsx.part", "X.xlsx.part",          "notes.txt"};
+  QMap<QString, QByteArray> before;
+  for (const QString &f : existing) {
+    WriteBytes(QDir(reports).filePath(f), "kept: " + f.toUtf8());
+    before.insert(f, FileBytes(QDir(reports).filePath(f)));
+  }
+  for (const char *expected : {"Part1_Report_100.xlsx", "Part1_Report_101.xlsx"}) {
+    const CliRun r = RunCli({"excel-report", "--template", "Inspection", "--project", project, "--out",
+                             reports, "--settings", ini});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(expected)) << r.out.toStdString();
+    EXPECT_EQ(ReadBack(QDir(reports).filePath(expected))["sheets"].toArray().size(), 2) << expected;
+  }
+  // An explicit report file beside another program's partial file of the same name.
+  WriteBytes(dir.filePath("given.xlsx.part"), "someone else's");
+  const CliRun given = RunCli({"excel-report", "--template", "Inspection", "--project", project, "--out",
+                               dir.filePath("given.xlsx"), "--settings", ini});
+  ASSERT_EQ(given.exitCode, 0) << given.err.toStdString();
+  EXPECT_EQ(FileBytes(dir.filePath("given.xlsx.part")), "someone else's");
+  // Neither a folder nor an .xlsx file: refused, nothing made, the file that is there untouched.
+  for (const QString &out : {dir.filePath("report.xls"), QDir(reports).filePath("notes.txt")}) {
+    const CliRun r = RunCli(
+        {"excel-report", "--template", "Inspection", "--project", project, "--out", out, "--settings", ini});
+    EXPECT_EQ(r.exitCode, 1) << out.toStdString();
+    EXPECT_TRUE(r.err.contains(".xlsx")) << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("report.xls")));
+  for (const QString &f : existing)
+    EXPECT_EQ(FileBytes(QDir(reports).filePath(f)), before[f]) << f.toStdString();
+  EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), existing.size() + 2);
+  QFile::remove(ResolveExcelTemplate("form.xlsx"));
+}
+
+// Pages, and the places of items and samples that every page visits, are counted before
+// anything is laid out; a template that puts nothing of the sheet on its form is refused too.
+TEST(ExcelReport, PagesAndPlacesAreBoundedBeforeLayout) {
+  using Status = ReportPages::Status;
+  Workbook book;
+  // Two cells 16,384 items and 1,000,002 samples apart.
+  Sheet &far = *AddMultiTitleSheet(book);
+  ASSERT_EQ(far.frozenColCount(), 0);  // items from the first column
+  far.setText(far.frozenColCount(), 0, "first");
+  far.setText(far.frozenColCount() + 16383, far.frozenRowCount() + 1000001, "1");
+  // 3,000 items by 1,000 samples on one page.
+  Sheet &wide = *AddMultiTitleSheet(book);
+  wide.setText(wide.frozenColCount(), wide.frozenRowCount(), "1");
+  wide.setText(wide.frozenColCount() + 2999, wide.frozenRowCount() + 999, "2");
+  Sheet &p500 = *ItemSheet(book, 2, 500);
+  Sheet &p501 = *ItemSheet(book, 2, 501);
+  const QStringList one{"ItemsPerPage=1", "SamplesPerItem=1", "ItemStart=A", "ItemName=1", "SampleStart=2"};
+  const struct {
+    const Sheet *sheet;
+    QStringList keys;
+    Status status;
+    long long pages, wanted;
+  } cases[] = {
+      {&far, one, Status::TooManyPages, 0, 16384LL * 1000002},
+      {&p500, one, Status::Ok, 1000, 0},
+      {&p501, one, Status::TooManyPages, 0, 1002},
+      {&wide, {"ItemsPerPage=3000", "SamplesPerItem=1000"}, Status::TooManyPlaces, 0, 3000000},
+      {&p500, {"ItemsPerPage=2", "SamplesPerItem=500", "ItemStart=XFD", "SampleStart=2"}, Status::Ok, 1, 0},
+      {&p500,
+       {"ItemsPerPage=2", "SamplesPerItem=500", "ItemStart=XFE", "SampleStart=2"},
+       Status::NothingPlaced,
+       0,
+       0},
+      {&p500,
+       {"DataDirection=H", "ItemsPerPage=2", "SamplesPerItem=500", "ItemStart=1048577", "ItemName=A",
+        "SampleStart=C", "RawDataFileNameCell=A1"},
+       Status::NothingPlaced,
+       0,
+       0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keys.join(' ').toStdString());
+    const ReportPages r = BuildReportPages(*c.sheet, ParseExcelTemplate(Template(c.keys)));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ((long long)r.pages.size(), c.pages);
+    if (c.wanted) {
+      EXPECT_EQ(r.wanted, c.wanted);
+    }
+  }
+}
+
+// The same refusals through the command line and the form filler: a message, exit 1 and no
+// file; merged ranges and the size of what would be written are bounded before any copy.
+TEST(ExcelReport, OversizedReportsWriteNothing) {
+  EnglishTexts english;
+  ScopedMessageRecorder messages;
+  QTemporaryDir dir;
+  const QString ini = StoreInspectionTemplate(dir);
+  IniWriteString(ini, ExcelReportTemplatesSection, "OnePerPage",
+                 Template({"TemplateFile=form.xlsx", "ItemsPerPage=1", "SamplesPerItem=1", "ItemStart=C",
+                           "ItemName=4", "SampleStart=8"}));
+  Workbook book;
+  ItemSheet(book, 100, 1000);  // 100,000 pages of one sample
+  const QString project = dir.filePath("big.vnx");
+  ASSERT_TRUE(SaveProject(book, project));
+  const QString reports = dir.filePath("reports");
+  const CliRun r = RunCli({"excel-report", "--template", "OnePerPage", "--project", project, "--out", reports,
+                           "--settings", ini});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains("100000 pages")) << r.err.toStdString();
+  EXPECT_TRUE(QDir(reports).isEmpty());
+
+  // 2,000 merged ranges on 600 pages; a 400 KB form sheet on 1,000 pages.
+  const QString merged =
+      MakeForm(dir, "merged.xlsx",
+               "for i in range(2000):\n    ws.merge_cells(start_row=i + 1, start_column=1, "
+               "end_row=i + 1, end_column=2)");
+  const QString large = MakeForm(dir, "large.xlsx",
+                                 "for r in range(1, 1001):\n    for c in range(1, 13):\n"
+                                 "        ws.cell(row=r, column=c, value=r * 100 + c)");
+  const struct {
+    QString form;
+    int pages;
+    const char *said;
+  } cases[] = {{merged, 600, "1200000 merged ranges"}, {large, 1000, "MB"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<ReportPage> pages(size_t(c.pages));
+    for (ReportPage &p : pages) p.put(2, 2, "1.5");
+    const QString out = dir.filePath("never.xlsx");
+    QString error;
+    EXPECT_FALSE(FillXlsxForm(c.form, pages, out, &error));
+    EXPECT_TRUE(error.contains(c.said)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    // Within the bounds the same form fills.
+    pages.resize(10);
+    EXPECT_TRUE(FillXlsxForm(c.form, pages, out, &error)) << error.toStdString();
+    QFile::remove(out);
+  }
+  QFile::remove(ResolveExcelTemplate("form.xlsx"));
+}
+
+// The form is laid out for item sheets: on a single-header sheet the first readings would stand
+// in for target and limits, on a study sheet for items; a template whose positions all lie
+// outside a worksheet would give blank pages. Each is refused with a message and writes nothing.
+TEST(ExcelReport, OnlyItemSheetsOnTheFormMakeReports) {
+  QTemporaryDir dir;
+  const QString ini = StoreInspectionTemplate(dir);
+  IniWriteString(ini, ExcelReportTemplatesSection, "Outside",
+                 Template({"TemplateFile=form.xlsx", "ItemsPerPage=3", "SamplesPerItem=10", "ItemStart=XFE",
+                           "ItemName=4", "SampleStart=8", "RawDataFileNameCell=C3"}));
+  Workbook book;
+  Sheet *single = AddSingleTitleSheet(book);
+  single->setText(0, 0, "Diameter");
+  for (int r = 1; r <= 12; ++r) single->setText(0, r, QString::number(10 + r / 100.0));
+  // A study sheet of 2 appraisers, 3 parts, 2 trials.
+  Sheet *grr = AddSheet(book, "GRR", SheetKinds::MSAForm, false, false, 0, 0);
+  grr->setText(8, 1, "2");
+  grr->setText(8, 2, "3");
+  grr->setText(8, 3, "2");
+  ItemSheet(book, 4, 10);
+  const QString project = dir.filePath("kinds.vnx");
+  ASSERT_TRUE(SaveProject(book, project));
+  const QString reports = dir.filePath("reports");
+  const struct {
+    const char *sheet, *templ, *said;
+  } cases[] = {
+      {"0", "Inspection", "multi-header"}, {"1", "Inspection", "multi-header"}, {"2", "Outside", "outside"}};
+  for (const auto &c : cases) {
+    const CliRun r = RunCli({"excel-report", "--template", c.templ, "--project", project, "--sheet", c.sheet,
+                             "--out", reports, "--settings", ini});
+    EXPECT_EQ(r.exitCode, 1) << c.sheet;
+    EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+    EXPECT_TRUE(QDir(reports).entryList(QDir::Files).isEmpty()) << c.sheet;
+  }
+  const CliRun ok = RunCli({"excel-report", "--template", "Inspection", "--project", project, "--sheet", "2",
+                            "--out", reports, "--settings", ini});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+  QFile::remove(ResolveExcelTemplate("form.xlsx"));
+}
+
+// A cell the form does not have takes its row's style when the row has one, else its column's:
+// a yellow "0.000" column stays yellow and "0.000" where the readings go.
+TEST(ExcelReport, NewCellsTakeTheirColumnsStyle) {
+  QTemporaryDir dir;
+  const QString form = MakeForm(dir, "styled.xlsx",
+                                "from openpyxl.styles import Font\n"
+                                "ws.column_dimensions['C'].fill = PatternFill('solid', fgColor='FFFFFF00')\n"
+                                "ws.column_dimensions['C'].number_format = '0.000'\n"
+                                "ws.row_dimensions[5].fill = PatternFill('solid', fgColor='FF00B0F0')\n"
+                                "ws['A1'] = 'Form'");
+  std::vector<ReportPage> pages(1);
+  const std::pair<int, int> places[] = {{2, 29}, {3, 29}, {2, 4}};
+  for (const auto &[col, row] : places) pages[0].put(col, row, "1.5");
+  const QString out = dir.filePath("styled-report.xlsx");
+  QString error;
+  ASSERT_TRUE(FillXlsxForm(form, pages, out, &error)) << error.toStdString();
+  const QJsonObject cells = QJsonDocument::fromJson(Python(QStringLiteral(R"py(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({r: [ws[r].value, ws[r].fill.fgColor.rgb if ws[r].fill.fill_type else None, ws[r].number_format]
+                  for r in ("C30", "D30", "C5")}))
+)py"),
+                                                           {out}))
+                                .object();
+  EXPECT_EQ(cells["C30"].toArray(), (QJsonArray{1.5, "FFFFFF00", "0.000"}));
+  EXPECT_EQ(cells["D30"].toArray(), (QJsonArray{1.5, QJsonValue(), "General"}));
+  EXPECT_EQ(cells["C5"].toArray()[1].toString(), "FF00B0F0");
 }

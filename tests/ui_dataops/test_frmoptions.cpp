@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "app/passworddigest.h"
 #include "app/texts.h"
 #include "mainwindowfixture.h"
+#include "reports/excelreportbuild.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
 #include "ui/options/frmoptions.h"
@@ -122,6 +124,33 @@ TEST_F(Options, FieldsLoadFromTheSettingsAndSaveBack) {
   EXPECT_EQ(::Run().enterDir, "L");
   EXPECT_EQ(::Run().precision, 2);
   EXPECT_EQ(::Run().companyName, "Corp");
+}
+
+// Saved reports go to a folder of the user's own unless one is set: never to a folder named
+// after another system's drive under wherever the program runs.
+TEST_F(Options, ExcelReportFolderIsTheUsersUnlessSet) {
+  const QString home = QDir::homePath();
+  const struct {
+    const char *stored;  // nullptr: not in the settings file
+    QString shown;
+  } cases[] = {
+      {nullptr, QString()},
+      {"C:\\ExcelReports", QString()},
+      {"d:/reports", QString()},
+      {"/srv/reports", "/srv/reports"},
+  };
+  for (const auto &c : cases) {
+    if (c.stored) setting("ExcelReportDir", c.stored);
+    const QString shown = open().edtExcelReportDir->text();
+    if (c.shown.isEmpty()) {
+      EXPECT_TRUE(QDir::isAbsolutePath(shown) && shown.startsWith(home)) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("Excel Reports")) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(QDir(ExcelReportFolder()), QDir(shown));
+    dlg->close();
+  }
 }
 
 TEST_F(Options, PasswordsMustMatchAndAreStoredAsTheirDigest) {

@@ -175,6 +175,63 @@ TEST_F(ExcelReportUiTest, ReportFromTheActiveSheetAndFromDataFiles) {
   SetImportFilePicker(oldPicker);
 }
 
+// The window's automatic reports share the naming: after "_99" comes "_100", a stray "_zz" does
+// not count, and no file of the folder changes. A sheet that is not a multi-header sheet gets a
+// message and no report.
+TEST_F(ExcelReportUiTest, AutomaticReportsNeverReplaceAFileAndNeedAnItemSheet) {
+  ASSERT_TRUE(QDir().mkpath(ExcelTemplateFolder()));
+  ASSERT_TRUE(QFile::copy(kForm, ResolveExcelTemplate("form.xlsx")));
+  IniWriteString(ini(), ExcelReportTemplatesSection, "Inspection",
+                 KeyValueText({"TemplateFile=form.xlsx", "SpecType=S", "ItemsPerPage=3", "SamplesPerItem=10",
+                               "EmptyAfterItems=1", "ItemStart=C", "ItemName=4", "SampleStart=8"}));
+  const QString reports = dir.filePath("reports");
+  ASSERT_TRUE(QDir().mkpath(reports));
+  setting("ExcelReportDir", reports);
+  setting("AutoSaveExcelReport", "Y");
+  setting("ExcelReportFileName", "%s_Report_%n.xls");
+  const QStringList existing{"TempData_Report_99.xlsx", "TempData_Report_zz.xlsx",
+                             "TempData_Report_01.xlsx.part"};
+  for (const QString &f : existing) {
+    QFile file(QDir(reports).filePath(f));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept: " + f.toUtf8());
+  }
+
+  TfrmMain main;
+  RegisterExcelReportCommands(main);
+  main.NewWorkbook();
+  Sheet *items = main.workbook()->activeSheet();
+  ASSERT_TRUE(items->isMultiTitle());
+  for (int c = 0; c < 2; ++c) {
+    items->setText(c, 0, QStringLiteral("Item %1").arg(c + 1));
+    for (int r = 0; r < 5; ++r) items->setText(c, 4 + r, QString::number(10 + c + r / 100.0));
+  }
+  QStringList opened;
+  const ReportOpener old = SetReportOpener([&](const QString &p) { opened << p; });
+  QMenu *templates = main.action("actExportExcelReport")->menu();
+  FillExcelReportTemplatesMenu(templates, main);
+  templates->actions().first()->trigger();
+  ASSERT_EQ(opened.size(), 1) << messages.recorder.infos.join('|').toStdString();
+  EXPECT_EQ(QFileInfo(opened[0]).fileName(), "TempData_Report_100.xlsx");
+
+  // A single-header sheet: the message, nothing written.
+  AddSingleTitleSheet(*main.workbook());
+  main.workbook()->activeSheet()->setText(0, 1, "10.01");
+  messages.recorder.infos.clear();
+  FillExcelReportTemplatesMenu(templates, main);
+  templates->actions().first()->trigger();
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_TRUE(messages.recorder.infos.join('|').contains("multi-header"))
+      << messages.recorder.infos.join('|').toStdString();
+  SetReportOpener(old);
+  for (const QString &f : existing) {
+    QFile file(QDir(reports).filePath(f));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept: " + f.toUtf8()) << f.toStdString();
+  }
+  EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), existing.size() + 1);
+}
+
 TEST_F(ExcelReportUiTest, EditorPictures) {
   const QString out = qEnvironmentVariable("VAROMET_PICTURE_DIR");
   for (const char *lang : {"ChineseGB", "English"}) {

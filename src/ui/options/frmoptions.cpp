@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "app/passworddigest.h"
 #include "app/runstate.h"
 #include "app/texts.h"
+#include "reports/excelreportbuild.h"
 #include "stats/cpklevels.h"
 #include "ui/analysis/frmcpklevel.h"
 
@@ -114,7 +116,7 @@ void TfrmOptions::LoadSettings() {
   cbLocalBackup->setChecked(AppSettingIs(QStringLiteral("LocalBackup"), QStringLiteral("Y")));
   edtLocalDir->setText(AppSetting(QStringLiteral("LocalDir")));
   cbAutoSaveExcelReport->setChecked(AppSettingIs(QStringLiteral("AutoSaveExcelReport"), QStringLiteral("Y")));
-  edtExcelReportDir->setText(AppSetting(QStringLiteral("ExcelReportDir")));
+  edtExcelReportDir->setText(QDir::toNativeSeparators(ExcelReportFolder()));
   edtExcelReportFileName->setText(AppSetting(QStringLiteral("ExcelReportFileName")));
   edtCompanyName->setText(run.companyName);
   edtReplenishDataFormula->setText(AppSetting(QStringLiteral("ReplenishDataFormula")));
