@@ -106,9 +106,9 @@ ItemLimits LimitsFromTolerances(const QString &nominal, const QString &upperTol,
   double target = 0, u = 0, l = 0;
   if (!ConvertNumber(t, target)) return {na, na, na};
   // A limit beyond the range of numbers (1e308 + 1e308) is no limit.
+  const bool upper = ConvertNumber(upperTol, u), lower = ConvertNumber(lowerTol, l);
   auto limit = [&](bool given, double v) { return given && std::isfinite(v) ? ShortestText(v) : na; };
-  return {t, limit(ConvertNumber(upperTol, u), target + std::fabs(u)),
-          limit(ConvertNumber(lowerTol, l), target - std::fabs(l))};
+  return {t, limit(upper, target + std::fabs(u)), limit(lower, target - std::fabs(l))};
 }
 
 QString ImportTooLargeText() {

@@ -35,6 +35,29 @@ TEST(Importers, MicrovuLimitsFromTolerances) {
   EXPECT_EQ(s.usedColCount(), 2);
 }
 
+// Limits from a nominal and its tolerances are written out in full at any magnitude; one that
+// lies beyond the range of numbers is no limit ("N/A"), never the text "inf".
+TEST(Importers, LimitsFromTolerancesAtEveryMagnitude) {
+  const struct {
+    const char *nominal, *upper, *lower, *usl, *lsl;
+  } cases[] = {
+      {"10", "0.02", "-0.03", "10.02", "9.97"},
+      {"1e308", "1e308", "1e308", "N/A", "0"},
+      {"-1e308", "1e308", "1e308", "0", "N/A"},
+      {"1e100", "0", "0", "1" "0000000000" "0000000000" "0000000000" "0000000000" "0000000000"
+                           "0000000000" "0000000000" "0000000000" "0000000000" "0000000000",
+       "1" "0000000000" "0000000000" "0000000000" "0000000000" "0000000000"
+           "0000000000" "0000000000" "0000000000" "0000000000" "0000000000"},
+      {"0", "1e-70", "x", "0." "0000000000" "0000000000" "0000000000" "0000000000" "0000000000"
+                          "0000000000" "000000000" "1", "N/A"},
+  };
+  for (const auto &c : cases) {
+    const ItemLimits l = LimitsFromTolerances(c.nominal, c.upper, c.lower);
+    EXPECT_EQ(l.usl, c.usl) << c.nominal << " + " << c.upper;
+    EXPECT_EQ(l.lsl, c.lsl) << c.nominal << " - " << c.lower;
+  }
+}
+
 TEST(Importers, WxTextNominalGivesNA) {
   ImportFixture fx;
   ASSERT_TRUE(ImportWxExcelFiles(fx.book, {ImportData("wx.xlsx")}));

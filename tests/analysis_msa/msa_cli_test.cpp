@@ -189,11 +189,15 @@ TEST(MSACli, Type1StudyAndItsBadInput) {
       {{"--reference", QString(401, '9'), "--tolerance", "0.1", "--csv", csv},
        "--reference must be a number"},
   };
-  // Long decimals read as the numbers they are.
+  // Long decimals read as the numbers they are; one too large for a calculation says so.
   const CliRun wide =
       RunCli({"type1", "--reference", "10", "--tolerance", "99999999999999999", "--csv", csv});
-  ASSERT_EQ(wide.exitCode, 0) << wide.err.constData();
-  EXPECT_EQ(wide.json()["tolerance"].toDouble(), 1e17) << wide.out.constData();
+  EXPECT_EQ(wide.exitCode, 1);
+  EXPECT_TRUE(wide.err.contains("--tolerance must lie between -999999998 and 999999998")) << wide.err.constData();
+  const CliRun exact = RunCli(
+      {"type1", "--reference", "10.0000000000000000001", "--tolerance", "0.10000000000000000001", "--csv", csv});
+  ASSERT_EQ(exact.exitCode, 0) << exact.err.constData();
+  EXPECT_EQ(exact.json()["cg"].toDouble(), o["cg"].toDouble());
   // The run chart and the report from the same options.
   const QString png = dir.filePath("t1.png"), pdf = dir.filePath("t1.pdf");
   const CliRun chart = RunCli({"chart", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", png});
