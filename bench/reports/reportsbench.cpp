@@ -103,7 +103,7 @@ void BM_ExcelFormFill(benchmark::State &state) {
   QTemporaryDir dir;
   for (auto _ : state)
     benchmark::DoNotOptimize(FillXlsxForm(QStringLiteral(VAROMET_TEST_DATA "/report/form.xlsx"), pages.pages,
-                                          dir.filePath("f.xlsx")));
+                                          dir.filePath("f.xlsx"), nullptr));
   state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
 }
 BENCHMARK(BM_ExcelFormFill)->Arg(250)->Arg(2500)->Unit(benchmark::kMillisecond);
