@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -282,7 +283,13 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
       break;
     case Form::LB: {
       const QString pv = GetKeyValue(attr, "ProcessVariation");
-      v["ProcessVariation"] = IsNumericText(pv.trimmed()) ? pv : QStringLiteral("-999");
+      // A plain decimal too large for a number stays, so that running the study refuses it.
+      const QString t = pv.trimmed();
+      const int start = t.startsWith('+') || t.startsWith('-') ? 1 : 0;
+      const bool tooLong =
+          t.size() - start > 15 && t.count('.') <= 1 &&
+          std::all_of(t.begin() + start, t.end(), [](QChar c) { return c == '.' || (c >= '0' && c <= '9'); });
+      v["ProcessVariation"] = IsNumericText(pv.trimmed()) || tooLong ? pv : QStringLiteral("-999");
       v["Significancelevel"] = GetKeyValue(attr, "Significancelevel", "0.05");
       v["XiValues"] = GetKeyValue(attr, "XiValues");
       break;
