@@ -61,8 +61,63 @@ void BM_RuleResultTexts(benchmark::State &state) {
   }
 }
 
+// Every chart rule with one window length on individual readings (I-MR: a point per reading),
+// all points judged in turn as the chart does it. The work must not grow with the window.
+QString RulesWithWindow(long long w) {
+  const QString n = QString::number(w);
+  return QStringLiteral("R0,R1-%1-1,R2-%1,R3-%1,R4-%1,R5-%1-2-2,R6-%1-4-1,R7-%1-1,R8-%1-1").arg(n);
+}
+
+void BM_RuleChecksByWindow(benchmark::State &state) {
+  const std::vector<double> values = Measurements(std::size_t(state.range(0)));
+  const VariablesStatistics st = ComputeVariablesStatistics(values, 1, 9.7, 10.3, smPooled);
+  const QString rules = RulesWithWindow(state.range(1));
+  std::size_t fired = 0;
+  for (auto _ : state) {
+    const std::vector<QString> results = CheckRulesForEverySubgroup(st, "IMR", rules, 9.7, 10.3);
+    fired = std::size_t(
+        std::count_if(results.begin(), results.end(), [](const QString &r) { return !r.isEmpty(); }));
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["points"] = double(st.subgroups);
+  state.counters["fired"] = double(fired);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(st.subgroups));
+}
+
+// The same rules judged point by point from the window alone (each prefix on its own): the plain
+// definition, whose work grows with points times window. Kept small; it shows what the running
+// counts save.
+void BM_RuleChecksWindowScan(benchmark::State &state) {
+  const std::vector<double> values = Measurements(std::size_t(state.range(0)));
+  const VariablesStatistics st = ComputeVariablesStatistics(values, 1, 9.7, 10.3, smPooled);
+  const std::vector<RuleCode> rules = ParseRuleList(RulesWithWindow(state.range(1)));
+  const ControlLimitSet &limits = st.limitsFor("IMR");
+  for (auto _ : state) {
+    std::size_t fired = 0;
+    for (std::size_t i = 0; i < st.subgroups; ++i) {
+      const std::size_t len = i + 1;
+      fired += !CheckVariablesRules("IMR", rules, st.table.subgroup(i), limits.chart2, limits.chart1, 9.7,
+                                    10.3, SeriesView(st.stdDevs.data(), len),
+                                    SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len))
+                    .isEmpty();
+    }
+    benchmark::DoNotOptimize(fired);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(st.subgroups));
+}
+
 }  // namespace
 
+BENCHMARK(BM_RuleChecksByWindow)
+    ->Args({1000000, 9})
+    ->Args({1000000, 500000})
+    ->Args({2000000, 500000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleChecksWindowScan)
+    ->Args({100000, 9})
+    ->Args({100000, 50000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsStep)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckVariablesRules)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RuleResultTexts)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

@@ -204,7 +204,9 @@ bool OpenQuery(DatabaseConnection &c, QSqlQuery &query, const QString &sql, bool
   query = QSqlQuery(db);
   if (asDataset) {
     query.setForwardOnly(true);
-    if (query.prepare(sql) && query.exec()) return true;
+    // Run as given, never prepared: a prepared statement takes "?" for a placeholder, which in a
+    // user's statement is an operator or part of a text.
+    if (query.exec(sql)) return true;
     c.setLastError(ErrorText(query.lastError()));
     return false;
   }

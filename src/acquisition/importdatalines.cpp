@@ -202,6 +202,8 @@ QStringList SplitTextLines(const QString &text) {
 
 namespace {
 // Cells of one lower-cased, trimmed line: the text between the end of a tag and the next tag.
+// After a cell the scan goes on behind the end of the tag that follows it, never inside the cell,
+// so a cell holding ">" is taken once and the row grows no longer than the line.
 void AppendHtmlCells(QStringView rem, QString &row) {
   while (true) {
     const qsizetype gt = rem.indexOf('>');
@@ -211,7 +213,8 @@ void AppendHtmlCells(QStringView rem, QString &row) {
     if (lt > 0) {
       row += '\t';
       row += rem.left(lt).trimmed();
-      const qsizetype close = rem.indexOf('>');
+      const qsizetype close = rem.indexOf('>', lt);
+      if (close < 0) return;
       rem = rem.mid(close + 1);
     }
   }
@@ -242,10 +245,19 @@ QStringList HtmlTableRows(const QString &text) {
 }
 
 QStringList ReadHtmlTableRows(const QString &path) {
-  if (!InputLimits::IsRegularFile(path)) return {};
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > MaxDataFileBytes) return {};
-  return HtmlTableRows(DecodeDataFileText(f.readAll()));
+  QByteArray bytes;
+  if (InputLimits::ReadRegularFile(path, MaxDataFileBytes, bytes) != InputLimits::ReadResult::Ok) return {};
+  const QString text = DecodeDataFileText(bytes);
+  if (HoldsBinaryControls(text)) return {};
+  return HtmlTableRows(text);
+}
+
+bool HoldsBinaryControls(QStringView text) {
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A) return true;
+  }
+  return false;
 }
 
 std::vector<QStringList> ImportedSheetRows(const ImportedSheet &sheet) {
@@ -320,19 +332,24 @@ bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, Data
     lines.filterFrom(first, [](int) { return false; });
     return false;
   };
-  // A FIFO or a device would block the import or never end.
-  if (!InputLimits::IsRegularFile(path)) return fail(QStringLiteral("%1 is not a regular file").arg(path));
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open %1").arg(path));
-  if (f.size() > MaxDataFileBytes) return fail(QStringLiteral("%1 is too large").arg(path));
   if (format == "xls" || format == "xml") {
-    f.close();
+    if (!InputLimits::IsRegularFile(path)) return fail(QStringLiteral("%1 is not a regular file").arg(path));
     if (!ReadExcelLines(path, lines, error)) return fail(error && !error->isEmpty() ? *error : path);
   } else {
-    const QByteArray bytes = f.readAll();
-    f.close();
+    QByteArray bytes;
+    switch (InputLimits::ReadRegularFile(path, MaxDataFileBytes, bytes)) {
+      case InputLimits::ReadResult::Ok:
+        break;
+      case InputLimits::ReadResult::TooLarge:
+        return fail(QStringLiteral("%1 is too large").arg(path));
+      default:
+        return fail(QStringLiteral("cannot open %1").arg(path));
+    }
     const FieldSplitter splitter(rule);
     const QString text = DecodeDataFileText(bytes);
+    bytes.clear();
+    // UTF-16 without a byte-order mark and binary files decode to control characters.
+    if (HoldsBinaryControls(text)) return fail(QStringLiteral("%1 is not a text file").arg(path));
     if (lines.textSize() + text.size() * 2 >= qint64(std::numeric_limits<uint32_t>::max()))
       return fail(QStringLiteral("the data files are too large"));
     if (format == "htm") {

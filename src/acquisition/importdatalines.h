@@ -75,6 +75,9 @@ class DataLines {
 // Text of a data file: byte-order marks (UTF-8, UTF-16, UTF-32) honoured; otherwise UTF-8, or
 // GB18030 when the bytes are not valid UTF-8.
 QString DecodeDataFileText(const QByteArray &bytes);
+// True when a decoded text holds control characters other than tab, line and page breaks and the
+// end-of-file mark: a binary file, or UTF-16 without a byte-order mark, not a text export.
+bool HoldsBinaryControls(QStringView text);
 // Splits at CR LF, LF or CR; a final line break adds no empty line.
 QStringList SplitTextLines(const QString &text);
 
@@ -84,7 +87,8 @@ QStringList ReadHtmlTableRows(const QString &path);
 
 // Reads one data file with a rule and appends its kept lines (header, footer and the block's
 // invalid lines removed). `keptBlockRows` receives the lines per block that remain. False with a
-// reason in `error` when the file cannot be read.
+// reason in `error` when the file cannot be read: not a regular file, too large, or (text and
+// HTML formats) not text at all.
 bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, DataLines &lines, int &keptBlockRows,
                        QString *error = nullptr);
 // The same on a text already read (fuzzing, tests).

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "app/inifile.h"
+#include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/missingvalue.h"
@@ -15,8 +18,6 @@
 #include "app/texts.h"
 
 namespace {
-// A row list never expands beyond this many entries (a block of a data file is far shorter).
-constexpr long long MaxExpandedRows = 100000;
 
 bool IsSet(int v) { return IsValidInteger(v); }
 }  // namespace
@@ -38,23 +39,51 @@ std::vector<int> ImportRuleSettings::removedBlockRows(int blockRows) const {
   return std::vector<int>(rows.begin(), rows.end());
 }
 
-bool ExpandRowList(const QString &text, QString &expanded) {
+namespace {
+// A bound of a range: an integer of any size. A run of digits too long for a number still names a
+// row, only one too far away to list: it reads as the nearest end of the number line.
+enum class Bound { Ok, NotInteger, TooLow, TooHigh };
+Bound ReadBound(const QString &text, long long &value) {
+  if (InputLimits::ParseBoundedInt(text, std::numeric_limits<long long>::min(),
+                                   std::numeric_limits<long long>::max(), value))
+    return Bound::Ok;
+  static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?)\\d+\\s*$"));
+  const QRegularExpressionMatch m = digits.match(text);
+  if (!m.hasMatch()) return Bound::NotInteger;
+  value = m.captured(1) == QLatin1String("-") ? std::numeric_limits<long long>::min()
+                                              : std::numeric_limits<long long>::max();
+  return m.captured(1) == QLatin1String("-") ? Bound::TooLow : Bound::TooHigh;
+}
+}  // namespace
+
+bool ExpandRowList(const QString &text, QString &expanded, bool *tooLong) {
+  if (tooLong) *tooLong = false;
+  auto fail = [&](bool large) {
+    if (tooLong) *tooLong = large;
+    return false;
+  };
   QStringList out;
   long long total = 0;
   for (const QString &item : SplitCsvRow(text)) {
     const int dash = item.indexOf('-');
     if (dash < 0) {
+      if (++total > MaxExpandedRows) return fail(true);
       out << item;
       continue;
     }
-    bool ok1 = false, ok2 = false;
-    const long long a = item.left(dash).trimmed().toLongLong(&ok1);
-    const long long b = item.mid(dash + 1).trimmed().toLongLong(&ok2);
-    if (!ok1 || !ok2) return false;
-    if (b < a) continue;
-    total += b - a + 1;
-    if (total > MaxExpandedRows) return false;
-    for (long long v = a; v <= b; ++v) out << QString::number(v);
+    long long a = 0, b = 0;
+    const Bound first = ReadBound(item.left(dash), a), second = ReadBound(item.mid(dash + 1), b);
+    if (first == Bound::NotInteger || second == Bound::NotInteger) return fail(false);
+    if (b < a || (first == Bound::TooHigh && second != Bound::TooHigh) ||
+        (second == Bound::TooLow && first != Bound::TooLow))
+      continue;
+    if (first != Bound::Ok || second != Bound::Ok) return fail(true);
+    long long count = 0;
+    // Checked before a single entry is made: the span itself may overflow a long long.
+    if (!InputLimits::RangeCountWithin(a, b, MaxExpandedRows - total, count)) return fail(true);
+    total += count;
+    // Counted, not compared with b: the step after the largest number would overflow.
+    for (long long k = 0; k < count; ++k) out << QString::number(a + k);
   }
   expanded = out.join(',');
   return true;
@@ -133,10 +162,11 @@ bool ParseImportRule(const QString &ruleText, ImportRuleSettings &s) {
   }
   if (!IsSet(s.itemAreaRowsShapeSpec)) s.itemAreaRowsShapeSpec = 1;
 
-  const QString wrong = LangText("WrongExpression");
   QString invalidRows, shapeItems;
-  if (!ExpandRowList(text("InvalidRows"), invalidRows) || !ExpandRowList(text("ShapeSpecItems"), shapeItems)) {
-    ShowInfo(wrong);
+  bool tooLong = false;
+  if (!ExpandRowList(text("InvalidRows"), invalidRows, &tooLong) ||
+      !ExpandRowList(text("ShapeSpecItems"), shapeItems, &tooLong)) {
+    ShowInfo(tooLong ? LangText("RowListTooLong").arg(MaxExpandedRows) : LangText("WrongExpression"));
     return false;
   }
   s.invalidRows = invalidRows.isEmpty() ? QStringList() : SplitCsvRow(invalidRows);

@@ -43,9 +43,14 @@ struct ImportRuleSettings {
 // "WrongExpression" for a row list) and returns false.
 bool ParseImportRule(const QString &ruleText, ImportRuleSettings &settings);
 
+// A row list never expands beyond this many entries (a block of a data file is far shorter), so a
+// hostile text cannot expand without bound.
+inline constexpr long long MaxExpandedRows = 100000;
+
 // "2-3,5" -> "2,3,5"; a range whose second bound is below the first gives nothing. False when a
-// bound is not an integer. Ranges are capped so that a hostile text cannot expand without bound.
-bool ExpandRowList(const QString &text, QString &expanded);
+// bound is not an integer, or (with `tooLong` set) when the list would name more than
+// MaxExpandedRows rows.
+bool ExpandRowList(const QString &text, QString &expanded, bool *tooLong = nullptr);
 QString ExpandRowList(const QString &text);
 
 // "txt", "xls" or "htm" from a file name's extension.

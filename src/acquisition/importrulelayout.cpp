@@ -81,6 +81,7 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
     int count;
   };
   QHash<QString, Column> columns;
+  long long readings = 0;  // values that are not blank
   long long o = 0;
   // The running offset goes on across blocks; once it is past the last line nothing more is read.
   for (long long b = 0; b < blocks && o < lines.count(); ++b) {
@@ -118,6 +119,7 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
                   ? Limit(reader.cell(o, s.lslCol, s.lslRow), s.lslTol, targetNumeric, tv, -1)
                   : NA();
       };
+      if (!value.isEmpty()) ++readings;
       auto it = columns.find(name);
       if (it == columns.end()) {
         QString target, usl, lsl;
@@ -140,6 +142,8 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
       }
     }
   }
+  // No block, or blocks without a single value: nothing to import, and the workbook stays as it was.
+  if (readings == 0) return ImportFoundNothing();
   // Styles in one pass once every limit is known, as writing each cell would have given them.
   out.styleAll();
   for (int c = 0; c < out.usedCols(); ++c)

@@ -9,7 +9,7 @@ struct ImportRuleSettings;
 // Lays the items of the data lines into a new multi-header sheet of `book`: one column per item
 // name with its target and limits in the header rows, the values below. `keptBlockRows` is the
 // number of lines of one block after the invalid lines are removed. False (after a message) when
-// the result does not fit on a sheet; the workbook is then unchanged.
+// the lines hold no reading or the result does not fit on a sheet; the workbook is then unchanged.
 bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, const ImportRuleSettings &rule,
                  const QString &addString);
 

@@ -58,6 +58,9 @@ bool TakeOption(QStringList &args, const QString &name, QString &value);
 // Whether a settings file named on the command line can be read: a regular file within the INI
 // size bound, or (unless mustExist) a missing one, read as empty. Says what is wrong otherwise.
 bool SettingsFileUsable(const QString &settings, bool mustExist);
+// The number of a numeric option: a decimal as the sheets take it, or a finite number in exponent
+// notation ("1e-3", "2.5E+2"). False for anything else.
+bool OptionNumber(const QString &text, double &value);
 // Value of "--name VALUE" left in args; empty when absent.
 QString PeekOption(const QStringList &args, const QString &name);
 // The stored database rule `name` of `settings` with its passwords filled in: from the keychain,

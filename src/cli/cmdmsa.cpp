@@ -71,11 +71,10 @@ bool NumberOption(QStringList &args, const QString &name, double &value, bool &g
     return false;
   }
   if (text.isEmpty()) return true;
-  if (!IsNumericText(text.trimmed())) {
+  if (!OptionNumber(text, value)) {
     PrintError(QStringLiteral("%1 must be a number").arg(name));
     return false;
   }
-  value = TextToFloatOrMissing(text.trimmed());
   // Values beyond this stand for "missing" in every calculation: refused here, not taken as absent.
   if (!IsValidValue(value)) {
     PrintError(QStringLiteral("%1 must lie between -999999998 and 999999998").arg(name));

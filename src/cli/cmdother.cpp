@@ -64,11 +64,10 @@ bool NumberOption(QStringList &args, const QString &name, double &value, QString
     return false;
   }
   if (text.isEmpty()) return true;
-  if (!IsNumericText(text.trimmed())) {
+  if (!OptionNumber(text, value)) {
     error = QStringLiteral("%1 must be a number").arg(name);
     return false;
   }
-  value = TextToFloatOrMissing(text.trimmed());
   return true;
 }
 

@@ -73,11 +73,10 @@ bool ParseNumberOption(QStringList &args, const QString &name, double &value, QS
     return false;
   }
   if (text.isEmpty()) return true;
-  if (!IsNumericText(text.trimmed())) {
+  if (!OptionNumber(text, value)) {
     error = QStringLiteral("%1 \"%2\" is not a number").arg(name, text);
     return false;
   }
-  value = TextToFloatOrMissing(text.trimmed());
   return true;
 }
 

@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "app/inifile.h"
 #include "app/language.h"
 #include "app/messages.h"
+#include "app/numbertext.h"
 #include "app/runstate.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
@@ -135,6 +139,21 @@ bool SettingsFileUsable(const QString &settings, bool mustExist) {
       return false;
   }
   return false;
+}
+
+bool OptionNumber(const QString &text, double &value) {
+  const QString t = text.trimmed();
+  if (IsNumericText(t)) {
+    value = TextToFloatOrMissing(t);
+    return true;
+  }
+  static const QRegularExpression exponent(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+-]?\\d+$"));
+  if (!exponent.match(t).hasMatch()) return false;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok || !std::isfinite(v)) return false;
+  value = v;
+  return true;
 }
 
 QString PeekOption(const QStringList &args, const QString &name) {

@@ -109,11 +109,11 @@ void CheckRules(AttributeResult &r, const QString &ruleText) {
   r.rules = QStringList();
   r.rules.reserve(int(k));
   for (std::size_t i = 0; i < k; ++i) r.rules.append(QString());
+  AttributeRuleChecker checker(r.key, ruleText);
   if (!r.perPointLimits()) {
     const SeriesView points(r.points);
     for (std::size_t i = 0; i < k; ++i)
-      r.rules[int(i)] = CheckAttributeRulesConstant(r.key, ruleText, points.prefix(i + 1), r.constantLcl(), r.cl,
-                                                    r.constantUcl());
+      r.rules[int(i)] = checker.checkConstant(points.prefix(i + 1), r.constantLcl(), r.cl, r.constantUcl());
     return;
   }
   // Rules run over the points that have a rate; a gap is skipped, not counted.
@@ -132,8 +132,7 @@ void CheckRules(AttributeResult &r, const QString &ruleText) {
   }
   const SeriesView p(pts), l(lo), u(hi);
   for (std::size_t j = 0; j < pts.size(); ++j)
-    r.rules[int(at[j])] =
-        CheckAttributeRulesVariable(r.key, ruleText, p.prefix(j + 1), r.cl, l.prefix(j + 1), u.prefix(j + 1));
+    r.rules[int(at[j])] = checker.checkVariable(p.prefix(j + 1), r.cl, l.prefix(j + 1), u.prefix(j + 1));
 }
 
 // Limits and rules of every stage from its own samples; false with the failure when the stage

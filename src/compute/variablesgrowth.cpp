@@ -5,6 +5,7 @@
 
 #include "app/numbertext.h"
 #include "stats/lockedlimits.h"
+#include "stats/rulecheck.h"
 #include "stats/rulegrowth.h"
 
 namespace {
@@ -109,15 +110,18 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   }
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  // One checker for both passes: the points come in rising order, each judged from the counts of
+  // the one before or, after a gap, from the longest window before it.
+  VariablesRuleChecker checker(r.key, rules);
   for (std::size_t j : kept) {
     if (j >= oldKept) continue;
     const int pos = int(r.complete.positions[j]);
-    QString text = VariablesRuleResult(r, j, rules);
+    QString text = VariablesRuleResult(r, j, rules, &checker);
     if (text == r.rules[pos]) continue;
     r.rules[pos] = std::move(text);
     rejudged.push_back(std::size_t(pos));
   }
   for (std::size_t j = oldKept; j < r.complete.kept(); ++j)
-    r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules);
+    r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules, &checker);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/language.h"
 #include "app/numbertext.h"
@@ -270,7 +271,9 @@ void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
       r.z2[j] = Standardised(sd ? r.sd[pos] : r.range[pos], l.lower2[pos], l.centre2[pos], l.upper2[pos]);
     }
   }
-  for (std::size_t j = 0; j < kept; ++j) r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules);
+  VariablesRuleChecker checker(r.key, rules);
+  for (std::size_t j = 0; j < kept; ++j)
+    r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules, &checker);
 }
 
 // EWMA or CUSUM on the subgroup means; the rule texts take the form of the other charts:
@@ -355,16 +358,18 @@ std::vector<RuleCode> VariablesRuleList(const VariablesResult &r, const QString 
   return rules;
 }
 
-QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::vector<RuleCode> &rules) {
+QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::vector<RuleCode> &rules,
+                            VariablesRuleChecker *checker) {
+  std::optional<VariablesRuleChecker> own;
+  if (!checker) checker = &own.emplace(r.key, rules);
   if (r.unequal()) {
     const std::size_t pos = r.complete.positions[j];
     const SeriesView group(r.values.data() + r.starts[pos], std::size_t(r.sizes[pos]));
     const ChartLimits standard{3, 0, -3};
     const SeriesView z1 = SeriesView(r.z1).prefix(j + 1), z2 = SeriesView(r.z2).prefix(j + 1);
     if (r.is(AnalysisKind::R) || r.is(AnalysisKind::S))
-      return CheckVariablesRules(r.key, rules, group, ChartLimits(), standard, r.lsl, r.usl, SeriesView(),
-                                 SeriesView(), z2);
-    return CheckVariablesRules(r.key, rules, group, standard, standard, r.lsl, r.usl, z2, z2, z1);
+      return checker->check(group, ChartLimits(), standard, r.lsl, r.usl, SeriesView(), SeriesView(), z2);
+    return checker->check(group, standard, standard, r.lsl, r.usl, z2, z2, z1);
   }
   const std::size_t n = std::size_t(r.subgroupSize);
   const SeriesView group(r.complete.values.data() + j * n, n);
@@ -378,10 +383,10 @@ QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::
   const ControlLimitSet &set = st->limitsFor(r.key);
   const SeriesView means(st->means), ranges(st->ranges), sds(st->stdDevs);
   if (r.is(AnalysisKind::R) || r.is(AnalysisKind::S))
-    return CheckVariablesRules(r.key, rules, group, ChartLimits(), set.chart2, r.lsl, r.usl, SeriesView(),
-                               SeriesView(), (r.is(AnalysisKind::S) ? sds : ranges).prefix(j + 1));
-  return CheckVariablesRules(r.key, rules, group, set.chart2, set.chart1, r.lsl, r.usl, sds.prefix(j + 1),
-                             ranges.prefix(j + 1), means.prefix(j + 1));
+    return checker->check(group, ChartLimits(), set.chart2, r.lsl, r.usl, SeriesView(), SeriesView(),
+                          (r.is(AnalysisKind::S) ? sds : ranges).prefix(j + 1));
+  return checker->check(group, set.chart2, set.chart1, r.lsl, r.usl, sds.prefix(j + 1), ranges.prefix(j + 1),
+                        means.prefix(j + 1));
 }
 
 bool VariablesResult::isControlChart() const {

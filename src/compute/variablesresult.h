@@ -19,6 +19,8 @@
 #include "stats/ewmacusum.h"
 #include "stats/variablesstatistics.h"
 
+class VariablesRuleChecker;
+
 // Everything a variables analysis (Xbar-R, Xbar-S, I-MR, Xbar, R, S, run chart, capability
 // histogram) computes from a request, before anything is drawn. A subgroup holding a
 // MissingValue is left out of every statistic, limit and rule check but keeps its position.
@@ -114,7 +116,10 @@ inline VariablesResult ComputeVariables(const AnalysisRequest &request) {
 // The rules a control chart checks (R1-R4 and R0 for a lone R or S chart), and the rule result
 // of the j-th complete subgroup judged on the points up to it with the limits of r.
 std::vector<RuleCode> VariablesRuleList(const VariablesResult &r, const QString &ruleText);
-QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::vector<RuleCode> &rules);
+// The rule text of kept subgroup j. Judging j = 0, 1, 2, ... through one checker costs each point
+// the same whatever the rule windows; without one, the points up to j are judged again.
+QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::vector<RuleCode> &rules,
+                            VariablesRuleChecker *checker = nullptr);
 
 // What a control chart says about locked limits ("Limits locked on subgroups 1-25", "Limits
 // entered"); empty when its limits come from all the data.

@@ -5,7 +5,8 @@
 #include <random>
 
 #include "stats/chartlimits.h"
-#include "stats/rulecheck.h"
+#include "stats/rulechecks.h"
+#include "stats/rulestream.h"
 
 namespace {
 
@@ -38,7 +39,12 @@ QString ArlRequestProblem(const ArlRequest &request) {
   if (request.subgroupSize < 1) return QStringLiteral("ArlSubgroupSize");
   if (request.points < 1000 || request.points > kArlMaxPoints) return QStringLiteral("ArlPointsRange");
   if (!FirstBadRuleCode(request.rules).isEmpty()) return QStringLiteral("ArlBadRules");
-  if (ChartRules(ParseRuleList(request.rules)).empty()) return QStringLiteral("ArlNoRules");
+  const std::vector<RuleCode> rules = ChartRules(ParseRuleList(request.rules));
+  if (rules.empty()) return QStringLiteral("ArlNoRules");
+  // A window longer than the points simulated could never fire: refused before anything is sized
+  // by it.
+  for (const RuleCode &r : rules)
+    if (WindowOf(r) > request.points) return QStringLiteral("ArlRuleWindow");
   for (double s : request.shifts)
     if (!std::isfinite(s) || std::fabs(s) > 10) return QStringLiteral("ArlShiftRange");
   return {};
@@ -59,11 +65,7 @@ ArlFigure ArlForShift(const std::vector<RuleCode> &allRules, int subgroupSize, d
     return fig;
   }
   long long windows = 0;
-  int longest = 1;
-  for (const RuleCode &r : rules) {
-    windows += WindowOf(r);
-    longest = std::max(longest, WindowOf(r));
-  }
+  for (const RuleCode &r : rules) windows += WindowOf(r);
   if (points * windows > kArlWorkBudget) {
     points = std::max(1000LL, kArlWorkBudget / windows);
     fig.reduced = true;
@@ -71,23 +73,24 @@ ArlFigure ArlForShift(const std::vector<RuleCode> &allRules, int subgroupSize, d
   const ChartLimits limits{3.0, 0.0, -3.0};
   std::mt19937_64 engine(seed);
   std::normal_distribution<double> normal(delta, 1.0);
-  // The history of the current run; trimmed to the longest window when it grows.
-  const std::size_t keep = std::size_t(longest), capacity = std::max<std::size_t>(4096, 4 * keep);
-  std::vector<double> history;
-  history.reserve(capacity);
+  // Each rule keeps running counts over its own window; a signal starts every rule afresh.
+  std::vector<RuleStream> streams;
+  streams.reserve(rules.size());
+  for (const RuleCode &r : rules) streams.emplace_back(r);
   long long done = 0, runLength = 0, runs = 0, completed = 0;
   double sumSquares = 0;
   for (; done < points; ++done) {
     if ((done & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed)) break;
-    if (history.size() == capacity) history.erase(history.begin(), history.end() - std::ptrdiff_t(keep));
-    history.push_back(normal(engine));
+    const double x = normal(engine);
     ++runLength;
-    if (AnyChartRuleFires(rules, SeriesView(history), limits)) {
+    bool fired = false;
+    for (RuleStream &s : streams) fired = s.push(x, limits) != RuleNotFired || fired;
+    if (fired) {
       ++runs;
       completed += runLength;
       sumSquares += double(runLength) * double(runLength);
       runLength = 0;
-      history.clear();
+      for (RuleStream &s : streams) s.reset();
     }
   }
   fig.points = done;

@@ -37,7 +37,8 @@ constexpr long long kArlMaxPoints = 50000000;
 // fit (and say so), so that no request runs for minutes.
 constexpr long long kArlWorkBudget = 1500000000LL;
 
-// Empty when the request can run, else the language key of the complaint.
+// Empty when the request can run, else the language key of the complaint (a rule whose window is
+// longer than the points asked for could never fire and is refused).
 QString ArlRequestProblem(const ArlRequest &request);
 // The figure of one shift; `cancel` (may be null) stops the simulation early (the figure then
 // covers the points done).

@@ -158,6 +158,101 @@ QString CheckAttributeRulesConstant(const QString &chartKey, const QString &rule
   return Assemble(chartKey, {}, chart1, {});
 }
 
+VariablesRuleChecker::VariablesRuleChecker(const QString &chartKey, const std::vector<RuleCode> &rules)
+    : m_key(chartKey), m_rules(rules) {
+  m_imr = chartKey == QLatin1String("IMR");
+  m_bySd = chartKey == QLatin1String("XS") || chartKey == QLatin1String("S");
+  m_hasChart2 = chartKey != QLatin1String("X");
+  for (std::size_t i = 0; i < m_rules.size(); ++i) {
+    const RuleCode &rule = m_rules[i];
+    if (rule.rule >= 1) {
+      m_chart1.add(rule);
+    }
+    if (rule.rule >= 1 && rule.rule <= 4) {
+      m_chart2.add(rule);
+      m_chart2Index.push_back(int(i));
+    }
+  }
+}
+
+QString VariablesRuleChecker::check(SeriesView subgroupValues, const ChartLimits &chart2Limits,
+                                    const ChartLimits &chart1Limits, double lsl, double usl,
+                                    SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points) {
+  if (m_rules.empty()) return {};
+  const SeriesView chart2Series = m_bySd ? chart2Sd : m_imr ? chart2Range.from(1) : chart2Range;
+  // Results by position in the rule list, so that entries keep the order of the list.
+  const bool judged1 = m_chart1.count() > 0 && m_chart1.feed(chart1Points, chart1Limits);
+  const bool judged2 = m_hasChart2 && m_chart2.count() > 0 && m_chart2.feed(chart2Series, chart2Limits);
+  QString r0, chart1, chart2;
+  std::size_t next1 = 0;
+  for (std::size_t i = 0; i < m_rules.size(); ++i) {
+    const RuleCode &rule = m_rules[i];
+    if (rule.rule == 0) {
+      const int r = CheckSpecification(subgroupValues, lsl, usl);
+      if (r != RuleNotFired) AppendEntry(r0, rule, r);
+      continue;
+    }
+    if (rule.rule < 1) continue;
+    const std::size_t at = next1++;
+    if (judged1 && m_chart1.result(at) != RuleNotFired) AppendEntry(chart1, rule, m_chart1.result(at));
+  }
+  if (judged2) {
+    for (std::size_t j = 0; j < m_chart2Index.size(); ++j) {
+      const int r = m_chart2.result(j);
+      if (r != RuleNotFired) AppendEntry(chart2, m_rules[std::size_t(m_chart2Index[j])], r);
+    }
+  }
+  return Assemble(m_key, r0, chart1, chart2);
+}
+
+AttributeRuleChecker::AttributeRuleChecker(const QString &chartKey, const QString &ruleText)
+    : m_key(chartKey), m_rules(ParseRuleList(ruleText)) {
+  for (std::size_t i = 0; i < m_rules.size(); ++i) {
+    const RuleCode &rule = m_rules[i];
+    if (rule.rule < 1 || rule.rule > 4) continue;
+    m_constant.add(rule);
+    m_constantIndex.push_back(int(i));
+    // With a limit per point the zone rules take each point's own limits; the trend rules none.
+    m_variable.add(rule, rule.rule <= 2 ? RuleStream::Limits::PerPoint : RuleStream::Limits::Constant);
+    m_variableIndex.push_back(int(i));
+  }
+}
+
+namespace {
+QString AttributeText(const QString &key, const std::vector<RuleCode> &rules, const RuleSeries &series,
+                      const std::vector<int> &index) {
+  QString chart1;
+  for (std::size_t j = 0; j < index.size(); ++j) {
+    const int r = series.result(j);
+    if (r != RuleNotFired) AppendEntry(chart1, rules[std::size_t(index[j])], r);
+  }
+  return Assemble(key, {}, chart1, {});
+}
+}  // namespace
+
+QString AttributeRuleChecker::checkConstant(SeriesView points, double lcl, double cl, double ucl) {
+  if (points.empty() || m_constant.count() == 0) return {};
+  m_constant.feed(points, {ucl, cl, lcl});
+  return AttributeText(m_key, m_rules, m_constant, m_constantIndex);
+}
+
+QString AttributeRuleChecker::checkVariable(SeriesView points, double cl, SeriesView lowerLimits,
+                                            SeriesView upperLimits) {
+  if (points.empty() || m_variable.count() == 0) return {};
+  if (!m_variable.feedPerPoint(points, cl, lowerLimits, upperLimits)) {
+    // Limits shorter than the points: the zone rules cannot be judged, the trend rules still are.
+    QString chart1;
+    for (std::size_t j = 0; j < m_variableIndex.size(); ++j) {
+      const RuleCode &rule = m_rules[std::size_t(m_variableIndex[j])];
+      if (rule.rule < 3) continue;
+      const int r = CheckRule(rule, points, {});
+      if (r != RuleNotFired) AppendEntry(chart1, rule, r);
+    }
+    return Assemble(m_key, {}, chart1, {});
+  }
+  return AttributeText(m_key, m_rules, m_variable, m_variableIndex);
+}
+
 bool AnyChartRuleFires(const std::vector<RuleCode> &rules, SeriesView series, const ChartLimits &limits) {
   for (const RuleCode &rule : rules)
     if (rule.rule >= 1 && CheckRule(rule, series, limits) != RuleNotFired) return true;

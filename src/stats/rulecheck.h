@@ -4,6 +4,7 @@
 
 #include "stats/chartlimits.h"
 #include "stats/rulecode.h"
+#include "stats/rulestream.h"
 #include "stats/seriesview.h"
 
 // Rule results of one chart point, as text: empty when nothing fired, else the chart key, the
@@ -32,6 +33,39 @@ QString CheckAttributeRulesVariable(const QString &chartKey, const QString &rule
 // Constant limits:
 QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
                                     double lcl, double cl, double ucl);
+
+// The same results for every point of a series in turn, each point at a cost that does not grow
+// with the rule windows (running counts). Call check() for subgroups 0, 1, 2, ... with the views
+// CheckVariablesRules takes; a call that does not continue the series of the call before (other
+// data or limits, or not a longer prefix of it) starts again from its first point.
+class VariablesRuleChecker {
+ public:
+  VariablesRuleChecker(const QString &chartKey, const std::vector<RuleCode> &rules);
+  QString check(SeriesView subgroupValues, const ChartLimits &chart2Limits, const ChartLimits &chart1Limits,
+                double lsl, double usl, SeriesView chart2Sd, SeriesView chart2Range, SeriesView chart1Points);
+
+ private:
+  QString m_key;
+  std::vector<RuleCode> m_rules;
+  bool m_imr, m_bySd, m_hasChart2;
+  RuleSeries m_chart1, m_chart2;
+  std::vector<int> m_chart2Index;  // rule list position of each chart-2 rule
+};
+
+// Attribute charts point by point, as CheckAttributeRulesConstant / CheckAttributeRulesVariable
+// judge each prefix; the same continuation rule as VariablesRuleChecker.
+class AttributeRuleChecker {
+ public:
+  AttributeRuleChecker(const QString &chartKey, const QString &ruleText);
+  QString checkConstant(SeriesView points, double lcl, double cl, double ucl);
+  QString checkVariable(SeriesView points, double cl, SeriesView lowerLimits, SeriesView upperLimits);
+
+ private:
+  QString m_key;
+  std::vector<RuleCode> m_rules;
+  RuleSeries m_constant, m_variable;
+  std::vector<int> m_constantIndex, m_variableIndex;
+};
 
 // Whether any of R1-R8 of `rules` fires at the last point of `series` with the given limits
 // (R0 and unknown rules are not judged here): the chart-1 test without any result text.

@@ -216,11 +216,12 @@ std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, c
   if (!st.ok) return results;
   const std::vector<RuleCode> rules = ParseRuleList(ruleText);
   const ControlLimitSet &limits = st.limitsFor(kindKey);
+  VariablesRuleChecker checker(kindKey, rules);
   for (std::size_t i = 0; i < st.subgroups; ++i) {
     const std::size_t len = i + 1;
-    results[i] = CheckVariablesRules(kindKey, rules, st.table.subgroup(i), limits.chart2, limits.chart1, lsl,
-                                     usl, SeriesView(st.stdDevs.data(), len),
-                                     SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len));
+    results[i] = checker.check(st.table.subgroup(i), limits.chart2, limits.chart1, lsl, usl,
+                               SeriesView(st.stdDevs.data(), len), SeriesView(st.ranges.data(), len),
+                               SeriesView(st.means.data(), len));
   }
   return results;
 }

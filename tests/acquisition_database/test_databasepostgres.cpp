@@ -67,6 +67,35 @@ TEST(DatabasePostgres, ImportsAHundredThousandRowTable) {
   EXPECT_EQ(RowTexts(*fx.book.activeSheet(), 1), QStringList({"1", "a,b"}));
 }
 
+// A user's statement runs as written: "?" is an operator or a character of a text, never a
+// placeholder, both when the statement is tested and when it is imported.
+TEST(DatabasePostgres, UserStatementsRunAsWritten) {
+  DatabaseFixture fx;
+  REQUIRE_PG_SERVER(server);
+  const struct {
+    const char *sql, *value;
+  } cases[] = {
+      {"select case when '{\"a\":1}'::jsonb ? 'a' then 'yes' else 'no' end as v", "yes"},
+      {"select case when '{\"a\":1}'::jsonb ?| array['b', 'c'] then 'yes' else 'no' end as v", "no"},
+      {"select 'why?' as v", "why?"},
+      {"select count(*) as v from measurements where note = '?' or note = $$??$$", "0"},
+  };
+  DatabaseConnection c;
+  ASSERT_EQ(ConnectForRule(c, PgRule(server)), crConnected) << c.lastError().toStdString();
+  for (const auto &cs : cases) {
+    QSqlQuery q;
+    EXPECT_TRUE(OpenQuery(c, q, cs.sql, false)) << cs.sql << ": " << c.lastError().toStdString();
+    DatabaseRuleSettings st = PgRule(server);
+    st.ifTable = "SQLSTR";
+    st.runSqlStr = cs.sql;
+    fx.messages.recorder.infos.clear();
+    ASSERT_TRUE(ImportDatabaseRuleText(fx.book, WriteDatabaseRule({}, st)))
+        << cs.sql << ": " << fx.messages.recorder.infos.join('\n').toStdString();
+    EXPECT_EQ(RowTexts(*fx.book.activeSheet(), 0), QStringList{"v"}) << cs.sql;
+    EXPECT_EQ(RowTexts(*fx.book.activeSheet(), 1), QStringList{cs.value}) << cs.sql;
+  }
+}
+
 TEST(DatabasePostgres, WrongPasswordStoppedServerAndBadStatementChangeNothing) {
   DatabaseFixture fx;
   REQUIRE_PG_SERVER(server);

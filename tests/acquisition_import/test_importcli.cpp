@@ -170,3 +170,82 @@ TEST(ImportCli, CraftedLargeFilesStayWithinMemory) {
     EXPECT_FALSE(QFileInfo::exists(out));
   }
 }
+
+// A rule import that fails or finds nothing says so, exits non-zero and never touches an existing
+// output project.
+TEST(ImportCli, FailedRuleImportsLeaveAnExistingProjectAsItWas) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath("rules.ini");
+  const QString report =
+      "Blank=Y,AllAsOne=Y,TitleRows=2,FooterRows=1,RecycleAreaRows=4,InvalidRows=1,"
+      "TargetCol=2,USLCol=3,LSLCol=4,TestDataCol=5";
+  const std::pair<const char *, QString> rules[] = {
+      {"report", report},
+      {"as html", report + ",DataFormat=htm"},
+      {"all invalid", "Blank=Y,RecycleAreaRows=2,InvalidRows=1-2"},
+      {"long header", "Blank=Y,TitleRows=1000,TestDataCol=5"},
+      {"huge list", "Blank=Y,InvalidRows=0-9223372036854775807"},
+      {"huge items", "Blank=Y,ShapeSpecItems=1-9223372036854775807"},
+      {"html", "Tab=Y,TestDataCol=2"},
+  };
+  for (const auto &[name, text] : rules) ASSERT_TRUE(IniWriteString(ini, "DataFileImportRules", name, text));
+
+  // The existing project: two sheets, written by an import into one and a copy of it.
+  const QString out = dir.filePath("kept.vnx");
+  {
+    Workbook book;
+    AddSingleTitleSheet(book);
+    SetCellText(*book.activeSheet(), 0, 0, "first");
+    AddSingleTitleSheet(book);
+    SetCellText(*book.activeSheet(), 1, 2, "second");
+    ASSERT_TRUE(SaveProject(book, out));
+  }
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  ASSERT_FALSE(before.isEmpty());
+
+  const QString empty = dir.filePath("empty.txt");
+  WriteFile(empty, "");
+  const QString unclosed = dir.filePath("open.htm");
+  WriteFile(unclosed, "<table><tr><td>Bore</td><td>10.01</td>\n");
+  const QString utf16 = dir.filePath("utf16.txt");
+  const QString line = QStringLiteral("Bore 10.01\n");
+  WriteFile(utf16, QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2));
+  const QString binary = dir.filePath("binary.txt");
+  WriteFile(binary, QByteArray("\x7f"
+                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0",
+                               24));
+  const struct {
+    const char *rule;
+    QString file;
+    const char *message;
+  } cases[] = {
+      {"report", empty, "ImportFoundNothing"},
+      {"as html", ImportData("cmm-report.txt"), "ImportFoundNothing"},
+      {"all invalid", ImportData("cmm-report.txt"), "ImportFoundNothing"},
+      {"long header", ImportData("cmm-report.txt"), "ImportFoundNothing"},
+      {"html", unclosed, "ImportFoundNothing"},
+      {"huge list", ImportData("cmm-report.txt"), "RowListTooLong"},
+      {"huge items", ImportData("cmm-report.txt"), "RowListTooLong"},
+      {"report", utf16, "FileOpFailed"},
+      {"report", binary, "FileOpFailed"},
+  };
+  EnglishTexts english;
+  for (const auto &c : cases) {
+    const CliRun r = RunCli({"import", "--rule", c.rule, "--settings", ini, c.file, "--out", out});
+    EXPECT_EQ(r.exitCode, 1) << c.rule << " " << c.file.toStdString();
+    const QString expected = LangText(c.message).section('%', 0, 0);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(expected)) << c.rule << ": " << r.err.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << c.rule << " " << c.file.toStdString();
+    f.close();
+  }
+  // The same rule with a readable file does write the project.
+  const CliRun ok =
+      RunCli({"import", "--rule", "report", "--settings", ini, ImportData("cmm-report.txt"), "--out", out});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_NE(f.readAll(), before);
+}

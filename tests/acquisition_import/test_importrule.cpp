@@ -43,18 +43,45 @@ bool LayOut(Workbook &book, const QStringList &raw, const QStringList &rule) {
 TEST(ImportRule, ExpandRowListCases) {
   const struct {
     const char *in, *out;
-    bool ok;
+    bool ok, tooLong;
   } cases[] = {
-      {"2-3,5", "2,3,5", true}, {"5-3", "", true},   {"1,3-4,x", "1,3,4,x", true}, {"", "", true},
-      {"7", "7", true},         {"a-2", "", false}, {"1-b", "", false},           {"1-999999999", "", false},
+      {"2-3,5", "2,3,5", true, false},
+      {"5-3", "", true, false},
+      {"1,3-4,x", "1,3,4,x", true, false},
+      {"", "", true, false},
+      {"7", "7", true, false},
+      {"a-2", "", false, false},
+      {"1-b", "", false, false},
+      {"1-2.5", "", false, false},
+      {"1-999999999", "", false, true},
+      // Spans that overflow a 64-bit difference must be refused, not wrap to a small count.
+      {"0-9223372036854775807", "", false, true},
+      {"1-9223372036854775807", "", false, true},
+      {"0-99999999999999999999999", "", false, true},
+      {"9223372036854775806-9223372036854775807", "9223372036854775806,9223372036854775807", true, false},
+      // Falling ranges list nothing, however far apart their bounds.
+      {"9223372036854775807-0", "", true, false},
+      {"99999999999999999999999-3", "", true, false},
+      {"3--99999999999999999999999", "", true, false},
+      // The cap counts every entry of the list, ranges and single rows alike.
+      {"1-99999,x", "", true, false},
+      {"1-99999,x,y", "", false, true},
+      {"1-60000,1-60000", "", false, true},
   };
   for (const auto &c : cases) {
     QString out;
-    EXPECT_EQ(ExpandRowList(c.in, out), c.ok) << c.in;
-    if (c.ok) {
+    bool tooLong = !c.tooLong;
+    EXPECT_EQ(ExpandRowList(c.in, out, &tooLong), c.ok) << c.in;
+    EXPECT_EQ(tooLong, c.tooLong) << c.in;
+    if (c.ok && *c.out) {
       EXPECT_EQ(out, c.out) << c.in;
     }
   }
+  // Exactly at the cap the whole list is expanded.
+  QString out;
+  ASSERT_TRUE(ExpandRowList(QStringLiteral("1-%1").arg(MaxExpandedRows), out));
+  EXPECT_EQ(out.count(',') + 1, MaxExpandedRows);
+  EXPECT_TRUE(out.endsWith(QStringLiteral(",%1").arg(MaxExpandedRows)));
 }
 
 TEST(ImportRule, BadRulesStopWithTheirMessage) {
@@ -73,6 +100,15 @@ TEST(ImportRule, BadRulesStopWithTheirMessage) {
     ImportRuleSettings s;
     EXPECT_FALSE(ParseImportRule(Rule(c.items), s)) << c.items.join(' ').toStdString();
     EXPECT_EQ(rec.recorder.infos, QStringList{LangText(c.message)});
+  }
+  // A row list that would list too many rows says so, with the bound.
+  for (const char *list : {"InvalidRows=0-9223372036854775807", "ShapeSpecItems=1-9223372036854775807",
+                           "InvalidRows=1-100001"}) {
+    ScopedMessageRecorder rec;
+    ImportRuleSettings s;
+    EXPECT_FALSE(ParseImportRule(Rule({list}), s)) << list;
+    EXPECT_EQ(rec.recorder.infos, QStringList{LangText("RowListTooLong").arg(MaxExpandedRows)}) << list;
+    EXPECT_TRUE(rec.recorder.infos.value(0).contains("100000")) << list;
   }
   ImportRuleSettings s;
   ASSERT_TRUE(ParseImportRule(QString(), s));  // every key missing: the import defaults
@@ -209,6 +245,14 @@ TEST(ImportRule, HtmlRowLayoutsGiveTheSameLine) {
     EXPECT_EQ(HtmlTableRows(html), QStringList{"a\t1\t2"}) << html.toStdString();
   // The text behind the tag that follows a cell is not a cell.
   EXPECT_EQ(HtmlTableRows("<tr><b>x</b>y<i>z</i></tr>"), QStringList{"x\tz"});
+  // A cell holding ">" is one cell, not one cell per ">" each holding the rest of the line.
+  QString cell;
+  for (int i = 0; i < 20000; ++i) cell += ">a";
+  const QStringList rows = HtmlTableRows("<tr><td>" + cell + "</td><td>2</td></tr>");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first(), cell + "\t2");
+  EXPECT_EQ(HtmlTableRows("<tr><td>a>b</td>x<td>c</td></tr>"), QStringList{"a>b\tc"});
+  EXPECT_EQ(HtmlTableRows("<tr><td>a>b<</tr>"), QStringList{"a>b"});
   // Cells collected before a new row starts are dropped; no row without its end tag.
   EXPECT_EQ(HtmlTableRows("<tr><td>lost</td>\n<tr><td>kept</td></tr>\n<tr><td>open</td>"), QStringList{"kept"});
 }
@@ -266,15 +310,66 @@ TEST(ImportRule, FailuresLeaveTheWorkbookUnchanged) {
   }
   const QString junk = dir.filePath("junk.xlsx");
   WriteFile(junk, "PK\x03\x04 not a workbook");
+  const QString empty = dir.filePath("empty.txt");
+  WriteFile(empty, "");
+  const QString unclosed = dir.filePath("unclosed.htm");
+  WriteFile(unclosed, "<table><tr><td>Bore</td><td>10.01</td>\n<td>x</td>\n");
+  const QString noTable = dir.filePath("notable.htm");
+  WriteFile(noTable, "<html><body><p>Bore 10.01</p></body></html>\n");
+  const QString blanks = dir.filePath("blanks.txt");
+  WriteFile(blanks, "Bore,\nLen,\n");
+  // The readings of cmm-report.txt as UTF-16 without a byte-order mark, and bytes of no text.
+  const QString utf16 = dir.filePath("utf16.txt");
+  {
+    QFile f(ImportData("cmm-report.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    WriteFile(utf16, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+  }
+  const QString binary = dir.filePath("binary.txt");
+  {
+    QByteArray b;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 4000; ++i) b += char(rng.bounded(256));
+    WriteFile(binary, b);
+  }
+  const QString nul = dir.filePath("nul.txt");
+  WriteFile(nul, QByteArray("Bore 10.01\nLen\0gth 20.1\n", 24));
+  const QStringList csv = {"Comma=Y", "TestDataCol=2"};
   const struct {
     QString rule;
     QStringList files;
     const char *message;
   } cases[] = {
       {Rule(kReportRule), {dir.filePath("missing.txt")}, "FileOpFailed"},
+      {Rule(kReportRule), {dir.path()}, "FileOpFailed"},
       {Rule({"TitleRows=two"}), {ImportData("cmm-report.txt")}, "InvalidData"},
       {Rule({"Blank=Y", "TestDataCol=2"}), {big}, "ImportTooLarge"},
       {Rule({"DataFormat=xls"}), {junk}, "FileOpFailed"},
+      // Files read without error that hold no reading: nothing is imported, and it is said.
+      {Rule(kReportRule + QStringList{"DataFormat=htm"}),
+       {ImportData("cmm-report.txt")},
+       "ImportFoundNothing"},
+      {Rule(kReportRule), {empty}, "ImportFoundNothing"},
+      {Rule(kReportRule + QStringList{"InvalidRows=1-4"}),
+       {ImportData("cmm-report.txt")},
+       "ImportFoundNothing"},
+      {Rule(kReportRule + QStringList{"TitleRows=500"}),
+       {ImportData("cmm-report.txt")},
+       "ImportFoundNothing"},
+      {Rule(kReportRule + QStringList{"FooterRows=500"}),
+       {ImportData("cmm-report.txt")},
+       "ImportFoundNothing"},
+      {Rule({"Tab=Y", "TestDataCol=2"}), {unclosed}, "ImportFoundNothing"},
+      {Rule({"Tab=Y", "TestDataCol=2"}), {noTable}, "ImportFoundNothing"},
+      {Rule(csv), {blanks}, "ImportFoundNothing"},
+      {Rule(kReportRule), {empty, empty}, "ImportFoundNothing"},
+      // Text that is no text: refused as the instrument readers refuse it.
+      {Rule(kReportRule), {utf16}, "FileOpFailed"},
+      {Rule(kReportRule), {binary}, "FileOpFailed"},
+      {Rule(csv), {nul}, "FileOpFailed"},
+      {Rule(kReportRule + QStringList{"DataFormat=htm"}), {binary}, "FileOpFailed"},
+      {Rule(kReportRule), {ImportData("cmm-report.txt"), binary}, "FileOpFailed"},
   };
   for (const auto &c : cases) {
     fx.messages.recorder.infos.clear();

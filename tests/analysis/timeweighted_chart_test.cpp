@@ -196,10 +196,16 @@ TEST(ArlCli, PublishedFiguresAndBadRequests) {
   EXPECT_NEAR(we["arl"].toDouble(), 91.75, 4 * we["standard_error"].toDouble());
   const QStringList bad[] = {{"arl"}, {"arl", "--rules", "R9"}, {"arl", "--rules", "R1-1-3", "--n", "0"},
                              {"arl", "--rules", "R1-1-3", "--points", "1000000000"},
-                             {"arl", "--rules", "R1-1-3", "--shift", "x"}};
+                             {"arl", "--rules", "R1-1-3", "--shift", "x"},
+                             {"arl", "--rules", "R2-2000000000"},
+                             {"arl", "--rules", "R1-1-3,R5-2147483647-2-2"}};
   for (const QStringList &args : bad) {
     r = RunCli(args);
     EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty());
   }
+  // A window no simulated run could fill is refused by name, before anything is sized by it.
+  EnglishTexts english;
+  r = RunCli({"arl", "--rules", "R2-2000000000", "--points", "1000000"});
+  EXPECT_TRUE(QString::fromUtf8(r.err).contains(LangText("ArlRuleWindow"))) << r.err.toStdString();
 }

@@ -94,6 +94,30 @@ TEST(MSACli, LinearityLongAndWideCsv) {
   EXPECT_TRUE(RunCli({"linearity", "--csv", wide}).json()["pct_bias"].isNull());
 }
 
+// Numeric options take exponent notation as well as plain decimals; what is no finite number is
+// refused.
+TEST(MSACli, NumericOptionsTakeExponentNotation) {
+  QTemporaryDir dir;
+  const QString wide = WriteText(dir, "wide.csv", AiagLinWide());
+  const CliRun plain =
+      RunCli({"linearity", "--alpha", "0.001", "--process-variation", "14.1941", "--csv", wide});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err.constData();
+  // The critical t at 0.1 % lies far above the 2.0017 of the 5 % default.
+  EXPECT_GT(plain.json()["t_crit"].toDouble(), 3.0);
+  for (const QStringList &alpha : {QStringList{"--alpha", "1e-3"}, QStringList{"--alpha", "1E-3"},
+                                   QStringList{"--alpha", " 0.1e-2 "}, QStringList{"--alpha", "+10e-4"}}) {
+    const CliRun r = RunCli(QStringList{"linearity"} + alpha +
+                            QStringList{"--process-variation", "1.41941e1", "--csv", wide});
+    ASSERT_EQ(r.exitCode, 0) << alpha.join(' ').toStdString() << ": " << r.err.constData();
+    EXPECT_EQ(r.json(), plain.json()) << alpha.join(' ').toStdString();
+  }
+  for (const char *bad : {"1e", "e-3", "1e-3x", "inf", "nan", "0x10", "1e999"}) {
+    const CliRun r = RunCli({"linearity", "--alpha", bad, "--csv", wide});
+    EXPECT_EQ(r.exitCode, 1) << bad;
+    EXPECT_TRUE(r.err.contains("--alpha must be a number")) << bad << ": " << r.err.constData();
+  }
+}
+
 TEST(MSACli, BadInputIsRefusedWithItsPlace) {
   QTemporaryDir dir;
   QString lng = AiagGRRLong();

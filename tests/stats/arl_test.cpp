@@ -50,6 +50,15 @@ TEST(Arl, ShiftsBoundsAndBadRequests) {
   const ArlFigure never = Arl0("R2-5000", 100000);
   EXPECT_TRUE(never.lowerBound);
   EXPECT_EQ(never.arl, 100000);
+  // A window as long as the points is allowed; it fires at most at the last point.
+  ArlRequest full;
+  full.rules = "R2-1000";
+  full.points = 1000;
+  EXPECT_EQ(ArlRequestProblem(full), QString());
+  // Called directly with a huge window, the simulation still runs in the memory of its points.
+  const ArlFigure huge = Arl0("R1-1-3,R2-2000000000", 5000);
+  EXPECT_FALSE(huge.exact);
+  EXPECT_EQ(huge.points, 1000);  // cut to the least the budget allows
   const ArlFigure cut = Arl0("R4-30000,R3-30000", 1000000);
   EXPECT_TRUE(cut.reduced);
   EXPECT_LT(cut.points, 1000000);
@@ -60,9 +69,16 @@ TEST(Arl, ShiftsBoundsAndBadRequests) {
     long long points;
     double shift;
     const char *problem;
-  } bad[] = {{"R1-1-3", 0, 1000000, 0, "ArlSubgroupSize"}, {"R1-1-3", 5, 10, 0, "ArlPointsRange"},
-             {"R1-1-3", 5, kArlMaxPoints + 1, 0, "ArlPointsRange"}, {"R9-2", 5, 1000000, 0, "ArlBadRules"},
-             {"R0", 5, 1000000, 0, "ArlNoRules"}, {"R1-1-3", 5, 1000000, 1e6, "ArlShiftRange"}};
+  } bad[] = {{"R1-1-3", 0, 1000000, 0, "ArlSubgroupSize"},
+             {"R1-1-3", 5, 10, 0, "ArlPointsRange"},
+             {"R1-1-3", 5, kArlMaxPoints + 1, 0, "ArlPointsRange"},
+             {"R9-2", 5, 1000000, 0, "ArlBadRules"},
+             {"R0", 5, 1000000, 0, "ArlNoRules"},
+             {"R1-1-3", 5, 1000000, 1e6, "ArlShiftRange"},
+             // Windows no run of the simulation could fill: refused before anything is sized.
+             {"R1-1-3,R2-2000000000", 5, 1000000, 0, "ArlRuleWindow"},
+             {"R5-2147483647-2-2", 5, kArlMaxPoints, 0, "ArlRuleWindow"},
+             {"R2-1001", 5, 1000, 0, "ArlRuleWindow"}};
   for (const auto &b : bad) {
     ArlRequest r;
     r.rules = b.rules;

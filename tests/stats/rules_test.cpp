@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "stats/rulecheck.h"
 #include "stats/rulechecks.h"
 #include "stats/rulecode.h"
@@ -9,10 +14,19 @@ namespace {
 // Limits used throughout: CL 10, sigma 1 (UCL 13, LCL 7).
 const ChartLimits kLimits{13, 10, 7};
 
-// Chart-1 result of one rule at the last point of series.
+// Chart-1 result of one rule at the last point of series, from the window alone; the running
+// counts, fed every prefix in turn, must give the same.
 QString Judge(const QString &rule, const std::vector<double> &series, const ChartLimits &limits = kLimits) {
   const std::vector<double> raw = {10};
-  return CheckVariablesRules("X", rule, raw, {}, limits, MissingValue, MissingValue, {}, {}, series);
+  const QString plain =
+      CheckVariablesRules("X", rule, raw, {}, limits, MissingValue, MissingValue, {}, {}, series);
+  VariablesRuleChecker checker("X", ParseRuleList(rule));
+  QString running;
+  for (std::size_t i = 1; i <= series.size(); ++i)
+    running =
+        checker.check(raw, {}, limits, MissingValue, MissingValue, {}, {}, SeriesView(series).prefix(i));
+  EXPECT_EQ(running, plain) << rule.toStdString();
+  return plain;
 }
 
 std::vector<double> Repeat(double v, int count) { return std::vector<double>(count, v); }
@@ -180,4 +194,150 @@ TEST(CheckAttributeRules, ConstantAndPerPointLimits) {
   const std::vector<double> nine(9, 1.5), lo9(9, 0), up9(9, 4);
   EXPECT_EQ(CheckAttributeRulesVariable("C", "R2-9,R3-6", nine, 1, lo9, up9), "C,#1,R2-9!1");
   EXPECT_EQ(CheckAttributeRulesConstant("C", "R4-3", std::vector<double>{1, 3, 2}, 0, 2, 5), "C,#1,R4-3!0");
+}
+
+namespace {
+// A series built from stretches that make each rule fire over long windows: noise, few distinct
+// values (ties), long rises and falls, alternation close to and far from the centre line, a
+// constant offset, and a missing reading now and then.
+std::vector<double> RuleStretches(std::mt19937_64 &rng, std::size_t length) {
+  std::vector<double> v;
+  std::normal_distribution<double> noise(10, 1.5);
+  std::uniform_int_distribution<int> kind(0, 7), span(5, 220), level(8, 12);
+  while (v.size() < length) {
+    const int k = kind(rng), n = span(rng);
+    const double start = noise(rng);
+    for (int i = 0; i < n && v.size() < length; ++i) {
+      switch (k) {
+        case 0:
+          v.push_back(noise(rng));
+          break;
+        case 1:
+          v.push_back(level(rng));
+          break;
+        case 2:
+          v.push_back(start + 0.01 * i);
+          break;
+        case 3:
+          v.push_back(start - 0.01 * i);
+          break;
+        case 4:
+          v.push_back(i % 2 ? 10.5 : 9.5);
+          break;
+        case 5:
+          v.push_back(i % 2 ? 12.5 + 0.001 * i : 7.5);
+          break;
+        case 6:
+          v.push_back(10.2);
+          break;
+        default:
+          v.push_back(i == n / 2 ? std::nan("") : noise(rng));
+          break;
+      }
+    }
+  }
+  return v;
+}
+
+QString RulesWithWindows(std::initializer_list<int> windows) {
+  QStringList out{"R0"};
+  for (int w : windows)
+    out << QStringLiteral("R1-%1-1").arg(w) << QStringLiteral("R2-%1").arg(w)
+        << QStringLiteral("R3-%1").arg(w) << QStringLiteral("R4-%1").arg(w)
+        << QStringLiteral("R5-%1-%2-1").arg(w).arg(std::max(1, w * 2 / 3))
+        << QStringLiteral("R6-%1-%2-2").arg(w).arg(w) << QStringLiteral("R7-%1-1").arg(w)
+        << QStringLiteral("R8-%1-1").arg(w);
+  return out.join(',');
+}
+}  // namespace
+
+// The running counts against the plain window checks, point by point, on random series with
+// windows from none to longer than the series, for every chart key and limit shape.
+TEST(RuleChecks, RunningCountsMatchTheWindowChecks) {
+  std::mt19937_64 rng(20261213);
+  const std::size_t length = 700;
+  const QString rules = RulesWithWindows({-1, 0, 1, 2, 3, 8, 57, 300, 699, 700, 701, 2000000000});
+  const std::vector<RuleCode> codes = ParseRuleList(rules);
+  const ChartLimits limitSets[] = {
+      {13, 10, 7}, {11, 10, 6}, {10.4, 10, 9.6}, {9, 10, 11}, {std::nan(""), 10, 7}};
+  for (const char *key : {"XR", "XS", "IMR", "X", "R", "S"}) {
+    for (const ChartLimits &c1 : limitSets) {
+      const std::vector<double> x = RuleStretches(rng, length), spread = RuleStretches(rng, length);
+      const ChartLimits c2{c1.upper - 8, c1.centre - 8, std::max(0.0, c1.lower - 8)};
+      VariablesRuleChecker checker(key, codes);
+      int fired = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        const SeriesView group(&x[i], 1);
+        const SeriesView means = SeriesView(x).prefix(i + 1), spreads = SeriesView(spread).prefix(i + 1);
+        const QString plain = CheckVariablesRules(key, codes, group, c2, c1, 8, 12, spreads, spreads, means);
+        const QString running = checker.check(group, c2, c1, 8, 12, spreads, spreads, means);
+        ASSERT_EQ(running, plain) << key << " point " << i;
+        fired += running.contains(QLatin1String("#1,")) || running.contains(QLatin1String("#2,"));
+      }
+      EXPECT_GT(fired, 0) << key;
+    }
+  }
+  // The long windows do fire where the series allows it: a rise of 700 points.
+  std::vector<double> rise(700);
+  for (std::size_t i = 0; i < rise.size(); ++i) rise[i] = double(i);
+  EXPECT_EQ(Judge("R3-700", rise), "X,#1,R3-700!1");
+  EXPECT_EQ(Judge("R3-701", rise), "");
+}
+
+// Points judged out of order (a growing chart judges again only the points a moved limit passed)
+// start again from the window before the point and give the same results.
+TEST(RuleChecks, RunningCountsJudgeAnyPointInAnyOrder) {
+  std::mt19937_64 rng(7);
+  const std::size_t length = 900;
+  const std::vector<double> x = RuleStretches(rng, length);
+  const std::vector<RuleCode> codes = ParseRuleList(RulesWithWindows({1, 4, 40, 333}));
+  const ChartLimits c1{11.5, 10, 8.5}, c2{4, 2, 0};
+  std::vector<std::size_t> order(length);
+  for (std::size_t i = 0; i < length; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), rng);
+  order.resize(300);
+  std::sort(order.begin() + 150, order.end());  // half at random, half rising with gaps
+  VariablesRuleChecker checker("IMR", codes);
+  for (std::size_t i : order) {
+    const SeriesView group(&x[i], 1), points = SeriesView(x).prefix(i + 1);
+    EXPECT_EQ(checker.check(group, c2, c1, 8, 12, {}, points, points),
+              CheckVariablesRules("IMR", codes, group, c2, c1, 8, 12, {}, points, points))
+        << i;
+  }
+}
+
+TEST(CheckAttributeRules, RunningCountsMatchTheWindowChecks) {
+  std::mt19937_64 rng(11);
+  const std::size_t length = 600;
+  const QString rules = RulesWithWindows({0, 1, 3, 9, 120, 599, 600, 601});
+  std::uniform_real_distribution<double> width(0.5, 4);
+  for (int round = 0; round < 4; ++round) {
+    const std::vector<double> p = RuleStretches(rng, length);
+    std::vector<double> lower(length), upper(length);
+    for (std::size_t i = 0; i < length; ++i) {
+      upper[i] = 10 + width(rng);
+      lower[i] = 10 - width(rng);
+    }
+    AttributeRuleChecker constant("P", rules), variable("U", rules);
+    for (std::size_t i = 0; i < length; ++i) {
+      const SeriesView pts = SeriesView(p).prefix(i + 1);
+      ASSERT_EQ(constant.checkConstant(pts, 7, 10, 13),
+                CheckAttributeRulesConstant("P", rules, pts, 7, 10, 13))
+          << i;
+      const SeriesView lo = SeriesView(lower).prefix(i + 1), up = SeriesView(upper).prefix(i + 1);
+      ASSERT_EQ(variable.checkVariable(pts, 10, lo, up),
+                CheckAttributeRulesVariable("U", rules, pts, 10, lo, up))
+          << i;
+    }
+  }
+}
+
+// A window far longer than the series costs nothing and never fires; one point of it is judged
+// without a buffer of the window's size.
+TEST(RuleChecks, HugeWindowsNeverFireAndNeedNoBuffer) {
+  RuleStream stream(ParseRuleCode("R2-2000000000"));
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(stream.push(11, kLimits), RuleNotFired);
+  EXPECT_EQ(stream.size(), 1000u);
+  EXPECT_EQ(Judge("R5-2147483647-2-2", Repeat(13.5, 50)), "");
+  EXPECT_EQ(Judge("R8-2147483647-1", Repeat(13.5, 50)), "");
 }

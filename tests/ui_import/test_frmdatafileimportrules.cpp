@@ -18,6 +18,7 @@
 #include "ui/acquisition/frmdatafileimportrules.h"
 #include "ui/acquisition/importcommands.h"
 #include "ui/main/frmmain.h"
+#include "workbook/cellrules.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
@@ -252,6 +253,66 @@ TEST_F(RuleEditorTest, ImportByRuleMenuImportsIntoTheWorkbook) {
   EXPECT_EQ(s->text(0, 5), "9.991");
   EXPECT_EQ(s->addString(), "cmm-report");
   EXPECT_EQ(main.workbook()->sheetCount(), 1);  // the empty starting sheet was replaced
+}
+
+// Through the window: a rule whose row list would name too many rows, and files in which a rule
+// finds nothing or that are no text, each end with their message and leave the workbook as it was.
+TEST_F(RuleEditorTest, ImportByRuleMenuRefusesWhatItCannotImport) {
+  const QString settings = ::Run().settingsFile();
+  const QString report =
+      "Blank=Y,AllAsOne=Y,TitleRows=2,FooterRows=1,RecycleAreaRows=4,InvalidRows=1,"
+      "TargetCol=2,USLCol=3,LSLCol=4,TestDataCol=5";
+  ASSERT_TRUE(IniWriteString(settings, "DataFileImportRules", "report", report));
+  ASSERT_TRUE(IniWriteString(settings, "DataFileImportRules", "as html", report + ",DataFormat=htm"));
+  ASSERT_TRUE(IniWriteString(settings, "DataFileImportRules", "huge list",
+                             "Blank=Y,InvalidRows=0-9223372036854775807"));
+  const QString empty = dir.filePath("empty.txt");
+  const QString binary = dir.filePath("binary.txt");
+  {
+    QFile e(empty);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    QFile b(binary);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(
+        QByteArray("B\0o\0r\0e\0 \0"
+                   "1\0\n\0",
+                   14));
+  }
+
+  TfrmMain main;
+  RegisterImportCommands(main);
+  main.NewWorkbook();
+  Workbook &book = *main.workbook();
+  SetCellText(*book.activeSheet(), 0, 0, "kept");
+  book.undoStack()->clear();
+  QMenu *menu = main.action("actImportFromDataFile")->menu();
+  ASSERT_NE(menu, nullptr);
+  FillDataFileImportRulesMenu(menu, main);
+  const struct {
+    const char *rule;
+    QString file;
+    QString message;
+  } cases[] = {
+      {"huge list", ImportData("cmm-report.txt"), LangText("RowListTooLong").arg(MaxExpandedRows)},
+      {"as html", ImportData("cmm-report.txt"), LangText("ImportFoundNothing")},
+      {"report", empty, LangText("ImportFoundNothing")},
+      {"report", binary, LangText("FileOpFailed")},
+  };
+  for (const auto &c : cases) {
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->data().toString() == c.rule) item = a;
+    ASSERT_NE(item, nullptr) << c.rule;
+    const ImportFilePicker old =
+        SetImportFilePicker([&](const QString &, bool) { return QStringList{c.file}; });
+    messages.recorder.infos.clear();
+    item->trigger();
+    SetImportFilePicker(old);
+    EXPECT_EQ(messages.recorder.infos, QStringList{c.message}) << c.rule;
+    EXPECT_EQ(book.sheetCount(), 1) << c.rule;
+    EXPECT_EQ(book.activeSheet()->text(0, 0), "kept") << c.rule;
+    EXPECT_EQ(book.undoStack()->count(), 0) << c.rule;
+  }
 }
 
 TEST_F(RuleEditorTest, InstrumentCommandsAskForTheirFiles) {
