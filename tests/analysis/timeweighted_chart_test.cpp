@@ -194,7 +194,9 @@ TEST(ArlCli, PublishedFiguresAndBadRequests) {
   EXPECT_EQ(we["method"].toString(), "simulation");
   EXPECT_EQ(we["points"].toInt(), 1000000);
   EXPECT_NEAR(we["arl"].toDouble(), 91.75, 4 * we["standard_error"].toDouble());
-  const QStringList bad[] = {{"arl"}, {"arl", "--rules", "R9"}, {"arl", "--rules", "R1-1-3", "--n", "0"},
+  const QStringList bad[] = {{"arl"},
+                             {"arl", "--rules", "R9"},
+                             {"arl", "--rules", "R1-1-3", "--n", "0"},
                              {"arl", "--rules", "R1-1-3", "--points", "1000000000"},
                              {"arl", "--rules", "R1-1-3", "--shift", "x"},
                              {"arl", "--rules", "R2-2000000000"},
