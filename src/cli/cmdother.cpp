@@ -68,6 +68,11 @@ bool NumberOption(QStringList &args, const QString &name, double &value, QString
     error = QStringLiteral("%1 must be a number").arg(name);
     return false;
   }
+  // Beyond this a value stands for "missing": refused, never an option quietly left out.
+  if (!IsValidValue(value)) {
+    error = QStringLiteral("%1 must lie between -999999998 and 999999998").arg(name);
+    return false;
+  }
   return true;
 }
 

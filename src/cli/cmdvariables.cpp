@@ -77,6 +77,11 @@ bool ParseNumberOption(QStringList &args, const QString &name, double &value, QS
     error = QStringLiteral("%1 \"%2\" is not a number").arg(name, text);
     return false;
   }
+  // Beyond this a value stands for "missing": refused, never a limit quietly left out.
+  if (!IsValidValue(value)) {
+    error = QStringLiteral("%1 must lie between -999999998 and 999999998").arg(name);
+    return false;
+  }
   return true;
 }
 

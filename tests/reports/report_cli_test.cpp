@@ -145,3 +145,25 @@ TEST(ReportCli, RefusalsNameTheReportCommand) {
   EXPECT_EQ(chart.exitCode, 1);
   EXPECT_TRUE(chart.err.contains("usage: varomet-cli chart")) << chart.err.constData();
 }
+
+// A limit too large for a calculation is refused by name, not left out as if it were not given.
+TEST(ReportCli, LimitsBeyondTheRangeOfCalculationsAreRefused) {
+  const QStringList xr{"--kind",   "XR",      "--n", "5", "--csv", VAROMET_TEST_DATA "/qcc-pistonrings.csv",
+                       "--column", "diameter"};
+  const struct {
+    QStringList args;
+    const char *said;
+  } cases[] = {
+      {{"--usl", "99999999999999999", "--lsl", "73.9"}, "--usl must lie between"},
+      {{"--usl", "74.1", "--lsl", "-999999999"}, "--lsl must lie between"},
+      {{"--usl", "1" + QString(400, '0')}, "is not a number"},
+  };
+  for (const auto &c : cases) {
+    const CliRun r = RunCli(QStringList{"stats"} + xr + c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.said;
+    EXPECT_TRUE(r.err.contains(c.said)) << r.err.constData();
+  }
+  const CliRun ok = RunCli(QStringList{"stats"} + xr + QStringList{"--usl", "74.1", "--lsl", "73.9"});
+  ASSERT_EQ(ok.exitCode, 0) << ok.err.constData();
+  EXPECT_NEAR(ok.json()["cp"].toDouble(), 3.341, 1e-3);  // both limits taken
+}
