@@ -171,7 +171,8 @@ int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
   }
   ++row;
   line({LangText("AnovaSource"), LangText("AnovaVarComp"), LangText("AnovaPctContribution"), LangText("AnovaStdDev"),
-        LangText("AnovaStudyVar"), LangText("AnovaPctStudyVar"), LangText("AnovaPctTolerance"),
+        LangText("AnovaStudyVar").arg(ShortestText(a.multiplier)), LangText("AnovaPctStudyVar"),
+        LangText("AnovaPctTolerance"),
         LangText("AnovaRangePct")},
        head);
   const double total = 100;

@@ -173,10 +173,11 @@ void BuildGRRForm(Sheet &s, const QHash<QString, QString> &v) {
       for (int c = (r > b + trials ? 3 : samples + 3); c <= samples + 3; ++c)
         Put(s, c, r, s.text(c, r), Look::Computed);
   }
-  // One blank column and row around the form keep the cursor inside it.
+  // One blank column and row around the form keep the cursor inside it; the column comes after
+  // the method and tolerance values too.
   const int lastRow = 5 + testers * (trials + 3);
-  s.setStyle(std::max(samples + 4, 9), lastRow, CellStyle());
-  s.setColumnWidth(std::max(samples + 4, 9), 20);
+  s.setStyle(std::max(samples + 4, 11), lastRow, CellStyle());
+  s.setColumnWidth(std::max(samples + 4, 11), 20);
 }
 
 void BuildLBForm(Sheet &s, const QHash<QString, QString> &v) {

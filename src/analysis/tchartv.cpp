@@ -173,7 +173,7 @@ void TChartV::drawControlChart(const QString &caption) {
   const std::vector<double> &upper1 = spreadOnly ? m_r.steps.upper2 : m_r.steps.upper1;
   const std::vector<double> &lower1 = spreadOnly ? m_r.steps.lower2 : m_r.steps.lower1;
   auto spreadCentre = [&](int panel, SeriesRole role) {
-    // The spread chart's centre moves with n unless the estimator fixes it (pooled on S).
+    // The spread chart's centre moves with n (c4(n) or d2(n) times sigma); one size, one line.
     const double lo = span(m_r.steps.centre2, false), hi = span(m_r.steps.centre2, true);
     if (IsDrawable(lo) && hi - lo > 1e-12 * std::max(1.0, std::fabs(hi)))
       stepLine(panel, m_r.steps.centre2, role, "CL=", centrePen);

@@ -32,7 +32,8 @@
 namespace {
 const char *const InputUsage =
     "--kind XR|XS|IMR|X|R|S|CpkChart|RunChart|EWMA|CUSUM --n N [--usl V] [--lsl V] [--target V] [--rules "
-    "\"R0,R1-1-3\"] [--sigma 1|2|3] [--level 95] [--lambda 0.2 --L 3] [--k 0.5 --h 5] [--fir] "
+    "\"R0,R1-1-3\"] [--sigma 1|2|3] [--level 95] [--cp-bounds-df estimator|n-1] [--lambda 0.2 --L 3] [--k "
+    "0.5 --h 5] [--fir] "
     "[--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | --lock-limits "
     "UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method normal|boxcox|johnson|lognormal|weibull] "
     "[--round-lambda] [--subgroup-column NAME_OR_NUMBER] [--sigma-estimator pooled|rbar|sbar] "
@@ -55,7 +56,8 @@ struct Request {
   bool explain = false;  // add how every figure was obtained
   CapabilityMethod capMethod = CapabilityMethod::Normal;
   bool roundLambda = false;
-  double level = 95;  // capability bounds, percent
+  double level = 95;                  // capability bounds, percent
+  bool cpBoundsTotalFreedom = false;  // --cp-bounds-df n-1
   EwmaSettings ewma;
   CusumSettings cusum;
   double processSigma = MissingValue;
@@ -188,7 +190,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   req.explain = args.removeAll(QStringLiteral("--explain")) > 0;
   req.roundLambda = args.removeAll(QStringLiteral("--round-lambda")) > 0;
   req.keepIncomplete = args.removeAll(QStringLiteral("--keep-incomplete")) > 0;
-  QString methodText, idColumn, estimatorText, stageColumn;
+  QString methodText, idColumn, estimatorText, stageColumn, boundsDf;
   req.ewma.fastStart = req.cusum.fastStart = args.removeAll(QStringLiteral("--fir")) > 0;
   QString nText, sigmaText, csv, project, sheetText, column;
   PlantDatabaseInput plant;
@@ -198,7 +200,7 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
       !TakeOption(args, "--capability-method", methodText) ||
       !TakeOption(args, "--subgroup-column", idColumn) || !TakeOption(args, "--sigma-estimator", estimatorText) ||
-      !TakeOption(args, "--stage-column", stageColumn) ||
+      !TakeOption(args, "--stage-column", stageColumn) || !TakeOption(args, "--cp-bounds-df", boundsDf) ||
       !TakePlantDatabaseInput(args, plant)) {
     error = QStringLiteral("an option is missing its value");
     return false;
@@ -212,6 +214,12 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !ParseNumberOption(args, "--h", req.cusum.h, error) ||
       !ParseNumberOption(args, "--process-sigma", req.processSigma, error))
     return false;
+  if (!boundsDf.isEmpty() && boundsDf != QLatin1String("estimator") && boundsDf != QLatin1String("n-1")) {
+    error =
+        QStringLiteral("--cp-bounds-df must be estimator (the within sigma's own degrees of freedom) or n-1");
+    return false;
+  }
+  req.cpBoundsTotalFreedom = boundsDf == QLatin1String("n-1");
   if (!(req.level > 0 && req.level < 100)) {
     error = QStringLiteral("--level must lie between 0 and 100 (percent)");
     return false;
@@ -254,6 +262,12 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     error = QStringLiteral("an I-MR chart takes individual values: --n 1");
     return false;
   }
+  if (req.n == 1 && IsSubgroupChart(int(facts->kind))) {
+    error = QStringLiteral(
+                "--kind %1 needs subgroups of at least 2 readings; for individual values use --kind IMR")
+                .arg(req.kind);
+    return false;
+  }
   if (!sigmaText.isEmpty()) {
     req.sigma = sigmaText.toInt(&ok);
     if (!ok || req.sigma < 1 || req.sigma > 3) {
@@ -287,6 +301,12 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
     }
     req.columnName = plant.characteristic;
     return ReadPlantDatabaseValues(plant, req.values, error);
+  }
+  if (!stageColumn.isEmpty() && !idColumn.isEmpty()) {
+    error = QStringLiteral(
+        "--stage-column and --subgroup-column cannot be combined: stages take subgroups of one "
+        "size (--n)");
+    return false;
   }
   if (column.isEmpty() || csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
     error = QStringLiteral("give either --csv FILE --column C or --project FILE --sheet S --column C");
@@ -347,6 +367,7 @@ void SetInputs(TChartV &chart, Request &req) {
   r.capMethod = int(req.capMethod);
   r.roundLambda = req.roundLambda;
   r.confidenceLevel = req.level / 100;
+  r.cpBoundsTotalFreedom = req.cpBoundsTotalFreedom;
   r.ewma = req.ewma;
   r.cusum = req.cusum;
   r.processSigma = req.processSigma;

@@ -13,6 +13,8 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("UnknownChartKind");
     case F::SubgroupSize:
       return LangText("SubgroupSizeTooSmall");
+    case F::SubgroupSizeOne:
+      return LangText("SubgroupSizeOneUseIMR");
     case F::TooFewSubgroups:
       return LangText("TooFewSubgroups");
     case F::TooFewIndividuals:

@@ -11,6 +11,7 @@ enum class AnalysisFailure {
   UnknownKind,
   // Variables charts.
   SubgroupSize,       // n below 1
+  SubgroupSizeOne,    // a subgroup chart (Xbar-R, Xbar-S, Xbar, R, S) with n = 1: I-MR is the chart
   TooFewSubgroups,    // no complete subgroup
   TooFewIndividuals,  // n = 1 and fewer than two values
   AllValuesEqual,

@@ -71,6 +71,12 @@ const KindFacts *FindKindByDrawKey(const QString &key);
 const QList<const KindFacts *> &AllKinds();
 
 inline bool IsKind(int code, AnalysisKind k) { return code == int(k); }
+// The charts of subgroup means, ranges and standard deviations: their constants need n >= 2
+// (at n = 1 the table repeats n = 2, which is not an individuals chart).
+inline bool IsSubgroupChart(int code) {
+  return IsKind(code, AnalysisKind::XR) || IsKind(code, AnalysisKind::XS) || IsKind(code, AnalysisKind::X) ||
+         IsKind(code, AnalysisKind::R) || IsKind(code, AnalysisKind::S);
+}
 inline AnalysisFamily FamilyOf(int code) { return KindFactsOf(code).family; }
 // The key Draw takes for a kind; the run chart draws individuals ("RunChart") or subgroup means
 // ("SubgroupRunChart").

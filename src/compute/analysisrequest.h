@@ -34,6 +34,9 @@ struct AnalysisRequest {
   int capMethod = 0;         // CapabilityMethod: how the capability indices are formed
   bool roundLambda = false;  // Box-Cox: lambda rounded to a multiple of 0.5
   double confidenceLevel = 0.95;  // of the capability bounds (a fraction)
+  // The Cp bounds with N - 1 degrees of freedom whatever estimator gave the within sigma (the
+  // convention of some other packages); by default the estimator's own degrees of freedom.
+  bool cpBoundsTotalFreedom = false;
   EwmaSettings ewma;              // EWMA chart: lambda, L, fast start
   CusumSettings cusum;            // CUSUM chart: k, h, fast start
   double processSigma = MissingValue;  // EWMA/CUSUM: known sigma of single values; missing: sigma within

@@ -74,10 +74,17 @@ QString CapabilityModelFailureText(const VariablesResult &r) {
   return LangText("CapMethodNoFit").arg(method);
 }
 
+QString BoxCoxBoundText(const VariablesResult &r) {
+  const BoxCoxFit &f = r.nonNormal.boxCox;
+  if (!r.usesNonNormal() || r.capMethod != CapabilityMethod::BoxCox || !f.atBound) return QString();
+  return LangText("BoxCoxLambdaAtBound").arg(ShortestText(f.lambdaMle));
+}
+
 QString CapabilityModelFooter(const VariablesResult &r) {
   QStringList lines;
-  if (r.usesNonNormal())
-    lines << LangText("CapMethodIndices").arg(CapabilityMethodText(r));
+  if (r.usesNonNormal()) lines << LangText("CapMethodIndices").arg(CapabilityMethodText(r));
+  if (!BoxCoxBoundText(r).isEmpty())
+    lines << BoxCoxBoundText(r);
   else if (r.capMethod != CapabilityMethod::Normal)
     lines << CapabilityModelFailureText(r);
   QStringList fits;

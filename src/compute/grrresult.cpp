@@ -34,7 +34,8 @@ GRRStudyResult ComputeGRRStudy(const GRRRequest &request) {
   r.useAnova = request.useAnova;
   r.decimals = request.decimals;
   r.range = ComputeGRR(r.data, request.coefficient);
-  r.anova = ComputeGRRAnova(r.data, request.tolerance);
+  // One study multiplier for both methods: the ANOVA's study variation and % tolerance use it too.
+  r.anova = ComputeGRRAnova(r.data, request.tolerance, request.coefficient);
   return r;
 }
 
@@ -144,6 +145,7 @@ QJsonObject AnovaResultJson(const GRRStudyResult &study) {
                 {"var_comp", ComponentsJson(r, &VarianceComponent::variance)},
                 {"std_dev", ComponentsJson(r, &VarianceComponent::sd)},
                 {"study_var", ComponentsJson(r, &VarianceComponent::studyVar)},
+                {"coefficient", r.multiplier},
                 {"pct_contribution", ComponentsJson(r, &VarianceComponent::pctContribution)},
                 {"pct_study_var", ComponentsJson(r, &VarianceComponent::pctStudyVar)},
                 {"ndc", r.ndc == MissingInt ? QJsonValue() : QJsonValue(r.ndc)}};
@@ -213,9 +215,10 @@ QVector<MSAResultTable> GRRAnovaResultTables(const GRRStudyResult &study) {
   component("AnovaTotal", a.total);
   MSAResultTable t3{
       LangText("GRRCaption3"),
-      {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), QStringLiteral("NDC")},
+      {LangText("Testers"), LangText("Samples"), LangText("TestTimes"), LangText("GRRCoefficient"),
+       QStringLiteral("NDC")},
       {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
-       a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)}};
+       ShortestText(a.multiplier), a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)}};
   if (tolerance) {
     t3.names << LangText("GRRTolerance");
     t3.values << ShortestText(a.tolerance);

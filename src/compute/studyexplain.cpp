@@ -194,7 +194,7 @@ QJsonObject GRRAnovaExplainJson(const GRRAnovaResult &r, int ops, int parts, int
     ExplainAdd(o, "std_dev." + key, c.sd,
                QStringLiteral("\u03c3 = \u221a\u03c3\u00b2 = \u221a%1").arg(ExplainR(c.variance)));
     ExplainAdd(o, "study_var." + key, c.studyVar,
-               QStringLiteral("6\u03c3 = 6 \u00d7 %1").arg(ExplainR(c.sd)));
+               QStringLiteral("%1\u03c3 = %1 \u00d7 %2").arg(ExplainR(r.multiplier), ExplainR(c.sd)));
     ExplainAdd(o, "pct_contribution." + key, c.pctContribution,
                QStringLiteral("100 \u00d7 \u03c3\u00b2 / \u03c3\u00b2(total) = 100 \u00d7 %1 / %2")
                    .arg(ExplainR(c.variance), ExplainR(r.total.variance)));
@@ -203,7 +203,8 @@ QJsonObject GRRAnovaExplainJson(const GRRAnovaResult &r, int ops, int parts, int
                    .arg(ExplainR(c.sd), ExplainR(r.total.sd)));
     if (ExplainOk(r.tolerance))
       ExplainAdd(o, "pct_tolerance." + key, c.pctTolerance,
-                 QStringLiteral("100 \u00d7 6\u03c3 / tolerance = 100 \u00d7 %1 / %2")
+                 QStringLiteral("100 \u00d7 %1\u03c3 / tolerance = 100 \u00d7 %2 / %3")
+                     .arg(ExplainR(r.multiplier))
                      .arg(ExplainR(c.studyVar), ExplainR(r.tolerance)));
   };
   component("repeatability", r.repeatability,

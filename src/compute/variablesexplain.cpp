@@ -172,10 +172,40 @@ Entries TimeWeightedPoint(const VariablesResult &c, int i) {
   return TimeWeightedPointAt(c, i, before, t);
 }
 
+// Where the within sigma's degrees of freedom come from.
+QString WithinFreedomText(const VariablesResult &c) {
+  const VariablesStatistics &s = c.stats;
+  if (c.unequal()) {
+    if (c.sigmaMethod == smRange)
+      return QStringLiteral(
+          "R\u0304 estimator, \u03a3f\u1d62 / 2, f\u1d62 = d\u2082(n\u1d62)\u00b2/d\u2083(n\u1d62)\u00b2");
+    if (c.sigmaMethod == smStdDev)
+      return QStringLiteral(
+          "S\u0304 estimator, \u03a3h\u1d62 / 2, h\u1d62 = c\u2084(n\u1d62)\u00b2/(1 \u2212 "
+          "c\u2084(n\u1d62)\u00b2)");
+    return QStringLiteral("pooled s\u209a, \u03a3(n\u1d62 \u2212 1)");
+  }
+  const QString k = QString::number(s.subgroups), n = QString::number(s.subgroupSize);
+  if (s.subgroupSize == 1)
+    return QStringLiteral("MR\u0304 / d\u2082 of %1 moving ranges, neighbours correlated (effective)")
+        .arg(s.subgroups - 1);
+  if (c.sigmaMethod == smRange)
+    return QStringLiteral(
+               "R\u0304 / d\u2082, effective k\u00b7d\u2082(n)\u00b2 / (2d\u2083(n)\u00b2), k = %1, n = %2")
+        .arg(k, n);
+  if (c.sigmaMethod == smStdDev)
+    return QStringLiteral(
+               "S\u0304 / c\u2084, effective k\u00b7c\u2084\u00b2 / (2(1 \u2212 c\u2084\u00b2)), k = %1, n = "
+               "%2")
+        .arg(k, n);
+  return QStringLiteral("pooled s\u209a, k(n \u2212 1), k = %1, n = %2").arg(k, n);
+}
+
 // Chi-square bounds of Cp/Pp and Bissell's bounds of Cpk/Ppk at the result's level.
 void AddBounds(Entries &out, const VariablesResult &c) {
   const long long count = (long long)c.stats.count;
   const double level = c.confidenceLevel, alpha = 1 - level, df = double(count - 1);
+  const bool ownFreedom = c.withinFreedom != c.overallFreedom;
   const QString pct = QString::number(100 * level, 'g', 4) + QStringLiteral(" %");
   const struct {
     const char *key, *name;
@@ -188,15 +218,24 @@ void AddBounds(Entries &out, const VariablesResult &c) {
               {"ppk_bounds", "Ppk", c.stats.overall.cpk, c.overallBounds.cpk, false}};
   for (const auto &b : sets) {
     const QString key = QString::fromLatin1(b.key), name = QString::fromLatin1(b.name);
-    const QString note = QStringLiteral("%1, N = %2").arg(pct).arg(count);
+    QString note = QStringLiteral("%1, N = %2").arg(pct).arg(count);
     if (b.chi) {
-      const double lo = ChiSquareQuantile(alpha / 2, df), hi = ChiSquareQuantile(1 - alpha / 2, df);
-      const QString f = QStringLiteral(
-          "%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; N \u2212 1) / (N \u2212 1)) = %4 \u00d7 \u221a(%5 / %6)");
+      // Cp's sigma is the within estimate: its own degrees of freedom, named with the estimator.
+      const bool within = key == QLatin1String("cp_bounds") && ownFreedom;
+      const double nu = within ? c.withinFreedom : df;
+      if (within) note += QStringLiteral(", \u03bd = %1: %2").arg(R(nu), WithinFreedomText(c));
+      const double lo = ChiSquareQuantile(alpha / 2, nu), hi = ChiSquareQuantile(1 - alpha / 2, nu);
+      const QString f = within
+                            ? QStringLiteral(
+                                  "%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; \u03bd) / \u03bd) = %4 \u00d7 "
+                                  "\u221a(%5 / %6)")
+                            : QStringLiteral(
+                                  "%1 %2 = %1\u00b7\u221a(\u03c7\u00b2(%3; N \u2212 1) / (N \u2212 1)) = %4 "
+                                  "\u00d7 \u221a(%5 / %6)");
       Add(out, key + ".lower", b.b.lower,
-          f.arg(name, QStringLiteral("lower"), R(alpha / 2), N(b.index), R(lo), R(df)), note);
+          f.arg(name, QStringLiteral("lower"), R(alpha / 2), N(b.index), R(lo), R(nu)), note);
       Add(out, key + ".upper", b.b.upper,
-          f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(df)), note);
+          f.arg(name, QStringLiteral("upper"), R(1 - alpha / 2), N(b.index), R(hi), R(nu)), note);
     } else {
       const double z = NormalQuantile(1 - alpha / 2);
       // "²" right after a placeholder would be read as a digit of it: "^2" until the numbers are in.
@@ -283,23 +322,20 @@ void AddUnequalSigma(Entries &out, const VariablesResult &c) {
             .arg(R(sSum), R(sWeights)),
         sizes);
   else
-    Add(out, "sigma_within", s.sigmaWithin, QStringLiteral("σ within = sₚ"), sizes);
+    Add(out, "sigma_within", s.sigmaWithin, QStringLiteral("σ within = sₚ"),
+        sizes + QStringLiteral("; one σ for every subgroup, its limits from its own n: the pooled estimate "
+                               "of equal subgroups, without the c₄(Σ(nᵢ − 1) + 1) correction"));
 }
 
 void AddUnequalLimits(Entries &out, const VariablesResult &c) {
   const VariablesStatistics &s = c.stats;
-  const bool pooled = c.sigmaMethod != smRange && c.sigmaMethod != smStdDev;
   std::map<int, std::size_t> firstOfSize;
   for (std::size_t j = 0; j < s.sizes.size(); ++j) firstOfSize.emplace(s.sizes[j], j);
   const QString times = QStringLiteral(" × ");
   for (const auto &[n, j] : firstOfSize) {
-    const double sigma = pooled ? s.pooledSd / ChartConstant("C4", n) : s.sigmaWithin;
+    const double sigma = s.sigmaWithin;
     const QString sn = QStringLiteral("σ(%1)").arg(n);
-    const QString sigmaText = pooled ? QStringLiteral("%1 = sₚ / c₄(%2) = %3 / %4 = %5")
-                                           .arg(sn)
-                                           .arg(n)
-                                           .arg(R(s.pooledSd), R(ChartConstant("C4", n)), R(sigma))
-                                     : QStringLiteral("%1 = σ within = %2").arg(sn, R(sigma));
+    const QString sigmaText = QStringLiteral("%1 = σ within = %2").arg(sn, R(sigma));
     const double a = ChartConstant("A", n);
     const struct {
       const char *key;
@@ -422,7 +458,11 @@ Entries Explain(const VariablesResult &c) {
                   "\u03b7 = %3, \u03b5 = %4, \u03bb = %5")
                   .arg(JohnsonFamilyName(m.johnson.family), N(m.johnson.gamma), N(m.johnson.eta),
                        N(m.johnson.epsilon), N(m.johnson.lambda));
-    out.emplace_back("transform", t);
+    out.emplace_back("transform",
+                     m.boxCox.atBound && c.capMethod == CapabilityMethod::BoxCox
+                         ? t + QStringLiteral(" (\u03bb at the end of its search range [\u22125, 5]: "
+                                              "the likelihood is largest beyond it)")
+                         : t);
     Add(out, "transformed_lsl", m.tLsl, QStringLiteral("T(LSL) = T(%1)").arg(N(lsl)));
     Add(out, "transformed_usl", m.tUsl, QStringLiteral("T(USL) = T(%1)").arg(N(usl)));
     AddIndices(out, "p", s.overall, "s\u209c", m.tSigma, "mean(T)", m.tMean, m.tLsl, m.tUsl, "P", "T(USL)",

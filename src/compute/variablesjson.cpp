@@ -84,6 +84,8 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
   o.insert("cp_bounds", Bounds(c.withinBounds.cp));
   o.insert("cpk_bounds", Bounds(c.withinBounds.cpk));
   o.insert("pp_bounds", Bounds(c.overallBounds.cp));
+  o.insert("cp_bounds_df", Number(c.withinFreedom));
+  o.insert("pp_bounds_df", Number(c.overallFreedom));
   o.insert("ppk_bounds", Bounds(c.overallBounds.cpk));
   if (c.staged()) {
     // Each stage's own limits of the chart pair the key draws, and its own sigma within.
@@ -141,6 +143,8 @@ QJsonObject CapabilityModelJson(const VariablesResult &c) {
         o.insert("lambda", Number(m.boxCox.lambda));
         o.insert("lambda_mle", Number(m.boxCox.lambdaMle));
         o.insert("rounded", m.boxCox.rounded);
+        o.insert("lambda_at_bound", m.boxCox.atBound);
+        if (m.boxCox.atBound) o.insert("note", BoxCoxBoundText(c));
         break;
       case CapabilityMethod::Johnson:
         o.insert("family", QString::fromLatin1(JohnsonFamilyName(m.johnson.family)));

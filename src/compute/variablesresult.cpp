@@ -7,6 +7,7 @@
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "compute/variablesexplain.h"
+#include "stats/processsigma.h"
 #include "stats/rulecheck.h"
 #include "stats/rulecode.h"
 #include "stats/ruleresulttext.h"
@@ -34,6 +35,10 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
   const int n = q.subgroupSize;
   if (n < 1) {
     r.failure = AnalysisFailure::SubgroupSize;
+    return false;
+  }
+  if (n == 1 && IsSubgroupChart(int(r.facts->kind))) {
+    r.failure = AnalysisFailure::SubgroupSizeOne;
     return false;
   }
   const AnalysisFailure tooLittle =
@@ -447,8 +452,14 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
   r.confidenceLevel = request.confidenceLevel;
   // The chi-square and Bissell bounds hold for normal data: a fitted non-normal model gets none.
   if (r.capMethod == CapabilityMethod::Normal || !r.nonNormal.ok()) {
-    r.withinBounds = BoundsOfSet(r.stats.within, (long long)r.stats.count, request.confidenceLevel);
-    r.overallBounds = BoundsOfSet(r.stats.overall, (long long)r.stats.count, request.confidenceLevel);
+    const long long count = (long long)r.stats.count;
+    r.overallFreedom = count >= 2 ? double(count - 1) : MissingValue;
+    r.withinFreedom = request.cpBoundsTotalFreedom ? r.overallFreedom
+                      : r.unequal()
+                          ? WithinSigmaFreedom(request.sigmaMethod, r.stats.sizes)
+                          : WithinSigmaFreedom(request.sigmaMethod, r.stats.subgroupSize, r.stats.subgroups);
+    r.withinBounds = BoundsOfSet(r.stats.within, count, request.confidenceLevel, r.withinFreedom);
+    r.overallBounds = BoundsOfSet(r.stats.overall, count, request.confidenceLevel);
   }
   // Stages split the control charts; the histogram and the run chart show the whole series.
   if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) && !ComputeStages(request, r)) return r;

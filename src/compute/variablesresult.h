@@ -55,6 +55,9 @@ struct VariablesResult {
   // Confidence bounds of Cp/Cpk (within) and Pp/Ppk (overall) at `confidenceLevel`.
   double confidenceLevel = 0.95;
   CapabilityBounds withinBounds, overallBounds;
+  // Degrees of freedom behind the Cp and Pp bounds: the within sigma's (pooled sum(n_i - 1), the
+  // effective nu of R-bar, S-bar and MR-bar; N - 1 when asked for) and N - 1 for the overall sigma.
+  double withinFreedom = MissingValue, overallFreedom = MissingValue;
   // EWMA and CUSUM: the statistic per position on the subgroup means (individual values for
   // n = 1), with the target (else the grand mean) as the in-control mean and the known process
   // sigma (else sigma within) / sqrt(n) as the sigma of a point.
@@ -130,8 +133,10 @@ void ApplyCapabilityModel(const AnalysisRequest &request, VariablesResult &r);
 QString CapabilityMethodText(const VariablesResult &r);
 // Why the model asked for could not be used (empty when it was or none was asked for).
 QString CapabilityModelFailureText(const VariablesResult &r);
+// The warning that Box-Cox's lambda stopped at an end of its search range; empty otherwise.
+QString BoxCoxBoundText(const VariablesResult &r);
 // The histogram's lines about the model: which method gave the indices (or why the asked one could
-// not) and every model's Anderson-Darling figure.
+// not), a lambda at its bound, and every model's Anderson-Darling figure.
 QString CapabilityModelFooter(const VariablesResult &r);
 
 // The user's text of the failure, naming the row where there is one.

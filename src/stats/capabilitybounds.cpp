@@ -90,9 +90,15 @@ double ChiSquareQuantile(double p, double df) {
 }
 
 IndexBounds CpBounds(double cp, long long count, double level) {
+  if (count < 2) return IndexBounds();
+  return CpBoundsWithFreedom(cp, double(count - 1), level);
+}
+
+IndexBounds CpBoundsWithFreedom(double cp, double df, double level) {
   IndexBounds b;
-  if (!IsValidValue(cp) || count < 2 || !(level > 0 && level < 1)) return b;
-  const double df = double(count - 1), alpha = 1 - level;
+  if (!IsValidValue(cp) || !IsValidValue(df) || !(df > 0) || !std::isfinite(df) || !(level > 0 && level < 1))
+    return b;
+  const double alpha = 1 - level;
   b.lower = cp * std::sqrt(ChiSquareQuantile(alpha / 2, df) / df);
   b.upper = cp * std::sqrt(ChiSquareQuantile(1 - alpha / 2, df) / df);
   return b;
@@ -109,10 +115,11 @@ IndexBounds CpkBounds(double cpk, long long count, double level) {
   return b;
 }
 
-CapabilityBounds BoundsOfSet(const CapabilitySet &set, long long count, double level) {
+CapabilityBounds BoundsOfSet(const CapabilitySet &set, long long count, double level, double sigmaFreedom) {
   CapabilityBounds out;
   out.level = level;
-  out.cp = CpBounds(set.cp, count, level);
+  if (count < 2) return out;
+  out.cp = CpBoundsWithFreedom(set.cp, IsValidValue(sigmaFreedom) ? sigmaFreedom : double(count - 1), level);
   out.cpk = CpkBounds(set.cpk, count, level);
   return out;
 }

@@ -24,12 +24,16 @@ double ChiSquareQuantile(double p, double df);
 // Cp (or Pp) bounds from the chi-square distribution with N - 1 degrees of freedom:
 // Cp * sqrt(chi2(a/2, N-1) / (N-1)) and Cp * sqrt(chi2(1-a/2, N-1) / (N-1)).
 IndexBounds CpBounds(double cp, long long count, double level);
+// The same with the degrees of freedom of the sigma behind Cp (any df > 0, not only whole ones).
+IndexBounds CpBoundsWithFreedom(double cp, double freedom, double level);
 // Cpk (or Ppk) bounds by Bissell's normal approximation:
 // Cpk -/+ z(1-a/2) * sqrt(1 / (9 N) + Cpk^2 / (2 (N - 1))).
 IndexBounds CpkBounds(double cpk, long long count, double level);
 // Every bound of a set of indices from `count` values; nothing for fewer than two values or a
-// level outside (0, 1).
-CapabilityBounds BoundsOfSet(const CapabilitySet &set, long long count, double level);
+// level outside (0, 1). `sigmaFreedom` (when valid) replaces N - 1 for the Cp bounds: the degrees
+// of freedom of a within sigma that did not come from the N values' own standard deviation.
+CapabilityBounds BoundsOfSet(const CapabilitySet &set, long long count, double level,
+                             double sigmaFreedom = MissingValue);
 // A level typed as a percentage (95) or a fraction (0.95) as a fraction; MissingValue when it
 // is not strictly between 0 and 100 %.
 double ConfidenceLevelFraction(double typed);

@@ -137,7 +137,7 @@ BoxCoxFit FitBoxCox(SeriesView values, bool roundLambda) {
   meanLog /= double(d.size());
   for (double &v : d) v -= meanLog;
   // The likelihood is smooth in lambda: a coarse grid finds the basin, golden sections the optimum.
-  constexpr double lo = -5, hi = 5, step = 0.5;
+  constexpr double lo = -BoxCoxLambdaBound, hi = BoxCoxLambdaBound, step = 0.5;
   double best = 0, bestValue = HUGE_VAL;
   for (double l = lo; l <= hi + 1e-9; l += step) {
     const double c = BoxCoxCriterion(d, l);
@@ -167,6 +167,15 @@ BoxCoxFit FitBoxCox(SeriesView values, bool roundLambda) {
     }
   }
   fit.lambdaMle = (a + b) / 2;
+  // An end of the range that beats its neighbour inside is where the search stopped, not an
+  // optimum: name it exactly and say so.
+  constexpr double probe = 1e-3;
+  for (const double end : {lo, hi})
+    if (std::fabs(fit.lambdaMle - end) < probe &&
+        BoxCoxCriterion(d, end) <= BoxCoxCriterion(d, end + (end < 0 ? probe : -probe))) {
+      fit.lambdaMle = end;
+      fit.atBound = true;
+    }
   fit.rounded = roundLambda;
   fit.lambda = roundLambda ? std::round(fit.lambdaMle * 2) / 2 : fit.lambdaMle;
   if (fit.lambda == 0) fit.lambda = 0;  // no negative zero in the texts
@@ -327,13 +336,9 @@ JohnsonFit FitJohnson(SeriesView values) {
     JohnsonFit f = JohnsonCandidate(sorted, z, work);
     if (f.ok && (!best.ok || f.quality.a2 < best.quality.a2)) best = f;
   };
-  for (int i = 0; i <= 20; ++i) consider(0.25 + 0.05 * i);
-  if (best.ok) {
-    const double centre = best.zChosen;
-    for (int k = -4; k <= 4; ++k)
-      if (k != 0 && centre + 0.01 * k >= 0.25 - 1e-9 && centre + 0.01 * k <= 1.25 + 1e-9)
-        consider(centre + 0.01 * k);
-  }
+  // Every z of the grid: the Anderson-Darling figure is not smooth in z (quantiles move between
+  // order statistics), so a coarse search refined around its best cell can miss the best fit.
+  for (int i = 0; i < JohnsonZSteps; ++i) consider(JohnsonZ(i));
   if (!best.ok) return best;
   work.resize(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) work[i] = JohnsonTransform(best, sorted[i]);
@@ -349,8 +354,10 @@ LognormalFit FitLognormal(SeriesView values) {
   std::vector<double> logs(values.size());
   for (std::size_t i = 0; i < logs.size(); ++i) logs[i] = std::log(values[i]);
   fit.mu = MeanOf(logs);
-  fit.sigma = SampleStdDev(logs);
-  if (!(fit.sigma > 0)) return fit;
+  double squares = 0;
+  for (double v : logs) squares += (v - fit.mu) * (v - fit.mu);
+  fit.sigma = std::sqrt(squares / double(logs.size()));
+  if (!(fit.sigma > 0) || !std::isfinite(fit.sigma)) return fit;
   fit.quality = NormalQualityOf(logs);
   fit.ok = true;
   return fit;

@@ -26,11 +26,15 @@ struct BoxCoxFit {
   double lambdaMle = MissingValue;  // maximum-likelihood lambda in [-5, 5]
   double lambda = MissingValue;     // the lambda used (the MLE, or rounded to a multiple of 0.5)
   bool rounded = false;
+  // The likelihood still rises at an end of the search range: lambdaMle is that end (-5 or 5),
+  // the largest likelihood lies beyond it.
+  bool atBound = false;
   double mean = MissingValue;  // of the transformed values
   double sd = MissingValue;    // sample standard deviation of the transformed values
   FitQuality quality;          // normality of the transformed values
 };
 // Needs at least three values, all positive and not all equal.
+constexpr double BoxCoxLambdaBound = 5;  // lambda is searched in [-5, 5]
 BoxCoxFit FitBoxCox(SeriesView values, bool roundLambda);
 // Profile log-likelihood of lambda up to a constant, -(n/2) ln(var(y)) + (lambda - 1) sum ln x
 // with the variance taken over n; for the likelihood plot and tests.
@@ -56,15 +60,20 @@ double JohnsonDerivative(const JohnsonFit &fit, double x);
 // Parameters from the sample quantiles at the normal probabilities of -3z, -z, z, 3z, the family
 // chosen from m n / p^2. `sorted` ascending. ok = false when the quantiles cannot give one.
 JohnsonFit JohnsonFromQuantiles(const std::vector<double> &sorted, double z);
-// The quantile-based fit for z from 0.25 to 1.25 whose transformed values are the most normal
-// (smallest Anderson-Darling statistic); values outside a candidate's support rule it out. A grid
-// of 0.05 is searched and the best cell refined in steps of 0.01. Needs at least five values.
+// The z grid of the selection: 0.25, 0.26, ..., 1.25.
+constexpr int JohnsonZSteps = 101;
+inline double JohnsonZ(int step) { return 0.25 + 0.01 * step; }
+// The quantile-based fit for z on that grid whose transformed values are the most normal
+// (smallest Anderson-Darling statistic; the first z on a tie); values outside a candidate's
+// support rule it out. Every z of the grid is tried. Needs at least five values.
 JohnsonFit FitJohnson(SeriesView values);
 
+// Fitted by maximum likelihood, like the Weibull model: mu the mean of ln x and sigma the root
+// mean square deviation of ln x from it (divisor n, not n - 1).
 struct LognormalFit {
   bool ok = false;
   double mu = MissingValue;     // mean of ln x
-  double sigma = MissingValue;  // sample standard deviation of ln x
+  double sigma = MissingValue;  // maximum-likelihood standard deviation of ln x
   FitQuality quality;
 };
 LognormalFit FitLognormal(SeriesView values);  // all values positive, not all equal

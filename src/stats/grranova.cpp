@@ -27,17 +27,18 @@ AnovaRow Row(AnovaSource s, double df, double ss) {
   return r;
 }
 
-VarianceComponent Component(double variance) {
+VarianceComponent Component(double variance, double multiplier) {
   VarianceComponent c;
   c.variance = variance > 0 ? variance : 0;
   c.sd = std::sqrt(c.variance);
-  c.studyVar = 6 * c.sd;
+  c.studyVar = multiplier * c.sd;
   return c;
 }
 }  // namespace
 
-GRRAnovaResult ComputeGRRAnova(const GRRData &data, double tolerance) {
+GRRAnovaResult ComputeGRRAnova(const GRRData &data, double tolerance, double multiplier) {
   GRRAnovaResult r;
+  r.multiplier = multiplier > 0 && std::isfinite(multiplier) && IsValidValue(multiplier) ? multiplier : 6;
   const int ops = int(data.size());
   if (ops == 0 || data[0].empty() || data[0][0].empty()) return r;
   const int parts = int(data[0].size()), trials = int(data[0][0].size());
@@ -117,13 +118,14 @@ GRRAnovaResult ComputeGRRAnova(const GRRData &data, double tolerance) {
       vPart = (part.ms - inter.ms) / (double(ops) * trials);
     }
   }
-  r.repeatability = Component(vRep);
-  r.operatorVar = Component(vOp);
-  r.interaction = Component(vInt);
-  r.reproducibility = Component(r.operatorVar.variance + r.interaction.variance);
-  r.grr = Component(r.repeatability.variance + r.reproducibility.variance);
-  r.part = Component(vPart);
-  r.total = Component(r.grr.variance + r.part.variance);
+  const double k = r.multiplier;
+  r.repeatability = Component(vRep, k);
+  r.operatorVar = Component(vOp, k);
+  r.interaction = Component(vInt, k);
+  r.reproducibility = Component(r.operatorVar.variance + r.interaction.variance, k);
+  r.grr = Component(r.repeatability.variance + r.reproducibility.variance, k);
+  r.part = Component(vPart, k);
+  r.total = Component(r.grr.variance + r.part.variance, k);
 
   r.tolerance = tolerance > 0 && std::isfinite(tolerance) ? tolerance : MissingValue;
   for (VarianceComponent *c : {&r.repeatability, &r.reproducibility, &r.operatorVar, &r.interaction, &r.grr, &r.part,

@@ -6,14 +6,20 @@
 // 0 both sides (specification) or alternation, RuleNotFired for no violation.
 constexpr int RuleNotFired = 99;
 
-// Zone bounds for multiplier w: CL + w (UCL - CL) / 3 and CL - w (CL - LCL) / 3.
+// Zone bounds for multiplier w: CL + w (UCL - CL) / 3 and CL - w (CL - LCL) / 3. At w = 3 they
+// are the limits themselves and at w = 0 the centre line, exactly: CL - 3 (CL - 0) / 3 need not
+// round back to 0, and a range of 0 would then lie "below" a lower limit of 0. A limit that
+// equals the centre line gives a bound on the centre line at any w.
 struct ZoneBounds {
   double upper;
   double lower;
 };
 inline ZoneBounds ZoneBoundsFor(const ChartLimits &limits, double w) {
-  return {limits.centre + w * (limits.upper - limits.centre) / 3,
-          limits.centre - w * (limits.centre - limits.lower) / 3};
+  if (w == 3) return {limits.upper, limits.lower};
+  if (w == 0) return {limits.centre, limits.centre};
+  return {
+      limits.upper == limits.centre ? limits.centre : limits.centre + w * (limits.upper - limits.centre) / 3,
+      limits.lower == limits.centre ? limits.centre : limits.centre - w * (limits.centre - limits.lower) / 3};
 }
 
 // Each check judges the last point of the series (the prefix that ends at the point being

@@ -40,7 +40,7 @@ UnequalSpread ComputeUnequalSpread(const std::vector<double> &means, const std::
   u.xs.resize(k);
   for (std::size_t i = 0; i < k; ++i) {
     const int n = sizes[i];
-    const double sigma = sigmaMethod == smPooled ? u.pooledSd / ChartConstant("C4", n) : u.sigmaWithin;
+    const double sigma = u.sigmaWithin;
     u.sigmaOf[i] = sigma;
     const double half = ChartConstant("A", n) * sigma;
     for (StepLimits *s : {&u.xr, &u.xs}) {

@@ -10,10 +10,13 @@
 //   2 S-bar: sigma = sum(h_i s_i / c4(n_i)) / sum(h_i), h_i = c4(n_i)^2 / (1 - c4(n_i)^2)
 //     (both weighted by the inverse variance of each subgroup's estimate: Burr, Journal of
 //     Quality Technology 1 (1969) 163-167)
-//   3 pooled: s_p = sqrt(sum((n_i - 1) s_i^2) / sum(n_i - 1)), not unbiased by c4, like the pooled
-//     estimate of equal subgroups; s_p stands in for S-bar at every size (Montgomery's Xbar-S chart
-//     with variable sample size), so subgroup i is charted with sigma_i = s_p / c4(n_i).
-// The R-bar and S-bar estimators chart every subgroup with sigma_i = sigma. Limits of subgroup i:
+//   3 pooled: s_p = sqrt(sum((n_i - 1) s_i^2) / sum(n_i - 1)), not unbiased by c4, exactly the
+//     pooled estimate of equal subgroups: with every size equal it gives the same sigma within and
+//     the same Cp, with or without a subgroup-ID column. (s_p / c4(d + 1), d = sum(n_i - 1), would
+//     differ from it by less than 1 % from d = 25 on.)
+// Every estimator charts every subgroup with the one sigma it reports (sigma_i = sigma within), so
+// the limits, the capability indices and the three estimators agree on what a subgroup of n_i may
+// do; only the factors follow n_i. Limits of subgroup i:
 //   chart 1: X-double-bar +- A(n_i) sigma_i (A = 3 / sqrt(n)); X-double-bar is the n-weighted mean
 //   S chart: B6(n_i) sigma_i, c4(n_i) sigma_i, B5(n_i) sigma_i
 //   R chart: D2(n_i) sigma_i, d2(n_i) sigma_i, D1(n_i) sigma_i
@@ -27,7 +30,7 @@ struct UnequalSpread {
   double grandMean = 0;   // n-weighted: the mean of all readings
   double pooledSd = 0;    // s_p
   double sigmaWithin = 0; // by the estimator asked for
-  std::vector<double> sigmaOf;  // sigma_i per subgroup
+  std::vector<double> sigmaOf;  // sigma_i per subgroup (sigma within for each)
   StepLimits xr, xs;
 };
 

@@ -177,6 +177,13 @@ bool ReadPositiveNumber(const QString &text, double &out) {
 }
 
 void RegisterStudyForm(const QString &kind, const StudyFormHooks &hooks) { Registry().insert(kind, hooks); }
+
+bool IsStudySettingCell(const Sheet &sheet, int col, int row) {
+  if (!sheet.isStudySheet()) return false;
+  for (const AttrCell &c : CellsOf(FormOf(sheet.dataFormat())))
+    if (c.col == col && c.row == row) return true;
+  return false;
+}
 void UnregisterStudyForm(const QString &kind) { Registry().remove(kind); }
 
 void RecalcStudySheet(Sheet &sheet) {

@@ -54,6 +54,11 @@ int StudySheetRowCount(const QString &attributeLine);
 // not fit a sheet.
 bool RestoreStudySheet(Sheet &sheet, const QString &attributeLine, const QStringList &dataLines);
 
+// True for a cell of the form's header that holds one of the study's settings (the values in the
+// attribute line: number, coefficient, method, tolerance, ...): these are typed into, wherever the
+// form puts them.
+bool IsStudySettingCell(const Sheet &sheet, int col, int row);
+
 // Cell positions of the study forms.
 inline int GRRReadingRow(int tester, int testTimes, int trial) {
   return 6 + tester * (testTimes + 3) + trial;

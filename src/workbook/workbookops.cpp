@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/runstate.h"
 #include "workbook/sheet.h"
+#include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 
 void PrepareWorkbook(Workbook &book, int precision) {
@@ -204,6 +205,9 @@ bool ActiveCellAllowed(const Sheet &sheet, int col, int row) {
   if (!sheet.isStudySheet()) return col < Sheet::MaxCols && row < Sheet::MaxRows;
   const int lastCol = sheet.areaColCount() - 1;
   const int lastRow = sheet.areaRowCount() - 1;
+  // The settings beside the caption block (a GRR study's method and tolerance, a type-1 study's
+  // spread) are typed into like the other header values.
+  if (IsStudySettingCell(sheet, col, row)) return true;
   if (col == 0 || row == 0 || col >= lastCol || row >= lastRow) return false;
   if (row >= 1 && row <= 4 && col >= 9 && col <= lastCol - 1) return false;
   return true;

@@ -109,6 +109,12 @@ TEST(CliStats, FailuresAndBadInput) {
       {{"--kind", "QQ", "--n", "5", "--csv", PhaseOne, "--column", "1"}, "unknown kind"},
       {{"--kind", "XR", "--n", "0", "--csv", PhaseOne, "--column", "1"}, "--n"},
       {{"--kind", "IMR", "--n", "5", "--csv", PhaseOne, "--column", "1"}, "--n 1"},
+      // Subgroup charts of single readings: the message points to the individuals chart.
+      {{"--kind", "XR", "--n", "1", "--csv", PhaseOne, "--column", "1"}, "use --kind IMR"},
+      {{"--kind", "XS", "--n", "1", "--csv", PhaseOne, "--column", "1"}, "use --kind IMR"},
+      {{"--kind", "X", "--n", "1", "--csv", PhaseOne, "--column", "1"}, "use --kind IMR"},
+      {{"--kind", "R", "--n", "1", "--csv", PhaseOne, "--column", "1"}, "use --kind IMR"},
+      {{"--kind", "S", "--n", "1", "--csv", PhaseOne, "--column", "1"}, "use --kind IMR"},
       {{"--kind", "XR", "--n", "5", "--sigma", "4", "--csv", PhaseOne, "--column", "1"}, "--sigma"},
       {{"--kind", "XR", "--n", "5", "--column", "1"}, "either --csv"},
       {{"--kind", "XR", "--n", "5", "--csv", dir.filePath("absent.csv"), "--column", "1"}, ""},

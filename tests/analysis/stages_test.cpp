@@ -402,6 +402,14 @@ TEST(StagesCli, StageColumnOfACsvFileAndOfAProjectSheet) {
     EXPECT_EQ(e.exitCode, 1) << b.text;
     EXPECT_TRUE(e.err.contains(b.text) || e.out.contains(b.text)) << b.text << ": " << e.err.toStdString();
   }
+  // Stages with a subgroup-ID column are refused on the error stream like every other option that
+  // does not fit, with nothing on the output.
+  const CliRun withIds = RunCli({"stats", "--kind", "XR", "--project", path, "--sheet", "Rings", "--column",
+                                 "Diameter", "--stage-column", "Phase", "--subgroup-column", "Phase"});
+  EXPECT_EQ(withIds.exitCode, 1);
+  EXPECT_TRUE(withIds.out.isEmpty()) << withIds.out.toStdString();
+  EXPECT_TRUE(withIds.err.contains("--stage-column and --subgroup-column cannot be combined"))
+      << withIds.err.toStdString();
   const CliRun small = RunCli({"stats", "--kind", "P", "--csv", juice, "--column", "D", "--qty-column",
                                "size", "--stage-column", "sample"});
   EXPECT_EQ(small.exitCode, 1);

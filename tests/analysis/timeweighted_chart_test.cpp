@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "../common/clirun.h"
+#include "analysis/analysisrequest.h"
 #include "analysis/tchartv.h"
 #include "analysis/variablesjson.h"
 #include "analysisfixture.h"
@@ -119,8 +120,11 @@ TEST(TimeWeightedChart, SubgroupSigmaAndBadSettings) {
   EXPECT_EQ(badH.chart.failureText(), LangText("CusumHRange"));
 }
 
-// The capability figures carry their bounds: the published piston-ring 95 % bounds of Cp
-// (1.491, 1.915) and Cpk (1.448, 1.878) in the panel, the result table and the JSON.
+// The capability figures carry their bounds in the panel, the result table and the JSON: the
+// published piston-ring 95 % bounds of Cpk (1.448, 1.878; Bissell with N = 125) and Cp's chi-square
+// bounds with the degrees of freedom of R-bar / d2, nu = 25 x 2.326^2 / (2 x 0.864^2) = 90.594524:
+// 1.455507 .. 1.950631 (independent computation in Python). The package that printed the Cpk
+// bounds takes N - 1 = 124 for Cp too (1.491, 1.915): asked for, that is what comes out.
 TEST(CapabilityBoundsShown, PanelTableAndJson) {
   EnglishTexts english;
   TChartV c;
@@ -134,16 +138,30 @@ TEST(CapabilityBoundsShown, PanelTableAndJson) {
   ASSERT_EQ(within.names.size(), 6);
   EXPECT_EQ(within.names[4], "Cpk 95% CI");
   EXPECT_EQ(within.values[4], "[1.45, 1.88]");
-  EXPECT_EQ(within.values[5], "[1.49, 1.91]");
+  EXPECT_EQ(within.values[5], "[1.46, 1.95]");
   const auto table = c.GetResultTable();
   ASSERT_EQ(table.size(), 1 + 25 + 6);
   EXPECT_EQ(table[27][2], LangText("LowerBound"));
-  EXPECT_EQ(table[28].mid(0, 4), (QStringList{"Cp", "", "1.491", "1.915"}));
+  EXPECT_EQ(table[28].mid(0, 4), (QStringList{"Cp", "", "1.456", "1.951"}));
   EXPECT_EQ(table[29].mid(0, 4), (QStringList{"Cpk", "", "1.448", "1.878"}));
   for (const QStringList &row : table) EXPECT_EQ(row.size(), table[0].size());
   const QJsonObject j = VariablesResultJson(c.result());
-  EXPECT_NEAR(j["cp_bounds"].toArray()[0].toDouble(), 1.491, 5.1e-4);
+  EXPECT_NEAR(j["cp_bounds"].toArray()[0].toDouble(), 1.455507, 5e-6);
+  EXPECT_NEAR(j["cp_bounds"].toArray()[1].toDouble(), 1.950631, 5e-6);
+  EXPECT_NEAR(j["cp_bounds_df"].toDouble(), 90.594524, 5e-6);
+  EXPECT_EQ(j["pp_bounds_df"].toDouble(), 124);
   EXPECT_NEAR(j["cpk_bounds"].toArray()[1].toDouble(), 1.878, 5.1e-4);
+  {
+    AnalysisRequest q = c.request();
+    q.cpBoundsTotalFreedom = true;
+    TChartV n1;
+    ApplyRequest(n1, q);
+    ASSERT_TRUE(n1.Draw(nullptr, "CpkChart", false, "x"));
+    const QJsonObject k = VariablesResultJson(n1.result());
+    EXPECT_NEAR(k["cp_bounds"].toArray()[0].toDouble(), 1.491, 5.1e-4);
+    EXPECT_NEAR(k["cp_bounds"].toArray()[1].toDouble(), 1.915, 5.1e-4);
+    EXPECT_EQ(k["cp_bounds_df"].toDouble(), 124);
+  }
   EXPECT_DOUBLE_EQ(j["confidence_level"].toDouble(), 0.95);
   // Without specification limits there is nothing to bound.
   c.USL = c.LSL = MissingValue;

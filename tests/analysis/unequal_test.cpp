@@ -10,13 +10,13 @@
 #include <set>
 
 #include "../common/clirun.h"
-#include "analysisfixture.h"
-#include "compute/analysisrequest.h"
-#include "compute/variablesexplain.h"
 #include "analysis/analysisrequest.h"
 #include "analysis/tchartv.h"
+#include "analysisfixture.h"
 #include "charts/chartseries.h"
 #include "charts/tchartpage.h"
+#include "compute/analysisrequest.h"
+#include "compute/variablesexplain.h"
 #include "compute/variablesresult.h"
 #include "stats/rulecheck.h"
 
@@ -69,25 +69,39 @@ struct PerSize {
   int n;
   double ucl1, lcl1, sUcl, sCl, rUcl, rCl;
 };
-}  // namespace
 
-TEST(UnequalSubgroups, MontgomeryVariableSampleSize) {
-  EnglishTexts english;
-  const PerSize expected[] = {
-      {3, 74.020512712, 73.9809917128, 0.0259670306234, PooledS, 0.0497207027491, 0.0193155460657},
-      {4, 74.0172138094, 73.9842906154, 0.0229145430534, PooledS, 0.0515577218701, 0.022596285511},
-      {5, 74.0151868685, 73.9863175563, 0.0211249362944, PooledS, 0.0528983893562, 0.0250186363649}};
-  // The printed limits: 74.021 / 73.981 (n = 3), 74.018 / 73.984 (4), 74.016 / 73.986 (5); S UCL
-  // 0.026, 0.023, 0.022. They come from the printed s = 0.0103, while these readings pool to
-  // 0.010111 (sum of (n - 1) s^2 = 0.008996 over 88 degrees of freedom) and from x-double-bar
-  // printed to three decimals: a printed limit may differ from ours by A3(n) or B4(n) times that
-  // difference, plus the rounding of x-double-bar and of the limit itself.
+// The limits of a subgroup of n charted with one sigma for every subgroup, from the published
+// table's A, B6, c4, D2 and d2 (B5 and D1 are 0 up to n = 5).
+PerSize OneSigmaLimits(int n, double sigma) {
   const struct {
     int n;
-    double ucl, lcl, sUcl, a3, b4;
-  } printed[] = {{3, 74.021, 73.981, 0.026, 1.954, 2.568},
-                 {4, 74.018, 73.984, 0.023, 1.628, 2.266},
-                 {5, 74.016, 73.986, 0.022, 1.427, 2.089}};
+    double a, b6, c4, bigD2, d2;
+  } table[] = {{3, 1.732, 2.276, 0.8862, 4.358, 1.693},
+               {4, 1.5, 2.088, 0.9213, 4.698, 2.059},
+               {5, 1.342, 1.964, 0.94, 4.918, 2.326}};
+  for (const auto &t : table)
+    if (t.n == n)
+      return {n,
+              XBarBar + t.a * sigma,
+              XBarBar - t.a * sigma,
+              t.b6 * sigma,
+              t.c4 * sigma,
+              t.bigD2 * sigma,
+              t.d2 * sigma};
+  ADD_FAILURE() << "no constants for n = " << n;
+  return {};
+}
+}  // namespace
+
+// The pooled estimate charts every subgroup with the one sigma it reports, s_p: limits
+// X-double-bar +- A(n) s_p, B6(n) s_p / c4(n) s_p / B5(n) s_p, D2(n) s_p / d2(n) s_p / D1(n) s_p.
+// The book prints x-double-bar = 74.001 and s_p = 0.0103 for these readings (they pool to 0.010111:
+// sum of (n - 1) s^2 = 0.008996 over 88 degrees of freedom). Its limits put s_p in place of S-bar
+// at each size, i.e. sigma(n) = s_p / c4(n), a sigma that changes with n; here one sigma serves all.
+TEST(UnequalSubgroups, MontgomeryVariableSampleSize) {
+  EnglishTexts english;
+  const PerSize expected[] = {OneSigmaLimits(3, PooledS), OneSigmaLimits(4, PooledS),
+                              OneSigmaLimits(5, PooledS)};
   for (const bool byId : {true, false}) {
     SCOPED_TRACE(byId ? "subgroup-ID column" : "blanks kept in");
     for (AnalysisKind kind : {AnalysisKind::XS, AnalysisKind::XR}) {
@@ -112,13 +126,82 @@ TEST(UnequalSubgroups, MontgomeryVariableSampleSize) {
         EXPECT_NEAR(r.steps.centre2[i], kind == AnalysisKind::XS ? e.sCl : e.rCl, 1e-12) << "n = " << e.n;
         EXPECT_EQ(r.steps.lower2[i], 0.0);
       }
-      for (const auto &p : printed) {
-        const int i = FirstOfSize(r, p.n);
-        const double gap = std::fabs(0.0103 - r.stats.pooledSd);
-        EXPECT_NEAR(r.steps.upper1[i], p.ucl, p.a3 * gap + 1e-3) << "n = " << p.n;
-        EXPECT_NEAR(r.steps.lower1[i], p.lcl, p.a3 * gap + 1e-3) << "n = " << p.n;
-        if (kind == AnalysisKind::XS) EXPECT_NEAR(r.steps.upper2[i], p.sUcl, p.b4 * gap + 5e-4) << "n = " << p.n;
+      EXPECT_NEAR(r.stats.pooledSd, 0.0103, 2e-4);  // the printed s_p, see above
+      // One sigma: a subgroup's half-width times sqrt(n) is the same at every size.
+      for (const PerSize &e : expected) {
+        const int i = FirstOfSize(r, e.n);
+        EXPECT_NEAR((r.steps.upper1[i] - XBarBar) * std::sqrt(double(e.n)) / 3, PooledS, 2e-4 * PooledS)
+            << e.n;
       }
+    }
+  }
+}
+
+// With every subgroup of one size the pooled estimate through the ID column is the pooled sigma
+// within of equal subgroups (the same Cp), its limits X-double-bar +- A(n) sigma.
+TEST(UnequalSubgroups, PooledEstimateOfEqualSizesIsThePooledSigmaWithin) {
+  const std::vector<double> all = PistonRingsPhase1();
+  AnalysisRequest q;
+  q.kind = int(AnalysisKind::XS);
+  q.values.assign(all.begin(), all.begin() + 125);
+  q.subgroupSize = 5;
+  q.sigmaMethod = 3;
+  q.usl = 74.05;
+  q.lsl = 73.95;
+  const VariablesResult usual = ComputeVariables(q);
+  for (int i = 0; i < 125; ++i) q.subgroupIds << QStringLiteral("g%1").arg(i / 5);
+  const VariablesResult byId = ComputeVariables(q);
+  ASSERT_TRUE(usual.ok() && byId.ok());
+  ASSERT_TRUE(byId.unequal());
+  // sqrt(mean of the 25 subgroup variances), computed here from the readings.
+  double squares = 0;
+  for (int g = 0; g < 25; ++g) {
+    double m = 0, ss = 0;
+    for (int j = 0; j < 5; ++j) m += all[std::size_t(5 * g + j)] / 5;
+    for (int j = 0; j < 5; ++j) ss += std::pow(all[std::size_t(5 * g + j)] - m, 2);
+    squares += ss;
+  }
+  const double pooled = std::sqrt(squares / 100);
+  EXPECT_NEAR(usual.stats.sigmaWithin, pooled, 1e-12);
+  EXPECT_NEAR(byId.stats.sigmaWithin, pooled, 1e-12);
+  EXPECT_NEAR(byId.stats.within.cp, usual.stats.within.cp, 1e-9);
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_NEAR(byId.steps.upper1[i], byId.stats.grandMean + 1.342 * pooled, 1e-12);
+    EXPECT_NEAR(byId.steps.upper2[i], 1.964 * pooled, 1e-12);
+    EXPECT_NEAR(byId.steps.centre2[i], 0.94 * pooled, 1e-12);
+  }
+}
+
+// A subgroup of 2 among subgroups of 5: its limits are X-double-bar +- A(2) sigma with the same
+// sigma as the others. Its mean lies beyond them: flagged by each of the three estimators, where
+// a sigma of s_p / c4(2) (25 % larger) left it inside.
+TEST(UnequalSubgroups, EveryEstimatorJudgesASmallSubgroupWithItsOwnSigma) {
+  AnalysisRequest q;
+  q.kind = int(AnalysisKind::XR);
+  q.rules = QStringLiteral("R1-1-3");
+  const double fives[][5] = {{20.1, 19.8, 20.3, 19.9, 20.0}, {19.7, 20.2, 20.1, 19.9, 20.4},
+                             {20.0, 20.3, 19.6, 20.1, 19.8}, {19.9, 20.0, 20.2, 19.7, 20.3},
+                             {20.2, 19.9, 20.0, 20.4, 19.8}, {19.8, 20.1, 19.9, 20.0, 20.3}};
+  for (int g = 0; g < 6; ++g)
+    for (double x : fives[g]) {
+      q.values.push_back(x);
+      q.subgroupIds << QString::number(g);
+    }
+  for (double x : {20.62, 20.58}) {
+    q.values.push_back(x);
+    q.subgroupIds << QStringLiteral("small");
+  }
+  for (int method : {1, 2, 3}) {
+    q.sigmaMethod = method;
+    const VariablesResult r = ComputeVariables(q);
+    ASSERT_TRUE(r.ok()) << method;
+    const double sigma = r.stats.sigmaWithin;
+    const double ucl = r.stats.grandMean + 2.121 * sigma;  // A(2) of the table
+    EXPECT_NEAR(r.steps.upper1[6], ucl, 1e-12) << method;
+    EXPECT_GT(r.mean[6], ucl) << method;
+    EXPECT_TRUE(HasChart1Violation(r.rules[6])) << method << ": " << r.rules[6].toStdString();
+    if (method == 3) {
+      EXPECT_LT(r.mean[6], r.stats.grandMean + 2.121 * r.stats.pooledSd / 0.7979);  // inside s_p / c4(2)
     }
   }
 }
@@ -130,8 +213,13 @@ TEST(UnequalSubgroups, WeightedEstimatorsMatchIndependentComputation) {
     double sigma;
     PerSize n3;
   } cases[] = {
-      {1, 0.0100149570476, {3, 74.018098118, 73.9834063068, 0.0227940422404, 0.00887525493561, 0.0436451828136, 0.0169553222816}},
-      {2, 0.0101086530729, {3, 74.0182603995, 73.9832440253, 0.0230072943938, 0.00895828835317, 0.0440535100915, 0.0171139496523}},
+      {1,
+       0.0100149570476,
+       {3, 74.018098118, 73.9834063068, 0.0227940422404, 0.00887525493561, 0.0436451828136, 0.0169553222816}},
+      {2,
+       0.0101086530729,
+       {3, 74.0182603995, 73.9832440253, 0.0230072943938, 0.00895828835317, 0.0440535100915,
+        0.0171139496523}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.method);
@@ -184,7 +272,8 @@ TEST(UnequalSubgroups, BadInputIsRefusedOrLeftOutWithACount) {
   q.subgroupIds[2] = QStringLiteral("  ");
   VariablesResult r = ComputeVariables(q);
   EXPECT_EQ(r.failure, AnalysisFailure::SubgroupIdBlank);
-  EXPECT_TRUE(VariablesFailureText(r).contains(QStringLiteral("row 3"))) << VariablesFailureText(r).toStdString();
+  EXPECT_TRUE(VariablesFailureText(r).contains(QStringLiteral("row 3")))
+      << VariablesFailureText(r).toStdString();
 
   q = ByIdColumn(AnalysisKind::XS);
   q.subgroupIds.removeLast();
@@ -245,7 +334,8 @@ TEST(UnequalSubgroups, RulesJudgeEachPointAgainstItsOwnLimits) {
   ASSERT_GT(wide, narrow);
   for (int i = 0; i < r.subgroupCount(); ++i) {
     const bool beyond = r.mean[i] > r.steps.upper1[i] || r.mean[i] < r.steps.lower1[i];
-    EXPECT_EQ(HasChart1Violation(r.rules[i]), beyond) << "subgroup " << i + 1 << ": " << r.rules[i].toStdString();
+    EXPECT_EQ(HasChart1Violation(r.rules[i]), beyond)
+        << "subgroup " << i + 1 << ": " << r.rules[i].toStdString();
     if (r.mean[i] > narrow && r.mean[i] < wide) ++between;
     flagged += beyond;
   }
@@ -260,7 +350,8 @@ TEST(UnequalSubgroups, TableAndPointInformationCarryNAndLimits) {
   const QVector<QStringList> table = VariablesResultTable(r);
   ASSERT_EQ(table.size(), 26);
   const QStringList &header = table[0];
-  const int nCol = int(header.indexOf(QStringLiteral("n"))), uclCol = int(header.indexOf(QStringLiteral("UCL")));
+  const int nCol = int(header.indexOf(QStringLiteral("n"))),
+            uclCol = int(header.indexOf(QStringLiteral("UCL")));
   ASSERT_GE(nCol, 0);
   ASSERT_GE(uclCol, 0);
   EXPECT_EQ(header.indexOf(QStringLiteral("%1 5").arg(LangText("Sample"))), 5);
@@ -270,11 +361,17 @@ TEST(UnequalSubgroups, TableAndPointInformationCarryNAndLimits) {
   EXPECT_EQ(row[3], QStringLiteral("74.001"));
   EXPECT_TRUE(row[4].isEmpty() && row[5].isEmpty());
   EXPECT_EQ(row[nCol], QStringLiteral("3"));
-  EXPECT_EQ(row[uclCol], QStringLiteral("74.0205"));
+  // X-double-bar + A(3) s_p = 74.00075 + 1.732 x 0.0101107 = 74.01826; B6(3) s_p = 0.02301.
+  const PerSize three = OneSigmaLimits(3, PooledS);
+  EXPECT_EQ(row[uclCol], QString::number(three.ucl1, 'f', 4));
+  EXPECT_EQ(row[uclCol], QStringLiteral("74.0183"));
   const QString info = VariablesPointInfo(r, 1);
-  EXPECT_TRUE(info.contains(QStringLiteral("n") + LangText("Colon") + QStringLiteral("3"))) << info.toStdString();
-  EXPECT_TRUE(info.contains(QStringLiteral("UCL") + LangText("Colon") + QStringLiteral("74.0205"))) << info.toStdString();
-  EXPECT_TRUE(info.contains(QStringLiteral("UCL2") + LangText("Colon") + QStringLiteral("0.0260"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("n") + LangText("Colon") + QStringLiteral("3")))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("UCL") + LangText("Colon") + QStringLiteral("74.0183")))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("UCL2") + LangText("Colon") + QStringLiteral("0.0230")))
+      << info.toStdString();
 }
 
 TEST(UnequalSubgroups, CapabilityUsesTheChosenSigmaWithin) {
@@ -285,6 +382,9 @@ TEST(UnequalSubgroups, CapabilityUsesTheChosenSigmaWithin) {
   ASSERT_TRUE(r.ok());
   EXPECT_NEAR(r.stats.within.cp, 0.1 / (6 * PooledS), 1e-9);
   EXPECT_NEAR(r.stats.within.cpu, (74.05 - XBarBar) / (3 * PooledS), 1e-9);
+  // Cp's bounds take s_p's 88 degrees of freedom (113 readings in 25 subgroups), not N - 1 = 112.
+  EXPECT_EQ(r.withinFreedom, 88);
+  EXPECT_EQ(r.overallFreedom, 112);
 }
 
 TEST(UnequalSubgroups, CommandLine) {
@@ -305,29 +405,34 @@ TEST(UnequalSubgroups, CommandLine) {
     out2 << "diameter\n";
     for (double v : b.values) out2 << (IsValidValue(v) ? QString::number(v, 'f', 3) : QString()) << '\n';
   }
-  const QStringList byId{"stats", "--kind", "XS", "--csv", csv, "--column", "diameter", "--subgroup-column", "sample"};
-  const QStringList byBlanks{"stats", "--kind", "XS", "--n", "5", "--keep-incomplete", "--csv", blanks, "--column", "1"};
+  const QStringList byId{"stats", "--kind", "XS", "--csv", csv, "--column", "diameter", "--subgroup-column",
+                         "sample"};
+  const QStringList byBlanks{"stats", "--kind", "XS",       "--n", "5", "--keep-incomplete",
+                             "--csv", blanks,   "--column", "1"};
   for (const QStringList &args : {byId, byBlanks}) {
     const CliRun run = RunCli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject j = run.json();
     EXPECT_EQ(j["sigma_estimator"].toString(), QStringLiteral("pooled"));
     EXPECT_NEAR(j["pooled_sd"].toDouble(), PooledS, 1e-12);
-    EXPECT_NEAR(j["limits_by_n"]["4"]["ucl1"].toDouble(), 74.0172138094, 1e-9);
+    EXPECT_NEAR(j["limits_by_n"]["4"]["ucl1"].toDouble(), OneSigmaLimits(4, PooledS).ucl1, 1e-9);
     const QJsonArray groups = j["subgroups"].toArray();
     ASSERT_EQ(groups.size(), 25);
     const QJsonObject second = groups[1].toObject();
+    const PerSize three = OneSigmaLimits(3, PooledS);
     EXPECT_EQ(second["n"].toInt(), 3);
-    EXPECT_NEAR(second["ucl"].toDouble(), 74.020512712, 1e-9);
-    EXPECT_NEAR(second["lcl"].toDouble(), 73.9809917128, 1e-9);
-    EXPECT_NEAR(second["ucl2"].toDouble(), 0.0259670306234, 1e-12);
+    EXPECT_NEAR(second["ucl"].toDouble(), three.ucl1, 1e-9);
+    EXPECT_NEAR(second["lcl"].toDouble(), three.lcl1, 1e-9);
+    EXPECT_NEAR(second["ucl2"].toDouble(), three.sUcl, 1e-12);
   }
-  CliRun run = RunCli(QStringList(byId) << "--sigma-estimator" << "sbar");
+  CliRun run = RunCli(QStringList(byId) << "--sigma-estimator"
+                                        << "sbar");
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_NEAR(run.json()["sigma_within"].toDouble(), 0.0101086530729, 1e-12);
 
   // Bad input: an estimator that does not exist, a blank ID (the row is named).
-  run = RunCli(QStringList(byId) << "--sigma-estimator" << "median");
+  run = RunCli(QStringList(byId) << "--sigma-estimator"
+                                 << "median");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("--sigma-estimator")) << run.err.toStdString();
   {
@@ -335,7 +440,8 @@ TEST(UnequalSubgroups, CommandLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("id,x\n1,5\n1,6\n,7\n2,8\n2,9\n");
   }
-  run = RunCli({"stats", "--kind", "XR", "--csv", dir.filePath("gap.csv"), "--column", "x", "--subgroup-column", "id"});
+  run = RunCli({"stats", "--kind", "XR", "--csv", dir.filePath("gap.csv"), "--column", "x",
+                "--subgroup-column", "id"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.json()["error"].toString().contains("row 3")) << run.out.toStdString();
 }
@@ -352,7 +458,8 @@ TEST(UnequalSubgroups, ChartDrawsEachSubgroupsLimitsAsSteps) {
   const struct {
     TChartV::SeriesRole role;
     const std::vector<double> &limits;
-  } lines[] = {{TChartV::srUCL, r.steps.upper1}, {TChartV::srLCL, r.steps.lower1}, {TChartV::srUCL2, r.steps.upper2}};
+  } lines[] = {
+      {TChartV::srUCL, r.steps.upper1}, {TChartV::srLCL, r.steps.lower1}, {TChartV::srUCL2, r.steps.upper2}};
   for (const auto &line : lines) {
     const ChartSeries *s = chart.series(line.role);
     ASSERT_NE(s, nullptr);
@@ -362,9 +469,11 @@ TEST(UnequalSubgroups, ChartDrawsEachSubgroupsLimitsAsSteps) {
       EXPECT_DOUBLE_EQ(s->ys()[2 * i + 1], line.limits[std::size_t(i)]);
     }
   }
-  // The S chart's centre stays the pooled s at every size; the means' centre the grand mean.
+  // The S chart's centre is c4(n) s_p, a step per size; the means' centre the grand mean.
   ASSERT_NE(chart.series(TChartV::srCL2), nullptr);
-  EXPECT_EQ(chart.series(TChartV::srCL2)->ys().size(), 2);
+  ASSERT_EQ(chart.series(TChartV::srCL2)->ys().size(), 2 * r.subgroupCount());
+  for (int i = 0; i < r.subgroupCount(); ++i)
+    EXPECT_NEAR(chart.series(TChartV::srCL2)->ys()[2 * i], OneSigmaLimits(r.sizeOf(i), PooledS).sCl, 1e-12);
   EXPECT_NEAR(chart.series(TChartV::srCL)->ys()[0], XBarBar, 1e-9);
 }
 
@@ -374,16 +483,20 @@ TEST(UnequalSubgroups, ExplanationsUseEachSubgroupsOwnN) {
   // The n-weighted grand mean: the sum of all 113 readings over 113.
   const QString xbb = ExplainFigure(r, QStringLiteral("xbarbar"));
   EXPECT_TRUE(xbb.contains(QStringLiteral("/ 113"))) << xbb.toStdString();
-  EXPECT_TRUE(ExplainFigure(r, QStringLiteral("sigma_within")).contains(QStringLiteral("s\u209a")));
-  // Sample 2 (n = 3) is judged against A(3) and B6(3) with sigma(3) = s_p / c4(3); worked back
-  // from the printed factors, each line gives the limit it names.
+  const QString sigma = ExplainFigure(r, QStringLiteral("sigma_within"));
+  EXPECT_TRUE(sigma.contains(QStringLiteral("s\u209a"))) << sigma.toStdString();
+  EXPECT_TRUE(sigma.contains(QStringLiteral("one \u03c3 for every subgroup"))) << sigma.toStdString();
+  // Sample 2 (n = 3) is judged against A(3) and B6(3) with sigma(3) = sigma within = s_p; worked
+  // back from the printed factors, each line gives the limit it names.
   const QStringList lines = ExplainSubgroup(r, 1);
   const QString ucl = lines.filter(QStringLiteral("UCL = X")).value(0);
   ASSERT_FALSE(ucl.isEmpty()) << lines.join('\n').toStdString();
   EXPECT_TRUE(ucl.contains(QStringLiteral("A(3)"))) << ucl.toStdString();
-  const QString sigma3 = QString::number(PooledS / 0.8862, 'g', 7);
+  const QString sigma3 = QString::number(PooledS, 'g', 7);
   EXPECT_TRUE(ucl.contains(QStringLiteral("1.732 \u00d7 ") + sigma3)) << ucl.toStdString();
-  EXPECT_TRUE(ucl.contains(QStringLiteral("= %1 (n = 3").arg(QString::number(74.020512712, 'g', 7)))) << ucl.toStdString();
+  EXPECT_TRUE(ucl.contains(
+      QStringLiteral("= %1 (n = 3").arg(QString::number(OneSigmaLimits(3, PooledS).ucl1, 'g', 7))))
+      << ucl.toStdString();
   const QString ucl2 = lines.filter(QStringLiteral("B\u2086(3)")).value(0);
   EXPECT_TRUE(ucl2.contains(QStringLiteral("2.276 \u00d7 ") + sigma3)) << lines.join('\n').toStdString();
   // A subgroup of five is judged against A(5).

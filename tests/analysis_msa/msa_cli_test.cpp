@@ -39,7 +39,9 @@ TEST(MSACli, GRRLongAndWideCsvGiveThePublishedStudy) {
 // because the interaction's p is 0.974, and the components printed in the manual.
 TEST(MSACli, GRRAnovaGivesThePublishedTableAndPercentages) {
   QTemporaryDir dir;
-  const CliRun a = RunCli({"grr", "--method", "anova", "--tolerance", "8", "--csv", WriteText(dir, "l.csv", AiagGRRLong())});
+  // The manual's study variation is 6 sigma.
+  const CliRun a = RunCli({"grr", "--method", "anova", "--coefficient", "6", "--tolerance", "8", "--csv",
+                           WriteText(dir, "l.csv", AiagGRRLong())});
   ASSERT_EQ(a.exitCode, 0) << a.err.constData();
   const QJsonObject o = a.json();
   const QJsonArray rows = o["anova"].toArray();
@@ -62,8 +64,22 @@ TEST(MSACli, GRRAnovaGivesThePublishedTableAndPercentages) {
   EXPECT_EQ(o["ndc"].toInt(), 4);
   for (const char *k : {"repeatability", "reproducibility", "operator", "interaction", "grr", "part", "total"})
     EXPECT_TRUE(o["pct_contribution"][k].isDouble()) << k;
+  EXPECT_EQ(o["coefficient"].toDouble(), 6);
   // No tolerance, no % tolerance.
   EXPECT_FALSE(RunCli({"grr", "--method", "anova", "--csv", WriteText(dir, "l.csv", AiagGRRLong())}).json().contains("pct_tolerance"));
+  // Without --coefficient the study's multiplier is 5.15 for both methods: 5.15 times the printed
+  // sigma of GRR (0.302373) and of the parts (1.042327), over the tolerance of 8.
+  const CliRun k = RunCli({"grr", "--method", "anova", "--tolerance", "8", "--explain", "--csv",
+                           WriteText(dir, "l.csv", AiagGRRLong())});
+  ASSERT_EQ(k.exitCode, 0) << k.err.constData();
+  const QJsonObject ko = k.json();
+  EXPECT_EQ(ko["coefficient"].toDouble(), 5.15);
+  EXPECT_NEAR(ko["study_var"]["grr"].toDouble(), 5.15 * 0.302373, 5.15 * 5e-6);
+  EXPECT_NEAR(ko["study_var"]["part"].toDouble(), 5.15 * 1.042327, 5.15 * 5e-7);
+  EXPECT_NEAR(ko["pct_tolerance"]["grr"].toDouble(), 100 * 5.15 * 0.302373 / 8, 100 * 5.15 * 5e-6 / 8);
+  EXPECT_NEAR(ko["pct_study_var"]["grr"].toDouble(), 27.9, 0.05);
+  const QString line = ko["explain"]["study_var.grr"].toString();
+  EXPECT_TRUE(line.startsWith(QStringLiteral("5.15\u03c3 = 5.15 \u00d7 "))) << line.toStdString();
 }
 
 TEST(MSACli, LinearityLongAndWideCsv) {

@@ -91,6 +91,10 @@ TEST(MSADraw, GRRChartShowsTheChosenMethodsFigures) {
   EXPECT_EQ(t[1].names[0], "Gauge R&R");
   EXPECT_TRUE(t[1].values[0].contains("| 27.86 %")) << t[1].values[0].toStdString();
   EXPECT_TRUE(t[2].values.contains("4"));  // ndc
+  // The study multiplier behind the study variation and % tolerance is named (5.15 by default).
+  const int k = int(t[2].names.indexOf("Sigma multiplier"));
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(t[2].values[k], "5.15");
   TChartPage page;
   page.setSize({1500, 1060});
   ASSERT_TRUE(msa.Draw(&page, "GRR", "Gauge R&R"));

@@ -290,9 +290,18 @@ TEST(GRRReport, LayoutOfThePublishedStudy) {
   EXPECT_EQ(rowOf(2, LangText("GRRMethodAnova") + " - " + LangText("GRRMethodChosen")), -1);
   msa.UseAnova = true;
   msa.Tolerance = 8;
+  msa.GRRCoefficient = 6;  // the manual's study variation
   msa.ComputeGRR();
   BuildGRRReport(s, msa, "GRR report");
   EXPECT_EQ(s.cell(9, rowOf(2, LangText("AnovaGRR"))).text, "22.68");
+  EXPECT_GT(rowOf(7, QStringLiteral("Study var. (6 SD)")), h);
+  // The study's own multiplier (5.15 by default) forms the ANOVA's study variation as well:
+  // 100 x 5.15 x 0.302373 / 8 with the manual's sigma of GRR.
+  msa.GRRCoefficient = 5.15;
+  msa.ComputeGRR();
+  BuildGRRReport(s, msa, "GRR report");
+  EXPECT_NEAR(s.cell(9, rowOf(2, LangText("AnovaGRR"))).text.toDouble(), 100 * 5.15 * 0.302373 / 8, 0.006);
+  EXPECT_GT(rowOf(7, QStringLiteral("Study var. (5.15 SD)")), h);
   EXPECT_GT(rowOf(2, LangText("GRRMethodAnova") + " - " + LangText("GRRMethodChosen")), h);
   EXPECT_EQ(QString(GRRConclusionKey(10)), "GRRConclusion1");
   EXPECT_EQ(QString(GRRConclusionKey(30)), "GRRConclusion2");

@@ -13,6 +13,7 @@
 #include "compute/paretoresult.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
+#include "stats/rulecheck.h"
 
 namespace {
 constexpr double M = MissingValue;
@@ -59,6 +60,39 @@ TEST(ComputeVariables, MissingReadingLeavesItsSubgroupOutInPlace) {
   EXPECT_EQ(table[2][2], "N/A");
 }
 
+// Integer readings whose ranges hit 0: the range and moving-range charts have a lower limit of 0,
+// and a range of 0 lies on it, not below it. Mean ranges of 4/11 are those for which
+// CL - 3 (CL - LCL) / 3 does not come back as 0.
+TEST(ComputeVariables, RangeOfZeroOnALowerLimitOfZeroIsNoSignal) {
+  const struct {
+    AnalysisKind kind;
+    int n;
+    std::vector<double> values;
+    double centre2;
+  } cases[] = {
+      // Moving ranges 0 1 0 1 0 0 1 0 0 1 0: MR-bar 4/11.
+      {AnalysisKind::IMR, 1, {5, 5, 6, 6, 5, 5, 5, 6, 6, 6, 5, 5}, 4.0 / 11},
+      // Eleven pairs with ranges 0 1 0 1 0 0 1 0 0 1 0: R-bar 4/11, D3(2) = 0.
+      {AnalysisKind::XR, 2, {5, 5, 5, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 5, 6, 5, 5}, 4.0 / 11},
+  };
+  for (const auto &c : cases) {
+    AnalysisRequest q = Variables(c.kind, c.values, c.n);
+    q.rules = QStringLiteral("R1-1-3,R5-3-2-3");
+    const VariablesResult r = ComputeVariables(q);
+    ASSERT_TRUE(r.ok()) << int(c.kind);
+    const ControlLimitSet &set = r.stats.limitsFor(r.key);
+    EXPECT_DOUBLE_EQ(set.chart2.centre, c.centre2);
+    EXPECT_EQ(set.chart2.lower, 0.0);
+    int zeros = 0;
+    for (int i = 0; i < r.subgroupCount(); ++i) {
+      if (r.range[std::size_t(i)] == 0) ++zeros;
+      EXPECT_FALSE(HasChart2Violation(r.rules[i]))
+          << int(c.kind) << " subgroup " << i + 1 << ": " << r.rules[i].toStdString();
+    }
+    EXPECT_GE(zeros, 6);
+  }
+}
+
 TEST(ComputeVariables, FailuresNameTheirReason) {
   const struct {
     AnalysisKind kind;
@@ -67,6 +101,15 @@ TEST(ComputeVariables, FailuresNameTheirReason) {
     AnalysisFailure failure;
   } cases[] = {
       {AnalysisKind::XR, {1, 2, 3}, 0, AnalysisFailure::SubgroupSize},
+      // Subgroup charts of single readings are refused (I-MR is the chart for them).
+      {AnalysisKind::XR, {1, 2, 3, 5}, 1, AnalysisFailure::SubgroupSizeOne},
+      {AnalysisKind::XS, {1, 2, 3, 5}, 1, AnalysisFailure::SubgroupSizeOne},
+      {AnalysisKind::X, {1, 2, 3, 5}, 1, AnalysisFailure::SubgroupSizeOne},
+      {AnalysisKind::R, {1, 2, 3, 5}, 1, AnalysisFailure::SubgroupSizeOne},
+      {AnalysisKind::S, {1, 2, 3, 5}, 1, AnalysisFailure::SubgroupSizeOne},
+      {AnalysisKind::IMR, {1, 2, 3, 5}, 1, AnalysisFailure::None},
+      {AnalysisKind::CpkChart, {1, 2, 3, 5}, 1, AnalysisFailure::None},
+      {AnalysisKind::EWMA, {1, 2, 3, 5}, 1, AnalysisFailure::None},
       {AnalysisKind::XR, {1, 2, 3}, 4, AnalysisFailure::TooFewSubgroups},
       {AnalysisKind::XR, {1, M, M, 2}, 2, AnalysisFailure::TooFewSubgroups},
       {AnalysisKind::IMR, {M, 3, M}, 1, AnalysisFailure::TooFewIndividuals},
@@ -77,7 +120,9 @@ TEST(ComputeVariables, FailuresNameTheirReason) {
     AnalysisRequest q = Variables(c.kind, c.values, c.n);
     const VariablesResult r = ComputeVariables(q, DrawKeyFor(q.kind));
     EXPECT_EQ(r.failure, c.failure) << int(c.kind) << " n=" << c.n;
-    EXPECT_FALSE(FailureText(r.failure).isEmpty());
+    if (c.failure != AnalysisFailure::None) {
+      EXPECT_FALSE(FailureText(r.failure).isEmpty());
+    }
   }
 }
 

@@ -92,6 +92,32 @@ TEST(GRRAnova, ReproducesThePublishedAnovaTableAndComponents) {
   EXPECT_FALSE(IsValidValue(ComputeGRRAnova(Aiag()).grr.pctTolerance));
 }
 
+// The study multiplier of the average-and-range method forms the ANOVA's study variation too:
+// K times the printed sigma, and % tolerance 100 K sigma / tolerance. The shares of the total
+// variation and the contributions do not depend on it.
+TEST(GRRAnova, StudyVariationTakesTheStudyMultiplier) {
+  const struct {
+    double k;
+    double grrStudyVar, partStudyVar, grrPctTolerance;
+  } cases[] = {
+      // Printed sigma: GRR 0.302373, PV 1.042327 (the manual's 6-sigma column: 1.814238 / 6).
+      {6, 6 * 0.302373, 6 * 1.042327, 100 * 6 * 0.302373 / 8},
+      {5.15, 5.15 * 0.302373, 5.15 * 1.042327, 100 * 5.15 * 0.302373 / 8},
+      {4, 4 * 0.302373, 4 * 1.042327, 100 * 4 * 0.302373 / 8},
+      {-1, 6 * 0.302373, 6 * 1.042327, 100 * 6 * 0.302373 / 8},  // not a multiplier: 6
+  };
+  for (const auto &c : cases) {
+    const GRRAnovaResult r = ComputeGRRAnova(Aiag(), 8.0, c.k);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.multiplier, c.k > 0 ? c.k : 6);
+    EXPECT_NEAR(r.grr.studyVar, c.grrStudyVar, 6 * 5e-6) << c.k;
+    EXPECT_NEAR(r.part.studyVar, c.partStudyVar, 6 * 5e-7) << c.k;
+    EXPECT_NEAR(r.grr.pctTolerance, c.grrPctTolerance, 100 * 6 * 5e-6 / 8) << c.k;
+    EXPECT_NEAR(r.grr.pctStudyVar, 27.9, 0.05) << c.k;
+    EXPECT_NEAR(r.grr.pctContribution, 7.8, 0.05) << c.k;
+  }
+}
+
 TEST(GRRAnova, AgreesWithAnIndependentComputation) {
   // Sums of squares by the raw-sum formulas, p by integrating the F density; and the table must not
   // move when every reading carries a large offset.

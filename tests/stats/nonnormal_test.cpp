@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <cmath>
 #include <vector>
 
+#include "../common/englishtexts.h"
+#include "compute/variablesjson.h"
+#include "compute/variablesresult.h"
 #include "stats/distributionfit.h"
 #include "stats/nonnormalcapability.h"
 #include "stats/normaldistribution.h"
@@ -19,7 +23,7 @@ const std::vector<double> WeibullExample{13.22, 9.41, 8.58, 7.98, 4.12, 16.1, 5.
                                          13.84, 5.62, 5.26, 6.91, 8.92, 9.07, 9.83, 1.86, 12.66, 5.44};
 
 // Standard normal quantile by bisection on the full-precision CDF: an independent way back.
-double NormalQuantile(double p) {
+double BisectedNormalQuantile(double p) {
   double lo = -40, hi = 40;
   for (int i = 0; i < 200; ++i) {
     const double mid = (lo + hi) / 2;
@@ -32,7 +36,7 @@ double NormalQuantile(double p) {
 std::vector<double> FromJohnson(JohnsonFamily family, double gamma, double eta, double eps, double lam, int n) {
   std::vector<double> x;
   for (int i = 1; i <= n; ++i) {
-    const double w = (NormalQuantile((i - 0.5) / n) - gamma) / eta;
+    const double w = (BisectedNormalQuantile((i - 0.5) / n) - gamma) / eta;
     if (family == JohnsonFamily::SU) x.push_back(eps + lam * std::sinh(w));
     if (family == JohnsonFamily::SB) x.push_back(eps + lam / (1 + std::exp(-w)));
   }
@@ -58,6 +62,54 @@ TEST(BoxCox, PublishedLambdaAndTransformedValues) {
   EXPECT_EQ(FitBoxCox(BoxCoxExample, true).lambda, 0.5);
 }
 
+// lambda is searched in [-5, 5]. Readings crowded under a ceiling have their largest profile
+// likelihood near lambda = 6.15 (their reciprocals near -6.15): the fit stops at the end of the range,
+// names it exactly and says so. The textbook profile likelihood, written out here, still rises there.
+TEST(BoxCox, LambdaAtTheEndOfItsRangeIsSaid) {
+  EnglishTexts english;
+  const std::vector<double> ceiling{6.2, 7.9, 8.4, 8.8, 9.1, 9.3, 9.5, 9.6, 9.8, 9.9};
+  std::vector<double> reciprocal;
+  for (double x : ceiling) reciprocal.push_back(1 / x);
+  auto profile = [](const std::vector<double> &x, double l) {
+    const double n = double(x.size());
+    double mean = 0, logs = 0, ss = 0;
+    for (double v : x) mean += (std::pow(v, l) - 1) / l / n, logs += std::log(v);
+    for (double v : x) ss += std::pow((std::pow(v, l) - 1) / l - mean, 2);
+    return -n / 2 * std::log(ss / n) + (l - 1) * logs;
+  };
+  const struct {
+    const std::vector<double> &x;
+    double bound;
+  } cases[] = {{ceiling, 5}, {reciprocal, -5}};
+  for (const auto &c : cases) {
+    EXPECT_GT(profile(c.x, c.bound), profile(c.x, c.bound - 0.01 * c.bound / 5));  // still rising
+    EXPECT_GT(profile(c.x, 1.23 * c.bound), profile(c.x, c.bound));                // the top lies beyond
+    const BoxCoxFit fit = FitBoxCox(c.x, false);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_TRUE(fit.atBound) << c.bound;
+    EXPECT_EQ(fit.lambdaMle, c.bound);
+    EXPECT_EQ(fit.lambda, c.bound);
+  }
+  const BoxCoxFit inside = FitBoxCox(BoxCoxExample, false);
+  EXPECT_FALSE(inside.atBound);
+
+  // The capability model's JSON carries the fact (false when inside) and a note with it.
+  AnalysisRequest q;
+  q.kind = int(AnalysisKind::CpkChart);
+  q.subgroupSize = 1;
+  q.capMethod = int(CapabilityMethod::BoxCox);
+  q.values = ceiling;
+  QJsonObject j = CapabilityModelJson(ComputeVariables(q));
+  EXPECT_TRUE(j["lambda_at_bound"].toBool());
+  EXPECT_EQ(j["lambda_mle"].toDouble(), 5.0);
+  EXPECT_TRUE(j["note"].toString().contains("(5)")) << j["note"].toString().toStdString();
+  q.values = BoxCoxExample;
+  j = CapabilityModelJson(ComputeVariables(q));
+  ASSERT_TRUE(j.contains("lambda_at_bound"));
+  EXPECT_FALSE(j["lambda_at_bound"].toBool());
+  EXPECT_FALSE(j.contains("note"));
+}
+
 // lambda is unchanged by a change of units and divides by p when the data are raised to p.
 TEST(BoxCox, ScaleAndPowerInvariance) {
   const double lambda = FitBoxCox(BoxCoxExample, false).lambdaMle;
@@ -69,7 +121,7 @@ TEST(BoxCox, ScaleAndPowerInvariance) {
   EXPECT_NEAR(FitBoxCox(scaled, false).lambdaMle, lambda, 1e-4);
   EXPECT_NEAR(FitBoxCox(squared, false).lambdaMle, lambda / 2, 1e-4);
   // Lognormal scores: the logarithm (lambda 0) is exactly right.
-  for (int i = 1; i <= 200; ++i) skewed.push_back(std::exp(0.8 * NormalQuantile((i - 0.5) / 200)));
+  for (int i = 1; i <= 200; ++i) skewed.push_back(std::exp(0.8 * BisectedNormalQuantile((i - 0.5) / 200)));
   EXPECT_NEAR(FitBoxCox(skewed, false).lambdaMle, 0.0, 1e-4);
 }
 
@@ -95,6 +147,43 @@ TEST(Weibull, PublishedMaximumLikelihoodFit) {
   EXPECT_NEAR(c.expectedPPM.above, std::exp(-std::pow(30 / a, b)) * 1e6, 30);
   // Against its own model the sample fits: the Anderson-Darling p-value is not small.
   EXPECT_GT(fit.quality.pValue, 0.1);
+}
+
+// The lognormal model is fitted by maximum likelihood like the Weibull one: mu the mean of ln x,
+// sigma with divisor n. The percentile indices and PPM follow from the closed forms
+// X(p) = exp(mu + z(p) sigma) and P(X > u) = 1 - Phi((ln u - mu) / sigma).
+TEST(Lognormal, MaximumLikelihoodFitAndPercentileIndices) {
+  const struct {
+    const std::vector<double> values;
+    double lsl, usl;
+  } cases[] = {{WeibullExample, 0.5, 30}, {BoxCoxExample, 1.0, 16.0}, {{0.8, 1.1, 1.3, 2.9}, 0.5, 5}};
+  for (const auto &c : cases) {
+    const double n = double(c.values.size());
+    double mu = 0;
+    for (double x : c.values) mu += std::log(x) / n;
+    double ss = 0;
+    for (double x : c.values) ss += (std::log(x) - mu) * (std::log(x) - mu);
+    const double sigma = std::sqrt(ss / n), sampleSd = std::sqrt(ss / (n - 1));
+    const LognormalFit fit = FitLognormal(c.values);
+    ASSERT_TRUE(fit.ok);
+    EXPECT_NEAR(fit.mu, mu, 1e-12);
+    EXPECT_NEAR(fit.sigma, sigma, 1e-12);
+    ASSERT_GT(std::fabs(sigma - sampleSd), 1e-3);  // the case tells the two divisors apart
+    const NonNormalCapability r =
+        ComputeNonNormalCapability(c.values, 1, 3, CapabilityMethod::Lognormal, c.lsl, c.usl, false);
+    ASSERT_TRUE(r.ok());
+    const double lo = std::exp(mu + BisectedNormalQuantile(0.00134989803163) * sigma), med = std::exp(mu),
+                 hi = std::exp(mu + BisectedNormalQuantile(0.99865010196837) * sigma);
+    EXPECT_NEAR(r.lower, lo, 1e-9 * hi);
+    EXPECT_NEAR(r.upper, hi, 1e-9 * hi);
+    EXPECT_NEAR(r.overall.cp, (c.usl - c.lsl) / (hi - lo), 1e-9);
+    EXPECT_NEAR(r.overall.cpu, (c.usl - med) / (hi - med), 1e-9);
+    EXPECT_NEAR(r.overall.cpl, (med - c.lsl) / (med - lo), 1e-9);
+    EXPECT_NEAR(r.expectedPPM.above, 0.5 * std::erfc((std::log(c.usl) - mu) / sigma / std::sqrt(2.0)) * 1e6,
+                1e-6 + 1e-9 * r.expectedPPM.above);
+    EXPECT_NEAR(r.expectedPPM.below, 0.5 * std::erfc((mu - std::log(c.lsl)) / sigma / std::sqrt(2.0)) * 1e6,
+                1e-6 + 1e-9 * r.expectedPPM.below);
+  }
 }
 
 // The four quantiles a Johnson curve is built from land exactly on -3z, -z, z, 3z, whichever family
@@ -137,6 +226,48 @@ TEST(Johnson, QuantilesLandOnTheirNormalScores) {
   }
 }
 
+// The selection tries every z of the grid. For these twelve readings the best fit lies at z = 0.33
+// (SB, A^2 0.190970), which a grid of 0.05 refined by 0.01 around its best cell misses (it ends at
+// z = 0.58, A^2 0.212013): both figures from an independent Python computation of the same
+// definitions, and the two searches replayed here with the per-z pieces.
+TEST(Johnson, SelectionScansTheWholeGrid) {
+  const std::vector<double> x{0.9, 1.8, 1.8, 2.1, 3.6, 5.1, 5.3, 5.5, 6.2, 6.5, 6.9, 7.3};
+  auto a2At = [&](double z) {
+    const JohnsonFit f = JohnsonFromQuantiles(x, z);
+    if (!f.ok) return HUGE_VAL;
+    std::vector<double> t;
+    for (double v : x) {
+      const double y = JohnsonTransform(f, v);
+      if (y == MissingValue || !std::isfinite(y)) return HUGE_VAL;
+      t.push_back(y);
+    }
+    const FitQuality q = NormalFitQualitySorted(t);
+    return IsValidValue(q.a2) ? q.a2 : HUGE_VAL;
+  };
+  double fullZ = 0, full = HUGE_VAL;
+  for (int i = 0; i <= 100; ++i)
+    if (a2At(0.25 + 0.01 * i) < full) full = a2At(0.25 + 0.01 * i), fullZ = 0.25 + 0.01 * i;
+  double coarseZ = 0, coarse = HUGE_VAL;
+  for (int i = 0; i <= 20; ++i)
+    if (a2At(0.25 + 0.05 * i) < coarse) coarse = a2At(0.25 + 0.05 * i), coarseZ = 0.25 + 0.05 * i;
+  const double centre = coarseZ;
+  for (int k = -4; k <= 4; ++k)
+    if (k != 0 && a2At(centre + 0.01 * k) < coarse)
+      coarse = a2At(centre + 0.01 * k), coarseZ = centre + 0.01 * k;
+  EXPECT_NEAR(fullZ, 0.33, 1e-9);
+  EXPECT_NEAR(full, 0.190970, 5e-7);
+  EXPECT_NEAR(coarseZ, 0.58, 1e-9);
+  EXPECT_NEAR(coarse, 0.212013, 5e-7);
+
+  const JohnsonFit fit = FitJohnson(x);
+  ASSERT_TRUE(fit.ok);
+  EXPECT_NEAR(fit.zChosen, 0.33, 1e-9);
+  EXPECT_EQ(fit.family, JohnsonFamily::SB);
+  EXPECT_NEAR(fit.quality.a2, 0.190970, 5e-7);
+  EXPECT_NEAR(fit.eta, 0.520312, 5e-7);
+  EXPECT_NEAR(fit.lambda, 6.749883, 5e-6);
+}
+
 // Data at the normal scores of a known curve: the selection finds its family and transforms the
 // data back to normal.
 TEST(Johnson, RecoversKnownCurves) {
@@ -155,7 +286,7 @@ TEST(Johnson, RecoversKnownCurves) {
     EXPECT_GT(f.quality.pValue, 0.5);
     // Its transform agrees with the true one across the middle of the data.
     for (int i : {40, 200, 360}) {
-      const double truth = NormalQuantile((i + 0.5) / 400);
+      const double truth = BisectedNormalQuantile((i + 0.5) / 400);
       EXPECT_NEAR((JohnsonTransform(f, x[i]) - f.mean) / f.sd, truth, 0.08) << JohnsonFamilyName(c.family) << i;
     }
   }
@@ -186,7 +317,7 @@ TEST(Johnson, ReproducesThePublishedLognormalCurves) {
   auto cdf = [](const Sl &c, double x) { return StandardNormalCdf(c.gamma + c.delta * std::log(x - c.xi)); };
   auto readings = [](const Sl &c, int n) {
     std::vector<double> x;
-    for (int i = 1; i <= n; ++i) x.push_back(c.xi + std::exp((NormalQuantile((i - 0.5) / n) - c.gamma) / c.delta));
+    for (int i = 1; i <= n; ++i) x.push_back(c.xi + std::exp((BisectedNormalQuantile((i - 0.5) / n) - c.gamma) / c.delta));
     return x;
   };
   const Sl skew2 = fromMoments(1, 1, 2), skew3 = fromMoments(1, 1, 3);

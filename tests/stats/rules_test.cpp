@@ -114,6 +114,27 @@ TEST(RuleChecks, AsymmetricZones) {
   EXPECT_EQ(Judge("R5-3-2-2", {0.7, 2, 0.7}, limits), "");
 }
 
+// At w = 3 the bounds are the limits; a limit on the centre line is a bound on it at every w.
+// Centres such as 4/11 do not come back from CL - 3 (CL - 0) / 3 as 0 but as 5.6e-17, which put a
+// range of 0 "below" the lower limit of 0.
+TEST(RuleChecks, ZoneBoundsAreExactAtTheLimits) {
+  const double centres[] = {4.0 / 11, 1.0 / 11, 2.0 / 17, 3.0 / 13, 0.1, 7.25};
+  for (double cl : centres) {
+    const ChartLimits floored{3.267 * cl, cl, 0};
+    EXPECT_EQ(ZoneBoundsFor(floored, 3).lower, 0.0) << cl;
+    EXPECT_EQ(ZoneBoundsFor(floored, 3).upper, floored.upper) << cl;
+    EXPECT_EQ(ZoneBoundsFor(floored, 0).lower, cl) << cl;
+    const ChartLimits flat{cl, cl, cl};  // a spread of 0 gives limits on the centre line
+    for (double w : {0.5, 1.0, 2.0, 3.0}) {
+      EXPECT_EQ(ZoneBoundsFor(flat, w).lower, cl) << cl << " w " << w;
+      EXPECT_EQ(ZoneBoundsFor(flat, w).upper, cl) << cl << " w " << w;
+    }
+    // A range of 0 on a floored lower limit is no signal; only a point strictly below one is.
+    EXPECT_EQ(Judge("R1-1-3", {cl, 0}, floored), "") << cl;
+    EXPECT_EQ(Judge("R5-3-2-3", {0, 0, 0}, floored), "") << cl;
+  }
+}
+
 TEST(RuleChecks, Specification) {
   EXPECT_EQ(CheckSpecification(std::vector<double>{1, 5, 9}, 2, 8), 0);
   EXPECT_EQ(CheckSpecification(std::vector<double>{5, 9}, 2, 8), 1);

@@ -59,7 +59,11 @@ TEST(StudyResults, GRRJsonFollowsTheChosenMethod) {
       {"limits.r.cl", 0.3417, 5e-5}};
   for (const auto &p : printed) EXPECT_NEAR(Number(j, p.key), p.value, p.within) << p.key;
 
-  const QJsonObject a = GRRResultJson(ComputeGRRStudy(Aiag(true, 8)));
+  GRRRequest sixSigma = Aiag(true, 8);
+  sixSigma.coefficient = 6;  // the manual's study variation
+  const QJsonObject a = GRRResultJson(ComputeGRRStudy(sixSigma));
+  EXPECT_EQ(Number(a, "coefficient"), 6);
+  EXPECT_NEAR(Number(a, "study_var.grr"), 6 * 0.302373, 6 * 5e-6);
   EXPECT_EQ(a["method"].toString(), "anova");
   EXPECT_EQ(a["anova"].toArray().size(), 5);
   EXPECT_TRUE(a["pooled"].toBool());

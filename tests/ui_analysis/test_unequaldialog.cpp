@@ -61,8 +61,9 @@ TEST_F(UnequalDialogTest, SubgroupIdColumnDrawsStepLimitsAndIsKeptInTheProjectFi
   EXPECT_EQ(r.subgroupCount(), 25);
   EXPECT_EQ(r.sizeOf(1), 3);
   EXPECT_NEAR(r.stats.pooledSd, 0.0101107128904, 1e-12);
-  EXPECT_NEAR(r.steps.upper1[1], 74.020512712, 1e-9);
-  EXPECT_NEAR(r.steps.upper1[0], 74.0151868685, 1e-9);
+  // One sigma (s_p) for every subgroup: X-double-bar + A(3) s_p and + A(5) s_p, table A.
+  EXPECT_NEAR(r.steps.upper1[1], 74.0007522124 + 1.732 * 0.0101107128904, 1e-9);
+  EXPECT_NEAR(r.steps.upper1[0], 74.0007522124 + 1.342 * 0.0101107128904, 1e-9);
   windows[0]->resize(1100, 760);
   windows[0]->show();
   QApplication::processEvents();

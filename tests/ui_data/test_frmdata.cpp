@@ -370,6 +370,17 @@ TEST_F(DataWindowTest, StudySheetRefusesTheFormsReservedCells) {
   const QRect cell = frm->grid()->visualRect(frm->model()->index(5, 0));
   QTest::mouseClick(frm->grid()->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(current(*frm), QPoint(1, 1));
+  // The study's method and tolerance beside the caption block are reached and typed into; their
+  // labels are not.
+  for (const QPoint &p : {QPoint(10, 1), QPoint(10, 2)}) {
+    const QRect value = frm->grid()->visualRect(frm->model()->index(p.y(), p.x()));
+    QTest::mouseClick(frm->grid()->viewport(), Qt::LeftButton, {}, value.center());
+    EXPECT_EQ(current(*frm), p);
+  }
+  ASSERT_TRUE(frm->model()->setData(frm->model()->index(1, 10), QStringLiteral("ANOVA"), Qt::EditRole));
+  EXPECT_EQ(s->text(10, 1), QStringLiteral("ANOVA"));
+  setCurrent(*frm, 9, 1);
+  EXPECT_EQ(current(*frm), QPoint(10, 2));
 }
 
 // ---- headings ----------------------------------------------------------------------------------

@@ -331,4 +331,21 @@ TEST(StudySheets, CursorLimits) {
   EXPECT_FALSE(ActiveCellAllowed(*s, 9, 2));
   EXPECT_FALSE(ActiveCellAllowed(*s, 13, 4));
   EXPECT_TRUE(ActiveCellAllowed(*s, 8, 2));
+  // The settings beside the caption block are typed into: a GRR study's method and tolerance, a
+  // type-1 study's spread; their labels and the rest of the block stay out of reach.
+  const struct {
+    QString kind;
+    int col, row;
+    bool allowed;
+  } cells[] = {{SheetKinds::MSAForm, 10, 1, true},    {SheetKinds::MSAForm, 10, 2, true},
+               {SheetKinds::MSAForm, 9, 1, false},    {SheetKinds::MSAForm, 9, 2, false},
+               {SheetKinds::MSAForm, 10, 3, false},   {SheetKinds::MSAForm, 11, 1, false},
+               {SheetKinds::Type1Form, 10, 1, true},  {SheetKinds::Type1Form, 10, 2, false},
+               {SheetKinds::MSA_LBForm, 10, 1, false}};
+  for (const auto &c : cells) {
+    Sheet *form = AddSheet(book, c.kind, c.kind, false, false, 0, 0);
+    form->setText(10, 20, "x");  // cell area 11 x 21: column 10 is the last one
+    EXPECT_EQ(ActiveCellAllowed(*form, c.col, c.row), c.allowed)
+        << c.kind.toStdString() << " " << c.col << "," << c.row;
+  }
 }

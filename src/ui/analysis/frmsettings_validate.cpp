@@ -47,6 +47,10 @@ bool TfrmSettings::ValidateItems() {
         failAt(r, 2, constants ? QStringLiteral("SubgroupSizeRange") : QStringLiteral("SubgroupSizeTooSmall"));
         return false;
       }
+      if (n == 1 && IsSubgroupChart(Kind)) {
+        failAt(r, 2, QStringLiteral("SubgroupSizeOneUseIMR"));
+        return false;
+      }
     }
   }
   if (IsKind(Kind, AnalysisKind::CpkChart)) return ValidateSpecification();
