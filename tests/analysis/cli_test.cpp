@@ -136,6 +136,28 @@ TEST(CliStats, FailuresAndBadInput) {
   }
 }
 
+// The shipped sample's I-MR chart of Shaft / Diameter A: readings to three decimals, four moving
+// ranges of 0 (subgroups 20, 38, 46, 92) on a lower limit of 0 and MR-bar 0.0151451...; none of
+// them is a signal, the one moving range above its upper limit (subgroup 84) is.
+TEST(CliStats, SampleMovingRangesOfZeroAreNoSignal) {
+  const CliRun r = RunCli({"stats", "--kind", "IMR", "--n", "1", "--project",
+                           QStringLiteral(VAROMET_SOURCE_DIR "/resources/Sample.vnx"), "--sheet", "Shaft", "--column",
+                           "Diameter A"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject j = r.json();
+  EXPECT_EQ(j["limits"]["IMR"]["lcl2"].toDouble(), 0.0);
+  const QJsonArray groups = j["subgroups"].toArray();
+  QList<int> zeros, flagged;
+  for (int i = 0; i < groups.size(); ++i) {
+    const QJsonObject g = groups[i].toObject();
+    if (g["range"].isDouble() && g["range"].toDouble() == 0) zeros << i + 1;
+    if (g["rule"].toString().contains("#2")) flagged << i + 1;
+  }
+  EXPECT_EQ(zeros, (QList<int>{20, 38, 46, 92}));
+  EXPECT_EQ(flagged, QList<int>{84});
+  EXPECT_GT(groups[83].toObject()["range"].toDouble(), j["limits"]["IMR"]["ucl2"].toDouble());
+}
+
 // A UTF-16 file with its byte-order mark reads as its text, not as bytes.
 TEST(CliStats, Utf16CsvWithByteOrderMark) {
   QTemporaryDir dir;

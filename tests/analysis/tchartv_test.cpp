@@ -243,8 +243,8 @@ TEST(TChartVDraw, FailuresLeaveThePageEmpty) {
 TEST(TChartVDraw, RedrawReplacesEverything) {
   Drawn d(PistonRingsPhase1(), 5);
   ASSERT_TRUE(d.draw("XR"));
-  d.chart.SubgroupSize = 1;
-  d.chart.Values.resize(30);
+  d.chart.SubgroupSize = 2;
+  d.chart.Values.resize(60);
   ASSERT_TRUE(d.draw("X"));
   EXPECT_EQ(d.page.panelCount(), 1);
   EXPECT_EQ(d.s(TChartV::srPoints)->pointCount(), 30);

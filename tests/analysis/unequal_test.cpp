@@ -127,10 +127,11 @@ TEST(UnequalSubgroups, MontgomeryVariableSampleSize) {
         EXPECT_EQ(r.steps.lower2[i], 0.0);
       }
       EXPECT_NEAR(r.stats.pooledSd, 0.0103, 2e-4);  // the printed s_p, see above
-      // One sigma: a subgroup's half-width times sqrt(n) is the same at every size.
+      // One sigma: a subgroup's half-width times sqrt(n) is the same at every size, up to the
+      // table's A(n) = 3 / sqrt(n) to three decimals (1.342 for 1.34164: 2.7e-4 relative).
       for (const PerSize &e : expected) {
         const int i = FirstOfSize(r, e.n);
-        EXPECT_NEAR((r.steps.upper1[i] - XBarBar) * std::sqrt(double(e.n)) / 3, PooledS, 2e-4 * PooledS)
+        EXPECT_NEAR((r.steps.upper1[i] - XBarBar) * std::sqrt(double(e.n)) / 3, PooledS, 4e-4 * PooledS)
             << e.n;
       }
     }
