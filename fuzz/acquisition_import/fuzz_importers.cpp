@@ -1,13 +1,15 @@
 // Every instrument reader and the rule import on any bytes: a sheet or a message, never a crash,
 // a hang or a half-built sheet. The first byte picks the reader (and with it the file's
 // extension); fuzz/corpus/fuzz_importers/ holds one fixture for each, prefixed with its byte.
+// The Delcam reader's value file beside the description is the input after a marker line
+// "\n@@dfx@@\n" (without one, the same bytes), so the pair is fuzzed apart.
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 
+#include "../common/fuzzapp.h"
 #include "acquisition/importers.h"
 #include "acquisition/importrulelayout.h"
-#include "../common/fuzzapp.h"
 #include "app/texts.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
@@ -18,14 +20,15 @@ struct Reader {
   const char *extension;
   int importer;  // index into the importer table, -1 = a text rule, -2 = an HTML rule
 };
-const Reader kReaders[] = {{"dfd", 0}, {"prt", 1}, {"xlsx", 2}, {"csv", 3},  {"txt", 4},
-                           {"xlsx", 5}, {"xlsx", 6}, {"csv", 7}, {"txt", -1}, {"htm", -2}};
+const Reader kReaders[] = {{"dfd", 0},  {"prt", 1},  {"xlsx", 2}, {"csv", 3},  {"txt", 4},
+                           {"xlsx", 5}, {"xlsx", 6}, {"csv", 7},  {"txt", -1}, {"htm", -2}};
 
 QString RuleFor(int kind) {
   QString r = SetKeyValue(QString(), "DataFormat", kind == -2 ? "htm" : "txt");
-  for (const char *kv : {"Tab=Y", "Blank=Y", "AllAsOne=Y", "TitleRows=1", "FooterRows=1", "RecycleAreaRows=4",
-                         "InvalidRows=1", "ItemAreaRows=1", "TargetCol=2", "TargetRow=1", "USLCol=3", "USLRow=1",
-                         "LSLCol=4", "LSLRow=1", "TestDataCol=5", "TestDataRow=1", "ShapeSpecItems=3"}) {
+  for (const char *kv :
+       {"Tab=Y", "Blank=Y", "AllAsOne=Y", "TitleRows=1", "FooterRows=1", "RecycleAreaRows=4", "InvalidRows=1",
+        "ItemAreaRows=1", "TargetCol=2", "TargetRow=1", "USLCol=3", "USLRow=1", "LSLCol=4", "LSLRow=1",
+        "TestDataCol=5", "TestDataRow=1", "ShapeSpecItems=3"}) {
     const QString s = QString::fromLatin1(kv);
     r = SetKeyValue(r, s.section('=', 0, 0), s.section('=', 1));
   }
@@ -39,16 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   const Reader &r = kReaders[data[0] % std::size(kReaders)];
   const QString path = dir.filePath(QStringLiteral("input.") + QLatin1String(r.extension));
+  QByteArray described(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+  QByteArray companion = described;
+  static const QByteArray marker("\n@@dfx@@\n");
+  if (const int at = described.indexOf(marker); at >= 0) {
+    companion = described.mid(at + marker.size());
+    described.truncate(at);
+  }
   {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    f.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+    f.write(described);
   }
   if (r.importer == 0) {
     // The Delcam reader takes its values from the file beside the description.
     QFile v(dir.filePath("input.dfx"));
-    if (v.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      v.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+    if (v.open(QIODevice::WriteOnly | QIODevice::Truncate)) v.write(companion);
   }
   Workbook book;
   AddMultiTitleSheet(book);

@@ -69,10 +69,25 @@ ReadResult ReadRegularFile(const QString &path, long long maxBytes, QByteArray &
   if (!f.open(QIODevice::ReadOnly)) return ReadResult::CannotOpen;
   if (f.size() > maxBytes) return ReadResult::TooLarge;
   // The size may change under us: never read more than the bound.
-  QByteArray data = f.read(maxBytes + 1);
-  if (data.size() > maxBytes) return ReadResult::TooLarge;
+  QByteArray data;
+  if (!ReadAtMost(f, maxBytes, data))
+    return f.error() != QFileDevice::NoError ? ReadResult::CannotOpen : ReadResult::TooLarge;
   out = std::move(data);
   return ReadResult::Ok;
+}
+
+bool ReadAtMost(QIODevice &device, long long maxBytes, QByteArray &out) {
+  out.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = device.read(buffer, qint64(sizeof buffer));
+    if (n < 0) break;
+    if (n == 0) return true;
+    if (qint64(out.size()) + n > maxBytes) break;
+    out.append(buffer, qsizetype(n));
+  }
+  out.clear();
+  return false;
 }
 
 }  // namespace InputLimits

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringView>
 
@@ -29,5 +31,10 @@ bool IsRegularFile(const QString &path);
 // a file that cannot be opened, or one larger than maxBytes.
 enum class ReadResult { Ok, NotRegular, CannotOpen, TooLarge };
 ReadResult ReadRegularFile(const QString &path, long long maxBytes, QByteArray &out);
+
+// Reads an open file or archive entry to its end, at most maxBytes: the buffer grows with what is read, never
+// to the bound up front (QIODevice::read(maxBytes) reserves the whole bound for every call). False when there
+// is more than maxBytes or the read fails; `out` is then empty.
+bool ReadAtMost(QIODevice &device, long long maxBytes, QByteArray &out);
 
 }  // namespace InputLimits

@@ -332,7 +332,8 @@ void AddUnequalLimits(Entries &out, const VariablesResult &c) {
   std::map<int, std::size_t> firstOfSize;
   for (std::size_t j = 0; j < s.sizes.size(); ++j) firstOfSize.emplace(s.sizes[j], j);
   const QString times = QStringLiteral(" × ");
-  for (const auto &[n, j] : firstOfSize) {
+  for (const auto &[size, j] : firstOfSize) {
+    const auto n = size;  // captured by the lambda below, which C++17 allows for a variable only
     const double sigma = s.sigmaWithin;
     const QString sn = QStringLiteral("σ(%1)").arg(n);
     const QString sigmaText = QStringLiteral("%1 = σ within = %2").arg(sn, R(sigma));

@@ -78,8 +78,8 @@ bool ReadPackage(const QString &path, Package &pkg, QString &error) {
       error = QStringLiteral("%1: part %2 cannot be read").arg(path, info.name);
       return false;
     }
-    const QByteArray bytes = f.read(MaxPartBytes + 1);
-    if (bytes.size() > MaxPartBytes) {
+    QByteArray bytes;
+    if (!InputLimits::ReadAtMost(f, MaxPartBytes, bytes)) {
       error = QStringLiteral("%1 is too large").arg(path);
       return false;
     }

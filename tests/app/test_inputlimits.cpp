@@ -84,3 +84,38 @@ TEST(InputLimits, SpecialFilesAreRefused) {
     EXPECT_EQ(ReadRegularFile(p, 100, bytes), ReadResult::NotRegular) << p.toStdString();
   }
 }
+
+// Files and archive entries are read in pieces: a file of several pieces comes back whole at and
+// below its bound, one byte over the bound is refused with nothing kept, and the buffer never
+// holds the bound itself (a 1 GiB bound on a small file allocates about the file).
+TEST(InputLimits, ReadAtMostReadsWholeFilesUpToTheBound) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.bin");
+  QByteArray content;
+  for (int i = 0; i < 200000; ++i) content.append(char('a' + i % 26));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(content), content.size());
+  }
+  const struct {
+    long long bound;
+    bool ok;
+  } cases[] = {{200000, true}, {199999, false}, {1LL << 30, true}, {0, false}};
+  for (const auto &c : cases) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray out("stale");
+    EXPECT_EQ(ReadAtMost(f, c.bound, out), c.ok) << c.bound;
+    if (c.ok) {
+      EXPECT_EQ(out, content) << c.bound;
+      EXPECT_LT(out.capacity(), 2 * content.size()) << c.bound;
+    } else {
+      EXPECT_TRUE(out.isEmpty()) << c.bound;
+    }
+  }
+  QByteArray whole;
+  EXPECT_EQ(ReadRegularFile(path, 1LL << 30, whole), ReadResult::Ok);
+  EXPECT_EQ(whole, content);
+  EXPECT_LT(whole.capacity(), 2 * content.size());
+}
