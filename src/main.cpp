@@ -103,14 +103,15 @@ int main(int argc, char **argv) {
              main.OpenProjectFile(startPaths.first())) {
     main.UpdateRecentProjects(true);
   } else if (ShouldOpenSample()) {
-    const QString sample = Run().sampleFile();
-    if (!QFileInfo::exists(sample)) {
-      ShowInfo(LangText(QStringLiteral("FileIsLost")).replace(QStringLiteral("%1"), sample));
+    const QString sample = PrepareSampleCopy();
+    if (sample.isEmpty()) {
+      ShowInfo(
+          LangText(QStringLiteral("FileIsLost")).replace(QStringLiteral("%1"), Run().shippedSampleFile()));
       return 0;
     }
     if (!main.OpenProjectFile(sample)) return 0;
   } else if (AcceptSampleOnFirstStart()) {
-    if (!main.OpenProjectFile(Run().sampleFile())) main.NewWorkbook();
+    if (!main.OpenProjectFile(PrepareSampleCopy())) main.NewWorkbook();
   } else {
     main.NewWorkbook();
   }

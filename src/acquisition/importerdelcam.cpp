@@ -123,7 +123,7 @@ bool ImportDelcamFiles(Workbook &book, const QStringList &paths) {
       case DelcamRead::Ok:
         break;
       case DelcamRead::Unreadable:
-        ShowInfo(LangText("FileOpFailed"));
+        ShowInfo(FileOpFailedText(files[i]));
         return false;
       case DelcamRead::TooLarge:
         ShowImportTooLarge();
@@ -190,7 +190,7 @@ bool ImportOgpFile(Workbook &book, const QString &path) {
   BusyScope busy(LangText("ProcessingDataNow"));
   QString text;
   if (!ReadInstrumentText(path, text)) {
-    ShowInfo(LangText("FileOpFailed"));
+    ShowInfo(FileOpFailedText(path));
     return false;
   }
   ImportSheet out(QStringLiteral("OGP"));

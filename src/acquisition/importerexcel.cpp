@@ -7,6 +7,7 @@
 #include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/messages.h"
+#include "app/texts.h"
 #include "workbook/cellrules.h"
 #include "workbook/cellstyle.h"
 #include "workbook/excelreader.h"
@@ -57,7 +58,7 @@ bool ImportExcelFiles(Workbook &book, const QStringList &paths, PerWorkbook perW
     if (path.trimmed().isEmpty()) continue;
     ImportedWorkbook wb;
     if (!ReadWorkbook(path, wb)) {
-      ShowInfo(LangText("FileOpFailed"));
+      ShowInfo(FileOpFailedText(path));
       return false;
     }
     out.sheet().setAddString(path);
@@ -80,14 +81,14 @@ bool ImportMitutoyoFile(Workbook &book, const QString &path) {
   BusyScope busy(LangText("ProcessingDataNow"));
   ImportedWorkbook wb;
   if (!ReadWorkbook(path, wb)) {
-    ShowInfo(LangText("FileOpFailed"));
+    ShowInfo(FileOpFailedText(path));
     return false;
   }
   ImportSheet out(QStringLiteral("Mitutoyo"));
   Sheet &sheet = out.sheet();
   sheet.setAddString(path);
   WriteRowLabels(sheet);
-  QHash<QString, int> names;  // full name -> column
+  QHash<QString, int> names;   // full name -> column
   std::vector<int> firstFree;  // per column: no empty data cell above this row
   QString group;
   bool anyValue = false;
@@ -141,7 +142,8 @@ bool ImportWxExcelFiles(Workbook &book, const QStringList &paths) {
     if (wb.sheets.empty()) return;
     const std::vector<QStringList> rows = ImportedSheetRows(wb.sheets.front());
     for (int r = 3; r < int(rows.size()); ++r) {
-      const ItemLimits lim = LimitsFromTolerances(At(rows, r, 3), At(rows, r, 4).trimmed(), At(rows, r, 5).trimmed());
+      const ItemLimits lim =
+          LimitsFromTolerances(At(rows, r, 3), At(rows, r, 4).trimmed(), At(rows, r, 5).trimmed());
       out.placeItemValue(At(rows, r, 8).trimmed(), lim.target, lim.usl, lim.lsl, {At(rows, r, 2).trimmed()});
     }
   });

@@ -9,6 +9,7 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
+#include "app/texts.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
     if (path.trimmed().isEmpty()) continue;
     QString text;
     if (!ReadInstrumentText(path, text)) {
-      ShowInfo(LangText("FileOpFailed"));
+      ShowInfo(FileOpFailedText(path));
       return false;
     }
     out.sheet().setAddString(path);

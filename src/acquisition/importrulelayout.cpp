@@ -14,9 +14,9 @@
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "app/texts.h"
+#include "workbook/cellrules.h"
 #include "workbook/cellstyle.h"
 #include "workbook/sheet.h"
-#include "workbook/cellrules.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -175,7 +175,7 @@ bool ImportDataFilesByRule(Workbook &book, const QString &ruleText, const QStrin
     for (const QString &p : paths) {
       QString error;
       if (!LoadDataFileLines(p, rule, lines, kept, &error)) {
-        ShowInfo(LangText("FileOpFailed"));
+        ShowInfo(FileOpFailedText(p));
         return false;
       }
     }

@@ -116,7 +116,8 @@ void Finish(ReportSheet &s, const QString &title) {
   s.setColWidth(s.colCount() - 1, 30);
 }
 
-QString Fixed(double v, int decimals) { return IsValidValue(v) ? QString::number(v, 'f', decimals) : QString(); }
+// Small figures (variances of a fine gauge) keep four significant digits instead of reading 0.00000.
+QString Fixed(double v, int decimals) { return ReadableFixed(v, decimals); }
 
 QString PValue(double p) {
   if (!IsValidValue(p)) return QString();

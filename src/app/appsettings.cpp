@@ -21,7 +21,8 @@ const AppSettingDef kSettings[] = {
     {"ToolBarMenuStyler", "0"},
     {"ColorGlow", "Y"},
     {"RecentProjects", ""},
-    {"PopupMenus", ""},
+    // Cut, copy, paste, clear | insert and delete columns and rows | select columns, rows, all.
+    {"PopupMenus", "11,12,13,14,-1,20,21,22,23,-1,17,18,19"},
     {"EnableImportRulesSetting", "N"},
     {"Password", ""},
     {"LocalBackup", "N"},

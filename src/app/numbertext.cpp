@@ -268,6 +268,16 @@ QString FormatValue(const QString &pattern, double x, bool blankIfInvalid) {
 
 QString FormatIntValue(long long i) { return IsValidInteger(i) ? QString::number(i) : QStringLiteral("N/A"); }
 
+QString ReadableFixed(double x, int decimals, int significant) {
+  if (!IsValidValue(x) || !std::isfinite(x)) return QString();
+  int d = std::max(0, decimals);
+  if (x != 0) {
+    const int magnitude = int(std::floor(std::log10(std::fabs(x))));
+    d = std::max(d, significant - 1 - magnitude);
+  }
+  return QString::number(x, 'f', std::min(d, 20));
+}
+
 QString ShortestText(double x) {
   if (!std::isfinite(x)) return QString::number(x);
   if (x == 0) return QStringLiteral("0");

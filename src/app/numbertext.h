@@ -24,6 +24,9 @@ QString FormatValue(const QString &pattern, double x, bool blankIfInvalid = fals
 QString FormatIntValue(long long i);
 // Shortest text that reads back as the same double ("12.5", "3", "0.1").
 QString ShortestText(double x);
+// Fixed-point text with `decimals` decimals, or more where a small non-zero value needs them to
+// show `significant` digits: 0.00003616, never 0.00000 nor 3.616e-05. Empty for a missing value.
+QString ReadableFixed(double x, int decimals, int significant = 4);
 int DecimalPlaces(const std::vector<double> &values);
 int TextDecimalPlaces(const QStringList &texts);
 double SampleStdDevOrMissing(const std::vector<double> &values);

@@ -25,12 +25,17 @@ bool FolderWritable(const QString &folder) {
   probe.remove();
   return true;
 }
+QString UserSampleFolder() {
+  QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (docs.isEmpty()) docs = QDir::homePath();
+  return WithSlash(QDir(docs).filePath(QString::fromLatin1(kProductName)));
+}
 }  // namespace
 
 void InitProgramFolders(const QString &executableFolder) {
   RunState &r = Run();
   r.programFolder = WithSlash(QDir(executableFolder).absolutePath());
-  r.sampleFolder.clear();
+  r.sampleFolder = UserSampleFolder();
   const QString shared = WithSlash(QDir(executableFolder + "/../share/varomet").absolutePath());
   if (!QFileInfo::exists(r.programFolder + "Language.ini") && QFileInfo::exists(shared + "Language.ini"))
     r.programFolder = shared;
@@ -47,26 +52,27 @@ void InitProgramFolders(const QString &executableFolder) {
     if (!QFileInfo::exists(dst) && QFileInfo::exists(src)) QFile::copy(src, dst);
   }
   r.configFolder = cfg;
-  // The shipped sample is read-only; users open and save their own copy.
-  QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (docs.isEmpty()) docs = QDir::homePath();
-  const QString sampleFolder = WithSlash(QDir(docs).filePath(QString::fromLatin1(kProductName)));
-  const QString sampleName = "Sample." + ProjectExtension();
-  if (!QFileInfo::exists(sampleFolder + sampleName) && QFileInfo::exists(r.programFolder + sampleName) &&
-      QDir().mkpath(sampleFolder)) {
-    QFile::copy(r.programFolder + sampleName, sampleFolder + sampleName);
-    QFile::setPermissions(sampleFolder + sampleName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  }
-  if (QFileInfo::exists(sampleFolder + sampleName)) r.sampleFolder = sampleFolder;
 }
 
 void SetProgramFolders(const QString &programFolder, const QString &configFolder) {
-  Run().sampleFolder.clear();
+  Run().sampleFolder = UserSampleFolder();
   Run().programFolder = WithSlash(programFolder);
   Run().configFolder = WithSlash(configFolder);
 }
 
 QString ProgramFolder() { return Run().programFolder; }
+
+QString PrepareSampleCopy() {
+  const RunState &r = Run();
+  const QString copy = r.sampleFile();
+  if (QFileInfo::exists(copy)) return copy;
+  // The shipped sample stays as installed; users open and save their own copy.
+  const QString shipped = r.shippedSampleFile();
+  if (!QFileInfo::exists(shipped) || !QDir().mkpath(QFileInfo(copy).absolutePath())) return QString();
+  if (!QFile::copy(shipped, copy)) return QString();
+  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return copy;
+}
 QString SettingsFile() { return Run().settingsFile(); }
 QString LanguageFile() { return Run().languageFile(); }
 QString ProjectExtension() { return RunState::ProjectExtension(); }

@@ -51,8 +51,7 @@ bool ShouldOpenSample() { return AppSetting(QStringLiteral("OpenSampleData")) ==
 
 bool AcceptSampleOnFirstStart() {
   if (AppSetting(QStringLiteral("SampleOffered")) == QLatin1String("Y")) return false;
-  const QString sample = Run().sampleFile();
-  if (sample.isEmpty() || !QFileInfo::exists(sample)) return false;
+  if (!QFileInfo::exists(Run().sampleFile()) && !QFileInfo::exists(Run().shippedSampleFile())) return false;
   // Asked once only, whatever the answer.
   SetAppSetting(QStringLiteral("SampleOffered"), QStringLiteral("Y"));
   return AskYesNo(LangText(QStringLiteral("OfferSample"))) == int(mrYes);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/csvrowreader.h"
+#include "app/language.h"
 #include "app/numbertext.h"
 
 QString QuoteCsvField(const QString &s) {
@@ -87,6 +88,11 @@ QString JoinPipeList(const QStringList &items) { return items.join('|'); }
 QStringList SplitPipeList(const QString &text) {
   if (text.isEmpty()) return {};
   return text.split('|');
+}
+
+QString FileOpFailedText(const QString &path) {
+  return LangText(QStringLiteral("FileOpFailedNamed"))
+      .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
 }
 
 QString StripAccelerator(const QString &caption) {

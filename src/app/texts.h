@@ -14,13 +14,15 @@ QString JoinPipeList(const QStringList &items);
 QStringList SplitPipeList(const QString &text);
 
 QString StripAccelerator(const QString &caption);
+// "The file ... could not be read or processed", naming the file as the user chose it.
+QString FileOpFailedText(const QString &path);
 int CountOccurrences(const QString &sub, const QString &text, bool caseSensitive);
 // Which separators split a data-file line, applied in this order.
 struct SeparatorSet {
   bool comma = false, tab = false, blank = false, semicolon = false, custom = false;
 };
-QString SeparatorsToCsv(const QString &text, int quoteMode, const SeparatorSet &separators,
-                        bool collapseRuns, const QString &customSeparator);
+QString SeparatorsToCsv(const QString &text, int quoteMode, const SeparatorSet &separators, bool collapseRuns,
+                        const QString &customSeparator);
 QStringList ControlCharNames();
 QString DateStamp(const QDateTime &time, bool withTime);
 QString JoinPath(const QString &folder, const QString &name);

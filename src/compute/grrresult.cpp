@@ -80,7 +80,8 @@ namespace {
 QString Decimals(double v, int d) {
   return IsValidValue(v) ? QString::number(v, 'f', d) : QStringLiteral("N/A");
 }
-QString Significant(double v) { return IsValidValue(v) ? QString::number(v, 'g', 4) : QStringLiteral("N/A"); }
+// Four significant digits without an exponent: 0.00003616, 12346.
+QString Significant(double v) { return IsValidValue(v) ? ReadableFixed(v, 0) : QStringLiteral("N/A"); }
 QString PText(double p) {
   if (!IsValidValue(p)) return QStringLiteral("N/A");
   return p < 0.0005 ? QStringLiteral("< 0.001") : QString::number(p, 'f', 3);

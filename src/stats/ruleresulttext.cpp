@@ -5,7 +5,9 @@
 #include "app/language.h"
 
 QString RuleDescription(const RuleCode &code) {
-  QString text = LangText(code.id);
+  // One point beyond the limits reads as one point, not as "1 consecutive point(s)".
+  const QString single = code.rule == 1 && code.n == 1 ? LangText(QStringLiteral("R1Single")) : QString();
+  QString text = single.isEmpty() ? LangText(code.id) : single;
   text.replace(QLatin1String("[n]"), QString::number(code.n));
   text.replace(QLatin1String("[m]"), QString::number(code.m));
   text.replace(QLatin1String("[k]"), QString::number(code.k));

@@ -2,6 +2,7 @@
 
 #include "app/language.h"
 #include "app/messages.h"
+#include "app/texts.h"
 #include "workbook/cellcolumn.h"
 #include "workbook/cellrules.h"
 #include "workbook/excelreader.h"
@@ -93,7 +94,7 @@ bool OpenExcelWorkbook(Workbook &book, const QString &path) {
   std::vector<std::unique_ptr<Sheet>> sheets;
   int active = 0;
   if (!LoadExcelSheets(path, sheets, active)) {
-    ShowInfo(LangText("FileOpFailed"));
+    ShowInfo(FileOpFailedText(path));
     return false;
   }
   book.adoptSheets(std::move(sheets), active);

@@ -440,7 +440,7 @@ bool OpenProject(Workbook &book, const QString &path) {
   BusyScope busy(LangText("OpeningFileNow"));
   ProjectContents contents;
   if (!LoadProjectFile(path, contents)) {
-    ShowInfo(LangText("FileOpFailed"));
+    ShowInfo(FileOpFailedText(path));
     return false;
   }
   CarriedLines() = contents.carriedLines;

@@ -120,6 +120,15 @@ bool SplitCommand(Workbook &book) {
 
 // ---- replenish ---------------------------------------------------------------------------------
 
+namespace {
+// Decimals written in a number text ("25.0040" has 4, "12" none); -1 for an exponent form.
+int DecimalsOfNumberText(const QString &t) {
+  if (t.contains('e', Qt::CaseInsensitive)) return -1;
+  const int dot = t.indexOf('.');
+  return dot < 0 ? 0 : int(t.size()) - dot - 1;
+}
+}  // namespace
+
 bool ReplenishData(Sheet &sheet, int left, int right, int bottom, const QString &formula,
                    const std::function<double()> &random) {
   struct Write {
@@ -130,7 +139,7 @@ bool ReplenishData(Sheet &sheet, int left, int right, int bottom, const QString 
   const int used = sheet.usedRowCount();
   for (int c = left; c <= right; ++c) {
     double sum = 0;
-    int count = 0;
+    int count = 0, decimals = -1;
     bool text = false;
     for (int r = 4; r < used && !text; ++r) {
       const QString t = sheet.text(c, r).trimmed();
@@ -138,6 +147,7 @@ bool ReplenishData(Sheet &sheet, int left, int right, int bottom, const QString 
       if (!IsNumericText(t)) text = true;
       sum += TextToFloatOrMissing(t);
       ++count;
+      decimals = std::max(decimals, DecimalsOfNumberText(t));
     }
     if (text || count == 0) continue;
     QString f = formula;
@@ -160,7 +170,8 @@ bool ReplenishData(Sheet &sheet, int left, int right, int bottom, const QString 
         ShowInfo(LangText("WrongExpression"));
         return false;
       }
-      writes.push_back({c, r, ShortestText(v)});
+      // As many decimals as the column's readings have: a made-up value looks like a reading.
+      writes.push_back({c, r, decimals >= 0 ? QString::number(v, 'f', decimals) : ShortestText(v)});
     }
   }
   if (writes.empty()) return true;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/texts.h"
 #include "../common/clirun.h"
 #include "app/inifile.h"
 #include "importfixture.h"
@@ -40,7 +41,8 @@ TEST(ImportCli, RefusesBadCallsWithoutWriting) {
   WriteFile(junk, "PK\x03\x04 not a workbook");
   const QList<QStringList> calls = {
       {"import", "--importer", "nosuch", ImportData("nikon1.csv"), "--out", out},
-      {"import", "--rule", "nosuch", "--settings", dir.filePath("none.ini"), ImportData("cmm-report.txt"), "--out", out},
+      {"import", "--rule", "nosuch", "--settings", dir.filePath("none.ini"), ImportData("cmm-report.txt"),
+       "--out", out},
       {"import", "--importer", "nikon", "--rule", "x", ImportData("nikon1.csv"), "--out", out},
       {"import", "--importer", "nikon", ImportData("nikon1.csv")},
       {"import", "--importer", "nikon", ImportData("nikon1.csv"), "--out", dir.filePath("x.csv")},
@@ -121,7 +123,7 @@ TEST(ImportCli, DelcamGivesAMultiHeaderSheetAndRefusesADeviceValueFile) {
   const QString refused = dir.filePath("refused.vnx");
   r = RunCliWithin1GB({"import", "--importer", "delcam", dfd, "--out", refused});
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(LangText("FileOpFailed").toUtf8())) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(dfd.toUtf8())) << r.err.toStdString();  // the message names the file
   EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
@@ -236,7 +238,9 @@ TEST(ImportCli, FailedRuleImportsLeaveAnExistingProjectAsItWas) {
   for (const auto &c : cases) {
     const CliRun r = RunCli({"import", "--rule", c.rule, "--settings", ini, c.file, "--out", out});
     EXPECT_EQ(r.exitCode, 1) << c.rule << " " << c.file.toStdString();
-    const QString expected = LangText(c.message).section('%', 0, 0);
+    // An unreadable file is named in the message.
+    const QString expected = QLatin1String(c.message) == "FileOpFailed" ? FileOpFailedText(c.file)
+                                                                        : LangText(c.message).section('%', 0, 0);
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(expected)) << c.rule << ": " << r.err.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << c.rule << " " << c.file.toStdString();

@@ -9,6 +9,7 @@
 #include "acquisition/importers.h"
 #include "acquisition/importrulelayout.h"
 #include "acquisition/importsheet.h"
+#include "app/texts.h"
 #include "importfixture.h"
 #include "workbook/cellrules.h"
 
@@ -17,8 +18,8 @@ TEST(Importers, NikonRowsContinueAcrossFiles) {
   ASSERT_TRUE(ImportNikonFiles(fx.book, {ImportData("nikon1.csv"), "", ImportData("nikon2.csv")}));
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(s.dataFormat(), SheetKinds::MultiTitle);
-  EXPECT_EQ(ColumnTexts(s, 0),
-            QStringList({"Hole A", "10.000", "10.02", "9.98", "10.005", "10.008", "10.011", "10.002", "10.004"}));
+  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Hole A", "10.000", "10.02", "9.98", "10.005", "10.008", "10.011",
+                                            "10.002", "10.004"}));
   EXPECT_EQ(ColumnTexts(s, 1, 7), QStringList({"Slot", "6.000", "6.03", "5.99", "6.012", "6.010", "6.014"}));
   EXPECT_EQ(s.addString(), ImportData("nikon2.csv"));  // the last file read
   EXPECT_EQ(fx.book.precision(), 5);
@@ -74,7 +75,8 @@ TEST(Importers, SpecificExcelSkipsSheetsWithA6AndStopsAtTheFirstNonNumber) {
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(RowTexts(s, 0), QStringList({"Bore A", "Depth"}));
   // Values of H onwards up to the first empty cell; the next row of the same item continues below.
-  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore A", "10", "10.02", "9.98", "10.01", "10.012", "10.008", "10.005"}));
+  EXPECT_EQ(ColumnTexts(s, 0),
+            QStringList({"Bore A", "10", "10.02", "9.98", "10.01", "10.012", "10.008", "10.005"}));
   EXPECT_EQ(ColumnTexts(s, 1), QStringList({"Depth", "25", "25.1", "24.95", "25.04", "", "", ""}));
 }
 
@@ -91,7 +93,8 @@ TEST(Importers, MultimeterScalesReadingsAndPutsFilesSideBySide) {
 
 TEST(Importers, DelcamWritesIntoTheActiveSheetWithoutBorrowingLimits) {
   ImportFixture fx;
-  ASSERT_TRUE(ImportDelcamFiles(fx.book, {ImportData("part1.dfd"), ImportData("part2.dfd"), ImportData("part3.dfd")}));
+  ASSERT_TRUE(ImportDelcamFiles(fx.book,
+                                {ImportData("part1.dfd"), ImportData("part2.dfd"), ImportData("part3.dfd")}));
   ASSERT_EQ(fx.book.sheetCount(), 1);
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(s.dataFormat(), SheetKinds::MultiTitle);  // the empty single-header sheet was replaced
@@ -110,7 +113,8 @@ TEST(Importers, OgpRepeatedFeaturesCollectDownOneColumn) {
   ASSERT_TRUE(ImportOgpFile(fx.book, ImportData("report.prt")));
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(s.dataFormat(), "OGP");
-  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Item", "Target", "USL", "LSL", "Sample 1", "Sample 2", "Sample 3"}));
+  EXPECT_EQ(ColumnTexts(s, 0),
+            QStringList({"Item", "Target", "USL", "LSL", "Sample 1", "Sample 2", "Sample 3"}));
   EXPECT_EQ(ColumnTexts(s, 1), QStringList({"HoleA", "", "", "", "10.012", "10.015", "10.009"}));
   EXPECT_EQ(ColumnTexts(s, 2, 5), QStringList({"EdgeB", "", "", "", "0.003"}));
   EXPECT_EQ(s.addString(), ImportData("report.prt"));
@@ -136,13 +140,14 @@ TEST(Importers, UnreadableFilesLeaveTheWorkbookUnchanged) {
   const QString missing = dir.filePath("missing.csv");
   for (int k = 0; k < 8; ++k) {
     const ImporterKind kind = ImporterKind(k);
-    const bool excel = kind == ImporterKind::Mitutoyo || kind == ImporterKind::Wx || kind == ImporterKind::SpecificExcel;
+    const bool excel =
+        kind == ImporterKind::Mitutoyo || kind == ImporterKind::Wx || kind == ImporterKind::SpecificExcel;
     fx.messages.recorder.infos.clear();
     // A good first file followed by a bad one must not leave a half-built sheet either.
     QStringList files = {excel ? junk : missing};
     if (kind == ImporterKind::Nikon) files.prepend(ImportData("nikon1.csv"));
     EXPECT_FALSE(RunImporter(kind, fx.book, files)) << k;
-    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")}) << k;
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{FileOpFailedText(files.last())}) << k;
     EXPECT_EQ(fx.book.sheetCount(), 1);
     EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
     EXPECT_EQ(fx.messages.recorder.busyDepth, 0);
@@ -157,7 +162,8 @@ TEST(Importers, FilesWithoutReadingsAddNoSheet) {
   const QString text = dir.filePath("notes.txt");
   WriteFile(text, "Shift notes\nnothing measured today\n");
   PutCellValue(*fx.book.activeSheet(), 0, 0, "Kept");
-  for (ImporterKind kind : {ImporterKind::Ogp, ImporterKind::Nikon, ImporterKind::Microvu, ImporterKind::Multimeter}) {
+  for (ImporterKind kind :
+       {ImporterKind::Ogp, ImporterKind::Nikon, ImporterKind::Microvu, ImporterKind::Multimeter}) {
     fx.messages.recorder.infos.clear();
     EXPECT_FALSE(RunImporter(kind, fx.book, {text})) << int(kind);
     EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("ImportFoundNothing")}) << int(kind);
@@ -173,7 +179,7 @@ TEST(Importers, FilesWithoutReadingsAddNoSheet) {
     if (kind == ImporterKind::Delcam) continue;  // reads a description and a value file together
     fx.messages.recorder.infos.clear();
     EXPECT_FALSE(RunImporter(kind, fx.book, {binary})) << int(kind);
-    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")}) << int(kind);
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{FileOpFailedText(binary)}) << int(kind);
     EXPECT_EQ(fx.book.sheetCount(), 1);
   }
 }
@@ -214,7 +220,7 @@ struct SpecialPaths {
 }  // namespace
 
 // Every reader, and the Delcam value file found beside a good description, refuses special files
-// at once with "FileOpFailed" and leaves the workbook as it was.
+// at once with a message naming the file chosen and leaves the workbook as it was.
 TEST(Importers, SpecialFilesAreRefusedWithoutHanging) {
   ImportFixture fx;
   for (int k = 0; k < 8; ++k) {
@@ -223,7 +229,7 @@ TEST(Importers, SpecialFilesAreRefusedWithoutHanging) {
     for (const QString &path : special.all()) {
       fx.messages.recorder.infos.clear();
       EXPECT_FALSE(RunImporter(kind, fx.book, {path})) << k << ' ' << path.toStdString();
-      EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")})
+      EXPECT_EQ(fx.messages.recorder.infos, QStringList{FileOpFailedText(path)})
           << k << ' ' << path.toStdString();
       EXPECT_EQ(fx.book.sheetCount(), 1);
       EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
@@ -243,7 +249,7 @@ TEST(Importers, SpecialFilesAreRefusedWithoutHanging) {
     ASSERT_TRUE(make());
     fx.messages.recorder.infos.clear();
     EXPECT_FALSE(ImportDelcamFiles(fx.book, {dfd}));
-    EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")});
+    EXPECT_EQ(fx.messages.recorder.infos, QStringList{FileOpFailedText(dfd)});
     EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
   }
 }
@@ -337,8 +343,8 @@ TEST(Importers, DelcamRepeatedNamesFillTheFreeRowsOfTheirColumn) {
   WriteFile(dfd, desc);
   WriteFile(dir.filePath("repeat.dfx"), values);
   ASSERT_TRUE(ImportDelcamFiles(fx.book, {dfd}));
-  EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore", "2.1", "2.3", "2.15", "1.0", "1.0", "2.0", "1.0", "2.1", "2.2",
-                                            "2.3"}));
+  EXPECT_EQ(ColumnTexts(s, 0),
+            QStringList({"Bore", "2.1", "2.3", "2.15", "1.0", "1.0", "2.0", "1.0", "2.1", "2.2", "2.3"}));
   EXPECT_EQ(s.usedColCount(), 1);
   EXPECT_EQ(StylesDifferFromCellByCell(s, false), QStringList());
   EXPECT_NE(s.styleIndex(0, 4), s.styleIndex(0, 9)) << "1.0 is below the last lower limit, 2.2 within";
@@ -400,7 +406,7 @@ TEST(Importers, RuleImportsRefuseSpecialFiles) {
     for (const QString &path : special.all()) {
       fx.messages.recorder.infos.clear();
       EXPECT_FALSE(ImportDataFilesByRule(fx.book, "Blank=Y,TestDataCol=2", {path})) << path.toStdString();
-      EXPECT_EQ(fx.messages.recorder.infos, QStringList{LangText("FileOpFailed")}) << path.toStdString();
+      EXPECT_EQ(fx.messages.recorder.infos, QStringList{FileOpFailedText(path)}) << path.toStdString();
       EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
     }
   }

@@ -374,8 +374,11 @@ TEST(ImportRule, FailuresLeaveTheWorkbookUnchanged) {
   for (const auto &c : cases) {
     fx.messages.recorder.infos.clear();
     EXPECT_FALSE(ImportDataFilesByRule(fx.book, c.rule, c.files)) << c.message;
-    const QString expected =
-        QLatin1String(c.message) == "ImportTooLarge" ? ImportTooLargeText() : LangText(c.message);
+    // A file that cannot be read is named: the last one given is the one refused.
+    const QLatin1String key(c.message);
+    const QString expected = key == "ImportTooLarge" ? ImportTooLargeText()
+                             : key == "FileOpFailed" ? FileOpFailedText(c.files.last())
+                                                     : LangText(c.message);
     EXPECT_EQ(fx.messages.recorder.infos, QStringList{expected});
     EXPECT_EQ(fx.messages.recorder.busyDepth, 0);
     EXPECT_EQ(fx.book.sheetCount(), 1);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "../common/explaineval.h"
+#include "../common/testoutput.h"
 #include "analysis/tcharta.h"
 #include "app/language.h"
 #include "attrfixture.h"
@@ -172,7 +173,7 @@ TEST(AttributeLock, ChartSaysLimitsAreLocked) {
   EXPECT_EQ(note, QString::fromUtf8("Limits locked on subgroups 1–30"));
   const QImage img = page.renderImage(QSize(1000, 600));
   EXPECT_GT(InkShare(img), 0.01);
-  EXPECT_TRUE(img.save(QStringLiteral(VAROMET_BIN_DIR "/pchart-locked.png")));
+  EXPECT_TRUE(img.save(TestOutputFile(QStringLiteral("pchart-locked.png"))));
 }
 
 // A staged p chart explains each stage's centre line from that stage's own samples, and each

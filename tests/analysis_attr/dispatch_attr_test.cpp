@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "../common/testoutput.h"
 #include "../ui_analysis/analysisdialogfixture.h"
 #include "analysis/tcharta.h"
 #include "charts/tchartpage.h"
@@ -86,10 +87,11 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   std::unique_ptr<TfrmResultTable> table(windows[0]->makeResultTable());
   ASSERT_TRUE(table);
   ASSERT_EQ(table->asgResult->rowCount(), 6);
-  EXPECT_TRUE(table->asgResult->item(5, 4)->toolTip().startsWith(QString::fromUtf8("UCL = c\u0305 + 3\u221ac\u0305 = 4 + 3 \u00d7 \u221a4 = 10")))
+  EXPECT_TRUE(table->asgResult->item(5, 4)->toolTip().startsWith(
+      QString::fromUtf8("UCL = c\u0305 + 3\u221ac\u0305 = 4 + 3 \u00d7 \u221a4 = 10")))
       << table->asgResult->item(5, 4)->toolTip().toStdString();
   EXPECT_TRUE(table->asgResult->item(5, 1)->toolTip().isEmpty());  // a count is read, not worked out
-  table.reset();  // a child of the window
+  table.reset();                                                   // a child of the window
   delete windows[0];
 
   prepare(s, 13, QStringLiteral("C Chart(&C)..."));
@@ -101,7 +103,7 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   dlg->edtLockCentre->setText("9");
   dlg->show();
   QApplication::processEvents();
-  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/settings-dialog-c-centre.png")));
+  EXPECT_TRUE(dlg->grab().toImage().save(TestOutputFile(QStringLiteral("settings-dialog-c-centre.png"))));
   for (const char *bad : {"0", "x"}) {
     dlg->edtLockCentre->setText(QString::fromLatin1(bad));
     messages.recorder.infos.clear();

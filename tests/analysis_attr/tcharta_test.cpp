@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../common/testoutput.h"
 #include "app/numbertext.h"
 #include "attrfixture.h"
 #include "charts/tchartpage.h"
@@ -128,9 +129,10 @@ TEST(TChartA, ResultTableAndPointTexts) {
   EXPECT_EQ(t[3], (QStringList{"3", "20", "200", "0.1000", "0.1636", "0.1000", "0.0364"}));
   // The figures first, then how the rate and this sample's limits were worked out.
   const QString sample2 = c.pointInfo(1);
-  EXPECT_TRUE(sample2.startsWith(QString("%1 2\r\n\r\n%2%3%4\r\n%5%3%6\r\n%7%3%8\r\n")
-                                  .arg(LangText("DataSeq"), LangText("RejectRate"), LangText("Colon"), "0.1000",
-                                       LangText("RejectQty"), "10", LangText("InspectionQty"), "100")))
+  EXPECT_TRUE(
+      sample2.startsWith(QString("%1 2\r\n\r\n%2%3%4\r\n%5%3%6\r\n%7%3%8\r\n")
+                             .arg(LangText("DataSeq"), LangText("RejectRate"), LangText("Colon"), "0.1000",
+                                  LangText("RejectQty"), "10", LangText("InspectionQty"), "100")))
       << sample2.toStdString();
   EXPECT_TRUE(sample2.contains(LangText("ExplainHow"))) << sample2.toStdString();
   EXPECT_TRUE(sample2.contains("p = d / n = 10 / 100")) << sample2.toStdString();
@@ -203,9 +205,9 @@ TEST(TChartA, DrawsStepsAndMarksViolations) {
     QPainter painter(&screen);
     page.render(&painter, QRectF(0, 0, 900, 600));
   }
-  EXPECT_TRUE(screen.save(QStringLiteral(VAROMET_BIN_DIR "/pchart-screen.png")));
+  EXPECT_TRUE(screen.save(TestOutputFile(QStringLiteral("pchart-screen.png"))));
   // Exported pictures have no read-out.
-  EXPECT_TRUE(page.renderImage(QSize(900, 600)).save(QStringLiteral(VAROMET_BIN_DIR "/pchart-export.png")));
+  EXPECT_TRUE(page.renderImage(QSize(900, 600)).save(TestOutputFile(QStringLiteral("pchart-export.png"))));
   page.setExportRendering(true);
   EXPECT_TRUE(page.readoutRect().isNull());
 }

@@ -240,3 +240,26 @@ TEST(NumberText, PlainNumbersReadBitForBitAsTheFullParser) {
     EXPECT_EQ(std::memcmp(&fast, &full, sizeof fast), 0) << t << " " << fast << " " << full;
   }
 }
+
+// Small non-zero figures keep four significant digits in fixed notation; zero and ordinary
+// figures keep the decimals asked for; nothing is written with an exponent.
+TEST(NumberText, ReadableFixedNeverHidesASmallValue) {
+  const struct {
+    double x;
+    int decimals;
+    const char *text;
+  } cases[] = {
+      {3.616e-05, 5, "0.00003616"},
+      {-3.616e-05, 5, "-0.00003616"},
+      {0.00012346, 5, "0.0001235"},
+      {0.0123456, 5, "0.01235"},
+      {1.5, 5, "1.50000"},
+      {0, 5, "0.00000"},
+      {0, 0, "0"},
+      {12345.6, 0, "12346"},
+      {123.456, 0, "123.5"},
+      {2.5e-9, 6, "0.000000002500"},
+      {MissingValue, 5, ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ReadableFixed(c.x, c.decimals), c.text) << c.x;
+}

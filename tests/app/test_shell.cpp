@@ -22,7 +22,10 @@ struct ShellFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ShellFixture, LanguageFromTheSystemIsWrittenOnceThenRead) {
-  struct Case { QLocale locale; const char *name; };
+  struct Case {
+    QLocale locale;
+    const char *name;
+  };
   const Case cases[] = {
       {QLocale(QLocale::Chinese, QLocale::Taiwan), "ChineseBig5"},
       {QLocale(QLocale::Chinese, QLocale::HongKong), "ChineseBig5"},
@@ -102,7 +105,8 @@ TEST_F(ShellFixture, ExceptionLogLine) {
   const QString line = TGlobalException::FormatLine(midnight, "E", "m");
   EXPECT_EQ(line, QLocale::system().toString(midnight.date(), QLocale::ShortFormat) + "\tE:m");
   const QDateTime later(QDate(2026, 1, 2), QTime(13, 4, 5));
-  EXPECT_TRUE(TGlobalException::FormatLine(later, "E", "m").contains(QLocale::system().toString(later.time(), QLocale::LongFormat)));
+  EXPECT_TRUE(TGlobalException::FormatLine(later, "E", "m")
+                  .contains(QLocale::system().toString(later.time(), QLocale::LongFormat)));
 }
 
 TEST_F(ShellFixture, TheSampleIsOfferedOnceOnTheFirstStart) {
@@ -110,7 +114,7 @@ TEST_F(ShellFixture, TheSampleIsOfferedOnceOnTheFirstStart) {
   // No sample beside the program: nothing is asked.
   EXPECT_FALSE(AcceptSampleOnFirstStart());
   EXPECT_TRUE(messages.recorder.questions.isEmpty());
-  QFile sample(::Run().sampleFile());
+  QFile sample(::Run().shippedSampleFile());
   ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
   sample.close();
   // First start: asked, the answer taken; never asked again, even after a No.

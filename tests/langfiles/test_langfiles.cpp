@@ -315,6 +315,33 @@ TEST(LanguageFiles, EachFileIsWrittenInItsOwnScript) {
   EXPECT_EQ(CjkChars("Mean：5"), QString("："));
 }
 
+// Every form section of one language is in the others, key for key, so no form stays in another
+// language's words (a Simplified-Chinese user met English template dialogs without this).
+TEST(LanguageFiles, EveryFormSectionIsInEveryLanguage) {
+  QHash<QString, QSet<QString>> keysOf[3];
+  for (int l = 0; l < 3; ++l) {
+    const QString file = ResourceFile(kLanguages[l] + ".lng");
+    for (const QString &section : IniSectionNames(file)) {
+      if (section.compare("General", Qt::CaseInsensitive) == 0) continue;
+      QSet<QString> keys;
+      for (const QString &line : IniReadSection(file, section))
+        keys.insert(line.left(line.indexOf('=')).toLower());
+      keysOf[l].insert(section.toLower(), keys);
+    }
+  }
+  for (int l = 1; l < 3; ++l) {
+    for (auto it = keysOf[0].cbegin(); it != keysOf[0].cend(); ++it) {
+      const std::string where = kLanguages[l].toStdString() + " [" + it.key().toStdString() + "]";
+      ASSERT_TRUE(keysOf[l].contains(it.key())) << where << " is missing";
+      QStringList missing = (it.value() - keysOf[l][it.key()]).values();
+      missing.sort();
+      EXPECT_TRUE(missing.isEmpty()) << where << " lacks " << missing.join(", ").toStdString();
+    }
+    for (auto it = keysOf[l].cbegin(); it != keysOf[l].cend(); ++it)
+      EXPECT_TRUE(keysOf[0].contains(it.key())) << "English lacks [" << it.key().toStdString() << "]";
+  }
+}
+
 TEST(LanguageIni, ListsEveryLanguageInTheWordsOfEach) {
   const QString ini = ResourceFile("Language.ini");
   QStringList found = ListLanguages(VAROMET_SOURCE_DIR "/resources");

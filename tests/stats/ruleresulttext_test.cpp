@@ -38,3 +38,18 @@ TEST(RuleResultText, DescriptionFillsPlaceholders) {
   EXPECT_EQ(RuleDescription("R5-4-3-1"), "3 of 4 points beyond 1 sigma");
   EXPECT_EQ(RuleDescription("R2"), "0 points on one side");
 }
+
+// A rule of one point says "1 point", not "1 consecutive point(s)"; two or more keep the rule's text.
+TEST(RuleResultText, OnePointReadsAsOnePoint) {
+  ScopedLanguage lang(QString::fromLatin1(kTexts) + "R1Single=1 point beyond [m] sigma\n");
+  const struct {
+    const char *code, *text;
+  } cases[] = {
+      {"R1-1-3", "1 point beyond 3 sigma"},
+      {"R1-1-2", "1 point beyond 2 sigma"},
+      {"R1-2-3", "2 point(s) beyond 3 sigma"},
+      {"R2-1", "1 points on one side"},  // only the one-point rule has a text of its own
+  };
+  for (const auto &c : cases) EXPECT_EQ(RuleDescription(c.code), c.text) << c.code;
+  EXPECT_EQ(RuleResultText("IMR,#1,R1-1-3!-1"), "I Chart\r\nRule R1: 1 point beyond 3 sigma(lower side)");
+}

@@ -280,3 +280,25 @@ TEST(StudyResults, AgreementJsonAndTables) {
   EXPECT_FALSE(ComputeAgreementStudy(request).ok());
   EXPECT_TRUE(AgreementResultTables(ComputeAgreementStudy(request)).isEmpty());
 }
+
+// A fine gauge (readings in thousandths): the ANOVA mean squares of the chart's table read as
+// fixed numbers with their digits, never with an exponent.
+TEST(StudyResults, GRRAnovaTableShowsSmallMeanSquaresWithoutExponent) {
+  GRRRequest fine = Aiag(true);
+  for (auto &tester : fine.data)
+    for (auto &sample : tester)
+      for (double &v : sample) v = 5 + v / 1000;
+  const QVector<MSAResultTable> t = GRRResultTables(ComputeGRRStudy(fine));
+  ASSERT_FALSE(t.isEmpty());
+  ASSERT_EQ(t[0].caption, "GRRMethodAnova");
+  static const QRegularExpression ms(QStringLiteral("MS (\\S+)"));
+  int seen = 0;
+  for (const QString &v : t[0].values) {
+    const QRegularExpressionMatch m = ms.match(v);
+    if (!m.hasMatch()) continue;
+    ++seen;
+    EXPECT_FALSE(m.captured(1).contains('e')) << v.toStdString();
+    EXPECT_GT(m.captured(1).toDouble(), 0) << v.toStdString();
+  }
+  EXPECT_GE(seen, 2);
+}

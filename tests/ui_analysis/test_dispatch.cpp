@@ -1,20 +1,20 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSpinBox>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include "analysis/builders.h"
-#include "app/language.h"
-#include "analysis/tchartv.h"
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <cmath>
-#include "app/language.h"
+
+#include "../common/testoutput.h"
+#include "analysis/builders.h"
+#include "analysis/tchartv.h"
 #include "analysisdialogfixture.h"
+#include "app/language.h"
 #include "charts/tchartpage.h"
 #include "ui/analysis/dispatch.h"
 #include "workbook/projectfile.h"
@@ -33,7 +33,8 @@ QList<QStringList> PistonRingRows() {
   QFile f(QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv"));
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return columns;
   f.readLine();
-  for (int i = 0; !f.atEnd(); ++i) columns[i % 5] << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
+  for (int i = 0; !f.atEnd(); ++i)
+    columns[i % 5] << QString::fromUtf8(f.readLine()).split(',').value(0).trimmed();
   return columns;
 }
 }  // namespace
@@ -221,8 +222,10 @@ TEST_F(DispatchTest, CapabilityModelChosenInTheDialog) {
       windows[0]->resize(1100, 760);
       windows[0]->show();
       QApplication::processEvents();
-      EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/settings-dialog-capability.png")));
-      EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/capability-boxcox-window.png")));
+      EXPECT_TRUE(
+          dlg->grab().toImage().save(TestOutputFile(QStringLiteral("settings-dialog-capability.png"))));
+      EXPECT_TRUE(
+          windows[0]->grab().toImage().save(TestOutputFile(QStringLiteral("capability-boxcox-window.png"))));
       dlg->hide();
     }
     delete windows[0];
@@ -244,8 +247,8 @@ TEST_F(DispatchTest, CapabilityModelChosenInTheDialog) {
   windows[0]->resize(1100, 760);
   windows[0]->show();
   QApplication::processEvents();
-  EXPECT_TRUE(
-      windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/capability-boxcox-window-ChineseGB.png")));
+  EXPECT_TRUE(windows[0]->grab().toImage().save(
+      TestOutputFile(QStringLiteral("capability-boxcox-window-ChineseGB.png"))));
 }
 
 // Limits locked in the settings dialog: on phase I of the 40 piston-ring samples (qcc data set
@@ -358,7 +361,7 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   EXPECT_TRUE(chart->pointInfo(30).contains("Stage: New"));
   EXPECT_EQ(s->analysisSetting("StageColumn"), "1");
   windows[0]->resize(1000, 700);
-  EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/staged-xbar-r-window.png")));
+  EXPECT_TRUE(windows[0]->grab().toImage().save(TestOutputFile(QStringLiteral("staged-xbar-r-window.png"))));
   delete windows[0];
 
   // The choice goes with the sheet into the project file and comes back with it.
@@ -399,7 +402,8 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   EXPECT_NE(LangText("StageColumnNone"), QStringLiteral("(none)"));
   dlg->show();
   QApplication::processEvents();
-  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/stage-settings-dialog-ChineseGB.png")));
+  EXPECT_TRUE(
+      dlg->grab().toImage().save(TestOutputFile(QStringLiteral("stage-settings-dialog-ChineseGB.png"))));
   dlg->hide();
 }
 
@@ -490,7 +494,7 @@ TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
   EXPECT_TRUE(chart->pointInfo(30).contains("Stage: New"));
   EXPECT_EQ(s->analysisSetting("StageColumn"), "5");
   windows[0]->resize(1000, 700);
-  EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/staged-rows.png")));
+  EXPECT_TRUE(windows[0]->grab().toImage().save(TestOutputFile(QStringLiteral("staged-rows.png"))));
   delete windows[0];
 
   // A stage label below the last data row: refused with the two lengths, no window stays.
@@ -508,4 +512,30 @@ TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
       << messages.recorder.infos.join('|').toStdString();
   QApplication::processEvents();
   EXPECT_TRUE(OpenChartWindows().isEmpty());
+}
+
+// A reading that is not a number: the message names the cell, no empty window stays, and the
+// dialog stays open with everything the user set, with one window to step through or one per item.
+TEST_F(DispatchTest, NonNumericReadingKeepsTheDialogOpenAndNamesTheCell) {
+  QStringList bad = numbers(20);
+  bad[6] = QStringLiteral("1O.2");
+  Sheet *s = singleSheet({"D1"}, {bad});
+  for (int layout = 0; layout < 2; ++layout) {
+    SCOPED_TRACE(layout);
+    prepare(s, 4);
+    dlg->sbtnAddAllClick();
+    if (layout == 1) dlg->rbOneChartEachItem->setChecked(true);
+    dlg->show();
+    messages.recorder.infos.clear();
+    dlg->btnOKClick();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_EQ(itemRows(), 1);
+    EXPECT_EQ(cell(2, 1), QStringLiteral("D1"));
+    ASSERT_FALSE(messages.recorder.infos.isEmpty());
+    EXPECT_TRUE(messages.recorder.infos.last().contains(QStringLiteral("\"1O.2\"")))
+        << messages.recorder.infos.last().toStdString();
+    QTest::qWait(20);
+    EXPECT_TRUE(OpenChartWindows().isEmpty());
+  }
 }

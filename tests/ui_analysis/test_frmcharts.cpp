@@ -1,16 +1,17 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <memory>
 
+#include "../common/testoutput.h"
 #include "analysis/tchartv.h"
 #include "analysisdialogfixture.h"
 #include "app/language.h"
@@ -111,9 +112,9 @@ TEST_F(ChartWindowTest, MainWindowCommandsOpenTheDialogForTheirKind) {
   TfrmMain main;
   main.NewWorkbook();
   RegisterAnalysisCommands(main);
-  for (const char *name : {"actRunChart", "actCPKChart", "actXRChart", "actXSChart", "actIMRChart",
-                           "actXChart", "actRChart", "actSChart", "actPChart", "actNPChart", "actUChart",
-                           "actCChart"})
+  for (const char *name :
+       {"actRunChart", "actCPKChart", "actXRChart", "actXSChart", "actIMRChart", "actXChart", "actRChart",
+        "actSChart", "actPChart", "actNPChart", "actUChart", "actCChart"})
     EXPECT_TRUE(main.action(name)->isEnabled()) << name;
   main.action("actXRChart")->trigger();
   EXPECT_EQ(messages.recorder.infos.value(0), LangText("NoData"));
@@ -156,7 +157,7 @@ TEST_F(ChartWindowTest, PictureOfANavigationWindow) {
   QApplication::processEvents();
   const QImage image = w->grab().toImage();
   ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(QStringLiteral(VAROMET_BIN_DIR "/chart-window-xr.png")));
+  EXPECT_TRUE(image.save(TestOutputFile(QStringLiteral("chart-window-xr.png"))));
 }
 
 // "Explain figures" lists how every figure of the chart was obtained, with the chart's own limits;
@@ -169,9 +170,10 @@ TEST_F(ChartWindowTest, ExplainFiguresAndPointInformation) {
   ASSERT_EQ(messages.recorder.infos.size(), 1);
   const QString text = messages.recorder.infos[0];
   EXPECT_TRUE(text.startsWith(LangText("ExplainFiguresTitle")));
-  const QString ucl = QStringLiteral("UCL = X\u0305\u0305 + A\u2082\u00b7R\u0305 = %1 + 0.577 \u00d7 %2 = %3")
-                          .arg(QString::number(r.stats.grandMean, 'g', 7), QString::number(r.stats.rBar, 'g', 7),
-                               QString::number(r.stats.xr.chart1.upper, 'g', 7));
+  const QString ucl =
+      QStringLiteral("UCL = X\u0305\u0305 + A\u2082\u00b7R\u0305 = %1 + 0.577 \u00d7 %2 = %3")
+          .arg(QString::number(r.stats.grandMean, 'g', 7), QString::number(r.stats.rBar, 'g', 7),
+               QString::number(r.stats.xr.chart1.upper, 'g', 7));
   EXPECT_TRUE(text.contains(ucl)) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("A\u2083")));  // not the limits of another chart
   // The first subgroup: its mean from its own five readings.
@@ -179,9 +181,13 @@ TEST_F(ChartWindowTest, ExplainFiguresAndPointInformation) {
   const int how = int(lines.indexOf(LangText("ExplainHow") + LangText("Colon")));
   ASSERT_GE(how, 0);
   const std::vector<double> v = r.subgroupValues(0);
-  EXPECT_EQ(lines.value(how + 1),
-            QStringLiteral("x\u0305 = \u03a3x / n = (%1 + %2 + %3 + %4 + %5) / 5 = %6")
-                .arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(QString::number(r.mean[0], 'g', 7)));
+  EXPECT_EQ(lines.value(how + 1), QStringLiteral("x\u0305 = \u03a3x / n = (%1 + %2 + %3 + %4 + %5) / 5 = %6")
+                                      .arg(v[0])
+                                      .arg(v[1])
+                                      .arg(v[2])
+                                      .arg(v[3])
+                                      .arg(v[4])
+                                      .arg(QString::number(r.mean[0], 'g', 7)));
   EXPECT_TRUE(lines.value(how + 2).startsWith(QStringLiteral("R = max \u2212 min = ")));
 }
 
@@ -224,7 +230,7 @@ TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
   form->show();
   form->resize(1200, 520);
   QApplication::processEvents();
-  EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain.png")));
+  EXPECT_TRUE(form->grab().toImage().save(TestOutputFile(QStringLiteral("result-table-explain.png"))));
   form->chkExplainColumn->setChecked(false);
   EXPECT_EQ(t->columnCount(), 1 + n + 5);
   // In Chinese the form and its workings column follow the language (picture to look at).
@@ -235,7 +241,8 @@ TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
   QApplication::processEvents();
   EXPECT_EQ(t->horizontalHeaderItem(1 + n + 5)->text(), LangText("ExplainHow"));
   EXPECT_EQ(form->chkExplainColumn->text(), QString::fromUtf8("显示每个数值的计算过程(&H)"));
-  EXPECT_TRUE(form->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/result-table-explain-ChineseGB.png")));
+  EXPECT_TRUE(
+      form->grab().toImage().save(TestOutputFile(QStringLiteral("result-table-explain-ChineseGB.png"))));
 }
 
 // A result table left open when the language is switched takes the new language's headers, as a
@@ -251,7 +258,8 @@ TEST_F(ChartWindowTest, OpenResultTableFollowsALanguageSwitch) {
   form->chkExplainColumn->setChecked(true);
   auto headers = [](const TfrmResultTable *f) {
     QStringList out;
-    for (int c = 0; c < f->asgResult->columnCount(); ++c) out << f->asgResult->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < f->asgResult->columnCount(); ++c)
+      out << f->asgResult->horizontalHeaderItem(c)->text();
     return out;
   };
   const QStringList english = headers(form);
@@ -268,6 +276,28 @@ TEST_F(ChartWindowTest, OpenResultTableFollowsALanguageSwitch) {
 
 // The chart window's report carries the result table window's workings column only when asked;
 // the other cells of the table stay as they are.
+// A language switch redraws the chart in the new words, keeping the range the user zoomed into.
+TEST_F(ChartWindowTest, LanguageSwitchKeepsTheZoomAndRetitlesTheChart) {
+  TfrmCharts *w = openXR();
+  ASSERT_TRUE(w);
+  w->show();
+  TChartPage *page = w->page();
+  ASSERT_TRUE(page->zoomEnabled());
+  page->zoomX(2, 4);
+  ASSERT_TRUE(page->isZoomed());
+  const double lo = page->zoomLo(), hi = page->zoomHi();
+  const QString english = page->title();
+  TLanguageMenu::instance()->SelectLanguage("ChineseGB");
+  EXPECT_NE(page->title(), english);
+  EXPECT_NE(w->windowTitle(), english);
+  EXPECT_TRUE(page->isZoomed());
+  EXPECT_DOUBLE_EQ(page->zoomLo(), lo);
+  EXPECT_DOUBLE_EQ(page->zoomHi(), hi);
+  TLanguageMenu::instance()->SelectLanguage("English");
+  EXPECT_EQ(page->title(), english);
+  EXPECT_TRUE(page->isZoomed());
+}
+
 TEST_F(ChartWindowTest, ReportCarriesTheWorkingsColumnWhenAsked) {
   TfrmCharts *w = openXR();
   ASSERT_TRUE(w);
@@ -280,7 +310,9 @@ TEST_F(ChartWindowTest, ReportCarriesTheWorkingsColumnWhenAsked) {
   std::unique_ptr<TfrmReport> plain(ShowChartReport(w, false)), worked(ShowChartReport(w, false, true));
   ASSERT_TRUE(plain && worked);
   const int top = 5, left = 1;  // where a chart-and-data report puts its table
-  auto text = [](const ReportSheet &s, int c, int r) { return s.hasCell(c, r) ? s.cell(c, r).text : QString(); };
+  auto text = [](const ReportSheet &s, int c, int r) {
+    return s.hasCell(c, r) ? s.cell(c, r).text : QString();
+  };
   EXPECT_EQ(text(worked->sheet, left + how, top), LangText("ExplainHow"));
   EXPECT_NE(text(plain->sheet, left + how, top), LangText("ExplainHow"));
   for (int row = 0; row < t->rowCount(); ++row) {

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "../common/testoutput.h"
 #include "analysisdialogfixture.h"
 #include "app/language.h"
 #include "app/messages.h"
@@ -282,7 +283,7 @@ TEST_F(FrmSettingsTest, PictureOfXbarRWithSeveralItems) {
     const QImage image = dlg->grab().toImage();
     ASSERT_EQ(itemRows(), 5);
     ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QStringLiteral(VAROMET_BIN_DIR "/settings-dialog-xr-%1.png").arg(language)));
+    EXPECT_TRUE(image.save(TestOutputFile(QStringLiteral("settings-dialog-xr-%1.png").arg(language))));
     dlg->hide();
   }
 }

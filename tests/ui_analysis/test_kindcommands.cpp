@@ -17,8 +17,9 @@
 #include "analysis/analysiskind.h"
 #include "analysisdialogfixture.h"
 #include "app/language.h"
-#include "ui/analysis/dispatch.h"
+#include "app/texts.h"
 #include "charts/tchartpage.h"
+#include "ui/analysis/dispatch.h"
 #include "ui/common/languagemenu.h"
 #include "ui/common/messageboxes.h"
 #include "ui/main/frmmain.h"
@@ -113,14 +114,14 @@ TEST_F(KindCommandTest, AnalysesThatCannotBeDrawnSayWhyAndOpenNoWindow) {
   for (bool eachItem : {true, false}) {
     SCOPED_TRACE(eachItem ? "one window per item" : "navigation");
     messages.recorder.infos.clear();
-    // A navigation window closes itself once its first item drew nothing.
-    EXPECT_EQ(dispatch(s, 6, 0, eachItem).isEmpty(), eachItem);
+    // A navigation window closes itself once its first item drew nothing, and is not counted.
+    EXPECT_TRUE(dispatch(s, 6, 0, eachItem).isEmpty());
     EXPECT_EQ(chartWindows(), 0);
     ASSERT_EQ(messages.recorder.infos.size(), 1);
     EXPECT_EQ(messages.recorder.infos[0], QStringLiteral("Chart - One\n") + LangText("TooFewIndividuals"));
 
     messages.recorder.infos.clear();
-    EXPECT_EQ(dispatch(s, 6, 1, eachItem).isEmpty(), eachItem);
+    EXPECT_TRUE(dispatch(s, 6, 1, eachItem).isEmpty());
     EXPECT_EQ(chartWindows(), 0);
     ASSERT_EQ(messages.recorder.infos.size(), 1);
     EXPECT_EQ(messages.recorder.infos[0],
@@ -130,12 +131,13 @@ TEST_F(KindCommandTest, AnalysesThatCannotBeDrawnSayWhyAndOpenNoWindow) {
   messages.recorder.infos.clear();
   EXPECT_TRUE(dispatch(s, 4, 2, true, QStringLiteral("0")).isEmpty());
   EXPECT_EQ(chartWindows(), 0);
-  EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("SubgroupSizeTooSmall"));
+  EXPECT_EQ(messages.recorder.infos.value(0),
+            QStringLiteral("Chart - Good\n") + LangText("SubgroupSizeTooSmall"));
   // Twelve readings in subgroups of 13: not one complete subgroup, and the message says why.
   messages.recorder.infos.clear();
   EXPECT_TRUE(dispatch(s, 4, 2, true, QStringLiteral("13")).isEmpty());
-  EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("TooFewSubgroups") + " " +
-                                                  LangText("TooFewReadings").arg(13));
+  EXPECT_EQ(messages.recorder.infos.value(0), QStringLiteral("Chart - Good\n") + LangText("TooFewSubgroups") +
+                                                  " " + LangText("TooFewReadings").arg(13));
   // The good column still draws and keeps its window.
   messages.recorder.infos.clear();
   EXPECT_EQ(dispatch(s, 6, 2, true).size(), 1);
@@ -178,7 +180,7 @@ TEST_F(KindCommandTest, MessageWhileBusyIsTheTopWindow) {
   QTimer::singleShot(0, look);
   EXPECT_FALSE(main.OpenProjectFile(path));
   SetMessageService(previous);
-  EXPECT_EQ(text, LangText("FileOpFailed"));
+  EXPECT_EQ(text, FileOpFailedText(path));
   EXPECT_FALSE(busyVisible);
   EXPECT_TRUE(boxOnTop);
   EXPECT_EQ(gui.busyDepth(), 0);
@@ -291,7 +293,8 @@ TEST_F(KindCommandTest, CtrlF4ClosesTheActiveChartWindow) {
   EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
   main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(opened[0]->parentWidget()));
   QPointer<TfrmCharts> chart = opened[0];
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_F4, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_F4,
+                  Qt::ControlModifier);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(chart.isNull() || !chart->isVisible());
   // With the data window active, Ctrl+F4 leaves it open.

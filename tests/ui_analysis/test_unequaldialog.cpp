@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "../common/testoutput.h"
 #include "analysis/tchartv.h"
 #include "analysisdialogfixture.h"
 #include "app/appsettings.h"
@@ -67,7 +68,7 @@ TEST_F(UnequalDialogTest, SubgroupIdColumnDrawsStepLimitsAndIsKeptInTheProjectFi
   windows[0]->resize(1100, 760);
   windows[0]->show();
   QApplication::processEvents();
-  EXPECT_TRUE(windows[0]->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/unequal-xbar-s-window.png")));
+  EXPECT_TRUE(windows[0]->grab().toImage().save(TestOutputFile(QStringLiteral("unequal-xbar-s-window.png"))));
   delete windows[0];
 
   // Kept with the sheet, through a save and a reload.
@@ -89,7 +90,7 @@ TEST_F(UnequalDialogTest, SubgroupIdColumnDrawsStepLimitsAndIsKeptInTheProjectFi
   EXPECT_TRUE(dlg->rbByPooledStdDev->isChecked());
   dlg->show();
   QApplication::processEvents();
-  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/unequal-settings-dialog.png")));
+  EXPECT_TRUE(dlg->grab().toImage().save(TestOutputFile(QStringLiteral("unequal-settings-dialog.png"))));
   dlg->hide();
 
   // Taking the IDs away again clears them from the sheet.
@@ -107,7 +108,8 @@ TEST_F(UnequalDialogTest, KeepIncompleteAndBadChoices) {
   Sheet *s = singleSheet({"Sample", "Diameter"}, {ids, diameters});
 
   // Keep incomplete: the blanks of a fixed n stay in with the readings left.
-  Sheet *blanks = singleSheet({"D"}, {{"1", "2", "3", "", "5", "6", "7", "", "", "10", "11", "12", "1", "5", "3"}});
+  Sheet *blanks =
+      singleSheet({"D"}, {{"1", "2", "3", "", "5", "6", "7", "", "", "10", "11", "12", "1", "5", "3"}});
   prepare(blanks, 4);
   dlg->sbtnAddOneClick();
   dlg->setCellText(2, 2, QStringLiteral("5"));
@@ -157,6 +159,7 @@ TEST_F(UnequalDialogTest, KeepIncompleteAndBadChoices) {
   EXPECT_NE(LangText("SubgroupIdNone"), QStringLiteral("(none)"));
   dlg->show();
   QApplication::processEvents();
-  EXPECT_TRUE(dlg->grab().toImage().save(QStringLiteral(VAROMET_BIN_DIR "/unequal-settings-dialog-ChineseGB.png")));
+  EXPECT_TRUE(
+      dlg->grab().toImage().save(TestOutputFile(QStringLiteral("unequal-settings-dialog-ChineseGB.png"))));
   dlg->hide();
 }

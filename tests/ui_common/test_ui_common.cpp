@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "../common/testoutput.h"
 #include "app/exceptionlog.h"
 #include "app/language.h"
 #include "app/runstate.h"
@@ -153,6 +154,55 @@ TEST_F(UiFixture, EnterMovesToTheNextControl) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A dialog opened from a form (a file dialog, a message box) takes its own Enter: the form's
+// Enter-moves-on rule holds only inside the form itself.
+TEST_F(UiFixture, EnterConfirmsADialogOpenedFromAForm) {
+  TfrmProbe form;
+  form.show();
+  QFileDialog files(&form);
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  files.setDirectory(dir.path());
+  files.show();
+  QApplication::setActiveWindow(&files);
+  auto *name = files.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, "report.xlsx");
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(files.result(), QDialog::Accepted);
+  EXPECT_FALSE(files.isVisible());
+  EXPECT_EQ(files.selectedFiles().value(0), dir.filePath("report.xlsx"));
+
+  // A message box parented to the form: Enter clicks its OK.
+  TMessageBox *box = CreateMessageBox(0, "text", &form);
+  bool timedOut = false;
+  QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+  QTimer::singleShot(1000, box, [box, &timedOut] {
+    timedOut = true;
+    box->reject();
+  });
+  EXPECT_EQ(RunMessageBox(box), 1);
+  EXPECT_FALSE(timedOut);
+  // The form itself keeps its rule.
+  QApplication::setActiveWindow(&form);
+  form.edtName->setFocus();
+  QTest::keyClick(form.edtName, Qt::Key_Return);
+  EXPECT_NE(QApplication::focusWidget(), form.edtName);
+  EXPECT_TRUE(form.isVisible());
+}
+
+// A box comes above a window that stays on top; otherwise it is an ordinary window.
+TEST_F(UiFixture, MessageBoxStaysAboveAWindowThatStaysOnTop) {
+  for (bool onTop : {false, true}) {
+    TfrmProbe form;
+    form.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    form.show();
+    std::unique_ptr<TMessageBox> box(CreateMessageBox(0, "No match"));
+    EXPECT_EQ(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+  }
+}
+
 TEST_F(UiFixture, BusyWindowNests) {
   GuiMessageService gui;
   gui.beginBusy("a");
@@ -270,8 +320,7 @@ TEST(UiPictures, ChineseMessageBoxAndBusyWindow) {
   const QString lng = QStringLiteral(VAROMET_SOURCE_DIR "/resources/ChineseGB.lng");
   if (!QFile::exists(lng)) GTEST_SKIP() << "ChineseGB.lng not present";
   LoadLanguageStrings(lng);
-  const QString out = QStringLiteral(VAROMET_BIN_DIR "/pictures");
-  QDir().mkpath(out);
+  const QString out = QFileInfo(TestOutputFile(QStringLiteral("askyesnocancel-zh.png"))).absolutePath();
   TMessageBox *box = CreateMessageBox(2, LangText("IfSaveProject"));
   box->show();
   const QImage boxImage = box->grab().toImage();

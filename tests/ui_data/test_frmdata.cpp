@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include "../common/testoutput.h"
 #include "app/appsettings.h"
 #include "app/language.h"
 #include "app/messages.h"
@@ -324,7 +325,8 @@ TEST_F(DataWindowTest, CtrlEndReachesTheLastUsedCellAndCtrlHomeScrollsBack) {
     EXPECT_TRUE(vp.intersects(grid->visualRect(frm->model()->index(60, 4))));
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(current(*frm), QPoint(0, 0));
-    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->minimum()) << "frozen " << frozen;
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->minimum())
+        << "frozen " << frozen;
     EXPECT_EQ(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->minimum());
   }
 }
@@ -682,7 +684,7 @@ TEST_F(DataWindowTest, PictureOfAMultiHeaderSheetShowsOutOfLimitColours) {
   QCoreApplication::processEvents();
 
   const QImage image = frm->grab().toImage();
-  const QString path = QStringLiteral(VAROMET_BIN_DIR "/frmdata_multititle.png");
+  const QString path = TestOutputFile(QStringLiteral("frmdata_multititle.png"));
   ASSERT_TRUE(image.save(path));
 
   // Locate a cell of the main grid in the window's picture.
@@ -732,7 +734,7 @@ TEST_F(DataWindowTest, CellStylesReachThePainting) {
   const QRect inner = r.adjusted(4, 4, -4, -4);
   EXPECT_GT(CountPixels(image, inner, PaletteColour(palYellow)), inner.width() * inner.height() / 2);
   EXPECT_GT(CountPixels(image, inner, PaletteColour(palRed)), 10);  // the text
-  image.save(QStringLiteral(VAROMET_BIN_DIR "/frmdata_styles.png"));
+  image.save(TestOutputFile(QStringLiteral("frmdata_styles.png")));
   // The thick blue border runs along the bottom edge of the merged cell.
   EXPECT_GT(CountPixels(image, QRect(r.left(), r.bottom() - 2, r.width(), 3), PaletteColour(palBlue)),
             r.width());
@@ -756,7 +758,7 @@ TEST_F(DataWindowTest, CtrlEndReachesACellAtTheLastAddress) {
   const QRect cell = grid->visualRect(far);
   ASSERT_TRUE(grid->viewport()->rect().contains(cell.center()));
   const QImage image = grid->viewport()->grab().toImage();
-  image.save(QStringLiteral(VAROMET_BIN_DIR "/frmdata_farcell.png"));
+  image.save(TestOutputFile(QStringLiteral("frmdata_farcell.png")));
   EXPECT_GT(CountPixels(image, cell.adjusted(2, 2, -2, -2), QColor(Qt::black)), 5);  // the text
   EXPECT_LT(s->memoryBytes(), size_t(1) << 20);
   QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);

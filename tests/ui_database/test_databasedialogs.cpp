@@ -2,18 +2,19 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineEdit>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUuid>
 
 #include "acquisition/databaseconnection.h"
@@ -29,6 +30,7 @@
 #include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
+#include "workbook/sheet.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -159,7 +161,8 @@ TEST_F(DatabaseDialogs, RuleDialogChecksNameAndSetting) {
 
 TEST_F(DatabaseDialogs, RuleListWritesOnOkAndDeletesAtOnce) {
   const QString ini = ::Run().settingsFile();
-  ASSERT_TRUE(IniWriteString(ini, DatabaseImportRulesSection, "Old", "DatabaseType=SQLITE,AccessFile=/x.sqlite"));
+  ASSERT_TRUE(
+      IniWriteString(ini, DatabaseImportRulesSection, "Old", "DatabaseType=SQLITE,AccessFile=/x.sqlite"));
   TfrmDatabaseImportRules dlg;
   dlg.setSettingsFile(ini);
   EXPECT_EQ(dlg.ruleNames(), QStringList{"Old"});
@@ -250,6 +253,31 @@ TEST_F(DatabaseDialogs, ImportCommandListsRulesAndImportsIntoANewSheet) {
 
 // With a plant database set, imported readings also go to its table; while the server cannot be
 // reached they wait on disk and the status bar says so.
+// Dates and long names read from a database show whole: their columns are widened to the text,
+// the others keep the default width.
+TEST_F(DatabaseDialogs, ImportedDatesAreShownWhole) {
+  const QString file = dir.filePath("dates.sqlite");
+  ASSERT_TRUE(MakeSqliteFile(
+      file, {"create table t (taken text, d real)",
+             "insert into t values ('2024-05-01 08:15:00', 1.5), ('2024-05-02 14:40:30', 2.5)"}));
+  DatabaseRuleSettings rule;
+  rule.databaseType = DatabaseKinds::SQLite;
+  rule.accessFile = file;
+  rule.ifTable = "TABLE";
+  rule.tableName = "t";
+  ASSERT_TRUE(IniWriteString(::Run().settingsFile(), DatabaseImportRulesSection, "Dates",
+                             WriteDatabaseRule({}, rule)));
+  TfrmMain main;
+  RegisterDatabaseImportCommands(main);
+  main.NewWorkbook();
+  ASSERT_TRUE(ImportByDatabaseRuleCommand(main, "Dates"));
+  Sheet *s = main.workbook()->activeSheet();
+  ASSERT_EQ(s->text(0, 2), "2024-05-02 14:40:30");
+  const QFontMetrics fm(main.dataWindow()->font());
+  EXPECT_GE(s->columnWidth(0), fm.horizontalAdvance("2024-05-02 14:40:30"));
+  EXPECT_EQ(s->columnWidth(1), -1);  // "1.5" fits the default width
+}
+
 TEST_F(DatabaseDialogs, ImportedReadingsGoToThePlantDatabase) {
   REQUIRE_PG_SERVER(server);
   const QString column = "bore_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -285,7 +313,8 @@ TEST_F(DatabaseDialogs, ImportedReadingsGoToThePlantDatabase) {
     ASSERT_TRUE(ImportByDatabaseRuleCommand(main, "Lab"));
     EXPECT_EQ(feed->pending(), 2);
     EXPECT_FALSE(feed->statusLabel()->isHidden());
-    EXPECT_TRUE(feed->statusLabel()->text().startsWith("2 readings wait")) << feed->statusLabel()->text().toStdString();
+    EXPECT_TRUE(feed->statusLabel()->text().startsWith("2 readings wait"))
+        << feed->statusLabel()->text().toStdString();
   }
   // Next run, with the server that answers: the queued readings and the new import are sent.
   setting("StationDatabase", "Plant");
@@ -348,7 +377,8 @@ TEST_F(DatabaseDialogs, DialogPictures) {
 // The progress window's Cancel stops a long import and leaves the workbook as it was.
 TEST_F(DatabaseDialogs, ProgressWindowCancelsTheImport) {
   REQUIRE_PG_SERVER(server);
-  ASSERT_TRUE(IniWriteString(::Run().settingsFile(), DatabaseImportRulesSection, "Plant", PgRuleText(server)));
+  ASSERT_TRUE(
+      IniWriteString(::Run().settingsFile(), DatabaseImportRulesSection, "Plant", PgRuleText(server)));
   TfrmMain main;
   RegisterDatabaseImportCommands(main);
   main.NewWorkbook();

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "../common/testoutput.h"
 #include "app/passworddigest.h"
 #include "app/texts.h"
 #include "mainwindowfixture.h"
@@ -189,7 +190,9 @@ TEST_F(Options, ValuesPerGroupMustBeANumber) {
   TfrmOptions &d = open();
   d.cboAutoDataSamples->setEditText("abc");
   d.btnOK->click();
-  EXPECT_EQ(messages.recorder.infos, QStringList({LangText("InvalidData")}));
+  // The message names the field, as its label shows it.
+  EXPECT_EQ(messages.recorder.infos, QStringList({LangText("InvalidData") + "\n" +
+                                                  LangText("InvalidNumberField").arg("Values per group")}));
   EXPECT_EQ(d.stkPages->currentWidget(), d.pnlOthers);
   EXPECT_TRUE(d.isVisible());
   EXPECT_TRUE(setting("AutoDataSamples").isEmpty());
@@ -209,7 +212,9 @@ TEST_F(Options, LevelGridShowsTheStoredLevelsAndRefusesADescendingBoundary) {
   EXPECT_EQ(dlg->asgCpkLevel->item(3, 1)->text(), " Cpk >= 1.33");
   EXPECT_EQ(dlg->asgCpkLevel->item(3, 2)->text(), "Top");
   dlg->btnOK->click();
-  EXPECT_EQ(messages.recorder.infos, QStringList({LangText("InvalidData")}));
+  // The message names the row the user has to correct.
+  EXPECT_EQ(messages.recorder.infos,
+            QStringList({LangText("InvalidData") + "\n" + LangText("InvalidCpkBound").arg(2)}));
   EXPECT_EQ(dlg->stkPages->currentWidget(), dlg->pnlCPKLevel);
   EXPECT_EQ(dlg->asgCpkLevel->currentRow(), 1);
   EXPECT_TRUE(dlg->isVisible());
@@ -221,6 +226,7 @@ TEST_F(Options, LevelGridShowsTheStoredLevelsAndRefusesADescendingBoundary) {
 }
 
 TEST_F(Options, ContextMenuListsMoveCommandsAndSeparators) {
+  setting("PopupMenus", "");  // from an empty menu
   TfrmOptions &d = open();
   // Headings and the commands never offered are missing.
   EXPECT_EQ(Texts(d.asgAvailableItems), QStringList({"New", "Copy", "Paste", "Sort"}));
@@ -253,6 +259,7 @@ TEST_F(Options, ContextMenuListsMoveCommandsAndSeparators) {
 }
 
 TEST_F(Options, MainWindowAppliesTheSettingsAfterOK) {
+  setting("PopupMenus", "");  // from an empty menu
   TfrmMain w;
   w.NewWorkbook();
   TfrmOptions d;
@@ -282,7 +289,7 @@ TEST_F(Options, PicturesOfTheFourPages) {
         for (int i = 0; i < 6; ++i) d.btnSelectClick();
       QApplication::processEvents();
       const QString file =
-          QStringLiteral(VAROMET_BIN_DIR "/options-%1-page%2.png").arg(language).arg(page + 1);
+          TestOutputFile(QStringLiteral("options-%1-page%2.png").arg(language).arg(page + 1));
       EXPECT_TRUE(d.grab().save(file)) << file.toStdString();
     }
   }

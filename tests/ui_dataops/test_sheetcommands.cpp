@@ -9,13 +9,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "acquisition/importarrange.h"
 #include "app/texts.h"
 #include "mainwindowfixture.h"
 #include "ui/common/frmarrangefiles.h"
+#include "ui/common/messageboxes.h"
 #include "ui/data/frmcopyoptions.h"
 #include "ui/data/frmfindandreplace.h"
 #include "ui/data/frmsort.h"
@@ -152,6 +155,39 @@ TEST_F(SheetCommands, FindWindowIsKeptAndWalksTheMatchesAcrossSheets) {
   find->edtFindText->clear();
   EXPECT_FALSE(find->btnFindNextClick());
   EXPECT_TRUE(messages.recorder.infos.isEmpty());
+}
+
+// "No match" comes above the Find window, which stays on top of the program; Enter closes the box
+// and does not search again.
+TEST_F(SheetCommands, NoMatchBoxComesAboveTheFindWindow) {
+  win->show();
+  win->action("actFind")->trigger();
+  auto *find = win->findChild<TfrmFindAndReplace *>();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->windowFlags() & Qt::WindowStaysOnTopHint);
+  find->edtFindText->setText("nowhere");
+  GuiMessageService gui;
+  MessageService *previous = SetMessageService(&gui);
+  int boxes = 0;
+  bool onTop = false;
+  std::function<void()> look = [&] {
+    auto *box = qobject_cast<TMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+      if (boxes == 0) QTimer::singleShot(10, look);
+      return;
+    }
+    ++boxes;
+    onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+    QTest::keyClick(box, Qt::Key_Return);
+    QTimer::singleShot(50, look);  // a second box would mean Enter searched again
+  };
+  QTimer::singleShot(0, look);
+  QTest::keyClick(find->edtFindText, Qt::Key_Return);
+  QTest::qWait(100);
+  SetMessageService(previous);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(onTop);
+  EXPECT_TRUE(find->isVisible());
 }
 
 TEST_F(SheetCommands, SplitReplenishAndAdjustRunFromTheirCommands) {

@@ -2,6 +2,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -9,7 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <memory>
 
@@ -20,6 +26,7 @@
 #include "ui/main/frmabout.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainactiontable.h"
+#include "ui/main/statuspanel.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
@@ -433,7 +440,10 @@ TEST_F(MainWindowTest, SavingAsksAgainUntilItWorksOrIsCancelled) {
   bad.write("\x01\x02garbage\n");
   bad.close();
   EXPECT_FALSE(w.OpenProjectFile(bad.fileName()));
-  EXPECT_EQ(messages.recorder.infos.last(), LangText("FileOpFailed"));
+  // The message names the file, so the user knows which one to check.
+  EXPECT_EQ(messages.recorder.infos.last(), FileOpFailedText(bad.fileName()));
+  EXPECT_TRUE(messages.recorder.infos.last().contains(bad.fileName()))
+      << messages.recorder.infos.last().toStdString();
   EXPECT_EQ(sheet().text(0, 4), "9");
   EXPECT_EQ(::Run().currentProjectPath, path);
 }
@@ -465,7 +475,7 @@ TEST_F(MainWindowTest, ExcelWorkbookOutAndBackIn) {
   bad.write("PK\x03\x04 this is not a workbook");
   bad.close();
   EXPECT_FALSE(w.OpenXlsFile(bad.fileName()));
-  EXPECT_EQ(messages.recorder.infos.last(), LangText("FileOpFailed"));
+  EXPECT_EQ(messages.recorder.infos.last(), FileOpFailedText(bad.fileName()));
   EXPECT_EQ(w.workbook()->sheetCount(), 2);
   EXPECT_EQ(w.workbook()->sheet(0)->text(0, 4), "10.25");
 }
@@ -482,10 +492,186 @@ TEST_F(MainWindowTest, OptionsReachTheWorkbookAndTheContextMenu) {
   EXPECT_EQ(names(data().popupMenu()->actions()), QStringList({"actNew", "|", "actCut", "actPaste"}));
 }
 
+// A first start has a working context menu: the editing commands, without a visit to the options.
+TEST_F(MainWindowTest, ContextMenuWorksBeforeAnyOptionsAreSet) {
+  TfrmMain &w = open();
+  ASSERT_TRUE(setting("PopupMenus").isEmpty() || !QFile::exists(::Run().settingsFile()));
+  EXPECT_EQ(
+      names(data().popupMenu()->actions()),
+      QStringList({"actCut", "actCopy", "actPaste", "actClear", "|", "actInsertCols", "actInsertRows",
+                   "actDeleteCols", "actDeleteRows", "|", "actSelectCols", "actSelectRows", "actSelectAll"}));
+  emit data().grid()->contextMenuAt(QPoint(10, 10));
+  EXPECT_TRUE(messages.recorder.infos.isEmpty());
+  EXPECT_TRUE(data().popupMenu()->isVisible());
+  data().popupMenu()->hide();
+  (void)w;
+}
+
+// Every "Menu → Command" the user guide names is a command of that menu as an English user sees
+// it (and "Tools → Options → Page" a page of the options dialog).
+TEST_F(MainWindowTest, UserGuideNamesOnlyMenusThatExist) {
+  TfrmMain &w = open();
+  QFile guide(QStringLiteral(VAROMET_SOURCE_DIR "/docs/user-guide.md"));
+  ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(guide.readAll()).simplified();
+  auto plain = [](QString caption) {
+    caption = StripAccelerator(caption).trimmed();
+    if (caption.endsWith(QStringLiteral("..."))) caption.chop(3);
+    return caption.trimmed();
+  };
+  QHash<QString, QStringList> menus;
+  for (QAction *heading : w.menuBar()->actions()) {
+    if (!heading->menu()) continue;
+    QStringList items;
+    for (QAction *a : heading->menu()->actions())
+      if (!a->isSeparator()) items << plain(a->text());
+    menus.insert(plain(heading->text()), items);
+  }
+  const QStringList optionPages = {LangText("OptionsGeneral"), LangText("OptionsCPKLevel"),
+                                   LangText("OptionsPopupMenu"), LangText("Others")};
+  QRegularExpression path(QStringLiteral("\\*{1,2}([^*]*→[^*]*)\\*{1,2}"));
+  int paths = 0;
+  for (auto it = path.globalMatch(text); it.hasNext();) {
+    const QStringList parts = it.next().captured(1).split(QStringLiteral("→"));
+    SCOPED_TRACE(parts.join("→").toStdString());
+    ++paths;
+    const QString menu = parts[0].trimmed(), command = plain(parts.value(1));
+    ASSERT_TRUE(menus.contains(menu)) << "no menu " << menu.toStdString();
+    EXPECT_TRUE(menus[menu].contains(command)) << "no command " << command.toStdString();
+    if (parts.size() > 2) {
+      EXPECT_EQ(command, plain(w.action("actOptions")->text()));
+      EXPECT_TRUE(optionPages.contains(parts[2].trimmed()))
+          << "no options page " << parts[2].trimmed().toStdString();
+    }
+  }
+  EXPECT_GE(paths, 8);
+}
+
+// A workbook of many sheets opened into the window shows every tab that fits, from the start;
+// a sheet added while another is scrolled far down opens at its own top.
+TEST_F(MainWindowTest, SheetTabsAndScrollFollowTheWorkbook) {
+  TfrmMain &w = open();
+  w.resize(1000, 700);
+  QTest::qWait(20);
+  for (int i = 0; i < 5; ++i) trigger("actAddMultiTitleSheet");
+  const QString path = dir.filePath("six.vnx");
+  ASSERT_TRUE(w.SaveWorkbookAs(path));
+  trigger("actNew");
+  ASSERT_TRUE(w.OpenProjectFile(path));
+  QTest::qWait(20);
+  QTabBar *tabs = data().sheetTabs();
+  ASSERT_EQ(tabs->count(), 6);
+  for (int i = 0; i < tabs->count(); ++i)
+    EXPECT_LE(tabs->tabRect(i).right(), tabs->width())
+        << "tab " << i << " of a bar " << tabs->width() << " wide";
+  if (const QString pictures = qEnvironmentVariable("VAROMET_PICTURES"); !pictures.isEmpty())
+    w.grab().save(QDir(pictures).filePath("main-window-six-sheets.png"));
+
+  w.workbook()->setActiveIndex(0);
+  for (int r = 0; r < 200; ++r) sheet().setText(0, r, QString::number(r));
+  SheetGridView *grid = data().grid();
+  QTest::qWait(20);
+  QScrollBar *bar = grid->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  ASSERT_GT(bar->value(), bar->minimum() + 20);
+  w.workbook()->setActiveIndex(3);
+  QTest::qWait(20);
+  EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+// A status text longer than its panel ends in an ellipsis (the tool tip has all of it); it does
+// not push the other panels out of the bar.
+TEST_F(MainWindowTest, LongStatusTextEndsInAnEllipsis) {
+  TfrmMain &w = open();
+  w.resize(900, 600);
+  QTest::qWait(20);
+  auto *panel = dynamic_cast<TStatusPanel *>(w.statusPanel(0));
+  ASSERT_NE(panel, nullptr);
+  const QString product = w.statusPanel(1)->text();
+  const QString longText =
+      LangText("LiveRuleViolation")
+          .replace("%1", "Xbar-R Chart - Diameter A")
+          .replace("%2", "20")
+          .replace("%3",
+                   "Rule R1: 1 point more than 3 sigma from the center line (lower side); "
+                   "Rule R5: 2 out of 3 consecutive points more than 2 sigma");
+  panel->setText(longText);
+  QTest::qWait(20);
+  EXPECT_EQ(panel->text(), longText);
+  EXPECT_TRUE(panel->shownText().endsWith(QStringLiteral("…"))) << panel->shownText().toStdString();
+  EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->shownText()), panel->contentsRect().width());
+  auto *other = dynamic_cast<TStatusPanel *>(w.statusPanel(1));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->shownText(), product);
+  EXPECT_LE(w.statusPanel(3)->geometry().right(), w.statusBar()->width());
+  if (const QString pictures = qEnvironmentVariable("VAROMET_PICTURES"); !pictures.isEmpty())
+    w.statusBar()->grab().save(QDir(pictures).filePath("status-bar-long-text.png"));
+  panel->setText("Total: 3 rows, 2 columns");
+  EXPECT_EQ(panel->shownText(), panel->text());
+}
+
 TEST_F(MainWindowTest, MissingSampleIsReported) {
   open();
   trigger("actOpenSample");
-  EXPECT_EQ(messages.recorder.infos.value(0), LangText("FileIsLost").replace("%1", ::Run().sampleFile()));
+  EXPECT_EQ(messages.recorder.infos.value(0),
+            LangText("FileIsLost").replace("%1", ::Run().shippedSampleFile()));
+}
+
+// After Save As the workbook is the new file: the caption and the recent list name it, and Save
+// writes there, never to the file it was opened from.
+TEST_F(MainWindowTest, SaveAsSwitchesToTheNewFile) {
+  TfrmMain &w = open();
+  type(0, 4, "1");
+  const QString first = dir.filePath("first.vnx"), second = dir.filePath("second.vnx");
+  ::Run().currentProjectPath = first;
+  ASSERT_TRUE(w.SaveWorkbook());
+  type(0, 5, "2");
+  ASSERT_TRUE(w.SaveWorkbookAs(second));
+  EXPECT_EQ(::Run().currentProjectPath, second);
+  EXPECT_EQ(w.windowTitle(), "Corvena Varomet - < " + second + " >");
+  EXPECT_FALSE(::Run().modified);
+  ASSERT_FALSE(w.recentMenu()->actions().isEmpty());
+  EXPECT_EQ(w.recentMenu()->actions().first()->data().toString(), second);
+
+  type(0, 6, "3");
+  trigger("actSave");
+  ASSERT_TRUE(w.OpenProjectFile(first));
+  EXPECT_EQ(sheet().text(0, 5), "");  // the old file keeps what it had
+  ASSERT_TRUE(w.OpenProjectFile(second));
+  EXPECT_EQ(sheet().text(0, 5), "2");
+  EXPECT_EQ(sheet().text(0, 6), "3");
+
+  // A failed Save As leaves the workbook on its file.
+  EXPECT_FALSE(w.SaveWorkbookAs(dir.filePath("no/such/folder/x.vnx")));
+  EXPECT_EQ(::Run().currentProjectPath, second);
+}
+
+// Open Sample opens the user's copy in the documents folder; saving it never touches the shipped file.
+TEST_F(MainWindowTest, OpenSampleOpensTheUsersCopy) {
+  const QString shipped = ::Run().shippedSampleFile();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VAROMET_SOURCE_DIR "/resources/Sample.vnx"), shipped));
+  QFile original(shipped);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+  QFile::remove(::Run().sampleFile());
+
+  TfrmMain &w = open();
+  trigger("actOpenSample");
+  const QString copy = ::Run().currentProjectPath;
+  EXPECT_NE(copy, shipped);
+  EXPECT_TRUE(copy.startsWith(QDir::homePath())) << copy.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  type(0, 30, "5");
+  trigger("actSave");
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), before);
+  original.close();
+  // Opening the sample again opens the same copy with the saved change.
+  trigger("actOpenSample");
+  EXPECT_EQ(::Run().currentProjectPath, copy);
+  EXPECT_EQ(sheet().text(0, 30), "5");
+  QFile::remove(copy);
 }
 
 TEST_F(MainWindowTest, WindowCommandsArrangeTheChildren) {

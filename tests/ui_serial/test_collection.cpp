@@ -8,12 +8,13 @@
 #include <QRadioButton>
 #include <QSerialPortInfo>
 
-#include "stats/ruleresulttext.h"
 #include "../common/ptypair.h"
+#include "../common/testoutput.h"
 #include "../ui_main/mainwindowfixture.h"
 #include "acquisition/tcomporthandler.h"
 #include "analysis/tchartv.h"
 #include "charts/tchartpage.h"
+#include "stats/ruleresulttext.h"
 #include "ui/acquisition/serialcollection.h"
 #include "ui/acquisition/seriallivecharts.h"
 #include "ui/analysis/dispatch.h"
@@ -162,7 +163,8 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   for (int i = 0; i < 10; ++i) s->setText(0, fr + i, QString::number(first[i]));
   TfrmCharts *chart = openXbarR();
   ASSERT_TRUE(chart);
-  ASSERT_EQ(chart->chartV()->subgroupCount(), 2) << chart->chartV()->SubgroupSize << " " << chart->chartV()->Values.size();
+  ASSERT_EQ(chart->chartV()->subgroupCount(), 2)
+      << chart->chartV()->SubgroupSize << " " << chart->chartV()->Values.size();
   s->setActiveCell(0, fr + 10);
   act("actStartComData")->trigger();
   ASSERT_TRUE(collection->isRunning());
@@ -181,7 +183,7 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   EXPECT_LE(redraws, 30) << "redraws are gathered, not one per reading";
   main->mdiArea()->tileSubWindows();
   QTest::qWait(50);
-  ASSERT_TRUE(main->grab().save(QStringLiteral(VAROMET_BIN_DIR "/serial-live-xbar-r.png")));
+  ASSERT_TRUE(main->grab().save(TestOutputFile(QStringLiteral("serial-live-xbar-r.png"))));
 
   // A subgroup far above the limits is announced and marked; the chart grows, it is not built
   // again (its page is never cleared from here on).
@@ -197,7 +199,7 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   EXPECT_FALSE(status().contains('#')) << status().toStdString();
   collection->liveCharts()->flush();
   QTest::qWait(50);
-  ASSERT_TRUE(main->grab().save(QStringLiteral(VAROMET_BIN_DIR "/serial-live-violation.png")));
+  ASSERT_TRUE(main->grab().save(TestOutputFile(QStringLiteral("serial-live-violation.png"))));
 
   // A zoomed range stays put while the chart grows.
   chart->page()->zoomX(2, 10);

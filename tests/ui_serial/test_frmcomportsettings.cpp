@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "../common/ptypair.h"
+#include "../common/testoutput.h"
 #include "../ui_main/mainwindowfixture.h"
 #include "acquisition/serialsettings.h"
 #include "ui/acquisition/frmcomportsettings.h"
@@ -100,9 +101,9 @@ TEST_F(PortDialogTest, InvalidSettingsKeepTheDialogOpenAndWriteNothing) {
   };
   const Case cases[] = {
       {[&] {
-         form->rbPassively->setChecked(true);
-         form->edtSecondsPassively->setText("abc");
-       }},
+        form->rbPassively->setChecked(true);
+        form->edtSecondsPassively->setText("abc");
+      }},
       {[&] { setSegment(0, "0", "5", ""); }},
       {[&] { setSegment(0, "1", "5", "x*/2"); }},
   };
@@ -184,7 +185,7 @@ TEST_F(PortDialogTest, PictureWithALiveTestLog) {
   form->btnStartTestClick();
   Send(instrument, "W=12.503\r\nW=12.498\r\n");
   ASSERT_TRUE(WaitFor([&] { return log().count("port event ends") == 2; }));
-  const QString png = QStringLiteral(VAROMET_BIN_DIR "/serial-settings.png");
+  const QString png = TestOutputFile(QStringLiteral("serial-settings.png"));
   ASSERT_TRUE(form->grab().save(png));
   // The log was saved as shown.
   const QString saved = dir.filePath("log.txt");

@@ -97,7 +97,10 @@ TEST(Startup, InstalledLayoutFindsSharedFilesAndUsesPerUserFolders) {
   QFile::copy(QStringLiteral(VAROMET_SOURCE_DIR "/resources/Sample.vnx"), shared + "/Sample.vnx");
   InitProgramFolders(prefix.filePath("bin"));
   EXPECT_EQ(ProgramFolder(), shared + '/');
-  EXPECT_EQ(::Run().sampleFile(), shared + "/Sample.vnx");  // writable here: a portable copy
+  // Even a portable copy opens the sample as the user's copy: the shipped one is never written.
+  EXPECT_TRUE(::Run().sampleFile().startsWith(QString::fromUtf8(qgetenv("HOME"))))
+      << ::Run().sampleFile().toStdString();
+  EXPECT_EQ(::Run().shippedSampleFile(), shared + "/Sample.vnx");
 
   if (geteuid() == 0) GTEST_SKIP() << "the super-user can write to any folder";
   const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -108,6 +111,7 @@ TEST(Startup, InstalledLayoutFindsSharedFilesAndUsesPerUserFolders) {
   EXPECT_EQ(ProgramFolder(), shared + '/');
   EXPECT_TRUE(SettingsFile().startsWith(home.filePath("config"))) << SettingsFile().toStdString();
   EXPECT_TRUE(::Run().sampleFile().startsWith(home.path())) << ::Run().sampleFile().toStdString();
+  EXPECT_EQ(PrepareSampleCopy(), ::Run().sampleFile());
   EXPECT_TRUE(QFileInfo::exists(::Run().sampleFile()));
   QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("HOME", oldHome);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "../common/testoutput.h"
 #include "app/language.h"
 #include "ui/analysis/frmcpklevel.h"
 #include "ui/analysis/frmrules.h"
@@ -23,6 +24,6 @@ TEST(DialogPictures, RenderRulesAndLevels) {
   ClearLanguageStrings();
   ASSERT_FALSE(rulesImage.isNull());
   EXPECT_GE(rulesImage.width(), 700);
-  EXPECT_TRUE(rulesImage.save(QStringLiteral(VAROMET_BIN_DIR) + "/rules-dialog.png"));
-  EXPECT_TRUE(levelsImage.save(QStringLiteral(VAROMET_BIN_DIR) + "/cpk-level-dialog.png"));
+  EXPECT_TRUE(rulesImage.save(TestOutputFile(QStringLiteral("rules-dialog.png"))));
+  EXPECT_TRUE(levelsImage.save(TestOutputFile(QStringLiteral("cpk-level-dialog.png"))));
 }

@@ -2,14 +2,22 @@
 // so on any other; a new study sheet shows its own counts in the status bar.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "analysis/msaforms.h"
+#include "charts/tchartpage.h"
 #include "mainwindowfixture.h"
+#include "studyfixture.h"
+#include "ui/charts/frmcharts.h"
+#include "ui/common/languagemenu.h"
 #include "ui/main/frmmain.h"
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/frmmsasettings.h"
@@ -141,4 +149,62 @@ TEST_F(StudyCommands, OpeningAGRRSheetWithATextReadingIsSilentAndMarksTheCell) {
   win->action("actGRR")->trigger();
   EXPECT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   EXPECT_EQ(int(win->mdiArea()->subWindowList().size()), windows + 1);
+}
+
+// With the data window maximised a study window opens maximised too, with the whole area; with
+// the data window in a frame the study window takes most of the area, in a frame of its own.
+TEST_F(StudyCommands, StudyWindowFollowsAMaximisedDataWindow) {
+  RegisterMSAForms();
+  win->resize(1100, 760);
+  Workbook &book = *win->workbook();
+  Sheet *s = NewGRRSheet(book, 3, 10, 3);
+  ASSERT_TRUE(s);
+  FillGRR(*s, 3, 10, 3);
+  QMdiArea *mdi = win->mdiArea();
+  for (bool maximised : {true, false}) {
+    SCOPED_TRACE(maximised);
+    if (maximised)
+      win->dataSubWindow()->showMaximized();
+    else
+      win->dataSubWindow()->showNormal();
+    QTest::qWait(20);
+    TfrmCharts *w = RunGRRStudy(*s, mdi);
+    ASSERT_TRUE(w);
+    QTest::qWait(20);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(mdi->activeSubWindow(), sub);
+    if (maximised) {
+      EXPECT_TRUE(sub->isMaximized());
+      EXPECT_EQ(sub->geometry(), mdi->viewport()->rect());
+    } else {
+      EXPECT_FALSE(sub->isMaximized());
+      EXPECT_GT(sub->width(), mdi->viewport()->width() * 0.9);
+    }
+    if (const QString pictures = qEnvironmentVariable("VAROMET_PICTURES"); !pictures.isEmpty())
+      win->grab().save(
+          QDir(pictures).filePath(maximised ? "grr-window-maximised.png" : "grr-window-framed.png"));
+    sub->close();
+    QTest::qWait(20);
+  }
+}
+
+// A study window follows a language switch: its caption and chart titles in the new words.
+TEST_F(StudyCommands, StudyWindowFollowsALanguageSwitch) {
+  RegisterMSAForms();
+  Sheet *s = NewGRRSheet(*win->workbook(), 3, 10, 3);
+  ASSERT_TRUE(s);
+  FillGRR(*s, 3, 10, 3);
+  TfrmCharts *w = RunGRRStudy(*s, win->mdiArea());
+  ASSERT_TRUE(w);
+  QTest::qWait(20);
+  const QString english = w->windowTitle();
+  ASSERT_EQ(english, LangText("GRRChart"));
+  const QString pageTitle = w->page()->title();
+  TLanguageMenu::instance()->SelectLanguage("ChineseGB");
+  EXPECT_EQ(w->windowTitle(), LangText("GRRChart"));
+  EXPECT_NE(w->windowTitle(), english);
+  EXPECT_NE(w->page()->title(), pageTitle);
+  TLanguageMenu::instance()->SelectLanguage("English");
+  EXPECT_EQ(w->windowTitle(), english);
 }

@@ -501,7 +501,7 @@ TEST_F(ProjectFile, HostileFilesFailCleanlyAndLeaveTheWorkbook) {
     book.setModified(true);
     rec.recorder.infos.clear();
     EXPECT_FALSE(OpenProject(book, path("h.vnx"))) << c.name;
-    EXPECT_EQ(rec.recorder.infos, QStringList({"FileOpFailed"})) << c.name;
+    EXPECT_EQ(rec.recorder.infos, QStringList({FileOpFailedText(path("h.vnx"))})) << c.name;
     ASSERT_EQ(book.sheetCount(), 1) << c.name;
     EXPECT_EQ(book.sheet(0)->text(0, 0), "mine") << c.name;
     EXPECT_TRUE(book.isModified()) << c.name;
@@ -590,7 +590,7 @@ TEST_F(ProjectFile, DamagedCopiesOfTheSampleNeverCrash) {
       EXPECT_TRUE(rec.recorder.infos.isEmpty());
       EXPECT_GE(book.sheetCount(), 1);
     } else {
-      EXPECT_EQ(rec.recorder.infos, QStringList({"FileOpFailed"}));
+      EXPECT_EQ(rec.recorder.infos, QStringList({FileOpFailedText(path("m.vnx"))}));
     }
   }
   EXPECT_GT(opened, 0);  // flips inside cell texts leave a readable file

@@ -137,7 +137,7 @@ TEST_F(DataOps, SortToNewSheetLeavesTheSourceAndSortsNumbersAndTextsStably) {
 TEST_F(DataOps, ReplenishFillsOnlyEmptyCellsAndSkipsTextColumns) {
   Sheet *s = multiTitle("R", 0);
   // Column 0: numbers with gaps; column 1: a text among the numbers; column 2: no numbers.
-  const QStringList c0 = {"10", "", "12", "", ""};
+  const QStringList c0 = {"10.00", "", "12.00", "", ""};
   const QStringList c1 = {"5", "", "x", "", ""};
   for (int i = 0; i < c0.size(); ++i) {
     s->setText(0, 4 + i, c0[i]);
@@ -171,6 +171,24 @@ TEST_F(DataOps, ReplenishFillsOnlyEmptyCellsAndSkipsTextColumns) {
   EXPECT_EQ(messages.recorder.infos, QStringList({"WrongExpression"}));
   EXPECT_TRUE(s->text(0, 5).isEmpty());
   EXPECT_EQ(book.undoStack()->count(), 0);
+}
+
+// A replenished value has as many decimals as the column's readings, never 17 digits.
+TEST_F(DataOps, ReplenishWritesTheColumnsDecimals) {
+  const struct {
+    QStringList readings;
+    const char *written;  // %M + 0.003919199 for the missing fourth reading
+  } cases[] = {
+      {{"25.000", "25.010", "24.990"}, "25.004"},
+      {{"25.0", "25.01", "24.990"}, "25.004"},  // the most decimals any reading has
+      {{"25", "26", "24"}, "25"},
+  };
+  for (const auto &c : cases) {
+    Sheet *s = multiTitle("D", 0);
+    for (int i = 0; i < c.readings.size(); ++i) s->setText(0, 4 + i, c.readings[i]);
+    ASSERT_TRUE(ReplenishData(*s, 0, 0, 7, "%M + %R", [] { return 0.003919199; }));
+    EXPECT_EQ(s->text(0, 7), c.written) << c.readings.join(' ').toStdString();
+  }
 }
 
 TEST_F(DataOps, AdjustRewritesTheFirstReadingByTheRulesOfTheChosenSection) {

@@ -12,6 +12,7 @@
 #include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
+#include "workbook/sheet.h"
 #include "workbook/workbook.h"
 
 bool ImportByDatabaseRuleCommand(TfrmMain &main, const QString &name) {
@@ -20,7 +21,8 @@ bool ImportByDatabaseRuleCommand(TfrmMain &main, const QString &name) {
   QProgressDialog progress(&main);
   progress.setObjectName(QStringLiteral("dlgDatabaseImportProgress"));
   progress.setWindowTitle(name);
-  progress.setLabelText(LangText(QStringLiteral("DatabaseReadingRows")).replace(QLatin1String("%d"), QStringLiteral("0")));
+  progress.setLabelText(
+      LangText(QStringLiteral("DatabaseReadingRows")).replace(QLatin1String("%d"), QStringLiteral("0")));
   progress.setCancelButtonText(LangText(QStringLiteral("BCCancel")));
   progress.setRange(0, 0);
   progress.setMinimumDuration(0);
@@ -33,6 +35,7 @@ bool ImportByDatabaseRuleCommand(TfrmMain &main, const QString &name) {
   });
   progress.reset();
   if (ok) {
+    if (Sheet *s = book->activeSheet()) main.WidenColumnsToFit(*s);
     if (TfrmData *d = main.dataWindow()) d->refreshTexts();
     main.RefreshStatus();
     // Rows read back from the plant database itself are not appended again.

@@ -107,9 +107,7 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
   if (!HasItemBuilder(kind)) return true;
   auto items = std::make_shared<const AnalysisItems>(dialog.itemsSnapshot());
   QMdiArea *mdi = dialog.mdiArea();
-  auto open = [&](bool centred, bool single) {
-    return CreateChartWindow(centred, single, kind, items, mdi);
-  };
+  auto open = [&](bool centred, bool single) { return CreateChartWindow(centred, single, kind, items, mdi); };
   // A window whose analysis drew nothing is closed (the builder said why); false when none drew.
   auto keep = [&](TfrmCharts *w, bool drawn) {
     if (!drawn) {
@@ -122,7 +120,8 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
   switch (items->subgroups) {
     case AnalysisItems::Subgroups::Rows: {
       TfrmCharts *w = open(true, true);
-      if (keep(w, BuildVariablesByRows(w))) w->redraw = [w] { BuildVariablesByRows(w); };
+      if (!keep(w, BuildVariablesByRows(w))) return false;
+      w->redraw = [w] { BuildVariablesByRows(w); };
       return true;
     }
     case AnalysisItems::Subgroups::Columns: {
@@ -142,22 +141,28 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
         w->setWindowTitle(r.title);
         return r.drawn;
       };
-      if (keep(w, draw())) w->redraw = draw;
+      if (!keep(w, draw())) return false;
+      w->redraw = draw;
     } else {
       keep(w, true);
     }
     return true;
   }
   if (dialog.rbOneChartEachItem->isChecked()) {
-    int placed = 0;
+    int placed = 0, drawn = 0;
     for (int row = items->firstRow(); row <= items->lastRow(); ++row) {
       TfrmCharts *w = open(false, true);
       CascadeChartWindow(w, placed++);
-      if (keep(w, BuildItemForKind(w, row))) w->redraw = [w, row] { BuildItemForKind(w, row); };
+      if (!keep(w, BuildItemForKind(w, row))) continue;
+      w->redraw = [w, row] { BuildItemForKind(w, row); };
+      ++drawn;
     }
-  } else {
-    // The window draws its first item when shown and closes itself when that draws nothing.
-    keep(open(true, false), true);
+    // Nothing drawn (the builder named the cell): the dialog stays open with its settings.
+    return drawn > 0;
   }
+  // The window draws its first item when shown and closes itself when that draws nothing.
+  TfrmCharts *w = open(true, false);
+  if (w->firstItemFailed()) return false;
+  keep(w, true);
   return true;
 }

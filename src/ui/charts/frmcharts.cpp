@@ -13,21 +13,25 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysiskind.h"
+#include "analysis/studyanalyses.h"
 #include "analysis/tchartv.h"
 #include "app/appsettings.h"
+#include "app/inifile.h"
 #include "app/language.h"
 #include "app/messages.h"
+#include "app/runstate.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
-#include "analysis/studyanalyses.h"
 #include "compute/attributeexplain.h"
 #include "compute/otherexplain.h"
 #include "compute/studyexplain.h"
 #include "compute/variablesexplain.h"
-#include "ui/charts/frmresulttable.h"
 #include "ui/analysis/dispatch.h"
+#include "ui/analysis/frmsettings.h"
+#include "ui/charts/frmresulttable.h"
 #include "ui/common/filedialogs.h"
 #include "ui/common/namedwidgets.h"
+#include "ui/main/mainactiontable.h"
 #include "ui/reports/reportcommands.h"
 
 namespace {
@@ -88,7 +92,8 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   mnuPrint = NamedMenuItem(pmnChart, "mnuPrint", QStringLiteral("打印(&P)"));
   connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     mnuExplain->setVisible(!explanationLines().isEmpty());
-    mnuResultTable->setVisible((chartV() && chartV()->result().ok()) || (chartA() && chartA()->result().ok()));
+    mnuResultTable->setVisible((chartV() && chartV()->result().ok()) ||
+                               (chartA() && chartA()->result().ok()));
     pmnChart->popup(Chart1->viewport()->mapToGlobal(pos));
   });
 
@@ -156,8 +161,14 @@ void TfrmCharts::applyTexts() {
 
 void TfrmCharts::languageApplied() {
   applyTexts();
-  // A language switch while the window is open: the chart's own texts follow.
-  if (m_shown && redraw) redraw();
+  // A language switch while the window is open: the chart's own texts follow, the zoom stays.
+  if (m_shown && redraw) {
+    retitleItems();
+    const bool zoomed = m_page->isZoomed();
+    const double lo = zoomed ? m_page->zoomLo() : 0, hi = zoomed ? m_page->zoomHi() : 0;
+    redraw();
+    if (zoomed && m_page->zoomEnabled()) m_page->zoomX(lo, hi);
+  }
   // Open result tables of the item shown hold texts of the language they were made in: headers
   // and workings. Tables of other items keep theirs until opened again.
   QVector<QStringList> table, explain;
@@ -169,6 +180,25 @@ void TfrmCharts::languageApplied() {
   }
 }
 
+void TfrmCharts::retitleItems() {
+  // Chart titles start with the caption of the command that made them: in the new words too.
+  const char *command = KindFactsOf(Kind).command;
+  if (!m_items || !command || !*command) return;
+  const QString name = QString::fromLatin1(command);
+  QString caption =
+      IniReadString(LanguageFile(), QStringLiteral("frmMain"), name + QStringLiteral(".Caption"));
+  if (caption.isEmpty()) {
+    int count = 0;
+    const MainActionDef *defs = MainActionTable(&count);
+    for (int i = 0; i < count; ++i)
+      if (name == QLatin1String(defs[i].name)) caption = QString::fromUtf8(defs[i].caption);
+  }
+  if (caption.isEmpty()) return;
+  auto items = std::make_shared<AnalysisItems>(*m_items);
+  items->caption = TfrmSettings::CleanCaption(caption);
+  m_items = std::move(items);
+}
+
 void TfrmCharts::FormShow() {
   applyTexts();
   BackColour = ColourFromSetting(AppSetting(QStringLiteral("ChartColor")));
@@ -178,7 +208,10 @@ void TfrmCharts::FormShow() {
     CurrentRow = 2;
     if (!redraw) redraw = [this] { ShowCurrentItem(); };
     // Nothing drawn for the first item (the builder said why): no empty window stays open.
-    if (!ShowCurrentItem()) QTimer::singleShot(0, this, [this] { CloseChartWindow(this); });
+    if (!ShowCurrentItem()) {
+      m_firstItemFailed = true;
+      QTimer::singleShot(0, this, [this] { CloseChartWindow(this); });
+    }
   }
 }
 
@@ -264,7 +297,8 @@ QStringList TfrmCharts::explanationLines() const {
   else if (const auto *g = qobject_cast<const TAgreementStudy *>(analysis()); g && g->result().ok)
     e = AgreementExplainJson(g->result(), g->Ratings, g->Standard, int(g->Categories.size()));
   QStringList lines;
-  for (auto it = e.begin(); it != e.end(); ++it) lines << it.key() + QStringLiteral(": ") + it.value().toString();
+  for (auto it = e.begin(); it != e.end(); ++it)
+    lines << it.key() + QStringLiteral(": ") + it.value().toString();
   return lines;
 }
 

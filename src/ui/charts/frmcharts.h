@@ -10,11 +10,11 @@
 #include "analysis/tcharta.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
+#include "analysis/tchartv.h"
 #include "analysis/tcorrelation.h"
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
 #include "analysis/tpareto.h"
-#include "analysis/tchartv.h"
 #include "ui/common/tbaseform.h"
 
 class QAction;
@@ -62,6 +62,8 @@ class TfrmCharts : public TBaseForm {
   void FormShow();
   // Draws the item of CurrentRow; false when nothing could be drawn.
   bool ShowCurrentItem();
+  // The navigation window drew nothing for its first item when shown; it closes itself.
+  bool firstItemFailed() const { return m_firstItemFailed; }
   // Writes the chart by the file's extension (.bmp .jpg .png .svg .pdf); a failure is reported.
   bool SaveChartAsPicture(const QString &path);
   bool PrintChart(QPrinter *printer);
@@ -82,7 +84,7 @@ class TfrmCharts : public TBaseForm {
   QPushButton *btnFirst, *btnPrevious, *btnNext, *btnLast, *btnReport, *btnClose;
   QMenu *pmnChart;
   QAction *mnuBackColor, *mnuChangeTitle, *mnuSaveAs, *mnuCopy, *mnuPrint;
-  QAction *mnuExplain;  // how every figure of the chart or study was obtained
+  QAction *mnuExplain;                   // how every figure of the chart or study was obtained
   QStringList explanationLines() const;  // what it lists; empty when the drawing failed
   QAction *mnuResultTable;  // the per-subgroup table, each figure able to say how it was obtained
   // A new result-table form of the drawn chart, a child of this window (the caller may delete it
@@ -122,5 +124,8 @@ class TfrmCharts : public TBaseForm {
   std::shared_ptr<const AnalysisItems> m_items;
   TChartPage *m_page;
   QPointer<Analysis> m_analysis;
+  // Items whose caption is the making command's caption in the current language.
+  void retitleItems();
   bool m_shown = false;
+  bool m_firstItemFailed = false;
 };

@@ -35,7 +35,8 @@ QString TMessageBox::copyText() const {
     const int mr = b->property("mr").toInt();
     return mr == mrNo ? 1 : (mr == mrCancel ? 2 : 0);
   };
-  std::stable_sort(list.begin(), list.end(), [&](QAbstractButton *a, QAbstractButton *b) { return rank(a) < rank(b); });
+  std::stable_sort(list.begin(), list.end(),
+                   [&](QAbstractButton *a, QAbstractButton *b) { return rank(a) < rank(b); });
   QStringList captions;
   for (QAbstractButton *b : list) captions << b->text();
   return MessageBoxCopyText(windowTitle(), text(), captions);
@@ -76,6 +77,14 @@ TMessageBox *CreateMessageBox(int kind, const QString &text, QWidget *parent) {
       box->setEscapeButton(cancel);
     }
   }
+  // A window that stays on top (the Find window) would cover the box and the program would seem
+  // to hang: the box then stays on top as well.
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w != box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) &&
+        !qobject_cast<TBusyWindow *>(w)) {
+      box->setWindowFlag(Qt::WindowStaysOnTopHint);
+      break;
+    }
   CentreOnScreen(box);
   return box;
 }
@@ -83,7 +92,8 @@ TMessageBox *CreateMessageBox(int kind, const QString &text, QWidget *parent) {
 int RunMessageBox(TMessageBox *box) {
   box->exec();
   QAbstractButton *clicked = box->clickedButton();
-  const int fallback = box->buttons().size() == 1 ? int(mrOk) : (box->buttons().size() == 3 ? int(mrCancel) : int(mrNo));
+  const int fallback =
+      box->buttons().size() == 1 ? int(mrOk) : (box->buttons().size() == 3 ? int(mrCancel) : int(mrNo));
   const int r = clicked ? clicked->property("mr").toInt() : fallback;
   delete box;
   return r;

@@ -6,8 +6,8 @@
 #include <QLayout>
 #include <QScreen>
 
-#include "app/runstate.h"
 #include "app/inifile.h"
+#include "app/runstate.h"
 #include "ui/common/formlanguage.h"
 
 QFont BaseFormFont() {
@@ -57,8 +57,9 @@ void TBaseForm::showEvent(QShowEvent *event) {
   if (m_rememberSize && !m_sizeRestored) {
     m_sizeRestored = true;
     const QString file = SettingsFile();
-    const QStringList wh = file.isEmpty() ? QStringList()
-                                          : IniReadString(file, kSizeSection, objectName(), QString()).split(',');
+    const QStringList wh = file.isEmpty()
+                               ? QStringList()
+                               : IniReadString(file, kSizeSection, objectName(), QString()).split(',');
     bool okW = false, okH = false;
     const int w = wh.value(0).toInt(&okW), h = wh.value(1).toInt(&okH);
     if (okW && okH && w > 0 && h > 0) resize(w, h);
@@ -85,7 +86,12 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event) {
     if (ce->child()->isWidgetType()) ce->child()->installEventFilter(this);
   } else if (event->type() == QEvent::KeyPress) {
     auto *ke = static_cast<QKeyEvent *>(event);
-    if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+    // A dialog opened from this form (a file dialog, a message box) is a window of its own: its
+    // Enter confirms it as usual.
+    auto *w = qobject_cast<QWidget *>(watched);
+    const bool ownWindow = w && w->window() == this;
+    if (ownWindow && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
+        ke->modifiers() == Qt::NoModifier) {
       // Everywhere, buttons and multi-line editors included: Enter never clicks or breaks a line
       // here, so a form is filled with Enter alone; Space clicks a button.
       focusNextChild();

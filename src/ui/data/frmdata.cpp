@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -58,7 +59,9 @@ TfrmData::TfrmData(QWidget *parent, Workbook *book)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(m_grid, 1);
-  layout->addWidget(m_tabs, 0, Qt::AlignLeft);
+  // The bar takes the window's width (its tabs stay at the left): sized to its first hint, it
+  // would show one or two tabs of a workbook opened later.
+  layout->addWidget(m_tabs);
 
   connect(m_book, &Workbook::sheetsChanged, this, &TfrmData::rebuildTabs);
   connect(m_book, &Workbook::activeSheetChanged, this, &TfrmData::onActiveSheetChanged);
@@ -146,6 +149,15 @@ void TfrmData::onActiveSheetChanged() {
   const QRect sel = s->selection();
   followActiveCell(s->activeCol(), s->activeRow());
   if (sel != QRect(s->activeCol(), s->activeRow(), 1, 1)) followSheetSelection(sel);
+  // The sheet opens where its own cursor is, not where the previous sheet was scrolled to.
+  // A cursor in the frozen rows or columns is always in sight: the scrolled part goes back to its
+  // start there.
+  if (s->activeRow() < s->frozenRowCount())
+    m_grid->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->minimum());
+  if (s->activeCol() < s->frozenColCount())
+    m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->minimum());
+  const QModelIndex cursor = m_model->index(s->activeRow(), s->activeCol());
+  if (cursor.isValid()) m_grid->scrollTo(cursor);
   refreshStatus();
 }
 

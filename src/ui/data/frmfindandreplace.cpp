@@ -33,9 +33,9 @@ TfrmFindAndReplace::TfrmFindAndReplace(std::function<Workbook *()> workbook, QWi
   btnClose->setObjectName("btnClose");
   connect(btnFindNext, &QPushButton::clicked, this, &TfrmFindAndReplace::btnFindNextClick);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::hide);
-  // Enter in the text field searches rather than moving on.
+  // Enter in the text field searches rather than moving on: the field passes the key to the
+  // default button, once (a second handler here would search twice per Enter).
   edtFindText->removeEventFilter(this);
-  connect(edtFindText, &QLineEdit::returnPressed, this, &TfrmFindAndReplace::btnFindNextClick);
 
   auto *grid = new QGridLayout(this);
   grid->addWidget(lblFindText, 0, 0);

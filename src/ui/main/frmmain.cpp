@@ -406,15 +406,27 @@ void TfrmMain::actSaveAsExecute() {
   if (!b) return;
   QString path;
   if (!SaveFileDialog(ProjectFilter(), QString(), QString(), path, this)) return;
-  SaveProject(*b, path);
+  SaveWorkbookAs(path);
+}
+
+bool TfrmMain::SaveWorkbookAs(const QString &path) {
+  Workbook *b = workbook();
+  if (!b || !SaveProject(*b, path)) return false;
+  // From here on the workbook is the new file: caption, recent list and Save name it.
+  Run().currentProjectPath = path;
+  UpdateRecentProjects(true);
+  RefreshCaption();
+  b->setModified(false);
+  Run().modified = false;
+  return true;
 }
 
 void TfrmMain::actOpenSampleExecute() {
   // A failed or cancelled save keeps the workbook: opening the sample would lose the changes.
   if (IsModified() && AskYesNo(LangText("IfSaveProject")) == mrYes && !SaveWorkbook()) return;
-  const QString sample = Run().sampleFile();
-  if (!QFileInfo::exists(sample)) {
-    ShowInfo(LangText("FileIsLost").replace(QStringLiteral("%1"), sample));
+  const QString sample = PrepareSampleCopy();
+  if (sample.isEmpty()) {
+    ShowInfo(LangText("FileIsLost").replace(QStringLiteral("%1"), Run().shippedSampleFile()));
     return;
   }
   if (OpenProjectFile(sample)) RefreshCaption();

@@ -54,6 +54,8 @@ class TfrmMain : public QMainWindow {
   int AskSaveChanges();
   // The Save command: false when cancelled or failed.
   bool SaveWorkbook();
+  // The Save As command after its file dialog: on success the workbook is the new file.
+  bool SaveWorkbookAs(const QString &path);
   void RefreshCaption();
   void RefreshAllTexts();
   void RefreshStatus();
@@ -93,6 +95,9 @@ class TfrmMain : public QMainWindow {
   // Column widths: the widest text of a used column + 10 pixels, and the default.
   static constexpr int DefaultColWidth = 75;
   int AutoFitWidth(const Sheet &sheet, int col) const;
+  // Widens (never narrows) every used column whose widest text does not fit, so that a freshly
+  // read sheet shows whole dates and names.
+  void WidenColumnsToFit(Sheet &sheet);
 
  public Q_SLOTS:
   void actNewExecute();

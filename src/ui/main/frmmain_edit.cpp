@@ -152,6 +152,15 @@ int TfrmMain::AutoFitWidth(const Sheet &sheet, int col) const {
   return widest + 10;
 }
 
+void TfrmMain::WidenColumnsToFit(Sheet &sheet) {
+  EditScope step(workbook());
+  for (int c = 0; c < sheet.usedColCount(); ++c) {
+    const int current = sheet.columnWidth(c) < 0 ? DefaultColWidth : sheet.columnWidth(c);
+    const int wanted = AutoFitWidth(sheet, c);
+    if (wanted > current) sheet.setColumnWidth(c, wanted);
+  }
+}
+
 void TfrmMain::actAutoAdjustCurrentColWidthExecute() {
   Sheet *s = activeSheet();
   if (!s || s->activeCol() >= s->usedColCount()) return;

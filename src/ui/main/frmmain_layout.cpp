@@ -19,6 +19,7 @@
 #include "ui/main/desktoplaunchers.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainactiontable.h"
+#include "ui/main/statuspanel.h"
 
 namespace {
 // Menu headings that own a drop-down menu of the menu bar, in bar order.
@@ -213,7 +214,7 @@ void TfrmMain::buildStatusBar() {
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   const int stretch[4] = {3, 2, 1, 2};
   for (int i = 0; i < 4; ++i) {
-    m_statusPanels[i] = new QLabel(this);
+    m_statusPanels[i] = new TStatusPanel(this);
     m_statusPanels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
     m_statusPanels[i]->setFrameShape(QFrame::StyledPanel);
     m_statusPanels[i]->setFrameShadow(QFrame::Sunken);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -179,6 +180,15 @@ void TfrmOptions::SaveSettings() {
     SetAppSetting(QStringLiteral("Password"), PasswordDigest(edtNewPassword->text()));
 }
 
+namespace {
+// A field's caption as its label shows it, without the accelerator and the closing colon.
+QString FieldName(const QLabel *label) {
+  QString name = StripAccelerator(label->text()).trimmed();
+  while (name.endsWith(':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
+  return name.trimmed();
+}
+}  // namespace
+
 void TfrmOptions::btnOKClick() {
   if ((!edtNewPassword->text().isEmpty() || !edtConfirmPassword->text().isEmpty()) &&
       edtNewPassword->text() != edtConfirmPassword->text()) {
@@ -191,7 +201,8 @@ void TfrmOptions::btnOKClick() {
   if (!IsNumericText(cboAutoDataSamples->currentText().trimmed())) {
     showPage(3);
     cboAutoDataSamples->setFocus();
-    ShowInfo(LangText("InvalidData"));
+    ShowInfo(LangText("InvalidData") + '\n' +
+             LangText("InvalidNumberField").arg(FieldName(lblAutoDataSamples)));
     return;
   }
   SaveSettings();
@@ -244,7 +255,7 @@ bool TfrmOptions::CheckLevelGrid() {
     showPage(1);
     asgCpkLevel->setCurrentCell(row, 0);
     asgCpkLevel->setFocus();
-    ShowInfo(LangText("InvalidData"));
+    ShowInfo(LangText("InvalidData") + '\n' + LangText("InvalidCpkBound").arg(row + 1));
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "ui/reports/frmprintpreview.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -32,6 +33,11 @@ TfrmPrintPreview::TfrmPrintPreview(ReportSheet *sheet, QWidget *parent) : TBaseF
   sePrintScale->setValue(qBound(25, sheet->printScale, 500));
   sePrintScale->setSuffix(QStringLiteral("%"));
   lblScale->setBuddy(sePrintScale);
+  // A chart report is wider than a portrait page at full scale: shrunk to the width, its title and
+  // chart stay on one page as in the PDF export.
+  cbFitToWidth = new QCheckBox(QStringLiteral("适合页宽(&W)"), this);
+  cbFitToWidth->setObjectName(QStringLiteral("cbFitToWidth"));
+  cbFitToWidth->setChecked(true);
   btnPageSetup = NamedButton(this, "btnPageSetup", QStringLiteral("页面设置(&G)"));
   btnPrinterSetup = NamedButton(this, "btnPrinterSetup", QStringLiteral("打印机设置(&S)"));
   btnPrint = NamedButton(this, "btnPrint", QStringLiteral("打印(&P)"));
@@ -45,6 +51,7 @@ TfrmPrintPreview::TfrmPrintPreview(ReportSheet *sheet, QWidget *parent) : TBaseF
   auto *bar = new QHBoxLayout;
   bar->addWidget(lblScale);
   bar->addWidget(sePrintScale);
+  bar->addWidget(cbFitToWidth);
   for (QPushButton *b : {btnPageSetup, btnPrinterSetup, btnPrint, btnPrior, btnNext}) bar->addWidget(b);
   bar->addStretch();
   bar->addWidget(btnClose);
@@ -55,7 +62,11 @@ TfrmPrintPreview::TfrmPrintPreview(ReportSheet *sheet, QWidget *parent) : TBaseF
   main->addWidget(lblPages);
 
   connect(preview, &QPrintPreviewWidget::paintRequested, this,
-          [this](QPrinter *p) { PrintReport(*m_sheet, *p); });
+          [this](QPrinter *p) { PrintReport(*m_sheet, *p, 0, -1, cbFitToWidth->isChecked()); });
+  connect(cbFitToWidth, &QCheckBox::toggled, this, [this] {
+    preview->updatePreview();
+    updatePages();
+  });
   connect(preview, &QPrintPreviewWidget::previewChanged, this, &TfrmPrintPreview::updatePages);
   connect(sePrintScale, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
     m_sheet->printScale = v;
@@ -79,6 +90,7 @@ void TfrmPrintPreview::showEvent(QShowEvent *event) {
   TBaseForm::showEvent(event);
   sePrintScale->setValue(qBound(25, m_sheet->printScale, 500));
   preview->updatePreview();
+  preview->fitInView();  // the whole page in sight, whatever the window's size
   preview->setCurrentPage(1);
   updatePages();
 }
@@ -113,5 +125,5 @@ void TfrmPrintPreview::btnPageSetupClick() {
 void TfrmPrintPreview::btnPrintClick() {
   QPrintDialog dialog(m_printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  PrintReport(*m_sheet, *m_printer);
+  PrintReport(*m_sheet, *m_printer, 0, -1, cbFitToWidth->isChecked());
 }

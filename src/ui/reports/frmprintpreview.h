@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/common/tbaseform.h"
 
+class QCheckBox;
 class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -10,7 +11,8 @@ class ReportSheet;
 class TfrmPrintPageSetup;
 
 // Print preview of a report sheet: print scale, page setup (margins), printer setup, printing,
-// page stepping (never before the first page nor past the last) and "page / pages".
+// page stepping (never before the first page nor past the last) and "page / pages". A report wider
+// than the page is shrunk to the page's width unless the user turns that off.
 class TfrmPrintPreview : public TBaseForm {
   Q_OBJECT
  public:
@@ -20,6 +22,7 @@ class TfrmPrintPreview : public TBaseForm {
   QPrinter *printer() const { return m_printer; }
   QPrintPreviewWidget *preview;
   QSpinBox *sePrintScale;
+  QCheckBox *cbFitToWidth;
   QPushButton *btnPageSetup, *btnPrinterSetup, *btnPrint, *btnPrior, *btnNext, *btnClose;
   QLabel *lblPages;
 

@@ -49,8 +49,14 @@ TfrmReportOptions::TfrmReportOptions(QWidget *parent) : TBaseForm(parent) {
   layoutGroup->setExclusive(false);
   layoutGroup->addButton(rbHor);
   layoutGroup->addButton(rbVer);
-  connect(rbHor, &QRadioButton::clicked, this, [this] { rbHor->setChecked(true); rbVer->setChecked(false); });
-  connect(rbVer, &QRadioButton::clicked, this, [this] { rbVer->setChecked(true); rbHor->setChecked(false); });
+  connect(rbHor, &QRadioButton::clicked, this, [this] {
+    rbHor->setChecked(true);
+    rbVer->setChecked(false);
+  });
+  connect(rbVer, &QRadioButton::clicked, this, [this] {
+    rbVer->setChecked(true);
+    rbHor->setChecked(false);
+  });
   auto *ll = new QVBoxLayout(gbLayout);
   ll->addWidget(rbHor);
   ll->addWidget(rbVer);
@@ -108,9 +114,12 @@ TfrmReportOptions::TfrmReportOptions(QWidget *parent) : TBaseForm(parent) {
   main->addLayout(buttons);
 }
 
-void TfrmReportOptions::prepare(bool dataReport, bool noVertical, bool noInfo, const QString &title) {
+void TfrmReportOptions::prepare(bool dataReport, bool noVertical, ReportInfoChoice info, const QString &title,
+                                int titleKind) {
   m_noVertical = noVertical;
-  m_noInfo = noInfo;
+  m_info = info;
+  m_proposedTitle = title;
+  m_titleKind = titleKind;
   edtReportTitle->setText(title);
   (dataReport ? rbOnlyData : rbChartAndData)->setChecked(true);
   rbOnlyChart->setEnabled(!dataReport);
@@ -118,7 +127,7 @@ void TfrmReportOptions::prepare(bool dataReport, bool noVertical, bool noInfo, c
   rbOnlyData->setEnabled(true);
   rbHor->setChecked(true);
   rbVer->setChecked(false);
-  cbAddInfo->setChecked(!noInfo);
+  cbAddInfo->setChecked(info != ReportInfoChoice::Cleared);
   contentClick();
   rbHor->setChecked(true);
 }
@@ -126,7 +135,7 @@ void TfrmReportOptions::prepare(bool dataReport, bool noVertical, bool noInfo, c
 void TfrmReportOptions::showEvent(QShowEvent *event) {
   TBaseForm::showEvent(event);
   const QString ini = ::Run().settingsFile();
-  const QString stored = IniReadString(ini, Section, QStringLiteral("ReportTitle"));
+  const QString stored = IniReadString(ini, Section, titleKey());
   if (!stored.isEmpty()) edtReportTitle->setText(stored);
   for (int k = 0; k < 9; ++k) {
     edtInfoTitle[k]->setText(IniReadString(ini, Section, QStringLiteral("InfoTitle%1").arg(k + 1)));
@@ -138,7 +147,7 @@ void TfrmReportOptions::contentClick() {
   const bool withData = !rbOnlyChart->isChecked();
   rbHor->setEnabled(withData);
   rbVer->setEnabled(withData && !m_noVertical);
-  cbAddInfo->setEnabled(withData && !m_noInfo);
+  cbAddInfo->setEnabled(withData && m_info == ReportInfoChoice::Free);
   if (!withData) {
     cbAddInfo->setChecked(false);
     rbHor->setChecked(false);
@@ -146,8 +155,10 @@ void TfrmReportOptions::contentClick() {
   } else {
     rbHor->setChecked(true);
     rbVer->setChecked(false);
+    // A fixed box stays ticked: its report always carries the information rows.
+    if (m_info == ReportInfoChoice::Fixed) cbAddInfo->setChecked(true);
   }
-  if (m_noInfo) cbAddInfo->setChecked(false);
+  if (m_info == ReportInfoChoice::Cleared) cbAddInfo->setChecked(false);
   cbWorkings->setEnabled(withData && m_workings);
   if (!cbWorkings->isEnabled()) cbWorkings->setChecked(false);
   cbAddInfoClick();
@@ -177,9 +188,19 @@ ChartReportOptions TfrmReportOptions::options() const {
   return o;
 }
 
+QString TfrmReportOptions::titleKey() const {
+  return m_titleKind < 0 ? QStringLiteral("DataReportTitle")
+                         : QStringLiteral("ReportTitle%1").arg(m_titleKind);
+}
+
 void TfrmReportOptions::btnOKClick() {
   const QString ini = ::Run().settingsFile();
-  IniWriteString(ini, Section, QStringLiteral("ReportTitle"), edtReportTitle->text());
+  // Only a title the user typed is kept; the proposed one is made afresh from the chart each time.
+  const QString title = edtReportTitle->text();
+  if (title == m_proposedTitle)
+    IniDeleteKey(ini, Section, titleKey());
+  else
+    IniWriteString(ini, Section, titleKey(), title);
   for (int k = 0; k < 9; ++k) {
     IniWriteString(ini, Section, QStringLiteral("InfoTitle%1").arg(k + 1), edtInfoTitle[k]->text());
     IniWriteString(ini, Section, QStringLiteral("InfoValue%1").arg(k + 1), edtInfoValue[k]->text());
@@ -191,8 +212,12 @@ bool AskReportOptions(bool dataReport, int kind, bool multiTitleSheet, ChartRepo
                       QWidget *parent) {
   TfrmReportOptions dialog(parent);
   const bool grr = IsKind(kind, AnalysisKind::GRR);
-  dialog.prepare(dataReport, (dataReport && multiTitleSheet) || grr, (dataReport && multiTitleSheet) || grr,
-                 options.title);
+  const bool multiData = dataReport && multiTitleSheet;
+  // A multi-header sheet's data report always carries the information rows; the GRR report never.
+  const ReportInfoChoice info = grr         ? ReportInfoChoice::Cleared
+                                : multiData ? ReportInfoChoice::Fixed
+                                            : ReportInfoChoice::Free;
+  dialog.prepare(dataReport, multiData || grr, info, options.title, dataReport ? -1 : kind);
   if (!dataReport && kind >= 0) {
     const AnalysisFamily family = KindFactsOf(kind).family;
     dialog.setWorkingsAvailable(family == AnalysisFamily::Variables || family == AnalysisFamily::Attribute);

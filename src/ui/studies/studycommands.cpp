@@ -24,7 +24,11 @@ namespace {
 TfrmCharts *StudyWindow(int kind, const QString &caption, QMdiArea *mdi) {
   TfrmCharts *w = CreateChartWindow(true, true, kind, nullptr, mdi);
   w->setWindowTitle(caption);
-  QWidget *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w;
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  // Beside a maximised window the area shows the new one maximised too: sizing it by hand would
+  // leave it frameless at part of the area, with the data window showing behind.
+  if (sub && sub->isMaximized()) return w;
+  QWidget *frame = sub ? static_cast<QWidget *>(sub) : w;
   frame->resize(750, 530);
   if (mdi) {
     const QRect area = mdi->viewport()->rect();
@@ -50,7 +54,13 @@ TfrmCharts *RunGRRStudy(const Sheet &sheet, QMdiArea *mdi) {
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::GRR), LangText("GRRChart"), mdi);
   ReadGRRSheet(sheet, *w->msa(), where);
-  w->msa()->Draw(w->page(), QStringLiteral("GRR"), w->windowTitle());
+  // Drawn again on a language switch, titles and labels in the new words.
+  w->redraw = [w] {
+    if (!w->msa()) return;
+    w->setWindowTitle(LangText("GRRChart"));
+    w->msa()->Draw(w->page(), QStringLiteral("GRR"), w->windowTitle());
+  };
+  w->redraw();
   return w;
 }
 
@@ -67,7 +77,12 @@ TfrmCharts *RunLinearityStudy(const Sheet &sheet, QMdiArea *mdi) {
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::Linearity), LangText("LBChartCaption"), mdi);
   ReadLBSheet(sheet, *w->msaLB(), where);
-  w->msaLB()->Draw(w->page(), QStringLiteral("MAS_LB"), w->windowTitle());
+  w->redraw = [w] {
+    if (!w->msaLB()) return;
+    w->setWindowTitle(LangText("LBChartCaption"));
+    w->msaLB()->Draw(w->page(), QStringLiteral("MAS_LB"), w->windowTitle());
+  };
+  w->redraw();
   return w;
 }
 
@@ -90,7 +105,13 @@ TfrmCharts *RunSheetStudy(const Sheet &sheet, QMdiArea *mdi, AnalysisKind kind, 
   TfrmCharts *w = StudyWindow(int(kind), LangText(captionKey), mdi);
   auto *study = qobject_cast<Study *>(w->analysis());
   read(sheet, *study, error);
-  study->Draw(w->page(), drawKey, w->windowTitle());
+  w->redraw = [w, captionKey, drawKey] {
+    auto *shown = qobject_cast<Study *>(w->analysis());
+    if (!shown) return;
+    w->setWindowTitle(LangText(captionKey));
+    shown->Draw(w->page(), drawKey, w->windowTitle());
+  };
+  w->redraw();
   return w;
 }
 
