@@ -296,7 +296,7 @@ TEST_F(RuleEditorTest, ImportByRuleMenuRefusesWhatItCannotImport) {
       {"huge list", ImportData("cmm-report.txt"), LangText("RowListTooLong").arg(MaxExpandedRows)},
       {"as html", ImportData("cmm-report.txt"), LangText("ImportFoundNothing")},
       {"report", empty, LangText("ImportFoundNothing")},
-      {"report", binary, LangText("FileOpFailed")},
+      {"report", binary, LangText("FileOpFailedNamed").arg(binary)},
   };
   for (const auto &c : cases) {
     QAction *item = nullptr;
