@@ -22,7 +22,8 @@ PlainParse ParsePlainInteger(const char *begin, const char *end, int *v);
 QString FormatFloat(const QString &pattern, double x);
 QString FormatValue(const QString &pattern, double x, bool blankIfInvalid = false);
 QString FormatIntValue(long long i);
-// Shortest text that reads back as the same double ("12.5", "3", "0.1").
+// Shortest plain text of the value to 15 significant digits, at any magnitude ("12.5", "3", "0.3"
+// for 0.1 + 0.2, "1" and 100 zeros for 1e100); values near the largest double keep every digit.
 QString ShortestText(double x);
 // Fixed-point text with `decimals` decimals, or more where a small non-zero value needs them to
 // show `significant` digits: 0.00003616, never 0.00000 nor 3.616e-05. Empty for a missing value.
