@@ -21,10 +21,10 @@ constexpr int ItemsPerPart = 20;
 
 QString ReportRule() {
   QString r;
-  for (const char *kv : {"Blank=Y", "AllAsOne=Y", "TitleRows=2", "FooterRows=1", "RecycleAreaRows=21",
-                         "InvalidRows=1", "ItemAreaRows=1", "ItemNameCol1=1", "ItemNameRow1=1", "TargetCol=2",
-                         "TargetRow=1", "USLCol=3", "USLRow=1", "LSLCol=4", "LSLRow=1", "TestDataCol=5",
-                         "TestDataRow=1"}) {
+  for (const char *kv :
+       {"Blank=Y", "AllAsOne=Y", "TitleRows=2", "FooterRows=1", "RecycleAreaRows=21", "InvalidRows=1",
+        "ItemAreaRows=1", "ItemNameCol1=1", "ItemNameRow1=1", "TargetCol=2", "TargetRow=1", "USLCol=3",
+        "USLRow=1", "LSLCol=4", "LSLRow=1", "TestDataCol=5", "TestDataRow=1"}) {
     const QString s = QString::fromLatin1(kv);
     r = SetKeyValue(r, s.section('=', 0, 0), s.section('=', 1));
   }
@@ -42,8 +42,8 @@ qint64 WriteReport(const QString &path, int mb) {
     for (int i = 0; i < ItemsPerPart; ++i) {
       const double nominal = 10.0 + i;
       block += "Feature_" + QByteArray::number(i + 1) + ' ' + QByteArray::number(nominal, 'f', 3) +
-               " 0.020 -0.020 " + QByteArray::number(nominal + ((part * 7 + i * 13) % 41 - 20) / 1000.0, 'f', 3) +
-               '\n';
+               " 0.020 -0.020 " +
+               QByteArray::number(nominal + ((part * 7 + i * 13) % 41 - 20) / 1000.0, 'f', 3) + '\n';
     }
     f.write(block);
   }
@@ -60,7 +60,8 @@ qint64 WriteNikon(const QString &path, int mb) {
     const int item = line % 50;
     QByteArray l = '"' + QByteArray::number(line + 1) + "\",\"Hole " + QByteArray::number(item) +
                    "\",\"Diameter\",\"10.000\",\"0.020\",\"-0.020\"";
-    for (int v = 0; v < 3; ++v) l += ",\"" + QByteArray::number(10.0 + ((line + v) % 21 - 10) / 1000.0, 'f', 3) + '"';
+    for (int v = 0; v < 3; ++v)
+      l += ",\"" + QByteArray::number(10.0 + ((line + v) % 21 - 10) / 1000.0, 'f', 3) + '"';
     f.write(l + '\n');
   }
   return f.size();

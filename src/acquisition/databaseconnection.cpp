@@ -60,8 +60,9 @@ DatabaseConnection::~DatabaseConnection() {
   if (QSqlDatabase::contains(m_name)) QSqlDatabase::removeDatabase(m_name);
 }
 
-bool DatabaseConnection::open(const QString &driver, const QString &databaseName, const QString &host, int port,
-                              const QString &user, const QString &password, const QString &options) {
+bool DatabaseConnection::open(const QString &driver, const QString &databaseName, const QString &host,
+                              int port, const QString &user, const QString &password,
+                              const QString &options) {
   close();
   m_error.clear();
   if (!DriverAvailable(*this, driver)) return false;
@@ -94,7 +95,8 @@ bool DatabaseConnection::isOpen() const {
 QSqlDatabase DatabaseConnection::database() const { return QSqlDatabase::database(m_name, false); }
 
 QString ServerMasterDatabase(const QString &kind) {
-  return kind == QLatin1String(DatabaseKinds::PostgreSql) ? QStringLiteral("postgres") : QStringLiteral("Master");
+  return kind == QLatin1String(DatabaseKinds::PostgreSql) ? QStringLiteral("postgres")
+                                                          : QStringLiteral("Master");
 }
 
 QString ConnectionCountStatement(const QString &kind) {
@@ -111,8 +113,8 @@ bool KerberosTicketAvailable() {
   return QFileInfo(cache).isFile();
 }
 
-int ConnectSqlServer(DatabaseConnection &c, const QString &server, const QString &database, int maxConnections,
-                     const QString &password, const QString &user, bool windowsLogin) {
+int ConnectSqlServer(DatabaseConnection &c, const QString &server, const QString &database,
+                     int maxConnections, const QString &password, const QString &user, bool windowsLogin) {
   c.close();
   c.setKind(QString::fromLatin1(DatabaseKinds::SqlServer));
   if (windowsLogin && !KerberosTicketAvailable()) {
@@ -136,8 +138,8 @@ bool ConnectAccess(DatabaseConnection &c, const QString &file, bool, const QStri
   return c.open(QStringLiteral("QODBC"), AccessOdbcString(file));
 }
 
-int ConnectPostgreSql(DatabaseConnection &c, const QString &server, const QString &database, int maxConnections,
-                      const QString &password, const QString &user) {
+int ConnectPostgreSql(DatabaseConnection &c, const QString &server, const QString &database,
+                      int maxConnections, const QString &password, const QString &user) {
   c.close();
   c.setKind(QString::fromLatin1(DatabaseKinds::PostgreSql));
   QString host = server.trimmed();
@@ -151,7 +153,8 @@ int ConnectPostgreSql(DatabaseConnection &c, const QString &server, const QStrin
       host = host.left(colon);
     }
   }
-  if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
+  if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+    host = host.mid(1, host.size() - 2);
   if (!c.open(QStringLiteral("QPSQL"), database, host, port, user, password,
               QStringLiteral("connect_timeout=%1").arg(kLoginTimeoutSeconds)))
     return crFailed;
@@ -280,12 +283,14 @@ QString SelectTableStatement(DatabaseConnection &c, const QString &table) {
   } else if (c.kind() == QLatin1String(DatabaseKinds::PostgreSql)) {
     const int dot = name.indexOf(QLatin1Char('.'));
     QString schema = name.left(dot), table2 = name.mid(dot + 1);
-    quoted = QLatin1Char('"') + schema.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1String("\".\"") +
-             table2.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    quoted = QLatin1Char('"') + schema.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+             QLatin1String("\".\"") + table2.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+             QLatin1Char('"');
   } else if (c.kind() == QLatin1String(DatabaseKinds::SQLite)) {
     QString n = name;
     quoted = QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-  } else if (c.kind() == QLatin1String(DatabaseKinds::SqlServer) || c.kind() == QLatin1String(DatabaseKinds::Access)) {
+  } else if (c.kind() == QLatin1String(DatabaseKinds::SqlServer) ||
+             c.kind() == QLatin1String(DatabaseKinds::Access)) {
     QString n = name;
     quoted = QLatin1Char('[') + n.replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
   } else {
@@ -317,7 +322,8 @@ void AddOdbcServers(const QString &file, QStringList &list) {
     if (section.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0) continue;
     const QString driver = IniReadString(file, section, QStringLiteral("Driver"));
     const QString server = IniReadString(file, section, QStringLiteral("Server"));
-    if (driver.contains(QLatin1String("tds"), Qt::CaseInsensitive) && !server.isEmpty() && !list.contains(server))
+    if (driver.contains(QLatin1String("tds"), Qt::CaseInsensitive) && !server.isEmpty() &&
+        !list.contains(server))
       list << server;
   }
 }

@@ -56,7 +56,8 @@ QString DatabaseValueText(const QVariant &value, int metaType) {
       return ShortestText(value.toDouble());
     case QMetaType::QDateTime: {
       const QDateTime t = value.toDateTime();
-      return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case QMetaType::QDate:
       return value.toDate().toString(Qt::ISODate);
@@ -138,7 +139,8 @@ DatabaseReadResult ReadDatabaseRule(const DatabaseRuleSettings &rule, const Data
   } else {
     sql = SelectTableStatement(c, rule.tableName);
     if (sql.isEmpty()) {
-      r.error = LangText(QStringLiteral("DatabaseTableNotFound")).replace(QLatin1String("%s"), rule.tableName);
+      r.error =
+          LangText(QStringLiteral("DatabaseTableNotFound")).replace(QLatin1String("%s"), rule.tableName);
       return r;
     }
   }
@@ -195,8 +197,8 @@ bool ImportByDatabaseRule(Workbook &book, const QString &iniFile, const QString 
     // No keychain: the password is asked once per program run.
     QString password;
     if (!InputTextBox(LangText(QStringLiteral("InputBox")),
-                      LangText(QStringLiteral("DatabasePasswordPrompt")).replace(QLatin1String("%s"), name), QString(),
-                      QLatin1Char('*'), password))
+                      LangText(QStringLiteral("DatabasePasswordPrompt")).replace(QLatin1String("%s"), name),
+                      QString(), QLatin1Char('*'), password))
       return false;
     text = SetKeyValue(text, key, password);
     RuleTextForStore(name, text);

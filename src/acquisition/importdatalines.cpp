@@ -323,8 +323,8 @@ void AppendRuleLines(const QStringList &rawLines, const ImportRuleSettings &rule
   RemoveRuleLines(lines, first, rule, keptBlockRows);
 }
 
-bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, DataLines &lines, int &keptBlockRows,
-                       QString *error) {
+bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, DataLines &lines,
+                       int &keptBlockRows, QString *error) {
   const QString format = rule.dataFormat.isEmpty() ? DataFormatFromExtension(path) : rule.dataFormat;
   const int first = lines.count();
   auto fail = [&](const QString &why) {

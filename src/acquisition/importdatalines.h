@@ -89,8 +89,8 @@ QStringList ReadHtmlTableRows(const QString &path);
 // invalid lines removed). `keptBlockRows` receives the lines per block that remain. False with a
 // reason in `error` when the file cannot be read: not a regular file, too large, or (text and
 // HTML formats) not text at all.
-bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, DataLines &lines, int &keptBlockRows,
-                       QString *error = nullptr);
+bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, DataLines &lines,
+                       int &keptBlockRows, QString *error = nullptr);
 // The same on a text already read (fuzzing, tests).
 void AppendRuleLines(const QStringList &rawLines, const ImportRuleSettings &rule, DataLines &lines,
                      int &keptBlockRows);
