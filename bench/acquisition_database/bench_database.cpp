@@ -27,7 +27,8 @@ struct Server {
     state = dir.filePath("pg.state");
     if (QProcess::execute(QStringLiteral(VAROMET_PG_SCRIPT), {"start", state}) != 0) return;
     QFile f(state);
-    if (f.open(QIODevice::ReadOnly)) port = QString::fromUtf8(f.readAll()).simplified().split(' ').value(1).toInt();
+    if (f.open(QIODevice::ReadOnly))
+      port = QString::fromUtf8(f.readAll()).simplified().split(' ').value(1).toInt();
   }
   ~Server() { QProcess::execute(QStringLiteral(VAROMET_PG_SCRIPT), {"stop", state}); }
   DatabaseRuleSettings rule(const QString &table) const {

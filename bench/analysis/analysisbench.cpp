@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "compute/completesubgroups.h"
 #include "analysis/tchartv.h"
 #include "charts/tchartpage.h"
+#include "compute/completesubgroups.h"
 #include "stats/variablesstatistics.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "compute/histogramclasses.h"
 #include "analysis/tcharta.h"
 #include "analysis/tchartv.h"
 #include "charts/tchartpage.h"
+#include "compute/histogramclasses.h"
 
 namespace {
 const QSize PngSize(1600, 1000);

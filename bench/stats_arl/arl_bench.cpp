@@ -9,7 +9,8 @@
 
 namespace {
 void BM_ArlFullRuleSet(benchmark::State &state) {
-  const std::vector<RuleCode> rules = ParseRuleList("R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1");
+  const std::vector<RuleCode> rules =
+      ParseRuleList("R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1");
   for (auto _ : state) benchmark::DoNotOptimize(ArlForShift(rules, 5, 0, state.range(0), 1).arl);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

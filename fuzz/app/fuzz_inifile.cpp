@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   doc.setValue(QStringLiteral("Application"), QStringLiteral("Language"), QStringLiteral("English"));
   IniDocument again;
   again.parse(doc.serialize());
-  if (again.value(QStringLiteral("Application"), QStringLiteral("Language"), QString()) != QLatin1String("English"))
+  if (again.value(QStringLiteral("Application"), QStringLiteral("Language"), QString()) !=
+      QLatin1String("English"))
     __builtin_trap();
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/fuzzinput.h"
 #include "app/inifile.h"
 #include "app/language.h"
-#include "../common/fuzzinput.h"
 
 // Language files from outside: the run-time texts of [General] and every form's section.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

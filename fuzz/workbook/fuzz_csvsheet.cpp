@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "../common/fuzzinput.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
 #include "workbook/columnreaders.h"
 #include "workbook/csvnumbercolumn.h"
 #include "workbook/sheet.h"
 #include "workbook/sheetcsv.h"
-#include "../common/fuzzinput.h"
 
 // The command line's CSV readers on any bytes: the whole-sheet reader and the one-column reader
 // of statistics, which must agree on whether the file reads at all.
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const char *from = *begin == '+' ? begin + 1 : begin;
       double full = 0;
       const auto r = std::from_chars(from, end, full);
-      if (r.ec == std::errc() && r.ptr == end && std::memcmp(&fast, &full, sizeof fast) != 0) __builtin_trap();
+      if (r.ec == std::errc() && r.ptr == end && std::memcmp(&fast, &full, sizeof fast) != 0)
+        __builtin_trap();
     }
   }
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "workbook/excelreader.h"
 #include "../common/fuzzinput.h"
+#include "workbook/excelreader.h"
 
 // The OpenDocument reader on any content.xml: the bytes are stored as that part of a package
 // (the zip layer has its own target), so the fuzzer works on the XML rather than on deflate.

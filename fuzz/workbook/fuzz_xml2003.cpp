@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "workbook/xml2003reader.h"
 #include "../common/fuzzinput.h"
+#include "workbook/xml2003reader.h"
 
 // The Excel-2003 XML reader on any bytes, with small limits so that a run stays quick.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

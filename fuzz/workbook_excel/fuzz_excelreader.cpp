@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../common/fuzzinput.h"
 #include "workbook/excelimport.h"
 #include "workbook/excelreader.h"
 #include "workbook/sheet.h"
-#include "../common/fuzzinput.h"
 
 // The Excel import's entry point on any bytes. The first byte picks the file name's extension,
 // which decides between comma-separated text and XML when the bytes carry no zip or compound-file

@@ -37,14 +37,14 @@ enum ConnectResult { crConnected = 0, crFailed = 1, crTooManyConnections = 2 };
 
 // SQL Server through FreeTDS. With maxConnections > 0, the login's open connections are counted
 // (the user name is a bound parameter) and more than maxConnections counts as result 2.
-int ConnectSqlServer(DatabaseConnection &c, const QString &server, const QString &database, int maxConnections,
-                     const QString &password, const QString &user, bool windowsLogin);
+int ConnectSqlServer(DatabaseConnection &c, const QString &server, const QString &database,
+                     int maxConnections, const QString &password, const QString &user, bool windowsLogin);
 // An Access file through MDB Tools (read only; exclusive mode and password are not supported by
 // the driver and are left out).
 bool ConnectAccess(DatabaseConnection &c, const QString &file, bool exclusive, const QString &password);
 // PostgreSQL at "host[:port]"; the same connection-count check as SQL Server.
-int ConnectPostgreSql(DatabaseConnection &c, const QString &server, const QString &database, int maxConnections,
-                      const QString &password, const QString &user);
+int ConnectPostgreSql(DatabaseConnection &c, const QString &server, const QString &database,
+                      int maxConnections, const QString &password, const QString &user);
 // An existing SQLite file (never created by connecting).
 bool ConnectSQLite(DatabaseConnection &c, const QString &file);
 // Connects by a rule, to `database` instead of the rule's own when given (server kinds only).

@@ -13,10 +13,10 @@ bool DatabaseRuleSettings::isServer() const {
 
 const QStringList &DatabaseRuleKeyOrder() {
   static const QStringList keys = {
-      QStringLiteral("DatabaseType"),    QStringLiteral("SqlServerName"), QStringLiteral("SqlLogInType"),
-      QStringLiteral("SqlUserName"),     QStringLiteral("SqlPassword"),   QStringLiteral("SqlDatabaseName"),
-      QStringLiteral("AccessFile"),      QStringLiteral("AccessPassword"), QStringLiteral("IfTable"),
-      QStringLiteral("TableName"),       QStringLiteral("RunSqlStr")};
+      QStringLiteral("DatabaseType"), QStringLiteral("SqlServerName"),  QStringLiteral("SqlLogInType"),
+      QStringLiteral("SqlUserName"),  QStringLiteral("SqlPassword"),    QStringLiteral("SqlDatabaseName"),
+      QStringLiteral("AccessFile"),   QStringLiteral("AccessPassword"), QStringLiteral("IfTable"),
+      QStringLiteral("TableName"),    QStringLiteral("RunSqlStr")};
   return keys;
 }
 
@@ -24,9 +24,9 @@ namespace {
 // The fields in the order of DatabaseRuleKeyOrder.
 template <typename S, typename F>
 void ForEachField(S &s, F f) {
-  QString *fields[] = {&s.databaseType, &s.sqlServerName, &s.sqlLogInType, &s.sqlUserName,
-                       &s.sqlPassword,  &s.sqlDatabaseName, &s.accessFile, &s.accessPassword,
-                       &s.ifTable,      &s.tableName,      &s.runSqlStr};
+  QString *fields[] = {&s.databaseType, &s.sqlServerName,   &s.sqlLogInType, &s.sqlUserName,
+                       &s.sqlPassword,  &s.sqlDatabaseName, &s.accessFile,   &s.accessPassword,
+                       &s.ifTable,      &s.tableName,       &s.runSqlStr};
   const QStringList &keys = DatabaseRuleKeyOrder();
   for (int i = 0; i < keys.size(); ++i) f(keys[i], *fields[i]);
 }
@@ -145,7 +145,8 @@ QString AccessOleDbString(const QString &file, bool exclusive, const QString &pa
 
 QString OleDbConnectionString(const DatabaseRuleSettings &s) {
   if (s.databaseType == QLatin1String(DatabaseKinds::SqlServer))
-    return SqlServerOleDbString(s.sqlServerName, s.sqlDatabaseName, s.sqlUserName, s.sqlPassword, s.windowsLogin());
+    return SqlServerOleDbString(s.sqlServerName, s.sqlDatabaseName, s.sqlUserName, s.sqlPassword,
+                                s.windowsLogin());
   if (s.databaseType == QLatin1String(DatabaseKinds::Access))
     return AccessOleDbString(s.accessFile, false, s.accessPassword);
   return {};
@@ -224,10 +225,11 @@ QString OleDbToOdbc(const QString &oleDb) {
   }
   const QString provider = a.value(QStringLiteral("PROVIDER")).toUpper();
   if (provider.startsWith(QLatin1String("SQLOLEDB")))
-    return SqlServerOdbcString(a.value(QStringLiteral("DATA SOURCE")), a.value(QStringLiteral("INITIAL CATALOG")),
-                               a.value(QStringLiteral("USER ID")), a.value(QStringLiteral("PASSWORD")),
-                               a.value(QStringLiteral("INTEGRATED SECURITY")).compare(QLatin1String("SSPI"),
-                                                                                      Qt::CaseInsensitive) == 0);
+    return SqlServerOdbcString(
+        a.value(QStringLiteral("DATA SOURCE")), a.value(QStringLiteral("INITIAL CATALOG")),
+        a.value(QStringLiteral("USER ID")), a.value(QStringLiteral("PASSWORD")),
+        a.value(QStringLiteral("INTEGRATED SECURITY")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) ==
+            0);
   if (provider.startsWith(QLatin1String("MICROSOFT.JET.OLEDB")))
     return AccessOdbcString(a.value(QStringLiteral("DATA SOURCE")));
   return {};

@@ -12,7 +12,7 @@ inline constexpr const char *SQLite = "SQLITE";
 }  // namespace DatabaseKinds
 
 struct DatabaseRuleSettings {
-  QString databaseType;  // one of DatabaseKinds
+  QString databaseType;   // one of DatabaseKinds
   QString sqlServerName;  // SQL Server instance or PostgreSQL host[:port]
   QString sqlLogInType;   // "WINNT" or "SA"
   QString sqlUserName;
@@ -48,7 +48,8 @@ inline constexpr const char *StoredSecretMark = "*";
 QString RuleTextForStore(const QString &ruleName, const QString &text);
 // A stored text with its passwords filled in from the secret store. `missingKeys` lists the
 // password keys that were stored but are not available (no keychain, new program run).
-QString RuleTextWithSecrets(const QString &ruleName, const QString &storedText, QStringList *missingKeys = nullptr);
+QString RuleTextWithSecrets(const QString &ruleName, const QString &storedText,
+                            QStringList *missingKeys = nullptr);
 // The text as shown to the user: passwords as asterisks.
 QString MaskedRuleText(const QString &text);
 // Password keys of a rule text ("SqlPassword", "AccessPassword").

@@ -1,11 +1,12 @@
 #include "acquisition/databasesecrets.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
 #include <QTimer>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace {
 const QString kService = QStringLiteral("Corvena Varomet database rules");

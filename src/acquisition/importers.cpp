@@ -80,14 +80,22 @@ const ImporterFacts *FindImporter(const QString &cliName) {
 bool RunImporter(ImporterKind kind, Workbook &book, const QStringList &paths) {
   const QString first = paths.isEmpty() ? QString() : paths.first();
   switch (kind) {
-    case ImporterKind::Delcam: return ImportDelcamFiles(book, paths);
-    case ImporterKind::Ogp: return !first.isEmpty() && ImportOgpFile(book, first);
-    case ImporterKind::Mitutoyo: return !first.isEmpty() && ImportMitutoyoFile(book, first);
-    case ImporterKind::Nikon: return ImportNikonFiles(book, paths);
-    case ImporterKind::Microvu: return ImportMicrovuFiles(book, paths);
-    case ImporterKind::Wx: return ImportWxExcelFiles(book, paths);
-    case ImporterKind::SpecificExcel: return ImportSpecificExcelFiles(book, paths);
-    case ImporterKind::Multimeter: return ImportMultimeterFiles(book, paths);
+    case ImporterKind::Delcam:
+      return ImportDelcamFiles(book, paths);
+    case ImporterKind::Ogp:
+      return !first.isEmpty() && ImportOgpFile(book, first);
+    case ImporterKind::Mitutoyo:
+      return !first.isEmpty() && ImportMitutoyoFile(book, first);
+    case ImporterKind::Nikon:
+      return ImportNikonFiles(book, paths);
+    case ImporterKind::Microvu:
+      return ImportMicrovuFiles(book, paths);
+    case ImporterKind::Wx:
+      return ImportWxExcelFiles(book, paths);
+    case ImporterKind::SpecificExcel:
+      return ImportSpecificExcelFiles(book, paths);
+    case ImporterKind::Multimeter:
+      return ImportMultimeterFiles(book, paths);
   }
   return false;
 }

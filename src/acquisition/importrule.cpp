@@ -23,11 +23,23 @@ bool IsSet(int v) { return IsValidInteger(v); }
 }  // namespace
 
 ImportRuleSettings::ImportRuleSettings()
-    : itemNameCol2(MissingInt), itemNameRow2(MissingInt), targetCol(MissingInt), targetRow(MissingInt),
-      uslCol(MissingInt), uslRow(MissingInt), lslCol(MissingInt), lslRow(MissingInt),
-      itemAreaRowsShapeSpec(1), itemNameColShapeSpec1(1), itemNameRowShapeSpec1(1),
-      itemNameColShapeSpec2(MissingInt), itemNameRowShapeSpec2(MissingInt), testDataColShapeSpec(1),
-      testDataRowShapeSpec(1), uslColShapeSpec(1), uslRowShapeSpec(1) {}
+    : itemNameCol2(MissingInt),
+      itemNameRow2(MissingInt),
+      targetCol(MissingInt),
+      targetRow(MissingInt),
+      uslCol(MissingInt),
+      uslRow(MissingInt),
+      lslCol(MissingInt),
+      lslRow(MissingInt),
+      itemAreaRowsShapeSpec(1),
+      itemNameColShapeSpec1(1),
+      itemNameRowShapeSpec1(1),
+      itemNameColShapeSpec2(MissingInt),
+      itemNameRowShapeSpec2(MissingInt),
+      testDataColShapeSpec(1),
+      testDataRowShapeSpec(1),
+      uslColShapeSpec(1),
+      uslRowShapeSpec(1) {}
 
 std::vector<int> ImportRuleSettings::removedBlockRows(int blockRows) const {
   std::set<int> rows;
@@ -102,13 +114,45 @@ QString DataFormatFromExtension(const QString &path) {
 }
 
 const QStringList &ImportRuleKeyOrder() {
-  static const QStringList keys = {
-      "DataFormat", "SampleFile", "Tab", "Blank", "Comma", "Semicolon", "Other", "OtherValue", "AllAsOne",
-      "TextFlagIndex", "TitleRows", "FooterRows", "RecycleAreaRows", "InvalidRows", "ShapeSpecItems",
-      "ItemAreaRows", "ItemNameCol1", "ItemNameRow1", "ItemNameCol2", "ItemNameRow2", "TestDataCol",
-      "TestDataRow", "USLCol", "USLRow", "TargetCol", "TargetRow", "LSLCol", "LSLRow", "ItemAreaRowsShapeSpec",
-      "ItemNameColShapeSpec1", "ItemNameRowShapeSpec1", "ItemNameColShapeSpec2", "ItemNameRowShapeSpec2",
-      "TestDataColShapeSpec", "TestDataRowShapeSpec", "USLColShapeSpec", "USLRowShapeSpec", "USLTol", "LSLTol"};
+  static const QStringList keys = {"DataFormat",
+                                   "SampleFile",
+                                   "Tab",
+                                   "Blank",
+                                   "Comma",
+                                   "Semicolon",
+                                   "Other",
+                                   "OtherValue",
+                                   "AllAsOne",
+                                   "TextFlagIndex",
+                                   "TitleRows",
+                                   "FooterRows",
+                                   "RecycleAreaRows",
+                                   "InvalidRows",
+                                   "ShapeSpecItems",
+                                   "ItemAreaRows",
+                                   "ItemNameCol1",
+                                   "ItemNameRow1",
+                                   "ItemNameCol2",
+                                   "ItemNameRow2",
+                                   "TestDataCol",
+                                   "TestDataRow",
+                                   "USLCol",
+                                   "USLRow",
+                                   "TargetCol",
+                                   "TargetRow",
+                                   "LSLCol",
+                                   "LSLRow",
+                                   "ItemAreaRowsShapeSpec",
+                                   "ItemNameColShapeSpec1",
+                                   "ItemNameRowShapeSpec1",
+                                   "ItemNameColShapeSpec2",
+                                   "ItemNameRowShapeSpec2",
+                                   "TestDataColShapeSpec",
+                                   "TestDataRowShapeSpec",
+                                   "USLColShapeSpec",
+                                   "USLRowShapeSpec",
+                                   "USLTol",
+                                   "LSLTol"};
   return keys;
 }
 
@@ -187,14 +231,14 @@ bool ParseImportRule(const QString &ruleText, ImportRuleSettings &s) {
   return true;
 }
 
-QStringList DataFileImportRuleNames(const QString &iniFile) { return IniKeyNames(iniFile, DataFileImportRulesSection); }
+QStringList DataFileImportRuleNames(const QString &iniFile) {
+  return IniKeyNames(iniFile, DataFileImportRulesSection);
+}
 
 QString DataFileImportRuleText(const QString &iniFile, const QString &name, bool *found) {
   return IniReadNamedValue(iniFile, DataFileImportRulesSection, name, found);
 }
 
-QString ImportSampleFolder() {
-  return UserDataFolder(QStringLiteral("ImportSamples"));
-}
+QString ImportSampleFolder() { return UserDataFolder(QStringLiteral("ImportSamples")); }
 
 QString ResolveImportSample(const QString &fileName) { return FileInFolder(ImportSampleFolder(), fileName); }

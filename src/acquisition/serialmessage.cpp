@@ -12,9 +12,9 @@ QString CleanSerialMessage(QString text, int eventChar) {
   const QString cr = QStringLiteral("\r"), lf = QStringLiteral("\n"), crlf = QStringLiteral("\r\n");
   const QString sp = QStringLiteral(" ");
   // Longest patterns first, each for all occurrences, so that the line end around E goes with it.
-  const QString patterns[] = {sp + e + sp, sp + e,    e + sp,    crlf + e + crlf, cr + e + cr, lf + e + lf,
-                              crlf + e,    e + crlf,  cr + e,    e + cr,          lf + e,      e + lf,
-                              e};
+  const QString patterns[] = {sp + e + sp, sp + e,   e + sp,   crlf + e + crlf, cr + e + cr,
+                              lf + e + lf, crlf + e, e + crlf, cr + e,          e + cr,
+                              lf + e,      e + lf,   e};
   for (const QString &p : patterns) text.remove(p);
   return text;
 }
@@ -61,11 +61,16 @@ SerialReading ProcessSerialMessage(const QString &text, int eventChar, int dataC
 QByteArray SerialRequestBytes(const QString &command) {
   QByteArray out;
   for (const QString &token : SplitCsvRow(command)) {
-    if (token == QLatin1String("#13#10")) out += "\r\n";
-    else if (token == QLatin1String("#10#13")) out += "\n\r";
-    else if (token == QLatin1String("#13")) out += '\r';
-    else if (token == QLatin1String("#10")) out += '\n';
-    else out += SerialTextToBytes(token);
+    if (token == QLatin1String("#13#10"))
+      out += "\r\n";
+    else if (token == QLatin1String("#10#13"))
+      out += "\n\r";
+    else if (token == QLatin1String("#13"))
+      out += '\r';
+    else if (token == QLatin1String("#10"))
+      out += '\n';
+    else
+      out += SerialTextToBytes(token);
   }
   return out;
 }

@@ -24,9 +24,9 @@ QString SerialSegmentText(const QString &body, int from, int to);
 QString SerialSegmentValue(const QString &segment, const QString &formula, bool *formulaOk = nullptr);
 
 struct SerialReading {
-  QString body;                 // the cleaned message
-  QString values;               // segment values joined with ","
-  bool formulaFailed = false;   // a formula could not be evaluated; values is then empty
+  QString body;                // the cleaned message
+  QString values;              // segment values joined with ","
+  bool formulaFailed = false;  // a formula could not be evaluated; values is then empty
 };
 SerialReading ProcessSerialMessage(const QString &text, int eventChar, int dataChar,
                                    const QVector<SerialSegmentDef> &segments);
@@ -40,7 +40,8 @@ QByteArray SerialRequestBytes(const QString &command);
 // and no part of it becomes a reading.
 class SerialMessageBuffer {
  public:
-  explicit SerialMessageBuffer(int eventChar = 10, int limit = 65536) : m_event(char(eventChar)), m_limit(limit) {}
+  explicit SerialMessageBuffer(int eventChar = 10, int limit = 65536)
+      : m_event(char(eventChar)), m_limit(limit) {}
   void setEventChar(int eventChar) { m_event = char(eventChar); }
   // Appends bytes and returns the messages completed by them, in order.
   QVector<QByteArray> append(const QByteArray &bytes);

@@ -27,14 +27,24 @@ bool PlaceComReading(Workbook &book, const QString &values, const AutoDataSettin
   }
   int nc = c, nr = r;
   if (dir.samples == 0) {
-    if (dir.horizontal) ++nc;
-    else ++nr;
+    if (dir.horizontal)
+      ++nc;
+    else
+      ++nr;
   } else if (!dir.horizontal) {
-    if (r - fr + 1 < dir.samples) ++nr;
-    else { ++nc; nr = fr; }
+    if (r - fr + 1 < dir.samples)
+      ++nr;
+    else {
+      ++nc;
+      nr = fr;
+    }
   } else {
-    if (c - fc + 1 < dir.samples) ++nc;
-    else { nc = fc; ++nr; }
+    if (c - fc + 1 < dir.samples)
+      ++nc;
+    else {
+      nc = fc;
+      ++nr;
+    }
   }
   sheet->setActiveCell(nc, nr);
   book.setModified(true);

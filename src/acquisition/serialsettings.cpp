@@ -9,11 +9,25 @@
 namespace {
 
 const ComPortKeyDef kKeys[] = {
-    {"Enabled", "Y"},        {"Instrument", ""},         {"BaudRate", "9600"},    {"DataBits", "8"},
-    {"StopBits", "1"},       {"ParityBits", "None"},     {"FlowControl", "None"}, {"ControlDTR", "N"},
-    {"ControlRTS", "N"},     {"EventChar", "10"},        {"DataChar", "0"},       {"DiscardNull", "N"},
-    {"ComDataType", "Forwardly"}, {"Command", "?"},      {"SecondsPassively", "1000"},
-    {"SecondsCTS", "1000"},  {"SecondsDSR", "1000"},     {"SecondsRLSD", "1000"}, {"DataCount", "1"},
+    {"Enabled", "Y"},
+    {"Instrument", ""},
+    {"BaudRate", "9600"},
+    {"DataBits", "8"},
+    {"StopBits", "1"},
+    {"ParityBits", "None"},
+    {"FlowControl", "None"},
+    {"ControlDTR", "N"},
+    {"ControlRTS", "N"},
+    {"EventChar", "10"},
+    {"DataChar", "0"},
+    {"DiscardNull", "N"},
+    {"ComDataType", "Forwardly"},
+    {"Command", "?"},
+    {"SecondsPassively", "1000"},
+    {"SecondsCTS", "1000"},
+    {"SecondsDSR", "1000"},
+    {"SecondsRLSD", "1000"},
+    {"DataCount", "1"},
 };
 
 QStringList Split(const char *texts) { return QString::fromLatin1(texts).split(' '); }
@@ -27,7 +41,8 @@ const ComPortKeyDef *ComPortKeyTable(int *count) {
 
 QString ComPortDefault(const QString &key) {
   for (const ComPortKeyDef &k : kKeys)
-    if (key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0) return QString::fromLatin1(k.defaultValue);
+    if (key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
+      return QString::fromLatin1(k.defaultValue);
   if (key.startsWith(QLatin1String("ByteFrom"), Qt::CaseInsensitive) ||
       key.startsWith(QLatin1String("ByteTo"), Qt::CaseInsensitive))
     return QStringLiteral("1");
@@ -92,8 +107,10 @@ int ComPortSection::intValue(const QString &key) const {
 void ComPortSection::setValue(const QString &key, const QString &text) {
   const int i = find(key);
   const QString line = key + '=' + text;
-  if (i < 0) m_lines << line;
-  else m_lines[i] = line;
+  if (i < 0)
+    m_lines << line;
+  else
+    m_lines[i] = line;
 }
 
 ComPortConfig ReadComPortConfig(const ComPortSection &s, const QString &port) {

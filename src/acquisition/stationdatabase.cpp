@@ -55,7 +55,8 @@ QStringList StationSchemaStatements() {
   };
 }
 
-StationDatabase::StationDatabase(const DatabaseRuleSettings &rule, const QString &station, const QString &queueFile)
+StationDatabase::StationDatabase(const DatabaseRuleSettings &rule, const QString &station,
+                                 const QString &queueFile)
     : m_rule(rule),
       m_station(station),
       m_queueFile(queueFile),
@@ -68,9 +69,14 @@ StationDatabase::StationDatabase(const DatabaseRuleSettings &rule, const QString
 StationDatabase::~StationDatabase() = default;
 
 QString StationDatabase::queueLine(const StationReading &r) {
-  const QString key = m_station + QLatin1Char('/') + m_runKey + QLatin1Char('/') + QString::number(++m_sequence);
-  return QStringList{Field(key), Field(m_station), Field(r.source), Field(r.characteristic),
-                     r.sampleTime.toUTC().toString(Qt::ISODateWithMs), ShortestText(r.value)}
+  const QString key =
+      m_station + QLatin1Char('/') + m_runKey + QLatin1Char('/') + QString::number(++m_sequence);
+  return QStringList{Field(key),
+                     Field(m_station),
+                     Field(r.source),
+                     Field(r.characteristic),
+                     r.sampleTime.toUTC().toString(Qt::ISODateWithMs),
+                     ShortestText(r.value)}
              .join(QLatin1Char('\t')) +
          QLatin1Char('\n');
 }
@@ -90,8 +96,8 @@ bool StationDatabase::queueLines(const QByteArray &lines, qint64 count) {
   return true;
 }
 
-bool StationDatabase::append(const QString &source, const QString &characteristic, const QDateTime &sampleTime,
-                             double value) {
+bool StationDatabase::append(const QString &source, const QString &characteristic,
+                             const QDateTime &sampleTime, double value) {
   if (!queueLines(queueLine({source, characteristic, sampleTime, value}).toUtf8(), 1)) return false;
   if (m_failed && m_sinceFailure.elapsed() < m_retryDelayMs) return true;
   if (m_pending >= m_batch || m_sinceSend.elapsed() >= 1000) flush();
@@ -195,7 +201,8 @@ bool ReadStationValues(DatabaseConnection &c, const QString &characteristic, con
   const bool bySince = since.isValid();
   q.prepare(bySince ? QStringLiteral("SELECT value FROM readings WHERE characteristic = ? AND sample_time >= "
                                      "?::timestamptz ORDER BY sample_time, id")
-                    : QStringLiteral("SELECT value FROM readings WHERE characteristic = ? ORDER BY sample_time, id"));
+                    : QStringLiteral(
+                          "SELECT value FROM readings WHERE characteristic = ? ORDER BY sample_time, id"));
   q.addBindValue(characteristic);
   if (bySince) q.addBindValue(since.toUTC().toString(Qt::ISODateWithMs));
   if (!q.exec()) {
@@ -207,7 +214,8 @@ bool ReadStationValues(DatabaseConnection &c, const QString &characteristic, con
 }
 
 bool StationDatabaseRule(const QString &iniFile, DatabaseRuleSettings &rule) {
-  const QString name = IniReadString(iniFile, QStringLiteral("Application"), QStringLiteral("StationDatabase")).trimmed();
+  const QString name =
+      IniReadString(iniFile, QStringLiteral("Application"), QStringLiteral("StationDatabase")).trimmed();
   if (name.isEmpty()) return false;
   bool found = false;
   const QString stored = DatabaseImportRuleText(iniFile, name, &found);

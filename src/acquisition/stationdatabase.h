@@ -37,7 +37,8 @@ class StationDatabase {
 
   // Queues the reading and sends the queue when `batch` readings wait or a second passed since the
   // last send. False only when the queue file cannot be written.
-  bool append(const QString &source, const QString &characteristic, const QDateTime &sampleTime, double value);
+  bool append(const QString &source, const QString &characteristic, const QDateTime &sampleTime,
+              double value);
   // Many readings at once (an import): one write to the queue, then a send.
   bool appendMany(const std::vector<StationReading> &readings);
   // Sends every queued reading now; false when the server cannot take them (they stay queued and

@@ -21,7 +21,8 @@ void TComPortHandler::LoadSettings(const QStringList &ports, bool forceEnabled) 
     auto state = std::make_unique<PortState>();
     const ComPortSection section = ComPortSection::Read(m_settingsFile, name);
     state->config = ReadComPortConfig(section, name);
-    if (wholeMessageByDefault && section.lines().isEmpty()) state->config.segments = {{1, 1 << 20, QString()}};
+    if (wholeMessageByDefault && section.lines().isEmpty())
+      state->config.segments = {{1, 1 << 20, QString()}};
     if (forceEnabled) state->config.enabled = true;
     m_ports.push_back(std::move(state));
     setUpPort(int(m_ports.size()) - 1);
@@ -152,7 +153,8 @@ void TComPortHandler::pollCts(int i) {
 void TComPortHandler::ProcessReading(int i, const QString &text) {
   if (text.isEmpty()) return;
   const PortState &s = *m_ports[size_t(i)];
-  const SerialReading r = ProcessSerialMessage(text, s.config.eventChar, s.config.dataChar, s.config.segments);
+  const SerialReading r =
+      ProcessSerialMessage(text, s.config.eventChar, s.config.dataChar, s.config.segments);
   if (r.formulaFailed) {
     if (OnDropped) OnDropped(QString(s.config.name), r.body);
     return;

@@ -1,5 +1,6 @@
 #include "analysis/analysis.h"
 
+#include "analysis/studyanalyses.h"
 #include "analysis/tarrowtarget.h"
 #include "analysis/tcharta.h"
 #include "analysis/tchartg.h"
@@ -9,7 +10,6 @@
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
 #include "analysis/tpareto.h"
-#include "analysis/studyanalyses.h"
 
 Analysis *CreateAnalysis(int kind, QObject *parent) {
   switch (FamilyOf(kind)) {

@@ -21,7 +21,6 @@ QMetaObject::Connection PromptForTitleOnDoubleClick(TChartPage *page, QObject *o
 // Disconnects the connections to an earlier page and forgets them.
 void DropHooks(QList<QMetaObject::Connection> &hooks);
 
-
 // A number that can be drawn: neither missing nor infinite.
 bool IsDrawable(double v);
 // A line of the given width at any zoom.

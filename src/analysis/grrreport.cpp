@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/tmsa.h"
 #include "app/language.h"
@@ -60,7 +60,8 @@ void PutBlocks(ReportSheet &s, const ReportStudy &st) {
     who.hAlign = Qt::AlignHCenter;
     who.wrap = ReportWrap::WrapWords;
     for (auto &b : who.borders) b.style = ReportLine::Medium;
-    SetReportCell(s, 1, l, who, QString::asprintf("%s %d", qPrintable(LangText("Tester")), t + 1), 1, l + r + 2);
+    SetReportCell(s, 1, l, who, QString::asprintf("%s %d", qPrintable(LangText("Tester")), t + 1), 1,
+                  l + r + 2);
   }
 }
 
@@ -94,8 +95,8 @@ void PutHeader(ReportSheet &s, const ReportStudy &st) {
   d.wrap = ReportWrap::WrapWords;
   d.vAlign = Qt::AlignTop;
   for (auto &b : d.borders) b.style = ReportLine::Single;
-  SetReportCell(s, labelCol, 13, d, LangText("Description") + LangText("Colon") + "\n\n" + st.description, valueCol,
-                std::max(13, s.rowCount() - 2));
+  SetReportCell(s, labelCol, 13, d, LangText("Description") + LangText("Colon") + "\n\n" + st.description,
+                valueCol, std::max(13, s.rowCount() - 2));
 }
 
 void Finish(ReportSheet &s, const QString &title) {
@@ -171,10 +172,9 @@ int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
     table(a.reduced);
   }
   ++row;
-  line({LangText("AnovaSource"), LangText("AnovaVarComp"), LangText("AnovaPctContribution"), LangText("AnovaStdDev"),
-        LangText("AnovaStudyVar").arg(ShortestText(a.multiplier)), LangText("AnovaPctStudyVar"),
-        LangText("AnovaPctTolerance"),
-        LangText("AnovaRangePct")},
+  line({LangText("AnovaSource"), LangText("AnovaVarComp"), LangText("AnovaPctContribution"),
+        LangText("AnovaStdDev"), LangText("AnovaStudyVar").arg(ShortestText(a.multiplier)),
+        LangText("AnovaPctStudyVar"), LangText("AnovaPctTolerance"), LangText("AnovaRangePct")},
        head);
   const double total = 100;
   const struct {
@@ -189,11 +189,13 @@ int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
                {"AnovaPart", a.part, ar.ok ? ar.pvp : MissingValue},
                {"AnovaTotal", a.total, ar.ok ? total : MissingValue}};
   for (const auto &c : comps)
-    line({LangText(c.key), Fixed(c.c.variance, 6), Fixed(c.c.pctContribution, 2), Fixed(c.c.sd, 5),
-          Fixed(c.c.studyVar, 5), Fixed(c.c.pctStudyVar, 2), Fixed(c.c.pctTolerance, 2), Fixed(c.rangePct, 2)},
-         cell);
+    line(
+        {LangText(c.key), Fixed(c.c.variance, 6), Fixed(c.c.pctContribution, 2), Fixed(c.c.sd, 5),
+         Fixed(c.c.studyVar, 5), Fixed(c.c.pctStudyVar, 2), Fixed(c.c.pctTolerance, 2), Fixed(c.rangePct, 2)},
+        cell);
   text(QStringLiteral("NDC = %1").arg(a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)));
-  if (IsValidValue(a.tolerance)) text(LangText("GRRTolerance") + LangText("Colon") + ShortestText(a.tolerance));
+  if (IsValidValue(a.tolerance))
+    text(LangText("GRRTolerance") + LangText("Colon") + ShortestText(a.tolerance));
   ReportCell side = Look(Navy, Qt::white, true);
   side.hAlign = Qt::AlignHCenter;
   side.wrap = ReportWrap::WrapWords;
@@ -202,7 +204,9 @@ int PutAnova(ReportSheet &s, const TMSA &msa, int row) {
   return row;
 }
 
-QString Formula(const char *name) { return ProgramFolder() + "formulas/" + QString::fromLatin1(name) + ".png"; }
+QString Formula(const char *name) {
+  return ProgramFolder() + "formulas/" + QString::fromLatin1(name) + ".png";
+}
 }  // namespace
 
 const char *GRRConclusionKey(double rrp) {
@@ -218,8 +222,18 @@ void BuildGRRReport(ReportSheet &s, const TMSA &msa, const QString &title) {
   const GRRResult &res = msa.result();
   const int n = msa.Samples(), r = msa.TestTimes(), T = msa.Testers();
   const QString fmt = msa.NumberFormat();
-  ReportStudy st{msa.MSANo,    msa.InstrumentID, msa.InstrumentName, QString::number(msa.Actuals()), msa.Analyst,
-                 msa.AnalysisTime, ShortestText(msa.GRRCoefficient), msa.Description, T, n, r, {}};
+  ReportStudy st{msa.MSANo,
+                 msa.InstrumentID,
+                 msa.InstrumentName,
+                 QString::number(msa.Actuals()),
+                 msa.Analyst,
+                 msa.AnalysisTime,
+                 ShortestText(msa.GRRCoefficient),
+                 msa.Description,
+                 T,
+                 n,
+                 r,
+                 {}};
   st.blockText = [&](int t, int col, int k) -> QString {
     if (k == 0) {
       if (col == 2) return LangText("TestTimes");
@@ -255,7 +269,9 @@ void BuildGRRReport(ReportSheet &s, const TMSA &msa, const QString &title) {
   side.wrap = ReportWrap::WrapWords;
   for (auto &b : side.borders) b.style = ReportLine::Medium;
   SetReportCell(s, 1, h, side, LangText("AnalysisResult"), 1, s.rowCount() - 2);
-  auto text = [&](int col, int row, const QString &t, int endCol) { SetReportCell(s, col, row, analysis, t, endCol); };
+  auto text = [&](int col, int row, const QString &t, int endCol) {
+    SetReportCell(s, col, row, analysis, t, endCol);
+  };
   auto picture = [&](int col, int row, const char *name, int endCol) {
     SetReportCell(s, col, row, analysis, QString(), endCol);
     InsertReportPicture(s, col, row, Formula(name), endCol, row);
@@ -269,7 +285,9 @@ void BuildGRRReport(ReportSheet &s, const TMSA &msa, const QString &title) {
 
   const int m = int(RoundHalfEven((C - 3) / 2.0 + 0.5)) + 1;
   const int L = 2, R0 = m + 1, R1 = C - 2;
-  auto left = [&](int row, const QString &t, int endCol = -1) { text(L, row, t, endCol < 0 ? m - 2 : endCol); };
+  auto left = [&](int row, const QString &t, int endCol = -1) {
+    text(L, row, t, endCol < 0 ? m - 2 : endCol);
+  };
   auto right = [&](int row, const QString &t) { text(R0, row, t, R1); };
   auto factor = [&](int row, const QString &a, const QString &b, const QString &c) {
     if (!a.isEmpty()) text(m - 2, row, a, m - 2);
@@ -323,10 +341,10 @@ void BuildGRRReport(ReportSheet &s, const TMSA &msa, const QString &title) {
   ReportCell conclusion = Look(Navy, Qt::white, true);
   conclusion.wrap = ReportWrap::WrapWords;
   // The chosen method draws the conclusion.
-  const double rrp = msa.UseAnova ? (msa.anova().ok ? msa.anova().grr.pctStudyVar : MissingValue)
-                                  : msa.ResultValue("R&Rp");
-  SetReportCell(s, L, c0, conclusion, IsValidValue(rrp) ? LangText(GRRConclusionKey(rrp)) : QStringLiteral("N/A"), m,
-                c0 + 3);
+  const double rrp =
+      msa.UseAnova ? (msa.anova().ok ? msa.anova().grr.pctStudyVar : MissingValue) : msa.ResultValue("R&Rp");
+  SetReportCell(s, L, c0, conclusion,
+                IsValidValue(rrp) ? LangText(GRRConclusionKey(rrp)) : QStringLiteral("N/A"), m, c0 + 3);
   right(c0, LangText("AccordingTo") + LangText("Colon"));
   right(c0 + 1, "a. 0   <= R&R% <= 10%   " + LangText("GRRConclusion1"));
   right(c0 + 2, "b. 10% <  R&R% <= 30%   " + LangText("GRRConclusion2"));
@@ -347,9 +365,9 @@ void BuildGRRSheetReport(ReportSheet &s, const Sheet &study, const QString &titl
   QString date = study.text(5, 2);
   date.remove('[');
   date.remove(']');
-  ReportStudy st{study.text(2, 1), study.text(2, 2), study.text(2, 3), study.text(5, 3), study.text(5, 1),
-                 date,             study.text(2, 4), study.text(5, 4), count(8, 1),      count(8, 2),
-                 count(8, 3),      {}};
+  ReportStudy st{
+      study.text(2, 1), study.text(2, 2), study.text(2, 3), study.text(5, 3), study.text(5, 1), date,
+      study.text(2, 4), study.text(5, 4), count(8, 1),      count(8, 2),      count(8, 3),      {}};
   const int r = st.trials;
   // Report cell (column, row) takes the sheet cell (column, row + 2).
   st.blockText = [&](int t, int col, int k) { return study.text(col, (r + 3) * t + 3 + k + 2); };

@@ -20,7 +20,9 @@ class TType1Study : public Analysis {
 
   AnalysisFamily family() const override { return AnalysisFamily::Study; }
   BuildResult buildItem(const AnalysisItems &, int, TChartPage *) override { return BuildResult(); }
-  bool drawKey(TChartPage *page, const QString &key, const QString &caption) override { return Draw(page, key, caption); }
+  bool drawKey(TChartPage *page, const QString &key, const QString &caption) override {
+    return Draw(page, key, caption);
+  }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
 
@@ -51,7 +53,9 @@ class TAgreementStudy : public Analysis {
 
   AnalysisFamily family() const override { return AnalysisFamily::Study; }
   BuildResult buildItem(const AnalysisItems &, int, TChartPage *) override { return BuildResult(); }
-  bool drawKey(TChartPage *page, const QString &key, const QString &caption) override { return Draw(page, key, caption); }
+  bool drawKey(TChartPage *page, const QString &key, const QString &caption) override {
+    return Draw(page, key, caption);
+  }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
 

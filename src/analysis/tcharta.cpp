@@ -96,7 +96,8 @@ void TChartA::drawChart(const QString &caption) {
     if (staged) {
       QVector<double> cx, cy;
       for (const StageSpan &stage : m_r.stageCut.spans) {
-        const double a = stage.first == 0 ? 0.0 : stage.first - 0.5, b = stage.last == k - 1 ? x1 : stage.last + 0.5;
+        const double a = stage.first == 0 ? 0.0 : stage.first - 0.5,
+                     b = stage.last == k - 1 ? x1 : stage.last + 0.5;
         cx << a << b << b;
         cy << m_r.clAt(stage.first) << m_r.clAt(stage.first) << MissingValue;
       }
@@ -149,12 +150,14 @@ void TChartA::drawChart(const QString &caption) {
       if (stage.last < k - 1)
         for (double v : {m_r.ucl[stage.last], m_r.clAt(stage.last), m_r.lcl[stage.last]})
           if (IsDrawable(v))
-            page.addText(ChartAnchor::at(panel, stage.last + 0.5, v, Qt::AlignBottom | Qt::AlignRight, QPointF(-2, -1)),
+            page.addText(ChartAnchor::at(panel, stage.last + 0.5, v, Qt::AlignBottom | Qt::AlignRight,
+                                         QPointF(-2, -1)),
                          FormatValue(m_r.limitFormat, v), Red, page.textFont());
       if (stage.first > 0)
-        page.addVerticalLine(panel, stage.first - 0.5, y.minimum, y.maximum, QString(), divider)->setTrackable(false);
-      page.addText(ChartAnchor::at(panel, (stage.first + stage.last) / 2.0, y.maximum, Qt::AlignTop | Qt::AlignHCenter,
-                                   QPointF(0, 2)),
+        page.addVerticalLine(panel, stage.first - 0.5, y.minimum, y.maximum, QString(), divider)
+            ->setTrackable(false);
+      page.addText(ChartAnchor::at(panel, (stage.first + stage.last) / 2.0, y.maximum,
+                                   Qt::AlignTop | Qt::AlignHCenter, QPointF(0, 2)),
                    stage.name, Qt::darkGray, page.axisFont(), false);
     }
   }
@@ -179,8 +182,10 @@ void TChartA::drawChart(const QString &caption) {
 QList<TChartPage::ReadoutMark> TChartA::readoutMarks(int i) const {
   QList<TChartPage::ReadoutMark> marks;
   if (i < 0 || i >= k()) return marks;
-  if (IsDrawable(m_r.ucl[i])) marks.append({0, m_r.ucl[i], "UCL=" + FormatValue(m_r.limitFormat, m_r.ucl[i])});
-  if (IsDrawable(m_r.lcl[i])) marks.append({0, m_r.lcl[i], "LCL=" + FormatValue(m_r.limitFormat, m_r.lcl[i])});
+  if (IsDrawable(m_r.ucl[i]))
+    marks.append({0, m_r.ucl[i], "UCL=" + FormatValue(m_r.limitFormat, m_r.ucl[i])});
+  if (IsDrawable(m_r.lcl[i]))
+    marks.append({0, m_r.lcl[i], "LCL=" + FormatValue(m_r.limitFormat, m_r.lcl[i])});
   return marks;
 }
 

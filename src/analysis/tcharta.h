@@ -10,8 +10,8 @@
 #include "analysis/analysis.h"
 #include "analysis/analysiskind.h"
 #include "app/missingvalue.h"
-#include "compute/attributeresult.h"
 #include "charts/tchartpage.h"
+#include "compute/attributeresult.h"
 
 class ChartSeries;
 
@@ -42,7 +42,7 @@ class TChartA : public Analysis {
 
  public:
   // Per row; Draw leaves out the rows holding MissingInt in either column.
-  std::vector<int> &Counts = m_request.counts;             // rejects (P, NP) or defects (U, C) per sample
+  std::vector<int> &Counts = m_request.counts;              // rejects (P, NP) or defects (U, C) per sample
   std::vector<int> &InspectionQtys = m_request.quantities;  // P, U: inspected quantity per sample
   int &SampleSize = m_request.sampleSize;                   // NP (required), C (optional)
   QString &RuleText = m_request.rules;
@@ -60,7 +60,7 @@ class TChartA : public Analysis {
   QString key() const { return m_r.key; }
   bool perPointLimits() const { return m_r.perPointLimits(); }
   int k() const { return m_r.k(); }
-  int leftOutCount() const override { return m_r.leftOut; }       // rows missing a count or its quantity
+  int leftOutCount() const override { return m_r.leftOut; }         // rows missing a count or its quantity
   const std::vector<double> &points() const { return m_r.points; }  // MissingValue: no rate
   double cl() const { return m_r.cl; }
   // Per point (P, U) or the same value at every point (NP, C); MissingValue where the point is empty.
@@ -99,4 +99,6 @@ class TChartA : public Analysis {
 
 // The chart report's table: header "Seq", count, "InspectionQty", rate, "UCL", "CL", "LCL", then
 // one row per point. Empty before a successful Draw.
-inline QVector<QStringList> BuildResultTable(const TChartA &chart) { return AttributeResultTable(chart.result()); }
+inline QVector<QStringList> BuildResultTable(const TChartA &chart) {
+  return AttributeResultTable(chart.result());
+}

@@ -129,21 +129,25 @@ void TChartV::drawControlChart(const QString &caption) {
     } specs[] = {{srTarget, m_r.target, "Target=%1"}, {srUSL, m_r.usl, "USL=%1"}, {srLSL, m_r.lsl, "LSL=%1"}};
     for (const auto &s : specs)
       if (IsDrawable(s.value))
-        m_series[s.role] =
-            page.addLimitLine(m_upper, s.value, 0, x1,
-                              QString::fromLatin1(s.label).arg(FormatValue(m_r.limitFormat, s.value)), specPen);
+        m_series[s.role] = page.addLimitLine(
+            m_upper, s.value, 0, x1, QString::fromLatin1(s.label).arg(FormatValue(m_r.limitFormat, s.value)),
+            specPen);
   }
   auto limitLines = [&](int panel, const ChartLimits &l, SeriesRole ucl, SeriesRole cl, SeriesRole lcl) {
     if (IsDrawable(l.upper))
-      m_series[ucl] = page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + FormatValue(m_r.limitFormat, l.upper), limitPen);
+      m_series[ucl] =
+          page.addLimitLine(panel, l.upper, 0, x1, "UCL=" + FormatValue(m_r.limitFormat, l.upper), limitPen);
     if (IsDrawable(l.centre))
-      m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + FormatValue(m_r.limitFormat, l.centre), centrePen);
+      m_series[cl] = page.addLimitLine(panel, l.centre, 0, x1, "CL=" + FormatValue(m_r.limitFormat, l.centre),
+                                       centrePen);
     if (IsDrawable(l.lower))
-      m_series[lcl] = page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + FormatValue(m_r.limitFormat, l.lower), limitPen);
+      m_series[lcl] =
+          page.addLimitLine(panel, l.lower, 0, x1, "LCL=" + FormatValue(m_r.limitFormat, l.lower), limitPen);
   };
   // Subgroups of differing sizes: each subgroup's limits hold from half-way after the previous
   // point to half-way before the next (a left-out subgroup is a gap); the labels name the last.
-  auto stepLine = [&](int panel, const std::vector<double> &ys, SeriesRole role, const char *label, const QPen &pen) {
+  auto stepLine = [&](int panel, const std::vector<double> &ys, SeriesRole role, const char *label,
+                      const QPen &pen) {
     QVector<double> sx, sy;
     sx.reserve(2 * k);
     sy.reserve(2 * k);
@@ -160,7 +164,8 @@ void TChartV::drawControlChart(const QString &caption) {
     }
     m_series[role] = page.addLine(panel, sx, sy, pen);
     m_series[role]->setTrackable(false);
-    if (IsDrawable(last)) m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
+    if (IsDrawable(last))
+      m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
   };
   auto span = [](const std::vector<double> &ys, bool top) {
     double out = MissingValue;
@@ -178,13 +183,14 @@ void TChartV::drawControlChart(const QString &caption) {
     if (IsDrawable(lo) && hi - lo > 1e-12 * std::max(1.0, std::fabs(hi)))
       stepLine(panel, m_r.steps.centre2, role, "CL=", centrePen);
     else if (IsDrawable(lo))
-      m_series[role] = page.addLimitLine(panel, lo, 0, x1, "CL=" + FormatValue(m_r.limitFormat, lo), centrePen);
+      m_series[role] =
+          page.addLimitLine(panel, lo, 0, x1, "CL=" + FormatValue(m_r.limitFormat, lo), centrePen);
   };
   // Stages: each stage's limits run over its own points only, as separate segments.
   const bool staged = m_r.staged();
   const std::vector<StageSpan> &stages = m_r.stageCut.spans;
-  auto stageLine = [&](int panel, const std::function<double(const ControlLimitSet &)> &valueOf, SeriesRole role,
-                       const char *label, const QPen &pen) {
+  auto stageLine = [&](int panel, const std::function<double(const ControlLimitSet &)> &valueOf,
+                       SeriesRole role, const char *label, const QPen &pen) {
     QVector<double> sx, sy;
     double last = MissingValue;
     for (std::size_t s = 0; s < stages.size(); ++s) {
@@ -201,7 +207,8 @@ void TChartV::drawControlChart(const QString &caption) {
     }
     m_series[role] = page.addLine(panel, sx, sy, pen);
     m_series[role]->setTrackable(false);
-    if (IsDrawable(last)) m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
+    if (IsDrawable(last))
+      m_series[role]->setEndLabel(QString::fromLatin1(label) + FormatValue(m_r.limitFormat, last), Red);
   };
   auto stageSpan = [&](const std::function<double(const ControlLimitSet &)> &valueOf, bool top) {
     double out = MissingValue;
@@ -212,10 +219,13 @@ void TChartV::drawControlChart(const QString &caption) {
     return out;
   };
   const bool chart1Spread = is(AnalysisKind::R) || is(AnalysisKind::S);
-  const std::function<double(const ControlLimitSet &)> ucl1 =
-      [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.upper : l.chart1.upper; },
-      cl1 = [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.centre : l.chart1.centre; },
-      lcl1 = [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.lower : l.chart1.lower; },
+  const std::function<double(const ControlLimitSet &)>
+      ucl1 =
+          [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.upper : l.chart1.upper; },
+      cl1 = [chart1Spread](
+                const ControlLimitSet &l) { return chart1Spread ? l.chart2.centre : l.chart1.centre; },
+      lcl1 =
+          [chart1Spread](const ControlLimitSet &l) { return chart1Spread ? l.chart2.lower : l.chart1.lower; },
       ucl2 = [](const ControlLimitSet &l) { return l.chart2.upper; },
       cl2 = [](const ControlLimitSet &l) { return l.chart2.centre; },
       lcl2 = [](const ControlLimitSet &l) { return l.chart2.lower; };
@@ -231,8 +241,9 @@ void TChartV::drawControlChart(const QString &caption) {
     if (spreadOnly)
       spreadCentre(m_upper, srCL);
     else
-      m_series[srCL] = page.addLimitLine(m_upper, m_r.stats.grandMean, 0, x1,
-                                         "CL=" + FormatValue(m_r.limitFormat, m_r.stats.grandMean), centrePen);
+      m_series[srCL] =
+          page.addLimitLine(m_upper, m_r.stats.grandMean, 0, x1,
+                            "CL=" + FormatValue(m_r.limitFormat, m_r.stats.grandMean), centrePen);
   }
   // Held limits say so above the chart, so nobody takes them for limits of the data shown.
   if (const QString note = limitsNote(); !note.isEmpty())
@@ -306,19 +317,21 @@ void TChartV::drawStageMarks() {
     if (panel < 0) continue;
     const ChartAxis &y = page.panel(panel)->yAxis();
     for (std::size_t s = 1; s < stages.size(); ++s)
-      page.addVerticalLine(panel, stages[s].first - 0.5, y.minimum, y.maximum, QString(), divider)->setTrackable(false);
+      page.addVerticalLine(panel, stages[s].first - 0.5, y.minimum, y.maximum, QString(), divider)
+          ->setTrackable(false);
   }
   const ChartAxis &y = page.panel(m_upper)->yAxis();
   for (const StageSpan &stage : stages)
-    page.addText(ChartAnchor::at(m_upper, (stage.first + stage.last) / 2.0, y.maximum, Qt::AlignTop | Qt::AlignHCenter,
-                                 QPointF(0, 2)),
+    page.addText(ChartAnchor::at(m_upper, (stage.first + stage.last) / 2.0, y.maximum,
+                                 Qt::AlignTop | Qt::AlignHCenter, QPointF(0, 2)),
                  stage.name, Qt::darkGray, page.axisFont(), false);
 }
 
 QString TChartV::axisTitle(int chart) const {
   if (chart == 2)
-    return is(AnalysisKind::XS) ? LangText("StdDevValue") : is(AnalysisKind::IMR) ? LangText("MovingRange")
-                                                                                 : LangText("RangeValue");
+    return is(AnalysisKind::XS)    ? LangText("StdDevValue")
+           : is(AnalysisKind::IMR) ? LangText("MovingRange")
+                                   : LangText("RangeValue");
   return is(AnalysisKind::R)     ? LangText("RangeValue")
          : is(AnalysisKind::S)   ? LangText("StdDevValue")
          : is(AnalysisKind::IMR) ? LangText("IndividualValue")
@@ -345,9 +358,7 @@ void TChartV::hookMouse() {
   m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
 }
 
-void TChartV::unhookMouse() {
-  DropHooks(m_hooks);
-}
+void TChartV::unhookMouse() { DropHooks(m_hooks); }
 
 void TChartV::onPointTracked(int, int, int index) {
   if (m_page) m_page->setReadout(readoutText(index));

@@ -11,10 +11,10 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysiskind.h"
-#include "compute/variablesgrowth.h"
-#include "compute/variablesresult.h"
 #include "app/missingvalue.h"
 #include "charts/resultbox.h"
+#include "compute/variablesgrowth.h"
+#include "compute/variablesresult.h"
 #include "stats/cpklevels.h"
 #include "stats/variablesstatistics.h"
 
@@ -79,13 +79,13 @@ class TChartV : public Analysis {
   // all the data (the limit set the kind draws is replaced; capability is not affected).
   LockedLimits &Locked = m_request.locked;
   double &ConfidenceLevel = m_request.confidenceLevel;  // of the capability bounds (a fraction)
-  int &CapMethod = m_request.capMethod;                  // CapabilityMethod of the indices
-  bool &RoundLambda = m_request.roundLambda;             // Box-Cox: lambda to a multiple of 0.5
-  EwmaSettings &Ewma = m_request.ewma;                   // EWMA: lambda, L, fast start
-  CusumSettings &Cusum = m_request.cusum;                // CUSUM: k, h, fast start
-  double &ProcessSigma = m_request.processSigma;         // EWMA/CUSUM: known sigma; missing: estimated
-  std::vector<QString> &Stages = m_request.stages;       // control charts: stage label per row
-  bool &StagePerSubgroup = m_request.stagePerSubgroup;   // Stages holds one label per subgroup
+  int &CapMethod = m_request.capMethod;                 // CapabilityMethod of the indices
+  bool &RoundLambda = m_request.roundLambda;            // Box-Cox: lambda to a multiple of 0.5
+  EwmaSettings &Ewma = m_request.ewma;                  // EWMA: lambda, L, fast start
+  CusumSettings &Cusum = m_request.cusum;               // CUSUM: k, h, fast start
+  double &ProcessSigma = m_request.processSigma;        // EWMA/CUSUM: known sigma; missing: estimated
+  std::vector<QString> &Stages = m_request.stages;      // control charts: stage label per row
+  bool &StagePerSubgroup = m_request.stagePerSubgroup;  // Stages holds one label per subgroup
   bool IsCpkChart = false;
   const AnalysisRequest &request() const { return m_request; }
   void setRequest(AnalysisRequest request) { m_request = std::move(request); }

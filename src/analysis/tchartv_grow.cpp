@@ -145,6 +145,7 @@ bool TChartV::growPage(int oldCount, const std::vector<std::size_t> &rejudged) {
     rangeMoved = rangeMoved || page.panel(m_lower)->yAxis().minimum != before2.minimum ||
                  page.panel(m_lower)->yAxis().maximum != before2.maximum;
   }
-  const bool lockLineBefore = m_r.locked.source == LockedLimits::Source::Subgroups && m_r.locked.last < oldCount;
+  const bool lockLineBefore =
+      m_r.locked.source == LockedLimits::Source::Subgroups && m_r.locked.last < oldCount;
   return !lockLine || (lockLineBefore && !rangeMoved);
 }

@@ -98,7 +98,8 @@ void TChartV::drawIndividualRun(int panel) {
   m_runSeries = s;
 
   double top = m_r.stats.maximum, bottom = m_r.stats.minimum;
-  const double up = FirstValid({m_r.usl, m_r.target, m_r.lsl}), down = FirstValid({m_r.lsl, m_r.target, m_r.usl});
+  const double up = FirstValid({m_r.usl, m_r.target, m_r.lsl}),
+               down = FirstValid({m_r.lsl, m_r.target, m_r.usl});
   if (IsDrawable(up)) top = std::max(top, up);
   if (IsDrawable(down)) bottom = std::min(bottom, down);
   top = std::max(top, m_r.stats.mean);

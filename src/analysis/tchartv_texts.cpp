@@ -1,9 +1,8 @@
 // Texts of the variables analysis: the statistics panel, the result table and the mouse read-outs.
 #include <QStringList>
+#include <algorithm>
 
 #include "analysis/tchartv.h"
-
-#include <algorithm>
 #include "app/language.h"
 #include "app/numbertext.h"
 #include "stats/rulecheck.h"
@@ -20,9 +19,10 @@ ResultBox Block(const QString &titleKey, const QStringList &labelKeys, const QSt
 }
 
 QString BoundsText(const IndexBounds &b) {
-  if (!IsValidValue(b.lower) || !IsValidValue(b.upper)) return FormatValue(QStringLiteral("0.00"), MissingValue);
-  return QStringLiteral("[%1, %2]").arg(FormatValue(QStringLiteral("0.00"), b.lower),
-                                        FormatValue(QStringLiteral("0.00"), b.upper));
+  if (!IsValidValue(b.lower) || !IsValidValue(b.upper))
+    return FormatValue(QStringLiteral("0.00"), MissingValue);
+  return QStringLiteral("[%1, %2]")
+      .arg(FormatValue(QStringLiteral("0.00"), b.lower), FormatValue(QStringLiteral("0.00"), b.upper));
 }
 
 double Sum(const PPMPair &p) {
@@ -71,7 +71,8 @@ void TChartV::buildPanelTexts() {
                        const IndexBounds &sb) {
     if (!IsValidValue(fb.lower) && !IsValidValue(sb.lower)) return;
     for (const auto &row : {std::make_pair(first, fb), std::make_pair(second, sb)}) {
-      b.names << LangText("BoundsLabel").arg(LangText(row.first), QString::number(100 * m_r.confidenceLevel, 'g', 4));
+      b.names << LangText("BoundsLabel")
+                     .arg(LangText(row.first), QString::number(100 * m_r.confidenceLevel, 'g', 4));
       b.values << BoundsText(row.second);
     }
   };

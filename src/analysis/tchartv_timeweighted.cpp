@@ -21,11 +21,15 @@ QVector<double> Vec(const std::vector<double> &v) { return QVector<double>(v.beg
 QString TChartV::timeWeightedSettingsText() const {
   const QString centre = FormatValue(m_r.limitFormat, m_r.twCentre);
   const QString sigma = FormatValue(QStringLiteral("0.000000"), m_r.twSigma);
-  const QString fir = (is(AnalysisKind::EWMA) ? m_r.ewmaSettings.fastStart : m_r.cusumSettings.fastStart) ? LangText("TwFastStartOn")
-                                                                                   : QString();
-  QString text = is(AnalysisKind::EWMA)
-                     ? LangText("TwEwmaSettings").arg(QString::number(m_r.ewmaSettings.lambda), QString::number(m_r.ewmaSettings.width))
-                     : LangText("TwCusumSettings").arg(QString::number(m_r.cusumSettings.k), QString::number(m_r.cusumSettings.h));
+  const QString fir = (is(AnalysisKind::EWMA) ? m_r.ewmaSettings.fastStart : m_r.cusumSettings.fastStart)
+                          ? LangText("TwFastStartOn")
+                          : QString();
+  QString text =
+      is(AnalysisKind::EWMA)
+          ? LangText("TwEwmaSettings")
+                .arg(QString::number(m_r.ewmaSettings.lambda), QString::number(m_r.ewmaSettings.width))
+          : LangText("TwCusumSettings")
+                .arg(QString::number(m_r.cusumSettings.k), QString::number(m_r.cusumSettings.h));
   text += "   " + LangText("TwCentreSigma").arg(centre, sigma);
   if (!fir.isEmpty()) text += "   " + fir;
   return text;
@@ -58,12 +62,12 @@ void TChartV::drawTimeWeighted(const QString &caption) {
     // with the steady-state values.
     m_series[srUCL] = page.addStairs(m_upper, xs, Vec(m_r.ewma.upper), limitPen);
     m_series[srLCL] = page.addStairs(m_upper, xs, Vec(m_r.ewma.lower), limitPen);
-    page.addLimitLine(m_upper, m_r.ewma.steadyUpper, x1, x1, "UCL=" + FormatValue(m_r.limitFormat, m_r.ewma.steadyUpper),
-                      limitPen);
-    page.addLimitLine(m_upper, m_r.ewma.steadyLower, x1, x1, "LCL=" + FormatValue(m_r.limitFormat, m_r.ewma.steadyLower),
-                      limitPen);
-    m_series[srCL] = page.addLimitLine(m_upper, m_r.twCentre, 0, x1, "CL=" + FormatValue(m_r.limitFormat, m_r.twCentre),
-                                       centrePen);
+    page.addLimitLine(m_upper, m_r.ewma.steadyUpper, x1, x1,
+                      "UCL=" + FormatValue(m_r.limitFormat, m_r.ewma.steadyUpper), limitPen);
+    page.addLimitLine(m_upper, m_r.ewma.steadyLower, x1, x1,
+                      "LCL=" + FormatValue(m_r.limitFormat, m_r.ewma.steadyLower), limitPen);
+    m_series[srCL] = page.addLimitLine(m_upper, m_r.twCentre, 0, x1,
+                                       "CL=" + FormatValue(m_r.limitFormat, m_r.twCentre), centrePen);
     points = page.addLine(m_upper, xs, Vec(m_r.ewma.z), pointPen, plain);
     drawn = m_r.ewma.z;
     drawn.push_back(m_r.ewma.steadyUpper);
@@ -75,7 +79,8 @@ void TChartV::drawTimeWeighted(const QString &caption) {
       if (IsValidValue(v)) v = -v;
     const double h = m_r.cusum.decision;
     m_series[srUCL] = page.addLimitLine(m_upper, h, 0, x1, "H=" + FormatValue(m_r.limitFormat, h), limitPen);
-    m_series[srLCL] = page.addLimitLine(m_upper, -h, 0, x1, "-H=" + FormatValue(m_r.limitFormat, -h), limitPen);
+    m_series[srLCL] =
+        page.addLimitLine(m_upper, -h, 0, x1, "-H=" + FormatValue(m_r.limitFormat, -h), limitPen);
     m_series[srCL] = page.addLimitLine(m_upper, 0, 0, x1, "0", centrePen);
     points = page.addLine(m_upper, xs, Vec(m_r.cusum.upperSum), pointPen, plain);
     points->setTitle(QStringLiteral("C+"));

@@ -1,7 +1,7 @@
 #include "analysis/tmsa.h"
 
-#include "charts/seriescolours.h"
 #include "app/numbertext.h"
+#include "charts/seriescolours.h"
 
 TMSA::TMSA(QObject *parent) : Analysis(parent) { resize(); }
 
@@ -68,4 +68,3 @@ QVector<MSAResultTable> TMSA::AnovaResultTables() const { return GRRAnovaResultT
 
 // The study reads its own sheet (the study commands); a settings-dialog item holds none.
 BuildResult TMSA::buildItem(const AnalysisItems &, int, TChartPage *) { return BuildResult(); }
-

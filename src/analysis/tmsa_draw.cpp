@@ -14,7 +14,8 @@
 namespace {
 // Percent extents of the six panels (x, y from the top, width, height).
 const QRectF XBarExtent(0, 77, 38, 23), RExtent(0, 42, 38, 23), VariationExtent(0, 7, 38, 23);
-const QRectF TesterSampleExtent(62, 77, 38, 23), ByTesterExtent(62, 42, 38, 23), BySampleExtent(62, 7, 38, 23);
+const QRectF TesterSampleExtent(62, 77, 38, 23), ByTesterExtent(62, 42, 38, 23),
+    BySampleExtent(62, 7, 38, 23);
 
 // Fixes the axis to the data padded by a sixth of its spread on both sides.
 void PadRange(ChartAxis &axis, double lo, double hi) {
@@ -82,7 +83,8 @@ void DrawGRR(TChartPage &page, const GRRStudyResult &study, const QColor &contri
     }
 
   // Xbar and R charts: limits, then one series per appraiser over its own stretch of x.
-  auto limitsAndTesters = [&](int panel, const ChartLimits &l, const std::vector<std::vector<double>> &cells) {
+  auto limitsAndTesters = [&](int panel, const ChartLimits &l,
+                              const std::vector<std::vector<double>> &cells) {
     page.addLimitLine(panel, l.upper, 0, xEnd, "UCL=" + FormatValue(fmt, l.upper), redDot);
     page.addLimitLine(panel, l.centre, 0, xEnd, "CL=" + FormatValue(fmt, l.centre), redDash);
     page.addLimitLine(panel, l.lower, 0, xEnd, "LCL=" + FormatValue(fmt, l.lower), redDot);
@@ -127,13 +129,13 @@ void DrawGRR(TChartPage &page, const GRRStudyResult &study, const QColor &contri
     }
     percentages = IsDrawable(study.anova.grr.pctStudyVar);
   }
-  page.addBars(pV, {0.82, 1.82, 2.82, 3.82}, percentages ? contribution : QVector<double>(4, MissingValue), 0.34,
-               QBrush(contributionColour));
+  page.addBars(pV, {0.82, 1.82, 2.82, 3.82}, percentages ? contribution : QVector<double>(4, MissingValue),
+               0.34, QBrush(contributionColour));
   page.addBars(pV, {1.18, 2.18, 3.18, 4.18}, percentages ? studyVar : QVector<double>(4, MissingValue), 0.34,
                QBrush(studyVarColour));
   ChartPanel *v = page.panel(pV);
   v->yAxis().format = QStringLiteral("0");  // whole percentages
-  v->yAxis().setRange(0, 130);  // room above 100 % for the key
+  v->yAxis().setRange(0, 130);              // room above 100 % for the key
   v->xAxis().setRange(0.4, 4.6);
   page.setPointLabels(pV, {1, 2, 3, 4}, {"R&Rp(%)", "EVp(%)", "AVp(%)", "PVp(%)"});
   page.addKey(ChartAnchor::plot(pV, Qt::AlignTop | Qt::AlignRight, {-4, 4}),
@@ -195,14 +197,15 @@ void DrawGRR(TChartPage &page, const GRRStudyResult &study, const QColor &contri
   page.setPointLabels(pS, sampleX, sampleLabels);
 
   // Appraiser key beside the by-sample panel.
-  page.addKey(ChartAnchor::plot(pS, Qt::AlignTop | Qt::AlignRight, {8, 0}, Qt::AlignTop | Qt::AlignLeft), testers);
+  page.addKey(ChartAnchor::plot(pS, Qt::AlignTop | Qt::AlignRight, {8, 0}, Qt::AlignTop | Qt::AlignLeft),
+              testers);
 
   // Result tables side by side, centred under the panels.
   const double gap = 10;
   double x = -(tablesWidth + gap * (boxes.size() - 1)) / 2;
   for (const ResultBox &b : boxes) {
-    page.addResultBox(ChartAnchor::plotArea(Qt::AlignBottom | Qt::AlignHCenter, {x, 30}, Qt::AlignTop | Qt::AlignLeft),
-                      b);
+    page.addResultBox(
+        ChartAnchor::plotArea(Qt::AlignBottom | Qt::AlignHCenter, {x, 30}, Qt::AlignTop | Qt::AlignLeft), b);
     x += MeasureResultBox(b).width() + gap;
   }
 }

@@ -1,6 +1,5 @@
 #include "analysis/tmsa_lb.h"
 
-
 TMSA_LB::TMSA_LB(QObject *parent) : Analysis(parent) {}
 
 TMSA_LB::~TMSA_LB() {

@@ -41,7 +41,8 @@ void DrawLinearity(TChartPage &page, const LinearityStudyResult &study) {
   const QVector<double> xs(r.x.begin(), r.x.end());
   QStringList refLabels;
   for (double x : r.x) refLabels << QString::asprintf("%.0f", x);
-  page.addLine(p, xs, QVector<double>(r.fitted.begin(), r.fitted.end()), CosmeticPen(Qt::black, Qt::SolidLine))
+  page.addLine(p, xs, QVector<double>(r.fitted.begin(), r.fitted.end()),
+               CosmeticPen(Qt::black, Qt::SolidLine))
       ->setLabels(refLabels);
   page.addLine(p, xs, QVector<double>(r.upper.begin(), r.upper.end()), CosmeticPen(Qt::red, Qt::DashLine))
       ->setTrackable(false);
@@ -55,7 +56,8 @@ void DrawLinearity(TChartPage &page, const LinearityStudyResult &study) {
   page.addPoints(p, refs, QVector<double>(r.meanBias.begin(), r.meanBias.end()),
                  MarkerStyle::square(Qt::red, true, 4))
       ->setThinDenseMarkers(false);
-  page.addLine(p, refs, QVector<double>(refs.size(), 0.0), CosmeticPen(Qt::blue, Qt::DotLine))->setTrackable(false);
+  page.addLine(p, refs, QVector<double>(refs.size(), 0.0), CosmeticPen(Qt::blue, Qt::DotLine))
+      ->setTrackable(false);
   QStringList refTexts;
   for (double x : references) refTexts << QString::asprintf("%.0f", x);
   page.setPointLabels(p, refs, refTexts);
@@ -66,11 +68,12 @@ void DrawLinearity(TChartPage &page, const LinearityStudyResult &study) {
     panel->xAxis().setRange(*lo - pad, *hi + pad);
   }
 
-  page.addKey(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignLeft, {0, -8}, Qt::AlignBottom | Qt::AlignLeft), legend,
-              Qt::Horizontal);
+  page.addKey(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignLeft, {0, -8}, Qt::AlignBottom | Qt::AlignLeft),
+              legend, Qt::Horizontal);
   double y = 0;
   for (const ResultBox &b : boxes) {
-    page.addResultBox(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignRight, {10, y}, Qt::AlignTop | Qt::AlignLeft), b);
+    page.addResultBox(
+        ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignRight, {10, y}, Qt::AlignTop | Qt::AlignLeft), b);
     y += MeasureResultBox(b).height() + 20;
   }
 }

@@ -45,8 +45,9 @@ bool DrawType1(TChartPage &page, const Type1StudyResult &study, const QString &t
   points->setHoverLabels(true);
   // The x axis counts readings: whole numbers only, thinned when crowded.
   page.setPointLabels(p, xs, numbers);
-  page.addKey(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignLeft, {0, -8}, Qt::AlignBottom | Qt::AlignLeft), legend,
-              Qt::Horizontal);
-  page.addResultBox(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignRight, {10, 0}, Qt::AlignTop | Qt::AlignLeft), box);
+  page.addKey(ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignLeft, {0, -8}, Qt::AlignBottom | Qt::AlignLeft),
+              legend, Qt::Horizontal);
+  page.addResultBox(
+      ChartAnchor::plot(p, Qt::AlignTop | Qt::AlignRight, {10, 0}, Qt::AlignTop | Qt::AlignLeft), box);
   return true;
 }

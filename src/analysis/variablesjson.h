@@ -8,5 +8,7 @@ inline void WriteVariablesResult(JsonStream &out, const TChartV &chart, bool sum
   WriteVariablesResult(out, chart.result(), summary, explain);
 }
 inline QJsonObject VariablesSummaryJson(const TChartV &chart) { return VariablesSummaryJson(chart.result()); }
-inline QJsonObject CapabilityHistogramJson(const TChartV &chart) { return CapabilityHistogramJson(chart.result()); }
+inline QJsonObject CapabilityHistogramJson(const TChartV &chart) {
+  return CapabilityHistogramJson(chart.result());
+}
 inline QJsonObject VariablesFailureJson(const TChartV &chart) { return VariablesFailureJson(chart.result()); }

@@ -1,8 +1,9 @@
 #include "app/exceptionlog.h"
 
+#include <cxxabi.h>
+
 #include <QFile>
 #include <QLocale>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -12,8 +13,7 @@ TGlobalException *g_log = nullptr;
 
 TGlobalException::TGlobalException(const QString &logPath) : m_path(logPath) { QFile::remove(m_path); }
 
-QString TGlobalException::FormatLine(const QDateTime &when, const QString &typeName,
-                                     const QString &message) {
+QString TGlobalException::FormatLine(const QDateTime &when, const QString &typeName, const QString &message) {
   const QLocale loc = QLocale::system();
   QString stamp = loc.toString(when.date(), QLocale::ShortFormat);
   if (when.time() != QTime(0, 0)) stamp += ' ' + loc.toString(when.time(), QLocale::LongFormat);

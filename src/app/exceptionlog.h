@@ -5,14 +5,14 @@
 
 // Appends one line per unexpected exception to ErrorInfo.txt; the file is deleted on creation.
 class TGlobalException {
-public:
+ public:
   explicit TGlobalException(const QString &logPath);
   void handle(const std::exception &e);
   void handle(const QString &typeName, const QString &message);
   static QString FormatLine(const QDateTime &when, const QString &typeName, const QString &message);
   QString path() const { return m_path; }
 
-private:
+ private:
   QString m_path;
 };
 

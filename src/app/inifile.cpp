@@ -179,8 +179,7 @@ QString IniReadString(const QString &file, const QString &section, const QString
   return doc.value(section, key, defaultValue);
 }
 
-bool IniWriteString(const QString &file, const QString &section, const QString &key,
-                    const QString &value) {
+bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value) {
   IniDocument doc;
   QByteArray bytes;
   if (!ReadAll(file, bytes)) return false;

@@ -12,8 +12,7 @@ enum class IniFileState { Missing, Ok, NotRegular, TooLarge };
 IniFileState CheckIniFile(const QString &file);
 QString IniReadString(const QString &file, const QString &section, const QString &key,
                       const QString &defaultValue = {});
-bool IniWriteString(const QString &file, const QString &section, const QString &key,
-                    const QString &value);
+bool IniWriteString(const QString &file, const QString &section, const QString &key, const QString &value);
 bool IniDeleteKey(const QString &file, const QString &section, const QString &key);
 // "key=value" lines of the section, in file order.
 QStringList IniReadSection(const QString &file, const QString &section);
@@ -23,11 +22,12 @@ QStringList IniSectionNames(const QString &file);
 // The keys of a section in file order, trimmed, each name once (named stores such as rules and
 // templates); and the value of one of them, `found` telling whether the key is there.
 QStringList IniKeyNames(const QString &file, const QString &section);
-QString IniReadNamedValue(const QString &file, const QString &section, const QString &name, bool *found = nullptr);
+QString IniReadNamedValue(const QString &file, const QString &section, const QString &name,
+                          bool *found = nullptr);
 
 // In-memory parse, shared by the functions above and the fuzz target.
 class IniDocument {
-public:
+ public:
   void parse(const QByteArray &bytes);
   QByteArray serialize() const;
   QString value(const QString &section, const QString &key, const QString &def, bool *found = nullptr) const;
@@ -37,9 +37,12 @@ public:
   QStringList sectionLines(const QString &section) const;
   QStringList sectionNames() const;
 
-private:
+ private:
   int findSection(const QString &section) const;
-  struct Section { QString name; QStringList lines; };
+  struct Section {
+    QString name;
+    QStringList lines;
+  };
   QStringList m_preamble;
   QList<Section> m_sections;
 };

@@ -107,13 +107,27 @@ void JsonStream::writeString(const char *text, size_t size) {
     text = run;
     const char c = *text;
     switch (c) {
-      case '"': m_text.append("\\\"", 2); break;
-      case '\\': m_text.append("\\\\", 2); break;
-      case '\n': m_text.append("\\n", 2); break;
-      case '\r': m_text.append("\\r", 2); break;
-      case '\t': m_text.append("\\t", 2); break;
-      case '\b': m_text.append("\\b", 2); break;
-      case '\f': m_text.append("\\f", 2); break;
+      case '"':
+        m_text.append("\\\"", 2);
+        break;
+      case '\\':
+        m_text.append("\\\\", 2);
+        break;
+      case '\n':
+        m_text.append("\\n", 2);
+        break;
+      case '\r':
+        m_text.append("\\r", 2);
+        break;
+      case '\t':
+        m_text.append("\\t", 2);
+        break;
+      case '\b':
+        m_text.append("\\b", 2);
+        break;
+      case '\f':
+        m_text.append("\\f", 2);
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buf[8];
@@ -139,16 +153,21 @@ void JsonStream::null() {
 
 void JsonStream::value(const QJsonValue &v) {
   switch (v.type()) {
-    case QJsonValue::Bool: return value(v.toBool());
-    case QJsonValue::Double: return value(v.toDouble());
-    case QJsonValue::String: return value(v.toString());
+    case QJsonValue::Bool:
+      return value(v.toBool());
+    case QJsonValue::Double:
+      return value(v.toDouble());
+    case QJsonValue::String:
+      return value(v.toString());
     case QJsonValue::Array: {
       beginArray();
       for (const QJsonValue &e : v.toArray()) value(e);
       return endArray();
     }
-    case QJsonValue::Object: return object(v.toObject(), nullptr, {});
-    default: return null();
+    case QJsonValue::Object:
+      return object(v.toObject(), nullptr, {});
+    default:
+      return null();
   }
 }
 

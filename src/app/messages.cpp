@@ -26,8 +26,8 @@ int RecordingMessageService::askYesNoCancel(const QString &text) {
   return answers.isEmpty() ? int(mrYes) : answers.takeFirst();
 }
 
-bool RecordingMessageService::inputText(const QString &, const QString &prompt, const QString &def,
-                                        QChar, QString &text) {
+bool RecordingMessageService::inputText(const QString &, const QString &prompt, const QString &def, QChar,
+                                        QString &text) {
   questions << prompt;
   if (!inputAccept) {
     text = def;

@@ -8,24 +8,24 @@ enum MessageResult { mrYes = 6, mrNo = 7, mrCancel = 2, mrOk = 1 };
 
 // Message and busy services. The GUI installs real boxes; tests and the command-line tool a recorder.
 class MessageService {
-public:
+ public:
   virtual ~MessageService() = default;
   virtual void showInfo(const QString &text) = 0;
   virtual int askYesNo(const QString &text) = 0;
   virtual int askYesNoCancel(const QString &text) = 0;
-  virtual bool inputText(const QString &title, const QString &prompt, const QString &def,
-                         QChar passwordChar, QString &text) = 0;
+  virtual bool inputText(const QString &title, const QString &prompt, const QString &def, QChar passwordChar,
+                         QString &text) = 0;
   virtual void beginBusy(const QString &text) = 0;
   virtual void endBusy() = 0;
 };
 
 // Records every message; answers come from a queue (default: Yes / OK / the default text).
 class RecordingMessageService : public MessageService {
-public:
+ public:
   QStringList infos;
   QStringList questions;
-  QList<int> answers;           // consumed front first by askYesNo / askYesNoCancel
-  QStringList inputAnswers;     // consumed front first by inputText; empty -> keeps default
+  QList<int> answers;        // consumed front first by askYesNo / askYesNoCancel
+  QStringList inputAnswers;  // consumed front first by inputText; empty -> keeps default
   bool inputAccept = true;
   int busyDepth = 0;
   QStringList busyTexts;
@@ -54,7 +54,7 @@ void EndBusy();
 
 // Pairs BeginBusy/EndBusy on every path.
 class BusyScope {
-public:
+ public:
   explicit BusyScope(const QString &text) { BeginBusy(text); }
   ~BusyScope() { EndBusy(); }
   BusyScope(const BusyScope &) = delete;
@@ -63,10 +63,11 @@ public:
 
 // Installs a recorder for the scope of a test; restores the previous service afterwards.
 class ScopedMessageRecorder {
-public:
+ public:
   ScopedMessageRecorder() : m_prev(SetMessageService(&recorder)) {}
   ~ScopedMessageRecorder() { SetMessageService(m_prev); }
   RecordingMessageService recorder;
-private:
+
+ private:
   MessageService *m_prev;
 };

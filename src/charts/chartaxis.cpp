@@ -145,8 +145,9 @@ void ChartAxis::computeTicks(double lengthPx, const QFontMetricsF &fm, bool hori
       const double x = pointLabels[i].first;
       if (x < lo - 1e-9 * (hi - lo) || x > hi + 1e-9 * (hi - lo)) continue;
       ticks.push_back(x);
-      tickLabels.push_back(rotated ? QString(pointLabels[i].second).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                   : pointLabels[i].second);
+      tickLabels.push_back(rotated
+                               ? QString(pointLabels[i].second).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                               : pointLabels[i].second);
     }
     return;
   }

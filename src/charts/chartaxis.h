@@ -56,7 +56,7 @@ class ChartAxis {
   double lo = 0, hi = 1;  // range of the whole axis length, offsets included
   QVector<double> ticks;
   QStringList tickLabels;
-  bool rotated = false;  // tick labels drawn turned a quarter left
+  bool rotated = false;                          // tick labels drawn turned a quarter left
   static constexpr double MaxTurnedLabel = 160;  // longer turned labels are elided
 
   // Sets lo/hi from the data range [dmin, dmax] and the pixel offsets on an axis `lengthPx` long.

@@ -10,8 +10,8 @@ void VisibleRange(const double *xs, int from, int to, double x0, double x1, int 
   last = std::min(to, last + 1);
 }
 
-std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from, int to, double x0, double x1,
-                                    int columns) {
+std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from, int to, double x0,
+                                    double x1, int columns) {
   std::vector<int> out;
   int first = from, last = to;
   VisibleRange(xs, from, to, x0, x1, first, last);
@@ -38,8 +38,7 @@ std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from
   return out;
 }
 
-PixelColumns::PixelColumns(double lo, double hi, int n)
-    : x0(lo), x1(hi), scale(0), columns(std::max(1, n)) {
+PixelColumns::PixelColumns(double lo, double hi, int n) : x0(lo), x1(hi), scale(0), columns(std::max(1, n)) {
   scale = x1 > x0 ? columns / (x1 - x0) : 0;
 }
 

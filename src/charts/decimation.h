@@ -8,8 +8,8 @@
 // order, so the drawn line covers exactly the pixels all points would. Points left of x0 or right
 // of x1 are dropped except the nearest one on each side (the line still runs off the plot edge).
 // Returns indices into xs/ys between from and to (exclusive). Costs one pass over the range.
-std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from, int to, double x0, double x1,
-                                    int columns);
+std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from, int to, double x0,
+                                    double x1, int columns);
 
 // The index range [first, last) of points with x0 <= x <= x1 widened by one point on each side
 // (xs not decreasing between from and to).

@@ -360,7 +360,8 @@ void TChartPage::layoutNow() {
   m_overlay->setBounds(pageRect);
   m_cursor->setBounds(pageRect);
   m_legend->place();
-  bool partial = m_partial && !m_growing && !isSignalConnected(QMetaMethod::fromSignal(&TChartPage::afterDraw));
+  bool partial =
+      m_partial && !m_growing && !isSignalConnected(QMetaMethod::fromSignal(&TChartPage::afterDraw));
   m_partial = false;
   if (partial) {
     std::vector<double> numbers;

@@ -12,9 +12,9 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 
-#include "charts/tchartpage.h"
 #include "charts/chartcursoritem.h"
 #include "charts/chartoverlayitem.h"
+#include "charts/tchartpage.h"
 
 namespace {
 // Lays the page out at another size for one picture and back afterwards, with export

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmapCache>
+#include <QResizeEvent>
 #include <QRubberBand>
 #include <QWheelEvent>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,8 +47,8 @@ void TChartView::mouseMoveEvent(QMouseEvent *event) {
 
 void TChartView::mousePressEvent(QMouseEvent *event) {
   const QPointF scenePos = mapToScene(event->position().toPoint());
-  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && m_page->zoomEnabled() &&
-      m_page->panelAt(scenePos) >= 0) {
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
+      m_page->zoomEnabled() && m_page->panelAt(scenePos) >= 0) {
     if (!m_band) m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_bandStart = event->position().toPoint();
     m_band->setGeometry(QRect(m_bandStart, QSize(1, 1)));

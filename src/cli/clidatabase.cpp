@@ -46,7 +46,8 @@ bool DatabaseRuleForCli(const QString &name, const QString &settings, QString &t
 
 bool TakePlantDatabaseInput(QStringList &args, PlantDatabaseInput &input) {
   input.settings = SettingsFile();
-  return TakeOption(args, "--db-rule", input.rule) && TakeOption(args, "--characteristic", input.characteristic) &&
+  return TakeOption(args, "--db-rule", input.rule) &&
+         TakeOption(args, "--characteristic", input.characteristic) &&
          TakeOption(args, "--since", input.since) && TakeOption(args, "--settings", input.settings);
 }
 
@@ -60,7 +61,8 @@ bool ReadPlantDatabaseValues(const PlantDatabaseInput &input, std::vector<double
     since = QDateTime::fromString(input.since, Qt::ISODateWithMs);
     if (!since.isValid()) since = QDateTime::fromString(input.since, Qt::ISODate);
     if (!since.isValid()) {
-      error = QStringLiteral("--since \"%1\" is not a date and time such as 2026-03-01T08:00:00").arg(input.since);
+      error = QStringLiteral("--since \"%1\" is not a date and time such as 2026-03-01T08:00:00")
+                  .arg(input.since);
       return false;
     }
   }

@@ -10,12 +10,12 @@
 #include "app/missingvalue.h"
 #include "charts/chartreport.h"
 #include "charts/tchartpage.h"
+#include "cli/clicommands.h"
 #include "reports/reporthelpers.h"
 #include "reports/reportpaint.h"
-#include "workbook/columnreaders.h"
 #include "reports/reportxlsx.h"
-#include "cli/clicommands.h"
 #include "stats/rulecode.h"
+#include "workbook/columnreaders.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheetcsv.h"
 
@@ -127,7 +127,8 @@ QString ChartUsage(const QString &inputUsage, const QString &extra) {
       .arg(inputUsage, more);
 }
 
-int ExportChart(TChartPage &page, const ChartOutput &output, const std::function<QVector<QStringList>()> &table,
+int ExportChart(TChartPage &page, const ChartOutput &output,
+                const std::function<QVector<QStringList>()> &table,
                 const std::function<QVector<QStringList>()> &explain) {
   QString error;
   if (g_reportMode) {

@@ -17,8 +17,9 @@ QJsonValue Figure(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonVal
 int CmdArl(QStringList args) {
   ArlRequest req;
   QString rules, nText, shiftText, pointsText, seedText;
-  if (!TakeOption(args, "--rules", rules) || !TakeOption(args, "--n", nText) || !TakeOption(args, "--shift", shiftText) ||
-      !TakeOption(args, "--points", pointsText) || !TakeOption(args, "--seed", seedText)) {
+  if (!TakeOption(args, "--rules", rules) || !TakeOption(args, "--n", nText) ||
+      !TakeOption(args, "--shift", shiftText) || !TakeOption(args, "--points", pointsText) ||
+      !TakeOption(args, "--seed", seedText)) {
     PrintError(QStringLiteral("an option is missing its value"));
     return 1;
   }
@@ -73,8 +74,11 @@ int CmdArl(QStringList args) {
                   {"signals", f.runs}};
     if (!f.exact) o.insert("standard_error", Figure(f.standardError));
     QStringList notes;
-    if (f.reduced) notes << QStringLiteral("long rule windows: cut to %1 points to stay within the time budget").arg(f.points);
-    if (f.lowerBound) notes << QStringLiteral("no signal in %1 points: the ARL is at least that").arg(f.points);
+    if (f.reduced)
+      notes << QStringLiteral("long rule windows: cut to %1 points to stay within the time budget")
+                   .arg(f.points);
+    if (f.lowerBound)
+      notes << QStringLiteral("no signal in %1 points: the ARL is at least that").arg(f.points);
     if (!notes.isEmpty()) o.insert("note", notes.join(QStringLiteral("; ")));
     out.append(o);
   }

@@ -19,7 +19,8 @@
 namespace {
 const char *const Usage =
     "--kind P|NP|U|C --column COUNTS [--qty-column QTYS (P, U) | --sample-size N (NP, C)] "
-    "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits UCL,CL,LCL] "
+    "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits "
+    "UCL,CL,LCL] "
     "[--stage-column NAME_OR_NUMBER] [--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
 
 // The request the chart window's builder makes from a dialog item, from the flags.
@@ -67,8 +68,8 @@ bool ParseLock(QStringList &args, LockedLimits &lock, QString &error) {
     return false;
   }
   if (!limits.isEmpty() &&
-      (!LockedLimits::FromText(QStringLiteral("limits ") + QString(limits).replace(QLatin1Char(','), QLatin1Char(' ')),
-                               lock) ||
+      (!LockedLimits::FromText(
+           QStringLiteral("limits ") + QString(limits).replace(QLatin1Char(','), QLatin1Char(' ')), lock) ||
        IsValidValue(lock.chart2.upper))) {
     lock = LockedLimits();
     error = QStringLiteral("--lock-limits takes three numbers: UCL,CL,LCL");

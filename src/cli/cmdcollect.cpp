@@ -27,8 +27,10 @@ extern "C" void OnInterrupt(int) { g_interrupted = true; }
 void PrepareTarget(Workbook &book, bool existing) {
   if (!existing || book.sheetCount() == 0) {
     PrepareWorkbook(book, 4);
-    if (AppSetting("DefaultSheet") == QLatin1String("SingleTitle")) AddSingleTitleSheet(book);
-    else AddMultiTitleSheet(book);
+    if (AppSetting("DefaultSheet") == QLatin1String("SingleTitle"))
+      AddSingleTitleSheet(book);
+    else
+      AddMultiTitleSheet(book);
   }
   book.setActiveIndex(0);
   Sheet &s = *book.sheet(0);
@@ -43,7 +45,9 @@ void PrepareTarget(Workbook &book, bool existing) {
 }
 
 int Usage() {
-  PrintError("usage: varomet-cli collect --port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx");
+  PrintError(
+      "usage: varomet-cli collect --port PATH [--settings FILE.ini] (--count N | --seconds S) --out "
+      "FILE.vnx");
   return 1;
 }
 
@@ -92,10 +96,13 @@ int CmdCollect(QStringList args) {
   AutoDataSettings down;  // one column, never wrapping
   long long placed = 0, dropped = 0;
   QString lost;
-  engine.OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &, const QString &values) {
+  engine.OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &,
+                         const QString &values) {
     if (wanted > 0 && placed >= wanted) return;
-    if (PlaceComReading(book, values, down)) ++placed;
-    else ++dropped;
+    if (PlaceComReading(book, values, down))
+      ++placed;
+    else
+      ++dropped;
     if (wanted > 0 && placed >= wanted) QCoreApplication::exit(0);
   };
   engine.OnDropped = [&](const QString &, const QString &) { ++dropped; };

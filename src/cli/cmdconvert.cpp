@@ -10,7 +10,9 @@
 #include "workbook/workbookops.h"
 
 namespace {
-bool IsProject(const QString &path) { return QFileInfo(path).suffix().compare("vnx", Qt::CaseInsensitive) == 0; }
+bool IsProject(const QString &path) {
+  return QFileInfo(path).suffix().compare("vnx", Qt::CaseInsensitive) == 0;
+}
 bool IsCsv(const QString &path) { return QFileInfo(path).suffix().compare("csv", Qt::CaseInsensitive) == 0; }
 }  // namespace
 
@@ -21,8 +23,11 @@ int CmdConvert(QStringList args) {
     return 1;
   }
   const QString in = args[0], out = args[1];
-  if ((!IsProject(in) && !IsCsv(in) && !IsExcelInput(in)) || (!IsProject(out) && !IsCsv(out) && !IsExcelOutput(out))) {
-    PrintError("files must end in .vnx or .csv, or be an Excel workbook (read: .xlsx .xlsm .xls .ods .xml; write: .xlsx)");
+  if ((!IsProject(in) && !IsCsv(in) && !IsExcelInput(in)) ||
+      (!IsProject(out) && !IsCsv(out) && !IsExcelOutput(out))) {
+    PrintError(
+        "files must end in .vnx or .csv, or be an Excel workbook (read: .xlsx .xlsm .xls .ods .xml; write: "
+        ".xlsx)");
     return 1;
   }
   if (kind != SheetKinds::MultiTitle && kind != SheetKinds::SingleTitle) {

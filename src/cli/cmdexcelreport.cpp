@@ -24,14 +24,18 @@ QString Setting(const QString &settings, const char *key) {
 
 int CmdExcelReport(QStringList args) {
   QString name, project, sheetText, out, settings = SettingsFile();
-  for (auto [opt, value] : {std::pair<const char *, QString *>{"--template", &name}, {"--project", &project},
-                            {"--sheet", &sheetText}, {"--out", &out}, {"--settings", &settings}})
+  for (auto [opt, value] : {std::pair<const char *, QString *>{"--template", &name},
+                            {"--project", &project},
+                            {"--sheet", &sheetText},
+                            {"--out", &out},
+                            {"--settings", &settings}})
     if (!TakeOption(args, QString::fromLatin1(opt), *value)) {
       PrintError(kUsage);
       return 1;
     }
   if (!args.isEmpty() || name.isEmpty() || project.isEmpty() || out.isEmpty()) {
-    PrintError(args.isEmpty() ? QString::fromLatin1(kUsage) : QStringLiteral("unknown argument %1").arg(args.first()));
+    PrintError(args.isEmpty() ? QString::fromLatin1(kUsage)
+                              : QStringLiteral("unknown argument %1").arg(args.first()));
     return 1;
   }
   if (!SettingsFileUsable(settings, false)) return 1;

@@ -15,9 +15,9 @@
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "charts/tchartpage.h"
-#include "compute/otherexplain.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
+#include "compute/otherexplain.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
 

@@ -1,7 +1,6 @@
+#include <QHash>
 #include <cmath>
 #include <cstdint>
-
-#include <QHash>
 
 #include "analysis/msaforms.h"
 #include "cli/clicommands.h"
@@ -104,11 +103,15 @@ void BuildRejects(Workbook &book, Random &rng) {
 // A gauge study of the shaft's diameter: 3 appraisers x 10 parts x 3 trials, appraiser 2 reading
 // a little high and appraiser 3 a little low.
 void BuildGRRStudy(Workbook &book, Random &rng) {
-  const QHash<QString, QString> v{{"MSANo", "MSA-001"},   {"InstrumentID", "MC-0427"},
+  const QHash<QString, QString> v{{"MSANo", "MSA-001"},
+                                  {"InstrumentID", "MC-0427"},
                                   {"InstrumentName", "Outside micrometer 0-25 mm"},
-                                  {"Analyst", "Li Wei"},   {"AnalysisTime", "2024-06-11"},
-                                  {"Actuals", "3"},        {"Testers", "3"},
-                                  {"SampleSize", "10"},    {"TestTimes", "3"},
+                                  {"Analyst", "Li Wei"},
+                                  {"AnalysisTime", "2024-06-11"},
+                                  {"Actuals", "3"},
+                                  {"Testers", "3"},
+                                  {"SampleSize", "10"},
+                                  {"TestTimes", "3"},
                                   {"GRRCoefficient", "5.15"},
                                   {"Description", "Shaft diameter, gauge R&R before release to production"}};
   Sheet *s = AddSheet(book, "GRR Diameter", SheetKinds::MSAForm, false, false, 0, 0);
@@ -119,18 +122,23 @@ void BuildGRRStudy(Workbook &book, Random &rng) {
   for (int t = 0; t < 3; ++t)
     for (int p = 0; p < 10; ++p)
       for (int k = 0; k < 3; ++k)
-        PutCellValue(*s, GRRReadingCol(p), GRRReadingRow(t, 3, k), Fixed(parts[p] + bias[t] + rng.normal(0, 0.0025), 3));
+        PutCellValue(*s, GRRReadingCol(p), GRRReadingRow(t, 3, k),
+                     Fixed(parts[p] + bias[t] + rng.normal(0, 0.0025), 3));
   RecalcGRRSheet(*s);
 }
 
 // Linearity and bias of a height gauge over five reference blocks, 12 readings each: the bias
 // falls slightly with the height.
 void BuildLinearityStudy(Workbook &book, Random &rng) {
-  const QHash<QString, QString> v{{"MSANo", "MSA-002"},        {"InstrumentID", "HG-0112"},
+  const QHash<QString, QString> v{{"MSANo", "MSA-002"},
+                                  {"InstrumentID", "HG-0112"},
                                   {"InstrumentName", "Height gauge 0-300 mm"},
-                                  {"Analyst", "Li Wei"},        {"AnalysisTime", "2024-06-12"},
-                                  {"Actuals", "3"},             {"Significancelevel", "0.05"},
-                                  {"SampleSize", "5"},          {"TestTimes", "12"},
+                                  {"Analyst", "Li Wei"},
+                                  {"AnalysisTime", "2024-06-12"},
+                                  {"Actuals", "3"},
+                                  {"Significancelevel", "0.05"},
+                                  {"SampleSize", "5"},
+                                  {"TestTimes", "12"},
                                   {"ProcessVariation", "1.2"},
                                   {"Description", "Reference blocks 20, 60, 100, 150 and 200 mm"}};
   Sheet *s = AddSheet(book, "Linearity Height", SheetKinds::MSA_LBForm, false, false, 0, 0);

@@ -100,7 +100,8 @@ int CmdSelftest(QStringList args) {
   const QJsonDocument doc = QJsonDocument::fromJson(manifest.read(4 << 20), &parseError);
   const QJsonArray cases = doc.object().value("cases").toArray();
   if (doc.isNull() || cases.isEmpty()) {
-    PrintError(QStringLiteral("%1 holds no reference sets: %2").arg(manifest.fileName(), parseError.errorString()));
+    PrintError(
+        QStringLiteral("%1 holds no reference sets: %2").arg(manifest.fileName(), parseError.errorString()));
     return 2;
   }
   Out(doc.object().value("about").toString());

@@ -20,11 +20,11 @@
 #include "app/messages.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
-#include "compute/variablesexplain.h"
-#include "stats/unequalsubgroups.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
+#include "compute/variablesexplain.h"
+#include "stats/unequalsubgroups.h"
 #include "workbook/columnreaders.h"
 #include "workbook/csvnumbercolumn.h"
 #include "workbook/sheet.h"
@@ -37,7 +37,8 @@ const char *const InputUsage =
     "[--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | --lock-limits "
     "UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method normal|boxcox|johnson|lognormal|weibull] "
     "[--round-lambda] [--subgroup-column NAME_OR_NUMBER] [--sigma-estimator pooled|rbar|sbar] "
-    "[--keep-incomplete] [--stage-column NAME_OR_NUMBER] [--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx "
+    "[--keep-incomplete] [--stage-column NAME_OR_NUMBER] [--explain] [--summary] (--csv FILE --column "
+    "NAME_OR_NUMBER | --project FILE.vnx "
     "--sheet "
     "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since TIME] "
     "[--settings FILE.ini])";
@@ -104,8 +105,8 @@ bool ReadColumn(const Sheet &sheet, int col, Request &req, QString &error) {
 
 // A CSV column straight from the file, without a sheet (any length). False with `error` set, or
 // with `useSheet` set for a file in another encoding.
-bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn, Request &req, bool &useSheet,
-                   QString &error) {
+bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn, Request &req,
+                   bool &useSheet, QString &error) {
   CsvNumberColumn read = ReadCsvNumberColumn(csv, column, idColumn);
   switch (read.status) {
     case CsvNumberColumn::Status::Read:
@@ -199,7 +200,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !TakeOption(args, "--csv", csv) || !TakeOption(args, "--project", project) ||
       !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
       !TakeOption(args, "--capability-method", methodText) ||
-      !TakeOption(args, "--subgroup-column", idColumn) || !TakeOption(args, "--sigma-estimator", estimatorText) ||
+      !TakeOption(args, "--subgroup-column", idColumn) ||
+      !TakeOption(args, "--sigma-estimator", estimatorText) ||
       !TakeOption(args, "--stage-column", stageColumn) || !TakeOption(args, "--cp-bounds-df", boundsDf) ||
       !TakePlantDatabaseInput(args, plant)) {
     error = QStringLiteral("an option is missing its value");
@@ -210,7 +212,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
       !ParseNumberOption(args, "--target", req.target, error) || !CheckRuleOption(req.rules, error) ||
       !ParseLockOptions(args, req.locked, error) || !ParseNumberOption(args, "--level", req.level, error) ||
       !ParseNumberOption(args, "--lambda", req.ewma.lambda, error) ||
-      !ParseNumberOption(args, "--L", req.ewma.width, error) || !ParseNumberOption(args, "--k", req.cusum.k, error) ||
+      !ParseNumberOption(args, "--L", req.ewma.width, error) ||
+      !ParseNumberOption(args, "--k", req.cusum.k, error) ||
       !ParseNumberOption(args, "--h", req.cusum.h, error) ||
       !ParseNumberOption(args, "--process-sigma", req.processSigma, error))
     return false;
@@ -252,7 +255,8 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   }
   bool ok = false;
   // Subgroups from an ID column need no size; the kind's usual one names the run chart's key.
-  if (nText.isEmpty() && !idColumn.isEmpty()) nText = QString::number(std::max(2, facts->defaultSubgroupSize));
+  if (nText.isEmpty() && !idColumn.isEmpty())
+    nText = QString::number(std::max(2, facts->defaultSubgroupSize));
   req.n = nText.toInt(&ok);
   if (!ok || req.n < 1) {
     error = QStringLiteral("--n must be a whole number of at least 1");

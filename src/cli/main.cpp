@@ -22,7 +22,8 @@ const CliCommand Commands[] = {
     {"info", "FILE.vnx", "list each sheet: index, kind, caption, used columns, used rows", CmdInfo},
     {"convert", "IN OUT [--sheet N] [--kind SingleTitle|MultiTitle]",
      "convert between a project file (.vnx), comma-separated text (.csv) and Excel workbooks "
-     "(read .xlsx .xlsm .xls .ods .xml, write .xlsx)", CmdConvert},
+     "(read .xlsx .xlsm .xls .ods .xml, write .xlsx)",
+     CmdConvert},
     {"sample", "OUT.vnx", "write the sample workbook", CmdSample},
     {"stats", "--kind KIND (the input flags of the kind, listed below) [--explain]",
      "statistics, limits and rule results of a chart of any kind as JSON", CmdStats},
@@ -30,55 +31,78 @@ const CliCommand Commands[] = {
      "--kind KIND (the input flags of the kind) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H "
      "--title T]",
      "draw a chart of any kind into a picture file", CmdChart},
-    {"grr", "[--method range|anova] [--tolerance T] [--coefficient K] [--appraiser-column H --part-column H "
-            "--trial-column H --value-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "gauge R&R study (average and range, or ANOVA with %tolerance) as JSON; CSV long with appraiser (or operator, "
-     "tester), part (or sample), trial and value (or measurement, reading) columns in any order and case, or wide "
-     "appraiser,trial,PART...; the --...-column options name other headers", CmdGRR},
-    {"linearity", "[--alpha A --process-variation PV] [--reference-column H --trial-column H --value-column H] "
-                  "[--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "gage linearity and bias study as JSON; CSV long with reference, trial and value (or measurement) columns, or "
+    {"grr",
+     "[--method range|anova] [--tolerance T] [--coefficient K] [--appraiser-column H --part-column H "
+     "--trial-column H --value-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "gauge R&R study (average and range, or ANOVA with %tolerance) as JSON; CSV long with appraiser (or "
+     "operator, "
+     "tester), part (or sample), trial and value (or measurement, reading) columns in any order and case, or "
+     "wide "
+     "appraiser,trial,PART...; the --...-column options name other headers",
+     CmdGRR},
+    {"linearity",
+     "[--alpha A --process-variation PV] [--reference-column H --trial-column H --value-column H] "
+     "[--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "gage linearity and bias study as JSON; CSV long with reference, trial and value (or measurement) "
+     "columns, or "
      "wide reference,TRIAL...; PV must be greater than 0",
      CmdLinearity},
-    {"type1", "--reference R --tolerance T [--percent K --spread L --column C] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "type-1 gauge study of one reference part measured repeatedly (Cg, Cgk, bias and its t test) as JSON", CmdType1},
-    {"agreement", "[--categories A,B,...] [--appraiser-column H --part-column H --trial-column H --value-column H "
-                  "--standard-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
-     "attribute agreement of appraisers' ratings, with 95 % intervals and kappas, as JSON; CSV long with appraiser "
-     "(or operator, tester), part (or sample), trial and rating (or result) columns and an optional standard column, "
-     "in any order and case", CmdAgreement},
+    {"type1",
+     "--reference R --tolerance T [--percent K --spread L --column C] [--explain] (--csv FILE | --project "
+     "FILE.vnx --sheet S)",
+     "type-1 gauge study of one reference part measured repeatedly (Cg, Cgk, bias and its t test) as JSON",
+     CmdType1},
+    {"agreement",
+     "[--categories A,B,...] [--appraiser-column H --part-column H --trial-column H --value-column H "
+     "--standard-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
+     "attribute agreement of appraisers' ratings, with 95 % intervals and kappas, as JSON; CSV long with "
+     "appraiser "
+     "(or operator, tester), part (or sample), trial and rating (or result) columns and an optional standard "
+     "column, "
+     "in any order and case",
+     CmdAgreement},
     {"arl", "--rules \"R1-1-3,R5-3-2-2,...\" [--n 5] [--shift 0,0.5,1,1.5,2] [--points 1000000] [--seed S]",
      "average run length of a rule set on the chart of means, in control and after shifts of the mean (in "
-     "process sigmas), by seeded simulation (exact for single-point rules), as JSON", CmdArl},
-    {"report", "--kind KIND (the stats, grr, linearity, type1 or agreement options) --out FILE.xlsx|FILE.pdf [--title T] [--explain]",
-     "write the report of an analysis (chart, result table) as an Excel workbook or a PDF file; --explain adds "
-     "a last column to a control chart's result table with how each row's figures were obtained", CmdReportStudy},
-    {"import", "((--rule NAME | --importer KIND) FILES... | --db-rule NAME) --out FILE.vnx [--settings FILE.ini]",
+     "process sigmas), by seeded simulation (exact for single-point rules), as JSON",
+     CmdArl},
+    {"report",
+     "--kind KIND (the stats, grr, linearity, type1 or agreement options) --out FILE.xlsx|FILE.pdf [--title "
+     "T] [--explain]",
+     "write the report of an analysis (chart, result table) as an Excel workbook or a PDF file; --explain "
+     "adds "
+     "a last column to a control chart's result table with how each row's figures were obtained",
+     CmdReportStudy},
+    {"import",
+     "((--rule NAME | --importer KIND) FILES... | --db-rule NAME) --out FILE.vnx [--settings FILE.ini]",
      "import data files by a data-file rule or an instrument reader (delcam, ogp, mitutoyo, nikon, "
      "microvu, wx, specific-excel, multimeter), or a table or statement by a database rule (password "
-     "from the keychain or VAROMET_DB_PASSWORD), into a project file", CmdImport},
+     "from the keychain or VAROMET_DB_PASSWORD), into a project file",
+     CmdImport},
     {"collect", "--port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx",
      "collect readings from a serial port into the first sheet's first column (Ctrl-C ends)", CmdCollect},
-    {"excel-report", "--template NAME --project FILE.vnx [--sheet S] --out DIR|FILE.xlsx [--settings FILE.ini]",
+    {"excel-report",
+     "--template NAME --project FILE.vnx [--sheet S] --out DIR|FILE.xlsx [--settings FILE.ini]",
      "fill copies of a stored Excel report template's form with a sheet's items and samples", CmdExcelReport},
     {"selftest", "[--data DIR]",
      "run every published reference set shipped with the program and print each figure against its published "
-     "value; exit status 1 on any disagreement", CmdSelftest},
+     "value; exit status 1 on any disagreement",
+     CmdSelftest},
 };
 
 // Kinds of stats, chart and report, each group with its input flags; one "name text" line each,
 // as the manual page is made from this text.
 void PrintKinds(FILE *to) {
-  std::fprintf(to,
-               "  variables  %s\n"
-               "  attribute  %s\n"
-               "  other      %s\n"
-               "  studies    --kind %s (chart, report) with the grr, linearity, type1 or agreement\n"
-               "             options\n"
-               "  pictures   chart adds --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H --title T]; an "
-               "ArrowTarget chart takes several --column/--y-column pairs\n",
-               VariablesKindsUsage(), AttributeKindsUsage(), OtherKindsUsage(),
-               CliNames(AnalysisFamily::Study).toLatin1().constData());
+  std::fprintf(
+      to,
+      "  variables  %s\n"
+      "  attribute  %s\n"
+      "  other      %s\n"
+      "  studies    --kind %s (chart, report) with the grr, linearity, type1 or agreement\n"
+      "             options\n"
+      "  pictures   chart adds --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H --title T]; an "
+      "ArrowTarget chart takes several --column/--y-column pairs\n",
+      VariablesKindsUsage(), AttributeKindsUsage(), OtherKindsUsage(),
+      CliNames(AnalysisFamily::Study).toLatin1().constData());
 }
 
 bool TakesKinds(const CliCommand &c) {
@@ -107,7 +131,9 @@ bool AsksForHelp(const QStringList &args) {
 }
 }  // namespace
 
-void PrintError(const QString &text) { std::fprintf(stderr, "varomet-cli: %s\n", text.toLocal8Bit().constData()); }
+void PrintError(const QString &text) {
+  std::fprintf(stderr, "varomet-cli: %s\n", text.toLocal8Bit().constData());
+}
 void PrintOut(const QString &text) { std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData()); }
 
 bool TakeOption(QStringList &args, const QString &name, QString &value) {

@@ -26,11 +26,11 @@ enum class AnalysisFailure {
   LockLimitsOutOfOrder,  // typed LCL >= UCL, or a centre line outside them
   LockCentreOutside,     // attribute charts: a typed centre line of 0 or below (1 or above for p)
   // Stages of the control charts (the result's failureDetail names the row or stage).
-  StageColumn,          // stage column of another length, a blank first row, a subgroup split
-  StageTooFewSubgroups, // a stage with fewer than two complete subgroups (samples)
-  StageWithLocked,      // stages and locked limits asked for together
-  StageKindNotStaged,   // a chart without limits per stage (EWMA, CUSUM, run chart)
-  StageWithUnequal,     // stages with subgroups of differing sizes
+  StageColumn,           // stage column of another length, a blank first row, a subgroup split
+  StageTooFewSubgroups,  // a stage with fewer than two complete subgroups (samples)
+  StageWithLocked,       // stages and locked limits asked for together
+  StageKindNotStaged,    // a chart without limits per stage (EWMA, CUSUM, run chart)
+  StageWithUnequal,      // stages with subgroups of differing sizes
   // EWMA and CUSUM settings.
   EwmaLambdaRange,  // lambda outside (0, 1]
   EwmaWidthRange,   // L not above 0
@@ -62,7 +62,7 @@ enum class AnalysisFailure {
   Type1TooFewReadings,
   Type1NoTolerance,
   Type1NoReference,
-  Type1BadSettings,    // share of the tolerance or spread out of range
+  Type1BadSettings,     // share of the tolerance or spread out of range
   AgreementIncomplete,  // ratings missing, unbalanced or outside the categories
 };
 

@@ -33,17 +33,27 @@ enum class AnalysisKind : int {
 };
 
 // Which analysis class and builder serve a kind.
-enum class AnalysisFamily { None, Variables, Attribute, Pareto, Correlation, ValueGraph, TextGraph, ArrowTarget, Study };
+enum class AnalysisFamily {
+  None,
+  Variables,
+  Attribute,
+  Pareto,
+  Correlation,
+  ValueGraph,
+  TextGraph,
+  ArrowTarget,
+  Study
+};
 
 // The facts of one kind. Every place that used to compare kind numbers reads this table, so a new
 // kind is one row here plus its classes.
 struct KindFacts {
   AnalysisKind kind;
   AnalysisFamily family;
-  const char *drawKey;   // key handed to Draw (run chart: "RunChart"; see DrawKeyFor)
-  const char *cliName;   // --kind of varomet-cli; empty when the command line has none
-  const char *caption;   // English caption of command-line chart titles
-  const char *command;   // main-window action that opens the settings dialog; empty: none
+  const char *drawKey;  // key handed to Draw (run chart: "RunChart"; see DrawKeyFor)
+  const char *cliName;  // --kind of varomet-cli; empty when the command line has none
+  const char *caption;  // English caption of command-line chart titles
+  const char *command;  // main-window action that opens the settings dialog; empty: none
   // Item-grid header keys of the each-column-separate layout ("=X0": a literal caption; empty: a
   // caption-less column). The merged subgroup layouts drop "SubgroupSize".
   const char *itemColumns;

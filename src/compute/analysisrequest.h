@@ -11,7 +11,7 @@
 // Both build it and hand it to the same computation, so the defaults (rules, the sigma estimate
 // of individuals, the run chart's key) exist once. Each family reads the fields it needs.
 struct AnalysisRequest {
-  int kind = -1;                // AnalysisKind code
+  int kind = -1;  // AnalysisKind code
   // Variables charts: readings by row; MissingValue keeps a blank's place.
   std::vector<double> values;
   // Attribute charts: counts per row and, for P and U, the inspected quantity of each row
@@ -20,8 +20,8 @@ struct AnalysisRequest {
   int sampleSize = MissingInt;
   int subgroupSize = 0;
   double usl = MissingValue, lsl = MissingValue, target = MissingValue;
-  QString rules;                // empty: no rule is checked
-  int sigmaMethod = 3;          // 1 range, 2 standard deviation, 3 pooled
+  QString rules;        // empty: no rule is checked
+  int sigmaMethod = 3;  // 1 range, 2 standard deviation, 3 pooled
   // Subgroups of differing sizes (Xbar-R, Xbar-S, Xbar, R, S, capability): the subgroup ID of
   // every row, consecutive rows with one ID forming a subgroup (empty: subgroups of
   // subgroupSize); keepIncomplete keeps a subgroup with blanks in with the readings it has
@@ -30,15 +30,15 @@ struct AnalysisRequest {
   bool keepIncomplete = false;
   bool unequalSubgroups() const { return !subgroupIds.isEmpty() || keepIncomplete; }
   QString title;
-  LockedLimits locked;          // control charts: limits held instead of computed
-  int capMethod = 0;         // CapabilityMethod: how the capability indices are formed
-  bool roundLambda = false;  // Box-Cox: lambda rounded to a multiple of 0.5
+  LockedLimits locked;            // control charts: limits held instead of computed
+  int capMethod = 0;              // CapabilityMethod: how the capability indices are formed
+  bool roundLambda = false;       // Box-Cox: lambda rounded to a multiple of 0.5
   double confidenceLevel = 0.95;  // of the capability bounds (a fraction)
   // The Cp bounds with N - 1 degrees of freedom whatever estimator gave the within sigma (the
   // convention of some other packages); by default the estimator's own degrees of freedom.
   bool cpBoundsTotalFreedom = false;
-  EwmaSettings ewma;              // EWMA chart: lambda, L, fast start
-  CusumSettings cusum;            // CUSUM chart: k, h, fast start
+  EwmaSettings ewma;                   // EWMA chart: lambda, L, fast start
+  CusumSettings cusum;                 // CUSUM chart: k, h, fast start
   double processSigma = MissingValue;  // EWMA/CUSUM: known sigma of single values; missing: sigma within
   // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
   // same label form a stage with its own limits; a blank cell continues the stage above.

@@ -59,7 +59,8 @@ void ComputeLimits(AttributeResult &r) {
     for (std::size_t i = 0; i < k; ++i) {
       if (!IsValidValue(r.points[i])) continue;
       const double n = r.quantities[i];
-      const double spread = r.is(AnalysisKind::P) ? 3 * std::sqrt(bar * (1 - bar) / n) : 3 * std::sqrt(bar / n);
+      const double spread =
+          r.is(AnalysisKind::P) ? 3 * std::sqrt(bar * (1 - bar) / n) : 3 * std::sqrt(bar / n);
       r.ucl[i] = bar + spread;
       r.lcl[i] = std::max(0.0, bar - spread);
     }
@@ -97,7 +98,8 @@ void ChooseFormats(AttributeResult &r) {
   for (const std::vector<double> *v : {&r.ucl, &r.lcl})
     for (double y : *v)
       if (IsValidValue(y) && y != 0 && (smallest == 0 || std::fabs(y) < smallest)) smallest = std::fabs(y);
-  if (IsValidValue(r.cl) && r.cl != 0 && (smallest == 0 || std::fabs(r.cl) < smallest)) smallest = std::fabs(r.cl);
+  if (IsValidValue(r.cl) && r.cl != 0 && (smallest == 0 || std::fabs(r.cl) < smallest))
+    smallest = std::fabs(r.cl);
   if (smallest > 0) decimals = std::max(decimals, 1 - int(std::floor(std::log10(smallest))));
   decimals = std::min(decimals, 9);
   r.valueFormat = DecimalPattern(dataDecimals);
@@ -189,7 +191,8 @@ QJsonArray Numbers(const std::vector<double> &v) {
 }  // namespace
 
 int AttributeResult::quantityOf(int i) const {
-  if (perPointLimits()) return i >= 0 && std::size_t(i) < quantities.size() ? quantities[i] : int(MissingValue);
+  if (perPointLimits())
+    return i >= 0 && std::size_t(i) < quantities.size() ? quantities[i] : int(MissingValue);
   return sampleSize;
 }
 
@@ -221,9 +224,11 @@ AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &
   if (!request.stages.empty()) {
     while (dataRows > 0 && request.counts[std::size_t(dataRows) - 1] == MissingInt) --dataRows;
     const bool pairs = r.perPointLimits();
-    const std::size_t rows = pairs ? std::min(request.counts.size(), request.quantities.size()) : request.counts.size();
+    const std::size_t rows =
+        pairs ? std::min(request.counts.size(), request.quantities.size()) : request.counts.size();
     for (std::size_t i = 0; i < rows; ++i)
-      if (request.counts[i] != MissingInt && (!pairs || request.quantities[i] != MissingInt)) keptRows.push_back(i);
+      if (request.counts[i] != MissingInt && (!pairs || request.quantities[i] != MissingInt))
+        keptRows.push_back(i);
   }
   if (r.perPointLimits()) {
     r.quantities = request.quantities;
@@ -263,18 +268,17 @@ QVector<QStringList> AttributeResultTable(const AttributeResult &r) {
   const int k = r.k();
   if (k == 0) return table;
   table.reserve(k + 1);
-  table << QStringList{LangText("Seq"), AttributeCountCaption(r), LangText("InspectionQty"),
-                       AttributeRateCaption(r), LangText("UCL"), LangText("CL"), LangText("LCL")};
+  table << QStringList{LangText("Seq"),         AttributeCountCaption(r), LangText("InspectionQty"),
+                       AttributeRateCaption(r), LangText("UCL"),          LangText("CL"),
+                       LangText("LCL")};
   if (r.staged()) table.back() << LangText("StageName");
   const bool perPoint = r.perPointLimits();
   for (int i = 0; i < k; ++i) {
-    table << QStringList{QString::number(i + 1),
-                         QString::number(r.counts[i]),
-                         IntOrNA(r.quantityOf(i)),
-                         FormatValue(perPoint ? Rate : QStringLiteral("0"), r.points[i]),
-                         FormatValue(Rate, r.ucl[i]),
-                         FormatValue(Rate, r.clAt(i)),
-                         FormatValue(Rate, r.lcl[i])};
+    table << QStringList{
+        QString::number(i + 1),      QString::number(r.counts[i]),
+        IntOrNA(r.quantityOf(i)),    FormatValue(perPoint ? Rate : QStringLiteral("0"), r.points[i]),
+        FormatValue(Rate, r.ucl[i]), FormatValue(Rate, r.clAt(i)),
+        FormatValue(Rate, r.lcl[i])};
     if (r.staged()) table.back() << r.stageCut.spans[std::size_t(r.stageAt(i))].name;
   }
   AppendLeftOutRow(table, r.leftOut);
@@ -286,7 +290,8 @@ QString AttributePointInfo(const AttributeResult &r, int i) {
   const QString colon = LangText("Colon");
   QStringList lines;
   lines << QStringLiteral("%1 %2").arg(LangText("DataSeq")).arg(i + 1) << QString();
-  if (r.staged()) lines << LangText("StageName") + colon + r.stageCut.spans[std::size_t(r.stageAt(i))].name << QString();
+  if (r.staged())
+    lines << LangText("StageName") + colon + r.stageCut.spans[std::size_t(r.stageAt(i))].name << QString();
   if (r.perPointLimits()) {
     const bool p = r.is(AnalysisKind::P);
     lines << LangText(p ? "RejectRate" : "DefectRate") + colon + FormatValue(r.limitFormat, r.points[i])
@@ -294,7 +299,8 @@ QString AttributePointInfo(const AttributeResult &r, int i) {
           << LangText("InspectionQty") + colon + QString::number(r.quantities[i]);
   } else {
     // NP and C: the second line is the constant quantity every sample was inspected in.
-    lines << LangText(r.is(AnalysisKind::NP) ? "RejectQty" : "DefectQty") + colon + QString::number(r.counts[i])
+    lines << LangText(r.is(AnalysisKind::NP) ? "RejectQty" : "DefectQty") + colon +
+                 QString::number(r.counts[i])
           << LangText("InspectionQty") + colon + IntOrNA(r.sampleSize);
   }
   if (i < r.rules.size() && HasChart1Violation(r.rules[i]))
@@ -312,7 +318,10 @@ QString AttributeReadout(const AttributeResult &r, int i) {
         .arg(FormatValue(r.limitFormat, r.points[i]))
         .arg(r.counts[i])
         .arg(r.quantities[i]);
-  return QStringLiteral("%1 ( %2 / %3 )").arg(FormatValue("0", r.points[i])).arg(r.counts[i]).arg(IntOrNA(r.sampleSize));
+  return QStringLiteral("%1 ( %2 / %3 )")
+      .arg(FormatValue("0", r.points[i]))
+      .arg(r.counts[i])
+      .arg(IntOrNA(r.sampleSize));
 }
 
 QJsonObject AttributeResultJson(const AttributeResult &r) {
@@ -330,27 +339,35 @@ QJsonObject AttributeResultJson(const AttributeResult &r) {
       // P and U: limits per sample of the stage; NP and C: one pair.
       const auto first = r.ucl.begin() + span.first, end = r.ucl.begin() + span.last + 1;
       const auto lfirst = r.lcl.begin() + span.first, lend = r.lcl.begin() + span.last + 1;
-      stage.insert("ucl", perPoint ? QJsonValue(Numbers(std::vector<double>(first, end))) : Number(r.ucl[std::size_t(span.first)]));
-      stage.insert("lcl", perPoint ? QJsonValue(Numbers(std::vector<double>(lfirst, lend))) : Number(r.lcl[std::size_t(span.first)]));
+      stage.insert("ucl", perPoint ? QJsonValue(Numbers(std::vector<double>(first, end)))
+                                   : Number(r.ucl[std::size_t(span.first)]));
+      stage.insert("lcl", perPoint ? QJsonValue(Numbers(std::vector<double>(lfirst, lend)))
+                                   : Number(r.lcl[std::size_t(span.first)]));
       stages.append(stage);
     }
-    return {{"key", r.key},     {"k", r.k()},
-            {"points", Numbers(r.points)}, {"cl", cls},
-            {"ucl", Numbers(r.ucl)}, {"lcl", Numbers(r.lcl)},
-            {"rules", rules},        {"left_out", r.leftOut},
+    return {{"key", r.key},
+            {"k", r.k()},
+            {"points", Numbers(r.points)},
+            {"cl", cls},
+            {"ucl", Numbers(r.ucl)},
+            {"lcl", Numbers(r.lcl)},
+            {"rules", rules},
+            {"left_out", r.leftOut},
             {"limits_locked", QJsonValue(QJsonValue::Null)},
-            {"stage", StageIndexJson(r.stageCut)}, {"stages", stages}};
+            {"stage", StageIndexJson(r.stageCut)},
+            {"stages", stages}};
   }
   const bool perPoint = r.perPointLimits();
-  return {{"key", r.key},
-          {"k", r.k()},
-          {"points", Numbers(r.points)},
-          {"cl", Number(r.cl)},
-          {"ucl", perPoint ? QJsonValue(Numbers(r.ucl)) : Number(r.constantUcl())},
-          {"lcl", perPoint ? QJsonValue(Numbers(r.lcl)) : Number(r.constantLcl())},
-          {"rules", rules},
-          {"left_out", r.leftOut},
-          {"limits_locked", r.locked.active() ? QJsonValue(r.locked.toText()) : QJsonValue(QJsonValue::Null)}};
+  return {
+      {"key", r.key},
+      {"k", r.k()},
+      {"points", Numbers(r.points)},
+      {"cl", Number(r.cl)},
+      {"ucl", perPoint ? QJsonValue(Numbers(r.ucl)) : Number(r.constantUcl())},
+      {"lcl", perPoint ? QJsonValue(Numbers(r.lcl)) : Number(r.constantLcl())},
+      {"rules", rules},
+      {"left_out", r.leftOut},
+      {"limits_locked", r.locked.active() ? QJsonValue(r.locked.toText()) : QJsonValue(QJsonValue::Null)}};
 }
 
 QString AttributeLimitsNote(const AttributeResult &r) {

@@ -20,8 +20,8 @@ struct AttributeResult {
   AnalysisFailure failure = AnalysisFailure::None;
   std::vector<int> counts, quantities;  // the rows kept
   int sampleSize = MissingInt;
-  int leftOut = 0;                      // rows missing a count or its quantity
-  std::vector<double> points, ucl, lcl; // per sample; MissingValue where the sample has no rate
+  int leftOut = 0;                       // rows missing a count or its quantity
+  std::vector<double> points, ucl, lcl;  // per sample; MissingValue where the sample has no rate
   double cl = MissingValue;
   // The plotted values' own resolution (whole counts, or a rate's steps of 1 / n) for the value
   // axis, and one decimal finer, with at least two significant digits of the smallest limit, for
@@ -45,8 +45,8 @@ struct AttributeResult {
   double constantUcl() const { return ucl.empty() ? MissingValue : ucl.back(); }  // NP, C
   double constantLcl() const { return lcl.empty() ? MissingValue : lcl.back(); }
   bool staged() const { return !stageCl.empty(); }
-  int stageAt(int i) const;      // -1 without stages
-  double clAt(int i) const;      // the centre line sample i is judged by
+  int stageAt(int i) const;  // -1 without stages
+  double clAt(int i) const;  // the centre line sample i is judged by
   QString failureText() const { return FailureText(failure, failureDetail); }
 };
 

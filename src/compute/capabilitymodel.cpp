@@ -23,14 +23,14 @@ const char *MethodKey(CapabilityMethod m) {
 }  // namespace
 
 void ApplyCapabilityModel(const AnalysisRequest &q, VariablesResult &r) {
-  r.capMethod = q.capMethod >= 0 && q.capMethod <= int(CapabilityMethod::Weibull) ? CapabilityMethod(q.capMethod)
-                                                                                  : CapabilityMethod::Normal;
+  r.capMethod = q.capMethod >= 0 && q.capMethod <= int(CapabilityMethod::Weibull)
+                    ? CapabilityMethod(q.capMethod)
+                    : CapabilityMethod::Normal;
   r.sigmaMethod = q.sigmaMethod;
   const bool asked = r.capMethod != CapabilityMethod::Normal;
   if (asked) {
-    r.nonNormal =
-        ComputeNonNormalCapability(r.complete.values, q.subgroupSize, q.sigmaMethod, r.capMethod, q.lsl, q.usl,
-                                   q.roundLambda);
+    r.nonNormal = ComputeNonNormalCapability(r.complete.values, q.subgroupSize, q.sigmaMethod, r.capMethod,
+                                             q.lsl, q.usl, q.roundLambda);
     if (r.nonNormal.ok()) {
       VariablesStatistics &s = r.stats;
       s.within = r.nonNormal.within;
@@ -50,7 +50,8 @@ QString CapabilityMethodText(const VariablesResult &r) {
   const QString name = LangText(MethodKey(r.capMethod));
   switch (r.capMethod) {
     case CapabilityMethod::BoxCox:
-      return QStringLiteral("%1 (\u03bb = %2)").arg(name, FormatValue(QStringLiteral("0.000"), r.nonNormal.boxCox.lambda));
+      return QStringLiteral("%1 (\u03bb = %2)")
+          .arg(name, FormatValue(QStringLiteral("0.000"), r.nonNormal.boxCox.lambda));
     case CapabilityMethod::Johnson:
       return name + QLatin1Char(' ') + QString::fromLatin1(JohnsonFamilyName(r.nonNormal.johnson.family));
     default:
@@ -90,7 +91,9 @@ QString CapabilityModelFooter(const VariablesResult &r) {
   QStringList fits;
   for (const ModelFit &f : r.fits) {
     if (!f.ok) continue;
-    const QString bound = f.quality.pBound < 0 ? QStringLiteral("< ") : f.quality.pBound > 0 ? QStringLiteral("> ") : QString();
+    const QString bound = f.quality.pBound < 0   ? QStringLiteral("< ")
+                          : f.quality.pBound > 0 ? QStringLiteral("> ")
+                                                 : QString();
     fits << QStringLiteral("%1 %2 (p %3%4)")
                 .arg(LangText(MethodKey(f.method)), FormatValue(QStringLiteral("0.000"), f.quality.a2), bound,
                      FormatValue(QStringLiteral("0.000"), f.quality.pValue));

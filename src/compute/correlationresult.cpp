@@ -37,7 +37,8 @@ void Fit(CorrelationResult &c) {
     if (syy > 0 && std::isfinite(double(syy))) c.r = double(sxy / std::sqrt(sxx * syy));
     if (IsValidValue(c.r)) c.r = std::clamp(c.r, -1.0, 1.0);
   }
-  if (!IsValidValue(c.slope) || !IsValidValue(c.intercept) || !std::isfinite(c.slope) || !std::isfinite(c.intercept))
+  if (!IsValidValue(c.slope) || !IsValidValue(c.intercept) || !std::isfinite(c.slope) ||
+      !std::isfinite(c.intercept))
     c.slope = c.intercept = MissingValue;
   if (!std::isfinite(c.r)) c.r = MissingValue;
 }
@@ -84,7 +85,8 @@ CorrelationResult ComputeCorrelation(const QString &key, std::vector<double> x, 
 
 QStringList CorrelationStatisticsNames(const CorrelationResult &r) {
   QStringList names{LangText("Samples"), LangText("RegressionFormula"), LangText("Rsq"),
-                    LangText("MeanValue") + QStringLiteral("(X)"), LangText("MeanValue") + QStringLiteral("(Y)")};
+                    LangText("MeanValue") + QStringLiteral("(X)"),
+                    LangText("MeanValue") + QStringLiteral("(Y)")};
   if (r.leftOut > 0) names << LangText("LeftOutRows");
   return names;
 }
@@ -97,7 +99,8 @@ QStringList CorrelationStatisticsValues(const CorrelationResult &r) {
   return values;
 }
 
-QVector<QStringList> CorrelationResultTable(const CorrelationResult &r, const QString &xName, const QString &yName) {
+QVector<QStringList> CorrelationResultTable(const CorrelationResult &r, const QString &xName,
+                                            const QString &yName) {
   QVector<QStringList> t;
   if (r.n == 0) return t;
   t.reserve(r.n + 1);

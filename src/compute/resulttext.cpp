@@ -7,7 +7,8 @@
 
 void AppendLeftOutLine(QStringList &lines, int leftOut, const char *key) {
   if (leftOut > 0)
-    lines << QString() << LangText(QString::fromLatin1(key)) + LangText("Colon") + " " + QString::number(leftOut);
+    lines << QString()
+          << LangText(QString::fromLatin1(key)) + LangText("Colon") + " " + QString::number(leftOut);
 }
 
 void AppendLeftOutRow(QVector<QStringList> &table, int leftOut, const char *key) {

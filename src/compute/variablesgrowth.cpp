@@ -24,7 +24,9 @@ ControlLimitSet &DrawnSet(VariablesResult &r) {
 bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRequest &q,
                    std::vector<std::size_t> &rejudged) {
   rejudged.clear();
-  if (!r.ok() || r.unequal() || q.unequalSubgroups() || !r.isControlChart() || r.subgroupSize != q.subgroupSize || q.subgroupSize < 1) return false;
+  if (!r.ok() || r.unequal() || q.unequalSubgroups() || !r.isControlChart() ||
+      r.subgroupSize != q.subgroupSize || q.subgroupSize < 1)
+    return false;
   const std::size_t n = std::size_t(q.subgroupSize);
   const std::size_t oldK = r.complete.formed, oldUsed = r.values.size(), newK = q.values.size() / n;
   if (newK < oldK || q.values.size() < oldUsed) return false;
@@ -90,8 +92,10 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   // The earlier points a moved bound passed over are looked up by value, not scanned for.
   auto rejudge = [&](SeriesView base, std::size_t offset, ValueOrder &order, const ChartLimits &was,
                      const ChartLimits &is, bool *everything) {
-    if (was.upper != is.upper || was.centre != is.centre || was.lower != is.lower) order.extend(base.prefix(oldKept));
-    return PointsToRejudge(rules, base.prefix(oldKept).from(offset), was, is, everything, base, offset, order);
+    if (was.upper != is.upper || was.centre != is.centre || was.lower != is.lower)
+      order.extend(base.prefix(oldKept));
+    return PointsToRejudge(rules, base.prefix(oldKept).from(offset), was, is, everything, base, offset,
+                           order);
   };
   bool all = false, all2 = false;
   std::vector<std::size_t> kept;

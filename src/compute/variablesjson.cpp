@@ -1,7 +1,5 @@
 #include "compute/variablesjson.h"
 
-#include <algorithm>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -33,37 +31,38 @@ QJsonObject Limits(const ControlLimitSet &s) {
 
 QJsonObject VariablesSummaryJson(const VariablesResult &c) {
   const VariablesStatistics &s = c.stats;
-  QJsonObject o{{"kind", c.key},
-                {"N", qint64(s.count)},
-                {"k", c.subgroupCount()},
-                {"n", s.subgroupSize},
-                {"mean", Number(s.mean)},
-                {"max", Number(s.maximum)},
-                {"min", Number(s.minimum)},
-                {"xbarbar", Number(s.grandMean)},
-                {"rbar", Number(s.rBar)},
-                {"sbar", Number(s.sBar)},
-                {"sigma_within", Number(s.sigmaWithin)},
-                {"sigma_overall", Number(s.sigmaOverall)},
-                {"limits", QJsonObject{{"XR", Limits(s.xr)}, {"XS", Limits(s.xs)}, {"IMR", Limits(s.imr)}}},
-                {"cpk", Number(s.within.cpk)},
-                {"cp", Number(s.within.cp)},
-                {"cpl", Number(s.within.cpl)},
-                {"cpu", Number(s.within.cpu)},
-                {"ppk", Number(s.overall.cpk)},
-                {"pp", Number(s.overall.cp)},
-                {"ppl", Number(s.overall.cpl)},
-                {"ppu", Number(s.overall.cpu)},
-                {"ca", Number(s.ca)},
-                {"cpm", Number(c.usesNonNormal() ? MissingValue
-                                                 : CapabilityCpm(c.lsl, c.usl, c.target, s.grandMean, s.sigmaWithin))},
-                {"ad", Number(s.normality.a2)},
-                {"ad_p", Number(s.normality.pValue)},
-                {"ppm_observed", Pair(s.observedPPM)},
-                {"ppm_within", Pair(s.expectedWithinPPM)},
-                {"ppm_overall", Pair(s.expectedOverallPPM)},
-                {"left_out", c.leftOutCount()},
-                {"limits_locked", c.locked.active() ? QJsonValue(c.locked.toText()) : QJsonValue(QJsonValue::Null)}};
+  QJsonObject o{
+      {"kind", c.key},
+      {"N", qint64(s.count)},
+      {"k", c.subgroupCount()},
+      {"n", s.subgroupSize},
+      {"mean", Number(s.mean)},
+      {"max", Number(s.maximum)},
+      {"min", Number(s.minimum)},
+      {"xbarbar", Number(s.grandMean)},
+      {"rbar", Number(s.rBar)},
+      {"sbar", Number(s.sBar)},
+      {"sigma_within", Number(s.sigmaWithin)},
+      {"sigma_overall", Number(s.sigmaOverall)},
+      {"limits", QJsonObject{{"XR", Limits(s.xr)}, {"XS", Limits(s.xs)}, {"IMR", Limits(s.imr)}}},
+      {"cpk", Number(s.within.cpk)},
+      {"cp", Number(s.within.cp)},
+      {"cpl", Number(s.within.cpl)},
+      {"cpu", Number(s.within.cpu)},
+      {"ppk", Number(s.overall.cpk)},
+      {"pp", Number(s.overall.cp)},
+      {"ppl", Number(s.overall.cpl)},
+      {"ppu", Number(s.overall.cpu)},
+      {"ca", Number(s.ca)},
+      {"cpm", Number(c.usesNonNormal() ? MissingValue
+                                       : CapabilityCpm(c.lsl, c.usl, c.target, s.grandMean, s.sigmaWithin))},
+      {"ad", Number(s.normality.a2)},
+      {"ad_p", Number(s.normality.pValue)},
+      {"ppm_observed", Pair(s.observedPPM)},
+      {"ppm_within", Pair(s.expectedWithinPPM)},
+      {"ppm_overall", Pair(s.expectedOverallPPM)},
+      {"left_out", c.leftOutCount()},
+      {"limits_locked", c.locked.active() ? QJsonValue(c.locked.toText()) : QJsonValue(QJsonValue::Null)}};
   if (c.unequal()) {
     // Subgroups of differing sizes: the estimator and the limits at every size that occurs.
     o.insert("sizes_vary", true);
@@ -74,8 +73,10 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
       const QString n = QString::number(s.sizes[j]);
       if (bySize.contains(n)) continue;
       const std::size_t pos = c.complete.positions[j];
-      bySize.insert(n, QJsonObject{{"ucl1", Number(c.steps.upper1[pos])}, {"lcl1", Number(c.steps.lower1[pos])},
-                                   {"ucl2", Number(c.steps.upper2[pos])}, {"cl2", Number(c.steps.centre2[pos])},
+      bySize.insert(n, QJsonObject{{"ucl1", Number(c.steps.upper1[pos])},
+                                   {"lcl1", Number(c.steps.lower1[pos])},
+                                   {"ucl2", Number(c.steps.upper2[pos])},
+                                   {"cl2", Number(c.steps.centre2[pos])},
                                    {"lcl2", Number(c.steps.lower2[pos])}});
     }
     o.insert("limits_by_n", bySize);
@@ -136,7 +137,8 @@ QJsonObject CapabilityModelJson(const VariablesResult &c) {
   QJsonObject o;
   if (c.fits.empty() && c.capMethod == CapabilityMethod::Normal) return o;
   const NonNormalCapability &m = c.nonNormal;
-  o.insert("method", QString::fromLatin1(CapabilityMethodName(c.usesNonNormal() ? c.capMethod : CapabilityMethod::Normal)));
+  o.insert("method", QString::fromLatin1(
+                         CapabilityMethodName(c.usesNonNormal() ? c.capMethod : CapabilityMethod::Normal)));
   if (c.usesNonNormal()) {
     switch (c.capMethod) {
       case CapabilityMethod::BoxCox:
@@ -205,7 +207,6 @@ QString NonNormalFailureMessage(const VariablesResult &c) {
   }
   return QStringLiteral("the %1 capability model cannot be fitted to these values").arg(name);
 }
-
 
 void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summary, bool explain) {
   QJsonObject figures = VariablesSummaryJson(c);

@@ -129,7 +129,8 @@ bool ComputeUnequalStatistics(const AnalysisRequest &q, VariablesResult &r) {
     r.sizes.push_back(size);
     if (size < 2) continue;
     r.complete.positions.push_back(g);
-    r.complete.values.insert(r.complete.values.end(), r.values.begin() + long(r.starts.back()), r.values.end());
+    r.complete.values.insert(r.complete.values.end(), r.values.begin() + long(r.starts.back()),
+                             r.values.end());
     keptSizes.push_back(size);
   }
   r.starts.push_back(r.values.size());
@@ -242,8 +243,8 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
       r.failureDetail = StageTooSmallText(span);
       return false;
     }
-    VariablesStatistics st = ComputeVariablesStatistics(SeriesView(r.complete.values.data() + first * un, count * un),
-                                                        n, q.lsl, q.usl, q.sigmaMethod);
+    VariablesStatistics st = ComputeVariablesStatistics(
+        SeriesView(r.complete.values.data() + first * un, count * un), n, q.lsl, q.usl, q.sigmaMethod);
     if (!st.ok) {
       r.failure = AnalysisFailure::AllValuesEqual;
       r.failureDetail = LangText("StageAllValuesEqual").arg(span.name);
@@ -290,14 +291,15 @@ bool ComputeTimeWeighted(const AnalysisRequest &q, VariablesResult &r) {
   r.cusumSettings = q.cusum;
   const QString problem = ewma ? EwmaSettingsProblem(q.ewma) : CusumSettingsProblem(q.cusum);
   if (!problem.isEmpty()) {
-    r.failure = problem == QLatin1String("EwmaLambdaRange") ? AnalysisFailure::EwmaLambdaRange
+    r.failure = problem == QLatin1String("EwmaLambdaRange")  ? AnalysisFailure::EwmaLambdaRange
                 : problem == QLatin1String("EwmaWidthRange") ? AnalysisFailure::EwmaWidthRange
                 : problem == QLatin1String("CusumKRange")    ? AnalysisFailure::CusumKRange
                                                              : AnalysisFailure::CusumHRange;
     return false;
   }
   r.twCentre = IsValidValue(q.target) ? q.target : r.stats.grandMean;
-  const double sigma = IsValidValue(q.processSigma) && q.processSigma > 0 ? q.processSigma : r.stats.sigmaWithin;
+  const double sigma =
+      IsValidValue(q.processSigma) && q.processSigma > 0 ? q.processSigma : r.stats.sigmaWithin;
   r.twSigma = IsValidValue(sigma) && sigma > 0 ? sigma / std::sqrt(double(q.subgroupSize)) : MissingValue;
   if (!IsValidValue(r.twSigma)) {
     r.failure = AnalysisFailure::AllValuesEqual;
@@ -426,7 +428,8 @@ int VariablesResult::sizeOf(int i) const {
 std::vector<double> VariablesResult::subgroupValues(int i) const {
   if (unequal()) {
     if (i < 0 || std::size_t(i) >= sizes.size()) return {};
-    return std::vector<double>(values.begin() + long(starts[std::size_t(i)]), values.begin() + long(starts[std::size_t(i) + 1]));
+    return std::vector<double>(values.begin() + long(starts[std::size_t(i)]),
+                               values.begin() + long(starts[std::size_t(i) + 1]));
   }
   const std::size_t n = std::size_t(std::max(1, subgroupSize));
   if (i < 0 || std::size_t(i) >= complete.formed) return {};
@@ -462,7 +465,8 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
     r.overallBounds = BoundsOfSet(r.stats.overall, count, request.confidenceLevel);
   }
   // Stages split the control charts; the histogram and the run chart show the whole series.
-  if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) && !ComputeStages(request, r)) return r;
+  if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) && !ComputeStages(request, r))
+    return r;
   if (r.is(AnalysisKind::CpkChart))
     ComputeHistogram(request, levels, r);
   else if (r.isTimeWeighted())
@@ -499,14 +503,17 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
   // Subgroups of differing sizes: each row carries its n and its own limits.
   const bool steps = r.unequal() && r.ok() && r.isControlChart();
   if (r.unequal()) header << QStringLiteral("n");
-  if (steps) header << QStringLiteral("UCL") << QStringLiteral("LCL") << QStringLiteral("UCL2") << QStringLiteral("CL2")
-                    << QStringLiteral("LCL2");
+  if (steps)
+    header << QStringLiteral("UCL") << QStringLiteral("LCL") << QStringLiteral("UCL2")
+           << QStringLiteral("CL2") << QStringLiteral("LCL2");
   const bool ewma = r.is(AnalysisKind::EWMA) && r.ok(), cusum = r.is(AnalysisKind::CUSUM) && r.ok();
   if (ewma) header << QStringLiteral("EWMA") << QStringLiteral("UCL") << QStringLiteral("LCL");
-  if (cusum) header << QStringLiteral("C+") << QStringLiteral("C-") << QStringLiteral("N+") << QStringLiteral("N-");
+  if (cusum)
+    header << QStringLiteral("C+") << QStringLiteral("C-") << QStringLiteral("N+") << QStringLiteral("N-");
   // Staged charts: each row names its stage and the limits it was judged by.
   const bool staged = r.staged() && r.ok();
-  if (staged) header << LangText("StageName") << QStringLiteral("UCL") << QStringLiteral("CL") << QStringLiteral("LCL");
+  if (staged)
+    header << LangText("StageName") << QStringLiteral("UCL") << QStringLiteral("CL") << QStringLiteral("LCL");
   table.reserve(k + 1);
   table << header;
   const QString &f = r.valueFormat;
@@ -524,18 +531,20 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
         << FormatValue(f, r.range[i]) << FormatValue(f, r.sd[i]);
     if (r.unequal()) row << QString::number(r.sizes[std::size_t(i)]);
     if (steps)
-      row << FormatValue(lf, r.steps.upper1[i]) << FormatValue(lf, r.steps.lower1[i]) << FormatValue(lf, r.steps.upper2[i])
-          << FormatValue(lf, r.steps.centre2[i]) << FormatValue(lf, r.steps.lower2[i]);
+      row << FormatValue(lf, r.steps.upper1[i]) << FormatValue(lf, r.steps.lower1[i])
+          << FormatValue(lf, r.steps.upper2[i]) << FormatValue(lf, r.steps.centre2[i])
+          << FormatValue(lf, r.steps.lower2[i]);
     if (ewma)
-      row << FormatValue(lf, r.ewma.z[i]) << FormatValue(lf, r.ewma.upper[i]) << FormatValue(lf, r.ewma.lower[i]);
+      row << FormatValue(lf, r.ewma.z[i]) << FormatValue(lf, r.ewma.upper[i])
+          << FormatValue(lf, r.ewma.lower[i]);
     if (cusum)
       row << FormatValue(lf, r.cusum.upperSum[i]) << FormatValue(lf, r.cusum.lowerSum[i])
           << run(r.cusum.upperSum, r.cusum.upperRun, i) << run(r.cusum.lowerSum, r.cusum.lowerRun, i);
     if (staged) {
       const ControlLimitSet &set = r.limitsAt(i);
       const ChartLimits &l = r.is(AnalysisKind::R) || r.is(AnalysisKind::S) ? set.chart2 : set.chart1;
-      row << r.stageCut.spans[std::size_t(r.stageAt(i))].name << FormatValue(lf, l.upper) << FormatValue(lf, l.centre)
-          << FormatValue(lf, l.lower);
+      row << r.stageCut.spans[std::size_t(r.stageAt(i))].name << FormatValue(lf, l.upper)
+          << FormatValue(lf, l.centre) << FormatValue(lf, l.lower);
     }
     table << row;
   }
@@ -570,7 +579,9 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   const QString &f = r.valueFormat;
   QStringList lines;
   lines << LangText("DataSeq") + colon + " " + QString::number(i + 1) << QString();
-  if (r.staged()) lines << LangText("StageName") + colon + " " + r.stageCut.spans[std::size_t(r.stageAt(i))].name << QString();
+  if (r.staged())
+    lines << LangText("StageName") + colon + " " + r.stageCut.spans[std::size_t(r.stageAt(i))].name
+          << QString();
   lines << LangText("Sample") + colon << QString();
   for (double v : r.subgroupValues(i)) lines << FormatValue(f, v);
   lines << QString() << LangText("MeanValue") + colon + FormatValue(f, r.mean[i])

@@ -14,9 +14,9 @@
 #include "compute/stages.h"
 #include "stats/capabilitybounds.h"
 #include "stats/cpklevels.h"
+#include "stats/ewmacusum.h"
 #include "stats/nonnormalcapability.h"
 #include "stats/rulecode.h"
-#include "stats/ewmacusum.h"
 #include "stats/variablesstatistics.h"
 
 class VariablesRuleChecker;
@@ -25,18 +25,18 @@ class VariablesRuleChecker;
 // histogram) computes from a request, before anything is drawn. A subgroup holding a
 // MissingValue is left out of every statistic, limit and rule check but keeps its position.
 struct VariablesResult {
-  QString key;                         // the draw key asked for
-  const KindFacts *facts = nullptr;    // its row; null for an unknown key
+  QString key;                       // the draw key asked for
+  const KindFacts *facts = nullptr;  // its row; null for an unknown key
   AnalysisFailure failure = AnalysisFailure::None;
   int subgroupSize = 0;
   double usl = MissingValue, lsl = MissingValue, target = MissingValue;
   CompleteSubgroups complete;
-  VariablesStatistics stats;           // over the complete subgroups
-  std::vector<long long> position;     // per position: index among the complete subgroups, -1 left out
+  VariablesStatistics stats;        // over the complete subgroups
+  std::vector<long long> position;  // per position: index among the complete subgroups, -1 left out
   std::vector<double> max, min, mean, range, sd;  // per position; MissingValue when left out
-  std::vector<double> values;          // the first k * n readings
-  QStringList rules;                   // per position; empty text: nothing fired
-  LockedLimits locked;                 // control charts: the locked limits applied (None: computed)
+  std::vector<double> values;                     // the first k * n readings
+  QStringList rules;                              // per position; empty text: nothing fired
+  LockedLimits locked;  // control charts: the locked limits applied (None: computed)
   QString valueFormat = QStringLiteral("0");
   QString limitFormat = QStringLiteral("0.0");  // one decimal finer than the data
   // Capability histogram only.

@@ -15,9 +15,9 @@ void ParseCellRef(const QString &text, int &col, int &row);
 
 // A stored template read with the builder's defaults.
 struct TextColumnSpec {
-  int from = 0;         // source column of the data sheet (0-based)
+  int from = 0;  // source column of the data sheet (0-based)
   bool exported = false, timeCol = false;
-  int to = 0;           // destination on the item axis (0-based)
+  int to = 0;  // destination on the item axis (0-based)
   QString timePeriodCell;
 };
 struct ExcelTemplateSettings {

@@ -46,8 +46,8 @@ QString VectorTwin(const QString &path) {
 }
 }  // namespace
 
-void SetReportCell(ReportSheet &sheet, int col, int row, const ReportCell &look, const QString &text, int endCol,
-                   int endRow) {
+void SetReportCell(ReportSheet &sheet, int col, int row, const ReportCell &look, const QString &text,
+                   int endCol, int endRow) {
   endCol = std::max(col, endCol);
   endRow = std::max(row, endRow);
   if (endCol > col || endRow > row) sheet.merge(QRect(QPoint(col, row), QPoint(endCol, endRow)));
@@ -105,7 +105,8 @@ void WriteReportTitle(ReportSheet &sheet, const QString &title) {
 }
 
 void FitReportSheet(ReportSheet &sheet) {
-  QVector<double> widths(sheet.colCount(), sheet.defaultColWidth), heights(sheet.rowCount(), sheet.defaultRowHeight);
+  QVector<double> widths(sheet.colCount(), sheet.defaultColWidth),
+      heights(sheet.rowCount(), sheet.defaultRowHeight);
   for (const auto &entry : sheet.cells()) {
     const int row = entry.first.first, col = entry.first.second;
     if (row >= sheet.rowCount() || col >= sheet.colCount()) continue;
@@ -133,7 +134,8 @@ void FitReportSheet(ReportSheet &sheet) {
   // A word-wrapped text merged along one row still gets the lines it needs, so nothing is cut.
   for (const QRect &m : sheet.merges()) {
     const ReportCell &c = sheet.cell(m.left(), m.top());
-    if (m.height() != 1 || c.wrap != ReportWrap::WrapWords || c.text.isEmpty() || m.top() >= sheet.rowCount()) continue;
+    if (m.height() != 1 || c.wrap != ReportWrap::WrapWords || c.text.isEmpty() || m.top() >= sheet.rowCount())
+      continue;
     double width = -c.indent - 5;
     for (int col = m.left(); col <= m.right(); ++col) width += sheet.colWidth(col);
     const QRectF need = QFontMetricsF(ReportCellFont(sheet, c))
@@ -217,7 +219,8 @@ ReportTable TransposeReportTable(const ReportTable &table) {
   return out;
 }
 
-ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain, const QString &header) {
+ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain,
+                              const QString &header) {
   if (table.isEmpty()) return table;
   int width = 0;
   for (const QStringList &row : table) width = std::max(width, int(row.size()));

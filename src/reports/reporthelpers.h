@@ -12,8 +12,8 @@
 using ReportTable = QVector<QStringList>;
 
 // Sets the look and text of (col,row), merged to (endCol,endRow) when that is larger.
-void SetReportCell(ReportSheet &sheet, int col, int row, const ReportCell &look, const QString &text, int endCol = -1,
-                   int endRow = -1);
+void SetReportCell(ReportSheet &sheet, int col, int row, const ReportCell &look, const QString &text,
+                   int endCol = -1, int endRow = -1);
 // Each entry of `table` becomes one row from (firstCol, firstRow): 9 pt black, left and centred,
 // indent 5; header cells (the first headerRows rows and headerCols columns) bold on headerColour,
 // the rest on dataColour; medium lines around the table and after the header rows and columns,
@@ -31,8 +31,8 @@ void NumberReportHeadings(ReportSheet &sheet, int headingRowHeight, int headingC
 // Makes the range one picture cell loaded from `path` (PNG, JPEG, BMP or SVG; a vector twin with
 // the extension ".svg" is used for print when it exists); false and nothing changed when the
 // file cannot be read.
-bool InsertReportPicture(ReportSheet &sheet, int col, int row, const QString &path, int endCol = -1, int endRow = -1,
-                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+bool InsertReportPicture(ReportSheet &sheet, int col, int row, const QString &path, int endCol = -1,
+                         int endRow = -1, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 // Picture cells loaded from files: their vector twins (".svg" beside the picture) for print and
 // PDF (true), or back to the screen pictures alone (false).
 void SwapReportPictures(ReportSheet &sheet, bool toVector);
@@ -56,4 +56,5 @@ void LayoutChartReport(ReportSheet &sheet, const ChartReportOptions &options, co
 ReportTable TransposeReportTable(const ReportTable &table);
 // The table with one more column, `header` over it: each row's workings (`explain`, by row and
 // column as the table) joined one per line, left to right; empty where the row has none.
-ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain, const QString &header);
+ReportTable AddWorkingsColumn(const ReportTable &table, const QVector<QStringList> &explain,
+                              const QString &header);

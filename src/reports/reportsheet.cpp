@@ -27,8 +27,9 @@ void ReportSheet::merge(const QRect &range) {
 }
 
 void ReportSheet::unmerge(const QRect &range) {
-  m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &r) { return r.intersects(range); }),
-                 m_merges.end());
+  m_merges.erase(
+      std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect &r) { return r.intersects(range); }),
+      m_merges.end());
 }
 
 QRect ReportSheet::mergeAt(int col, int row) const {
@@ -68,8 +69,9 @@ QHash<int, int> ShiftSizes(const QHash<int, int> &in, int at, int by) {
 void ReportSheet::insertRows(int row, int count) {
   if (count <= 0) return;
   std::map<std::pair<int, int>, ReportCell> moved;
-  for (auto &c : m_cells) moved[{c.first.first >= row ? c.first.first + count : c.first.first, c.first.second}] =
-      std::move(c.second);
+  for (auto &c : m_cells)
+    moved[{c.first.first >= row ? c.first.first + count : c.first.first, c.first.second}] =
+        std::move(c.second);
   m_cells.swap(moved);
   m_heights = ShiftSizes(m_heights, row, count);
   for (QRect &r : m_merges) {
@@ -109,8 +111,9 @@ void ReportSheet::removeRows(int row, int count) {
 void ReportSheet::insertCols(int col, int count) {
   if (count <= 0) return;
   std::map<std::pair<int, int>, ReportCell> moved;
-  for (auto &c : m_cells) moved[{c.first.first, c.first.second >= col ? c.first.second + count : c.first.second}] =
-      std::move(c.second);
+  for (auto &c : m_cells)
+    moved[{c.first.first, c.first.second >= col ? c.first.second + count : c.first.second}] =
+        std::move(c.second);
   m_cells.swap(moved);
   m_widths = ShiftSizes(m_widths, col, count);
   for (QRect &r : m_merges) {

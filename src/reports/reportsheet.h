@@ -73,7 +73,7 @@ class ReportSheet {
   // Merged ranges; a new range replaces any it overlaps.
   const QVector<QRect> &merges() const { return m_merges; }
   void merge(const QRect &range);
-  void unmerge(const QRect &range);  // every range overlapping it
+  void unmerge(const QRect &range);       // every range overlapping it
   QRect mergeAt(int col, int row) const;  // the cell itself when not merged
   // Top-left cell of the range the cell belongs to.
   QPoint ownerOf(int col, int row) const { return mergeAt(col, row).topLeft(); }

@@ -116,8 +116,9 @@ std::vector<ArlFigure> ComputeArl(const ArlRequest &request, const std::atomic<b
   for (std::size_t i = 0; i < request.shifts.size(); ++i) {
     if (cancel && cancel->load()) break;
     // Each shift its own stream, seeded by its size: a figure does not depend on the other shifts.
-    out.push_back(ArlForShift(rules, request.subgroupSize, request.shifts[i], request.points,
-                              request.seed + 7919 * std::uint64_t(std::llround(std::fabs(request.shifts[i]) * 1000) + 1), cancel));
+    out.push_back(ArlForShift(
+        rules, request.subgroupSize, request.shifts[i], request.points,
+        request.seed + 7919 * std::uint64_t(std::llround(std::fabs(request.shifts[i]) * 1000) + 1), cancel));
   }
   return out;
 }

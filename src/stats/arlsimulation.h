@@ -13,21 +13,21 @@
 // part of it. Each run starts with an empty history and ends at its first signal.
 
 struct ArlFigure {
-  double shift = 0;             // in process sigmas
-  double arl = 0;               // average run length (lower bound when `lowerBound`)
-  double standardError = 0;     // of the simulated figure; 0 when exact
-  long long points = 0;         // points simulated
-  long long runs = 0;           // completed runs (signals)
-  bool exact = false;           // closed form (rule lists of single-point rules only)
-  bool lowerBound = false;      // no signal in all points: the ARL is at least `points`
-  bool reduced = false;         // fewer points than asked, to stay within the time budget
+  double shift = 0;          // in process sigmas
+  double arl = 0;            // average run length (lower bound when `lowerBound`)
+  double standardError = 0;  // of the simulated figure; 0 when exact
+  long long points = 0;      // points simulated
+  long long runs = 0;        // completed runs (signals)
+  bool exact = false;        // closed form (rule lists of single-point rules only)
+  bool lowerBound = false;   // no signal in all points: the ARL is at least `points`
+  bool reduced = false;      // fewer points than asked, to stay within the time budget
 };
 
 struct ArlRequest {
   QString rules;
   int subgroupSize = 5;
   std::vector<double> shifts{0, 0.5, 1, 1.5, 2};
-  long long points = 1000000;   // in-control points per shift
+  long long points = 1000000;  // in-control points per shift
   std::uint64_t seed = 20261213;
 };
 

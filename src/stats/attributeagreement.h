@@ -11,7 +11,7 @@ using AgreementData = std::vector<std::vector<std::vector<int>>>;
 struct AgreementShare {
   int matched = 0, inspected = 0;
   double percent = MissingValue, lower = MissingValue, upper = MissingValue;
-  double kappa = MissingValue;  // Fleiss' kappa of the ratings the share is about
+  double kappa = MissingValue;          // Fleiss' kappa of the ratings the share is about
   std::vector<double> kappaByCategory;  // the same kappa of each category against all others
 };
 
@@ -22,10 +22,10 @@ struct AgreementResult {
   // All trials of the appraiser equal the standard. Its kappas are those of each trial paired with
   // the standard as two raters, averaged over the trials.
   std::vector<AgreementShare> vsStandard;
-  std::vector<double> cohenVsStandard;          // Cohen's kappa of each appraiser's ratings against the standard
-  AgreementShare betweenAppraisers;             // every rating of a part agrees
-  AgreementShare allVsStandard;                 // every rating of a part equals its standard (kappas
-                                                // averaged over every appraiser's trials)
+  std::vector<double> cohenVsStandard;  // Cohen's kappa of each appraiser's ratings against the standard
+  AgreementShare betweenAppraisers;     // every rating of a part agrees
+  AgreementShare allVsStandard;         // every rating of a part equals its standard (kappas
+                                        // averaged over every appraiser's trials)
 };
 
 // Exact binomial interval of x successes in n at the given confidence; MissingValue for n < 1.
@@ -39,4 +39,5 @@ std::vector<double> FleissKappaByCategory(const std::vector<std::vector<int>> &c
 double CohenKappa(const std::vector<int> &a, const std::vector<int> &b, int categories);
 
 // False (ok) when the data are empty or unbalanced, a rating or standard is outside the categories.
-AgreementResult ComputeAgreement(const AgreementData &ratings, const std::vector<int> &standard, int categories);
+AgreementResult ComputeAgreement(const AgreementData &ratings, const std::vector<int> &standard,
+                                 int categories);

@@ -15,7 +15,8 @@ QString CusumSettingsProblem(const CusumSettings &s) {
   return {};
 }
 
-EwmaResult ComputeEwma(const std::vector<double> &points, double centre, double sigma, const EwmaSettings &s) {
+EwmaResult ComputeEwma(const std::vector<double> &points, double centre, double sigma,
+                       const EwmaSettings &s) {
   EwmaResult r;
   const std::size_t count = points.size();
   r.z.assign(count, MissingValue);
@@ -50,7 +51,8 @@ EwmaResult ComputeEwma(const std::vector<double> &points, double centre, double 
   return r;
 }
 
-CusumResult ComputeCusum(const std::vector<double> &points, double centre, double sigma, const CusumSettings &s) {
+CusumResult ComputeCusum(const std::vector<double> &points, double centre, double sigma,
+                         const CusumSettings &s) {
   CusumResult r;
   const std::size_t count = points.size();
   r.upperSum.assign(count, MissingValue);

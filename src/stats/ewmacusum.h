@@ -10,21 +10,21 @@
 // the chart statistic of the point before and get MissingValue results.
 
 struct EwmaSettings {
-  double lambda = 0.2;  // weight of the newest point, 0 < lambda <= 1
-  double width = 3.0;   // L: limits at L sigma of the statistic
+  double lambda = 0.2;     // weight of the newest point, 0 < lambda <= 1
+  double width = 3.0;      // L: limits at L sigma of the statistic
   bool fastStart = false;  // fast initial response: narrowed limits that widen over the first points
 };
 
 struct EwmaResult {
-  std::vector<double> z;               // the EWMA statistic per point
-  std::vector<double> upper, lower;    // limits per point (exact, widening towards the steady state)
+  std::vector<double> z;             // the EWMA statistic per point
+  std::vector<double> upper, lower;  // limits per point (exact, widening towards the steady state)
   double steadyUpper = MissingValue, steadyLower = MissingValue;
-  std::vector<int> signal;             // per point: 1 above UCL, -1 below LCL, 0 inside
+  std::vector<int> signal;  // per point: 1 above UCL, -1 below LCL, 0 inside
 };
 
 struct CusumSettings {
-  double k = 0.5;   // reference value in sigma units
-  double h = 5.0;   // decision interval in sigma units
+  double k = 0.5;          // reference value in sigma units
+  double h = 5.0;          // decision interval in sigma units
   bool fastStart = false;  // fast initial response: both sums start at h / 2
 };
 
@@ -47,4 +47,5 @@ QString CusumSettingsProblem(const CusumSettings &s);
 EwmaResult ComputeEwma(const std::vector<double> &points, double centre, double sigma, const EwmaSettings &s);
 // Tabular CUSUM: C+(i) = max(0, x(i) - (centre + K) + C+(i-1)), C-(i) = max(0, (centre - K) - x(i) +
 // C-(i-1)), both starting at 0 (or H / 2 with the fast start).
-CusumResult ComputeCusum(const std::vector<double> &points, double centre, double sigma, const CusumSettings &s);
+CusumResult ComputeCusum(const std::vector<double> &points, double centre, double sigma,
+                         const CusumSettings &s);

@@ -128,8 +128,8 @@ GRRAnovaResult ComputeGRRAnova(const GRRData &data, double tolerance, double mul
   r.total = Component(r.grr.variance + r.part.variance, k);
 
   r.tolerance = tolerance > 0 && std::isfinite(tolerance) ? tolerance : MissingValue;
-  for (VarianceComponent *c : {&r.repeatability, &r.reproducibility, &r.operatorVar, &r.interaction, &r.grr, &r.part,
-                               &r.total}) {
+  for (VarianceComponent *c :
+       {&r.repeatability, &r.reproducibility, &r.operatorVar, &r.interaction, &r.grr, &r.part, &r.total}) {
     c->pctContribution = Ratio(100 * c->variance, r.total.variance);
     c->pctStudyVar = Ratio(100 * c->sd, r.total.sd);
     if (IsValidValue(r.tolerance)) c->pctTolerance = 100 * c->studyVar / r.tolerance;

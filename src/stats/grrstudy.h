@@ -9,7 +9,7 @@
 using GRRData = std::vector<std::vector<std::vector<double>>>;
 
 struct GRRResult {
-  bool ok = false;  // false: empty or unbalanced data, or a count beyond the factor tables' reach
+  bool ok = false;              // false: empty or unbalanced data, or a count beyond the factor tables' reach
   double rBar = MissingValue;   // R__: mean of the testers' average ranges
   double xDiff = MissingValue;  // X_diff: spread of the tester averages
   double rp = MissingValue;     // Rp: spread of the part averages

@@ -107,14 +107,16 @@ double NonNormalCapability::density(double x) const {
     case CapabilityMethod::Weibull: {
       if (!(x > 0)) return 0;
       const double u = x / weibull.scale;
-      return weibull.shape / weibull.scale * std::pow(u, weibull.shape - 1) * std::exp(-std::pow(u, weibull.shape));
+      return weibull.shape / weibull.scale * std::pow(u, weibull.shape - 1) *
+             std::exp(-std::pow(u, weibull.shape));
     }
   }
   return 0;
 }
 
-NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sigmaMethod, CapabilityMethod method,
-                                               double lsl, double usl, bool roundLambda) {
+NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sigmaMethod,
+                                               CapabilityMethod method, double lsl, double usl,
+                                               bool roundLambda) {
   NonNormalCapability r;
   ClearVectorUpperState();
   r.method = method;
@@ -122,8 +124,8 @@ NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sig
     r.failure = NonNormalCapability::Failure::TooFewValues;
     return r;
   }
-  const bool needsPositive =
-      method == CapabilityMethod::BoxCox || method == CapabilityMethod::Lognormal || method == CapabilityMethod::Weibull;
+  const bool needsPositive = method == CapabilityMethod::BoxCox || method == CapabilityMethod::Lognormal ||
+                             method == CapabilityMethod::Weibull;
   if (needsPositive && !AllPositive(values)) {
     r.failure = NonNormalCapability::Failure::NotPositive;
     return r;
@@ -150,8 +152,9 @@ NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sig
       r.boxCox = FitBoxCox(values, roundLambda);
       if (!r.boxCox.ok) return r;
       const double l = r.boxCox.lambda;
-      FromTransform(r, values, n, sigmaMethod, lsl, usl, [l](double x) { return BoxCoxTransform(x, l); },
-                    [l](double y) { return BoxCoxInverse(y, l); });
+      FromTransform(
+          r, values, n, sigmaMethod, lsl, usl, [l](double x) { return BoxCoxTransform(x, l); },
+          [l](double y) { return BoxCoxInverse(y, l); });
       r.quality = r.boxCox.quality;
       break;
     }
@@ -159,8 +162,9 @@ NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sig
       r.johnson = FitJohnson(values);
       if (!r.johnson.ok) return r;
       const JohnsonFit f = r.johnson;
-      FromTransform(r, values, n, sigmaMethod, lsl, usl, [&f](double x) { return JohnsonTransform(f, x); },
-                    [&f](double z) { return JohnsonInverse(f, z); });
+      FromTransform(
+          r, values, n, sigmaMethod, lsl, usl, [&f](double x) { return JohnsonTransform(f, x); },
+          [&f](double z) { return JohnsonInverse(f, z); });
       r.quality = r.johnson.quality;
       break;
     }
@@ -172,7 +176,8 @@ NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sig
       r.median = std::exp(mu);
       r.upper = std::exp(mu + 3 * s);
       r.overall = PercentileIndices(lsl, usl, r.lower, r.median, r.upper);
-      r.expectedPPM.below = IsValidValue(lsl) && lsl > 0 ? StandardNormalCdf((std::log(lsl) - mu) / s) * 1e6 : 0.0;
+      r.expectedPPM.below =
+          IsValidValue(lsl) && lsl > 0 ? StandardNormalCdf((std::log(lsl) - mu) / s) * 1e6 : 0.0;
       r.expectedPPM.above = IsValidValue(usl) && usl > 0 ? StandardNormalCdf((mu - std::log(usl)) / s) * 1e6
                             : IsValidValue(usl)          ? 1e6
                                                          : 0.0;
@@ -199,8 +204,8 @@ NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sig
 std::vector<ModelFit> CompareModelFits(SeriesView values, bool roundLambda) {
   std::vector<ModelFit> out;
   for (int i = 0; i < 5; ++i) {
-    const NonNormalCapability c =
-        ComputeNonNormalCapability(values, 1, 3, CapabilityMethod(i), MissingValue, MissingValue, roundLambda);
+    const NonNormalCapability c = ComputeNonNormalCapability(values, 1, 3, CapabilityMethod(i), MissingValue,
+                                                             MissingValue, roundLambda);
     ModelFit f;
     f.method = CapabilityMethod(i);
     f.ok = c.ok();

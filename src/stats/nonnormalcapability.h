@@ -48,8 +48,9 @@ struct NonNormalCapability {
 // `values` in subgroups of n (the within set of the transforming methods uses sigmaMethod on the
 // transformed subgroups). A limit that the transform cannot take (at or below 0 for Box-Cox,
 // outside a Johnson curve's support) leaves the indices of its side missing and its PPM 0.
-NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sigmaMethod, CapabilityMethod method,
-                                               double lsl, double usl, bool roundLambda);
+NonNormalCapability ComputeNonNormalCapability(SeriesView values, int n, int sigmaMethod,
+                                               CapabilityMethod method, double lsl, double usl,
+                                               bool roundLambda);
 
 // Every model fitted to the same values with its Anderson-Darling figure (ok = false for a model
 // that cannot be fitted), in the order of the enum.

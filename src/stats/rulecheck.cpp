@@ -1,8 +1,8 @@
 #include "stats/rulecheck.h"
 
-#include "stats/rulechecks.h"
-
 #include <cstdio>
+
+#include "stats/rulechecks.h"
 
 namespace {
 

@@ -11,8 +11,8 @@ struct Band {
 };
 
 bool Usable(const ChartLimits &l) {
-  return std::isfinite(l.upper) && std::isfinite(l.centre) && std::isfinite(l.lower) && IsValidValue(l.upper) &&
-         IsValidValue(l.centre) && IsValidValue(l.lower);
+  return std::isfinite(l.upper) && std::isfinite(l.centre) && std::isfinite(l.lower) &&
+         IsValidValue(l.upper) && IsValidValue(l.centre) && IsValidValue(l.lower);
 }
 }  // namespace
 
@@ -25,11 +25,12 @@ int LongestRuleWindow(const std::vector<RuleCode> &rules) {
 namespace {
 // The value ranges between every bound's old and new place, merged and in order; empty when no
 // bound moved. Sets *all when a limit appears, vanishes or is not a number.
-std::vector<Band> MovedBands(const std::vector<RuleCode> &rules, const ChartLimits &before, const ChartLimits &after,
-                             bool *all) {
+std::vector<Band> MovedBands(const std::vector<RuleCode> &rules, const ChartLimits &before,
+                             const ChartLimits &after, bool *all) {
   std::vector<Band> merged;
   *all = false;
-  if (before.upper == after.upper && before.centre == after.centre && before.lower == after.lower) return merged;
+  if (before.upper == after.upper && before.centre == after.centre && before.lower == after.lower)
+    return merged;
   if (!Usable(before) || !Usable(after)) {
     *all = true;
     return merged;
@@ -79,7 +80,8 @@ std::vector<std::size_t> PointsToRejudge(const std::vector<RuleCode> &rules, Ser
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double x = series[i];
     // The last band starting at or below x is the only one that can hold it.
-    auto it = std::upper_bound(merged.begin(), merged.end(), x, [](double v, const Band &b) { return v < b.lo; });
+    auto it =
+        std::upper_bound(merged.begin(), merged.end(), x, [](double v, const Band &b) { return v < b.lo; });
     if (it == merged.begin() || x > std::prev(it)->hi) continue;
     hits.push_back(i);  // a comparison of x changed
   }

@@ -23,7 +23,8 @@ struct Type1Result {
   double t = MissingValue, p = MissingValue;  // t = |bias| / (sd / sqrt n), two-sided p with n - 1 df
   double cg = MissingValue, cgk = MissingValue;
   double pctRepeatability = MissingValue, pctRepeatabilityBias = MissingValue;  // K / Cg, K / Cgk
-  double lower = MissingValue, upper = MissingValue;  // reference -/+ K/200 x tolerance: the run chart's lines
+  double lower = MissingValue,
+         upper = MissingValue;  // reference -/+ K/200 x tolerance: the run chart's lines
 };
 
 constexpr int Type1RecommendedReadings = 25;

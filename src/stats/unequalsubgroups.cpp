@@ -34,7 +34,9 @@ UnequalSpread ComputeUnequalSpread(const std::vector<double> &means, const std::
   if (k == 0 || freedom <= 0) return u;
   u.grandMean = weighted / total;
   u.pooledSd = std::sqrt(squares / freedom);
-  u.sigmaWithin = sigmaMethod == smRange ? rSum / rWeights : sigmaMethod == smStdDev ? sSum / sWeights : u.pooledSd;
+  u.sigmaWithin = sigmaMethod == smRange    ? rSum / rWeights
+                  : sigmaMethod == smStdDev ? sSum / sWeights
+                                            : u.pooledSd;
   u.sigmaOf.resize(k);
   u.xr.resize(k);
   u.xs.resize(k);
@@ -65,9 +67,10 @@ QString SigmaEstimatorName(int sigmaMethod) {
 
 int SigmaEstimatorFromName(const QString &name) {
   const QString t = name.trimmed().toLower();
-  return t == QLatin1String("rbar") ? smRange : t == QLatin1String("sbar") ? smStdDev
-                                             : t == QLatin1String("pooled") ? smPooled
-                                                                           : 0;
+  return t == QLatin1String("rbar")     ? smRange
+         : t == QLatin1String("sbar")   ? smStdDev
+         : t == QLatin1String("pooled") ? smPooled
+                                        : 0;
 }
 
 int NominalSize(const std::vector<int> &sizes) {

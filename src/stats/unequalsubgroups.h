@@ -21,15 +21,15 @@
 //   S chart: B6(n_i) sigma_i, c4(n_i) sigma_i, B5(n_i) sigma_i
 //   R chart: D2(n_i) sigma_i, d2(n_i) sigma_i, D1(n_i) sigma_i
 struct StepLimits {
-  std::vector<double> upper1, lower1;          // chart 1 (the centre is the grand mean)
+  std::vector<double> upper1, lower1;           // chart 1 (the centre is the grand mean)
   std::vector<double> upper2, centre2, lower2;  // the spread chart
   void resize(std::size_t k);
 };
 
 struct UnequalSpread {
-  double grandMean = 0;   // n-weighted: the mean of all readings
-  double pooledSd = 0;    // s_p
-  double sigmaWithin = 0; // by the estimator asked for
+  double grandMean = 0;         // n-weighted: the mean of all readings
+  double pooledSd = 0;          // s_p
+  double sigmaWithin = 0;       // by the estimator asked for
   std::vector<double> sigmaOf;  // sigma_i per subgroup (sigma within for each)
   StepLimits xr, xs;
 };

@@ -88,7 +88,8 @@ VariablesStatistics ComputeVariablesStatisticsUnequal(SeriesView values, const s
   st.xrSteps = u.xr;
   st.xsSteps = u.xs;
   // The single sets name the limits at the nominal size.
-  const std::size_t nominal = std::size_t(std::find(sizes.begin(), sizes.end(), st.subgroupSize) - sizes.begin());
+  const std::size_t nominal =
+      std::size_t(std::find(sizes.begin(), sizes.end(), st.subgroupSize) - sizes.begin());
   for (auto [set, steps, centre] : {std::tuple{&st.xr, &u.xr, st.rBar}, std::tuple{&st.xs, &u.xs, st.sBar}}) {
     set->grandMean = st.grandMean;
     set->spreadCentre = centre;

@@ -73,8 +73,8 @@ const Cell *CellColumn::atOtherRun(int row) const {
 }
 
 int CellColumn::firstRunAfter(int row) const {
-  const auto it =
-      std::upper_bound(m_runs.begin(), m_runs.end(), row, [](int r, const Run &run) { return r < run.end(); });
+  const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                   [](int r, const Run &run) { return r < run.end(); });
   return int(it - m_runs.begin());
 }
 

@@ -1,8 +1,7 @@
 #include "workbook/cellrules.h"
 
-#include <vector>
-
 #include <cmath>
+#include <vector>
 
 #include "app/numbertext.h"
 #include "workbook/sheet.h"

@@ -10,11 +10,11 @@
 // parsed without locale; a file of any length is read.
 struct CsvNumberColumn {
   enum class Status {
-    Read,         // values and title hold the column
-    NotUtf8,      // the file is in another encoding: load it as a sheet instead
-    CannotRead,   // error says why
-    NoColumn,     // no column of that title or number
-    NotANumber,   // badRow: the file row (1 = titles) of the first cell that is not a number
+    Read,        // values and title hold the column
+    NotUtf8,     // the file is in another encoding: load it as a sheet instead
+    CannotRead,  // error says why
+    NoColumn,    // no column of that title or number
+    NotANumber,  // badRow: the file row (1 = titles) of the first cell that is not a number
   };
   Status status = Status::CannotRead;
   std::vector<double> values;

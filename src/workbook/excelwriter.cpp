@@ -1,6 +1,5 @@
 #include "workbook/excelwriter.h"
 
-#include <queue>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,7 +220,9 @@ class Writer {
 double WidthInChars(int px) { return std::max(0.0, (px - 5) / 7.0); }
 
 // A single-header sheet writes its used block, any other sheet its cell area.
-int WrittenRows(const Sheet &sheet) { return sheet.isSingleTitle() ? sheet.usedRowCount() : sheet.areaRowCount(); }
+int WrittenRows(const Sheet &sheet) {
+  return sheet.isSingleTitle() ? sheet.usedRowCount() : sheet.areaRowCount();
+}
 
 bool WriteSheet(const ExcelWriterLib &m_x, Writer &w, lxw_worksheet *ws, const Sheet &sheet) {
   const bool block = sheet.isSingleTitle();
@@ -336,7 +337,8 @@ bool SaveWorkbookAsXlsx(const Workbook &book, const QString &path, QString *erro
   if (!wb) return fail(QStringLiteral("cannot create the workbook"));
   Writer writer(m_x, wb);
   // The data sheets' kinds and header rows, so that opening the file here again restores them.
-  m_x.workbook_set_custom_property_string(wb, kSheetLayoutProperty, SheetLayoutText(book).toUtf8().constData());
+  m_x.workbook_set_custom_property_string(wb, kSheetLayoutProperty,
+                                          SheetLayoutText(book).toUtf8().constData());
   QSet<QString> used;
   bool ok = true;
   for (int i = 0; i < book.sheetCount() && ok; ++i) {

@@ -43,10 +43,10 @@ struct ExcelWriterLib {
   void (*format_set_bottom_color)(lxw_format *, lxw_color_t);
   char *(*lxw_strerror)(lxw_error);
   // Report sheets: merged ranges, pictures, sizes in pixels, wrapping and the page.
-  lxw_error (*worksheet_merge_range)(lxw_worksheet *, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t, const char *,
-                                     lxw_format *);
-  lxw_error (*worksheet_insert_image_buffer_opt)(lxw_worksheet *, lxw_row_t, lxw_col_t, const unsigned char *, size_t,
-                                                 lxw_image_options *);
+  lxw_error (*worksheet_merge_range)(lxw_worksheet *, lxw_row_t, lxw_col_t, lxw_row_t, lxw_col_t,
+                                     const char *, lxw_format *);
+  lxw_error (*worksheet_insert_image_buffer_opt)(lxw_worksheet *, lxw_row_t, lxw_col_t, const unsigned char *,
+                                                 size_t, lxw_image_options *);
   lxw_error (*worksheet_set_column_pixels)(lxw_worksheet *, lxw_col_t, lxw_col_t, uint32_t, lxw_format *);
   lxw_error (*worksheet_set_row_pixels)(lxw_worksheet *, lxw_row_t, uint32_t, lxw_format *);
   void (*worksheet_gridlines)(lxw_worksheet *, uint8_t);  // worksheet_hide_gridlines is a macro for it

@@ -140,7 +140,8 @@ bool ProjectFileReader::nextLine(QByteArray &line) {
 }
 
 bool ProjectFileReader::DecodeGb18030(const QByteArray &bytes, QString &text) {
-  if (!m_gbDecoder) m_gbDecoder = std::make_unique<QStringDecoder>("GB18030", QStringDecoder::Flag::Stateless);
+  if (!m_gbDecoder)
+    m_gbDecoder = std::make_unique<QStringDecoder>("GB18030", QStringDecoder::Flag::Stateless);
   if (!m_gbDecoder->isValid()) return false;
   text = m_gbDecoder->decode(bytes);
   if (m_gbDecoder->hasError()) {

@@ -642,7 +642,8 @@ void Sheet::clearRange(const QRect &r) {
     const CellColumn *col = m_columns[size_t(c)].get();
     if (!col) continue;
     rows.clear();
-    for (int i = col->firstRunAfter(rect.top()); i < col->runCount() && col->run(i).start <= rect.bottom(); ++i) {
+    for (int i = col->firstRunAfter(rect.top()); i < col->runCount() && col->run(i).start <= rect.bottom();
+         ++i) {
       const CellColumn::Run &run = col->run(i);
       const int last = std::min(rect.bottom(), run.end() - 1);
       for (int row = std::max(rect.top(), run.start); row <= last; ++row)

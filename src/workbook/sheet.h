@@ -100,7 +100,7 @@ class Sheet {
   int areaColCount() const { return m_areaCols; }
   int areaRowCount() const { return m_areaRows; }
   int columnCount() const { return int(m_columns.size()); }  // one past the last column with storage
-  const CellColumn *column(int col) const;  // null when the column has no storage
+  const CellColumn *column(int col) const;                   // null when the column has no storage
 
   // Structure; each call is one change of the undo history.
   void insertRows(int row, int count);

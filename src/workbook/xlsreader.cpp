@@ -108,11 +108,13 @@ class ParentReader {
 static QString XlsHelperPath() {
   // The build tree and a portable install keep it beside the program; a system install in
   // <prefix>/libexec/varomet; the fuzz targets' folder sits beside the build tree's bin.
-  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+  const QString dir = QCoreApplication::instance()
+                          ? QCoreApplication::applicationDirPath()
+                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
   const QString name = QStringLiteral("varomet-xlsread");
-  for (const QString &candidate : {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../libexec/varomet/") + name,
-                                   dir + QStringLiteral("/../bin/") + name}) {
+  for (const QString &candidate :
+       {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../libexec/varomet/") + name,
+        dir + QStringLiteral("/../bin/") + name}) {
     const QFileInfo info(candidate);
     if (info.isFile() && info.isExecutable()) return info.canonicalFilePath();
   }
@@ -153,7 +155,8 @@ bool ReadXlsWorkbook(const QString &path, const ExcelReadLimits &limits, Importe
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char *> argv{const_cast<char *>(helperPath.constData()), const_cast<char *>(sheetLimit.constData()),
+  std::vector<char *> argv{const_cast<char *>(helperPath.constData()),
+                           const_cast<char *>(sheetLimit.constData()),
                            const_cast<char *>(nativePath.constData()), nullptr};
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, helperPath.constData(), &actions, &attr, argv.data(), environ);

@@ -330,7 +330,8 @@ bool ReadXlsxWorkbook(ExcelZip &zip, const ExcelReadLimits &limits, ImportedWork
     for (const Relationship &r : rootRels)
       if (r.type == u"officeDocument") workbookPart = r.target;
     for (const Relationship &r : rootRels)
-      if (r.type == u"custom-properties" && zip.contains(r.target)) out.ownLayout = ReadOwnLayout(zip, r.target, limits);
+      if (r.type == u"custom-properties" && zip.contains(r.target))
+        out.ownLayout = ReadOwnLayout(zip, r.target, limits);
   }
   if (!zip.contains(workbookPart)) {
     if (error) *error = QStringLiteral("no workbook part in the package");

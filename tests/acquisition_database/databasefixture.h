@@ -55,7 +55,8 @@ inline bool MakeSqliteFile(const QString &path, const QStringList &statements) {
 // Roles and data of pgdata.sql.
 inline const char *kPgPassword = "s3cret;'x}";
 
-inline DatabaseRuleSettings PgRule(const PgServer &server, const QString &table = QStringLiteral("measurements")) {
+inline DatabaseRuleSettings PgRule(const PgServer &server,
+                                   const QString &table = QStringLiteral("measurements")) {
   DatabaseRuleSettings s;
   s.databaseType = DatabaseKinds::PostgreSql;
   s.sqlServerName = QStringLiteral("127.0.0.1:%1").arg(server.port);

@@ -124,8 +124,8 @@ TEST(DatabasePostgres, WrongPasswordStoppedServerAndBadStatementChangeNothing) {
     EXPECT_FALSE(ImportDatabaseRuleText(fx.book, WriteDatabaseRule({}, c.rule))) << c.name;
     ASSERT_EQ(fx.messages.recorder.infos.size(), 1) << c.name;
     const QString first = LangText(c.messageKey).section("%s", 0, 0);
-    EXPECT_TRUE(fx.messages.recorder.infos[0].startsWith(first)) << c.name << ": "
-                                                                 << fx.messages.recorder.infos[0].toStdString();
+    EXPECT_TRUE(fx.messages.recorder.infos[0].startsWith(first))
+        << c.name << ": " << fx.messages.recorder.infos[0].toStdString();
     EXPECT_EQ(fx.book.sheetCount(), 1) << c.name;
     EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0) << c.name;
     EXPECT_EQ(fx.book.undoStack()->count(), 0) << c.name;
@@ -176,7 +176,8 @@ TEST(DatabasePostgres, CommandLineImportTakesPasswordsOnlyFromSafePlaces) {
 
   // A password written in the rule itself is taken only from a file that others cannot read.
   const QString clear = dir.filePath("clear.ini");
-  ASSERT_TRUE(IniWriteString(clear, DatabaseImportRulesSection, "Plant", WriteDatabaseRule({}, PgRule(server))));
+  ASSERT_TRUE(
+      IniWriteString(clear, DatabaseImportRulesSection, "Plant", WriteDatabaseRule({}, PgRule(server))));
   QFile::setPermissions(clear, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
   const QString out2 = dir.filePath("plant2.vnx");
   r = RunCliNoKeychain({"import", "--db-rule", "Plant", "--settings", clear, "--out", out2});
@@ -188,7 +189,8 @@ TEST(DatabasePostgres, CommandLineImportTakesPasswordsOnlyFromSafePlaces) {
 
   // Wrong password: the message, exit status 1, no file.
   const QString out3 = dir.filePath("plant3.vnx");
-  r = RunCliNoKeychain({"import", "--db-rule", "Plant", "--settings", ini, "--out", out3}, {"VAROMET_DB_PASSWORD=nope"});
+  r = RunCliNoKeychain({"import", "--db-rule", "Plant", "--settings", ini, "--out", out3},
+                       {"VAROMET_DB_PASSWORD=nope"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(QFile::exists(out3));
 }

@@ -91,8 +91,8 @@ TEST(DatabaseRule, RecordedAndOdbcConnectionStrings) {
   // A password or user name with ';', '=' or '}' stays one attribute value.
   const QString odbc = SqlServerOdbcString("srv", "db", "a;UID=sa", "x};DATABASE=master;{", false);
   const QStringList attrs = ConnectionStringAttributes(odbc);
-  EXPECT_EQ(attrs, QStringList({"DRIVER=FreeTDS", "SERVER=srv", "DATABASE=db", "CLIENTCHARSET=UTF-8", "UID=a;UID=sa",
-                                "PWD=x};DATABASE=master;{"}));
+  EXPECT_EQ(attrs, QStringList({"DRIVER=FreeTDS", "SERVER=srv", "DATABASE=db", "CLIENTCHARSET=UTF-8",
+                                "UID=a;UID=sa", "PWD=x};DATABASE=master;{"}));
 }
 
 TEST(DatabaseRule, ServerListComesFromConfiguredServersOnly) {
@@ -136,7 +136,8 @@ TEST(DatabaseRule, FieldValuesAsCellTexts) {
       {QVariant(QDateTime(QDate(2026, 1, 1), QTime(8, 0, 1))), QMetaType::QDateTime, "2026-01-01 08:00:01"},
       {QVariant(QDate(2026, 1, 2)), QMetaType::QDate, "2026-01-02"},
   };
-  for (const Case &c : cases) EXPECT_EQ(DatabaseValueText(c.value, c.type), c.text) << c.value.toString().toStdString();
+  for (const Case &c : cases)
+    EXPECT_EQ(DatabaseValueText(c.value, c.type), c.text) << c.value.toString().toStdString();
 }
 
 TEST(DatabaseRule, WindowsLoginWithoutKerberosTicketSaysSo) {

@@ -13,11 +13,11 @@ namespace {
 // A small SQLite file written independently of the engine.
 QString MakeSqliteFile(const QTemporaryDir &dir) {
   const QString path = dir.filePath("gauges.sqlite");
-  EXPECT_TRUE(MakeSqliteFile(path, {"create table readings (id integer, part text, value real, width numeric)",
-                                    "insert into readings values (1, 'A', 10.5, 2), (2, 'B', NULL, 2.25), "
-                                    "(3, 'C', 0.1, 3)",
-                                    "create table \"we\"\"ird; name\" (x integer)",
-                                    "insert into \"we\"\"ird; name\" values (7)"}));
+  EXPECT_TRUE(MakeSqliteFile(
+      path, {"create table readings (id integer, part text, value real, width numeric)",
+             "insert into readings values (1, 'A', 10.5, 2), (2, 'B', NULL, 2.25), "
+             "(3, 'C', 0.1, 3)",
+             "create table \"we\"\"ird; name\" (x integer)", "insert into \"we\"\"ird; name\" values (7)"}));
   return path;
 }
 
@@ -100,7 +100,8 @@ TEST(DatabaseSqlite, BadRulesGiveAMessageAndChangeNothing) {
     EXPECT_FALSE(ImportDatabaseRuleText(fx.book, WriteDatabaseRule({}, c.rule)));
     ASSERT_EQ(fx.messages.recorder.infos.size(), 1);
     const QString first = LangText(c.messageKey).section("%s", 0, 0);
-    EXPECT_TRUE(fx.messages.recorder.infos[0].startsWith(first)) << fx.messages.recorder.infos[0].toStdString();
+    EXPECT_TRUE(fx.messages.recorder.infos[0].startsWith(first))
+        << fx.messages.recorder.infos[0].toStdString();
     EXPECT_EQ(fx.book.sheetCount(), 1);
     EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
     EXPECT_EQ(fx.book.undoStack()->count(), 0);
@@ -128,8 +129,9 @@ TEST(DatabaseSqlite, ImportByStoredRuleAndCancel) {
   QTemporaryDir dir;
   const QString file = MakeSqliteFile(dir);
   const QString ini = dir.filePath("Apps.ini");
-  ASSERT_TRUE(IniWriteString(ini, DatabaseImportRulesSection, "Gauges",
-                             RuleTextForStore("Gauges", WriteDatabaseRule({}, SqliteRule(file, "readings")))));
+  ASSERT_TRUE(
+      IniWriteString(ini, DatabaseImportRulesSection, "Gauges",
+                     RuleTextForStore("Gauges", WriteDatabaseRule({}, SqliteRule(file, "readings")))));
   EXPECT_FALSE(ImportByDatabaseRule(fx.book, ini, "Nosuch"));
   EXPECT_EQ(fx.book.undoStack()->count(), 0);
   // A progress callback that cancels leaves the workbook alone.
@@ -137,8 +139,10 @@ TEST(DatabaseSqlite, ImportByStoredRuleAndCancel) {
     DatabaseConnection c;
     ASSERT_EQ(ConnectForRule(c, SqliteRule(file, "readings")), crConnected);
     QSqlQuery q;
-    ASSERT_TRUE(OpenQuery(c, q, "select * from readings, readings r2, readings r3, readings r4, readings r5, "
-                                "readings r6, readings r7, readings r8", true));
+    ASSERT_TRUE(OpenQuery(c, q,
+                          "select * from readings, readings r2, readings r3, readings r4, readings r5, "
+                          "readings r6, readings r7, readings r8",
+                          true));
     const DatabaseReadResult r = ReadQueryIntoSheet(q, [](qint64 rows) { return rows < 4000; });
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.sheet);

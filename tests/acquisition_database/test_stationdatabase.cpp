@@ -47,18 +47,23 @@ TEST(DatabaseStation, ThreeStationsAppendAtOnce) {
   std::vector<std::thread> stations;
   for (int s = 0; s < 3; ++s)
     stations.emplace_back([&, s] {
-      StationDatabase db(rule, QStringLiteral("station-%1").arg(s), dir.filePath(QStringLiteral("q%1.txt").arg(s)));
+      StationDatabase db(rule, QStringLiteral("station-%1").arg(s),
+                         dir.filePath(QStringLiteral("q%1.txt").arg(s)));
       const QDateTime start = QDateTime::currentDateTimeUtc();
       bool all = true;
       for (int i = 0; i < perStation; ++i)
-        all = db.append(QStringLiteral("COM%1").arg(s), characteristic, start.addMSecs(i), 10 + i * 0.001) && all;
+        all = db.append(QStringLiteral("COM%1").arg(s), characteristic, start.addMSecs(i), 10 + i * 0.001) &&
+              all;
       ok[s] = all && db.flush() && db.pending() == 0;
     });
   for (std::thread &t : stations) t.join();
   const double seconds = timer.elapsed() / 1000.0;
   for (bool b : ok) EXPECT_TRUE(b);
-  EXPECT_EQ(Count(rule, "select count(*) from readings where characteristic = ?", characteristic), 3 * perStation);
-  EXPECT_EQ(Count(rule, "select count(distinct station) from readings where characteristic = ?", characteristic), 3);
+  EXPECT_EQ(Count(rule, "select count(*) from readings where characteristic = ?", characteristic),
+            3 * perStation);
+  EXPECT_EQ(
+      Count(rule, "select count(distinct station) from readings where characteristic = ?", characteristic),
+      3);
   std::printf("three stations appended %d readings in %.2f s (%.0f readings/s)\n", 3 * perStation, seconds,
               3 * perStation / seconds);
 
@@ -127,19 +132,25 @@ TEST(DatabaseStation, NothingIsLostWhileTheServerIsStopped) {
   EXPECT_TRUE(again.flush()) << again.lastError().toStdString();
   EXPECT_EQ(again.pending(), 0);
   EXPECT_EQ(Count(rule, "select count(*) from readings where characteristic = ?", characteristic), 1500);
-  EXPECT_EQ(Count(rule, "select count(distinct value) from readings where characteristic = ?", characteristic), 1500);
+  EXPECT_EQ(
+      Count(rule, "select count(distinct value) from readings where characteristic = ?", characteristic),
+      1500);
   // A queue sent twice (committed, then the program stopped before emptying it) is stored once.
   {
     QFile q(queue);
     ASSERT_TRUE(q.open(QIODevice::WriteOnly));
-    q.write(QStringLiteral("line-1/x/1\tline-1\tCOM1\t%1\t%2\t7\n").arg(characteristic, t0.toString(Qt::ISODate)).toUtf8());
+    q.write(QStringLiteral("line-1/x/1\tline-1\tCOM1\t%1\t%2\t7\n")
+                .arg(characteristic, t0.toString(Qt::ISODate))
+                .toUtf8());
   }
   StationDatabase twice(rule, "line-1", queue);
   EXPECT_TRUE(twice.flush());
   {
     QFile q(queue);
     ASSERT_TRUE(q.open(QIODevice::WriteOnly));
-    q.write(QStringLiteral("line-1/x/1\tline-1\tCOM1\t%1\t%2\t7\n").arg(characteristic, t0.toString(Qt::ISODate)).toUtf8());
+    q.write(QStringLiteral("line-1/x/1\tline-1\tCOM1\t%1\t%2\t7\n")
+                .arg(characteristic, t0.toString(Qt::ISODate))
+                .toUtf8());
   }
   EXPECT_TRUE(twice.flush());
   EXPECT_EQ(Count(rule, "select count(*) from readings where characteristic = ?", characteristic), 1501);

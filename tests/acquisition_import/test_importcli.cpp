@@ -4,9 +4,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/texts.h"
 #include "../common/clirun.h"
 #include "app/inifile.h"
+#include "app/texts.h"
 #include "importfixture.h"
 #include "workbook/projectfile.h"
 
@@ -239,8 +239,9 @@ TEST(ImportCli, FailedRuleImportsLeaveAnExistingProjectAsItWas) {
     const CliRun r = RunCli({"import", "--rule", c.rule, "--settings", ini, c.file, "--out", out});
     EXPECT_EQ(r.exitCode, 1) << c.rule << " " << c.file.toStdString();
     // An unreadable file is named in the message.
-    const QString expected = QLatin1String(c.message) == "FileOpFailed" ? FileOpFailedText(c.file)
-                                                                        : LangText(c.message).section('%', 0, 0);
+    const QString expected = QLatin1String(c.message) == "FileOpFailed"
+                                 ? FileOpFailedText(c.file)
+                                 : LangText(c.message).section('%', 0, 0);
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(expected)) << c.rule << ": " << r.err.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << c.rule << " " << c.file.toStdString();

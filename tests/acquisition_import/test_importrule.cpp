@@ -19,10 +19,10 @@ QString Rule(const QStringList &items) { return KeyValueText(items); }
 
 // The report of cmm-report.txt: 2 header lines, blocks of 4 (a part heading and three items),
 // 1 footer line, fields separated by blanks.
-const QStringList kReportRule = {"Blank=Y",        "AllAsOne=Y",     "TitleRows=2",    "FooterRows=1",
+const QStringList kReportRule = {"Blank=Y",           "AllAsOne=Y",    "TitleRows=2",    "FooterRows=1",
                                  "RecycleAreaRows=4", "InvalidRows=1", "ItemAreaRows=1", "ItemNameCol1=1",
-                                 "ItemNameRow1=1", "TargetCol=2",    "TargetRow=1",    "USLCol=3",
-                                 "USLRow=1",       "LSLCol=4",       "LSLRow=1",       "TestDataCol=5",
+                                 "ItemNameRow1=1",    "TargetCol=2",   "TargetRow=1",    "USLCol=3",
+                                 "USLRow=1",          "LSLCol=4",      "LSLRow=1",       "TestDataCol=5",
                                  "TestDataRow=1"};
 
 ImportRuleSettings Parsed(const QStringList &items) {
@@ -90,9 +90,12 @@ TEST(ImportRule, BadRulesStopWithTheirMessage) {
     QStringList items;
     const char *message;
   } cases[] = {
-      {{"TitleRows=x"}, "InvalidData"},      {{"TestDataCol="}, "InvalidData"},
-      {{"RecycleAreaRows=0"}, "InvalidData"}, {{"ItemAreaRows=-1"}, "InvalidData"},
-      {{"TargetCol=1.5"}, "InvalidData"},    {{"InvalidRows=2-x"}, "WrongExpression"},
+      {{"TitleRows=x"}, "InvalidData"},
+      {{"TestDataCol="}, "InvalidData"},
+      {{"RecycleAreaRows=0"}, "InvalidData"},
+      {{"ItemAreaRows=-1"}, "InvalidData"},
+      {{"TargetCol=1.5"}, "InvalidData"},
+      {{"InvalidRows=2-x"}, "WrongExpression"},
       {{"ShapeSpecItems=a-b"}, "WrongExpression"},
   };
   for (const auto &c : cases) {
@@ -143,7 +146,9 @@ TEST(ImportRule, InvalidRowsAreDroppedInEveryWholeBlock) {
   QStringList raw = {"head"};
   for (int b = 1; b <= 2; ++b)
     for (int l = 1; l <= 6; ++l) raw << QStringLiteral("b%1l%2").arg(b).arg(l);
-  raw << "partial" << "foot1" << "foot2";
+  raw << "partial"
+      << "foot1"
+      << "foot2";
   const ImportRuleSettings s =
       Parsed({"TitleRows=1", "FooterRows=2", "RecycleAreaRows=6", "InvalidRows=2-3,5", "Tab=Y"});
   DataLines lines;
@@ -212,7 +217,7 @@ TEST(ImportRule, ToleranceAndAbsoluteLimits) {
 // The sheet is styled in one pass at the end; every cell must look as if written one by one.
 TEST(ImportRule, CellsAreStyledAsIfWrittenOneByOne) {
   const QStringList raw = {"Bore 10 0.05 -0.05 10.01", "Bore 10 0.05 -0.05 10.2", "Bore 10 0.05 -0.05 9.8",
-                           "Flat x 0.05 -0.05 0.01",   "Len 20 a b 20.1",          "Bore 10 0.05 -0.05 abc"};
+                           "Flat x 0.05 -0.05 0.01",   "Len 20 a b 20.1",         "Bore 10 0.05 -0.05 abc"};
   ImportFixture fx;
   ASSERT_TRUE(LayOut(fx.book, raw, {"Blank=Y", "TargetCol=2", "USLCol=3", "LSLCol=4", "TestDataCol=5"}));
   const Sheet &s = *fx.book.activeSheet();
@@ -223,14 +228,31 @@ TEST(ImportRule, CellsAreStyledAsIfWrittenOneByOne) {
 TEST(ImportRule, FormToleranceItemsAndTwoPartNames) {
   ImportFixture fx;
   // A block: an ordinary item on two lines, then a form-tolerance item on one line.
-  const QStringList raw = {"Bore;A", "10;0.02;-0.02;10.01", "Flatness;0.004;0.010", "Bore;A",
-                           "10;0.02;-0.02;10.03", "Flatness;0.006;0.010"};
+  const QStringList raw = {"Bore;A", "10;0.02;-0.02;10.01", "Flatness;0.004;0.010",
+                           "Bore;A", "10;0.02;-0.02;10.03", "Flatness;0.006;0.010"};
   ASSERT_TRUE(LayOut(fx.book, raw,
-                     {"Semicolon=Y", "RecycleAreaRows=3", "ShapeSpecItems=2", "ItemAreaRows=2", "ItemNameCol1=1",
-                      "ItemNameRow1=1", "ItemNameCol2=2", "ItemNameRow2=1", "TargetCol=1", "TargetRow=2",
-                      "USLCol=2", "USLRow=2", "LSLCol=3", "LSLRow=2", "TestDataCol=4", "TestDataRow=2",
-                      "ItemAreaRowsShapeSpec=1", "ItemNameColShapeSpec1=1", "ItemNameRowShapeSpec1=1",
-                      "TestDataColShapeSpec=2", "TestDataRowShapeSpec=1", "USLColShapeSpec=3",
+                     {"Semicolon=Y",
+                      "RecycleAreaRows=3",
+                      "ShapeSpecItems=2",
+                      "ItemAreaRows=2",
+                      "ItemNameCol1=1",
+                      "ItemNameRow1=1",
+                      "ItemNameCol2=2",
+                      "ItemNameRow2=1",
+                      "TargetCol=1",
+                      "TargetRow=2",
+                      "USLCol=2",
+                      "USLRow=2",
+                      "LSLCol=3",
+                      "LSLRow=2",
+                      "TestDataCol=4",
+                      "TestDataRow=2",
+                      "ItemAreaRowsShapeSpec=1",
+                      "ItemNameColShapeSpec1=1",
+                      "ItemNameRowShapeSpec1=1",
+                      "TestDataColShapeSpec=2",
+                      "TestDataRowShapeSpec=1",
+                      "USLColShapeSpec=3",
                       "USLRowShapeSpec=1"}));
   const Sheet &s = *fx.book.activeSheet();
   EXPECT_EQ(ColumnTexts(s, 0), QStringList({"Bore - A", "10", "10.02", "9.98", "10.01", "10.03"}));
@@ -254,7 +276,8 @@ TEST(ImportRule, HtmlRowLayoutsGiveTheSameLine) {
   EXPECT_EQ(HtmlTableRows("<tr><td>a>b</td>x<td>c</td></tr>"), QStringList{"a>b\tc"});
   EXPECT_EQ(HtmlTableRows("<tr><td>a>b<</tr>"), QStringList{"a>b"});
   // Cells collected before a new row starts are dropped; no row without its end tag.
-  EXPECT_EQ(HtmlTableRows("<tr><td>lost</td>\n<tr><td>kept</td></tr>\n<tr><td>open</td>"), QStringList{"kept"});
+  EXPECT_EQ(HtmlTableRows("<tr><td>lost</td>\n<tr><td>kept</td></tr>\n<tr><td>open</td>"),
+            QStringList{"kept"});
 }
 
 TEST(ImportRule, FilesInEveryFormatGiveTheSameSheet) {
@@ -275,23 +298,24 @@ TEST(ImportRule, FilesInEveryFormatGiveTheSameSheet) {
     ImportFixture fx;
     ASSERT_TRUE(ImportDataFilesByRule(fx.book, rule, {ImportData(file)})) << file;
     EXPECT_EQ(RowTexts(*fx.book.activeSheet(), 0), QStringList({"孔径A", "孔径B", "Flatness"})) << file;
-    EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 1), QStringList({"孔径B", "20.000", "20.05", "19.95", "20.031",
-                                                                  "19.968"}));
+    EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 1),
+              QStringList({"孔径B", "20.000", "20.05", "19.95", "20.031", "19.968"}));
   }
   {
     ImportFixture fx;  // the HTML table: one item per row, tab-separated cells
-    ASSERT_TRUE(ImportDataFilesByRule(
-        fx.book,
-        Rule({"Tab=Y", "TargetCol=2", "USLCol=3", "LSLCol=4", "TestDataCol=5"}),
-        {ImportData("cmm-table.htm")}));
+    ASSERT_TRUE(ImportDataFilesByRule(fx.book,
+                                      Rule({"Tab=Y", "TargetCol=2", "USLCol=3", "LSLCol=4", "TestDataCol=5"}),
+                                      {ImportData("cmm-table.htm")}));
     const Sheet &s = *fx.book.activeSheet();
     EXPECT_EQ(RowTexts(s, 0), QStringList({"bore_a", "bore_b", "flatness"}));
     EXPECT_EQ(RowTexts(s, 4), QStringList({"10.012", "20.031", "0.004"}));
   }
   {
     ImportFixture fx;  // two files: lines joined in order, the sheet named after the first
-    ASSERT_TRUE(ImportDataFilesByRule(fx.book, rule, {ImportData("cmm-report.txt"), ImportData("cmm-report.txt")}));
-    EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 0).mid(4), QStringList({"10.012", "9.991", "10.012", "9.991"}));
+    ASSERT_TRUE(
+        ImportDataFilesByRule(fx.book, rule, {ImportData("cmm-report.txt"), ImportData("cmm-report.txt")}));
+    EXPECT_EQ(ColumnTexts(*fx.book.activeSheet(), 0).mid(4),
+              QStringList({"10.012", "9.991", "10.012", "9.991"}));
     EXPECT_EQ(fx.book.activeSheet()->addString(), "cmm-report");
   }
 }

@@ -13,7 +13,9 @@
 #include "workbook/workbookops.h"
 
 namespace {
-QVector<SerialSegmentDef> Segments(std::initializer_list<SerialSegmentDef> s) { return QVector<SerialSegmentDef>(s); }
+QVector<SerialSegmentDef> Segments(std::initializer_list<SerialSegmentDef> s) {
+  return QVector<SerialSegmentDef>(s);
+}
 }  // namespace
 
 TEST(SerialMessage, CleaningDataCharacterSegmentsAndFormulas) {
@@ -35,7 +37,8 @@ TEST(SerialMessage, CleaningDataCharacterSegmentsAndFormulas) {
       {"negative value in a formula", "-1.5\n", 10, 0, Segments({{1, 8, "X*2"}}), "-3"},
       {"range past the end", "1.5\n", 10, 0, Segments({{3, 40, ""}}), "5"},
       {"range wholly past the end", "1.5\n", 10, 0, Segments({{10, 12, "x+1"}}), ""},
-      {"two segments joined", "ST,+0012.345,g\r\n", 10, 0, Segments({{4, 12, ""}, {14, 14, ""}}), "+0012.345,g"},
+      {"two segments joined", "ST,+0012.345,g\r\n", 10, 0, Segments({{4, 12, ""}, {14, 14, ""}}),
+       "+0012.345,g"},
       {"blanks inside a segment", " 1 2.5 \r\n", 10, 0, Segments({{1, 9, ""}}), "12.5"},
       {"CR as event character with a data character", "V:7.25\r", 13, ':', Segments({{1, 9, ""}}), "7.25"},
   };
@@ -127,15 +130,16 @@ TEST(SerialSettings, DefaultsOfAPortWithoutSectionAndTheFilesPorts) {
   EXPECT_EQ(c.segments[0].from, 1);
   EXPECT_EQ(c.segments[0].to, 1);
 
-  IniWriteSection(ini, "/tmp/ttyV1", {"Enabled=N", "DataCount=2", "ByteFrom1=3", "ByteTo1=", "Formula1=x*2",
-                                      "EventChar=300", "ComDataType=Passively", "SecondsPassively=abc"});
+  IniWriteSection(ini, "/tmp/ttyV1",
+                  {"Enabled=N", "DataCount=2", "ByteFrom1=3", "ByteTo1=", "Formula1=x*2", "EventChar=300",
+                   "ComDataType=Passively", "SecondsPassively=abc"});
   const ComPortConfig v = ReadComPortConfig(ComPortSection::Read(ini, "/tmp/ttyV1"), "/tmp/ttyV1");
   EXPECT_FALSE(v.enabled);
   ASSERT_EQ(v.segments.size(), 2);
   EXPECT_EQ(v.segments[1].from, 3);
   EXPECT_EQ(v.segments[1].to, 1);  // empty: the default
   EXPECT_EQ(v.segments[1].formula, "x*2");
-  EXPECT_EQ(v.eventChar, 10);         // not a byte: the default
+  EXPECT_EQ(v.eventChar, 10);          // not a byte: the default
   EXPECT_EQ(v.requestInterval, 1000);  // not a number: the default
   EXPECT_TRUE(ListSerialPorts(ini).contains("/tmp/ttyV1"));
 }

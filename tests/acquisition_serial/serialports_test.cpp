@@ -69,7 +69,8 @@ TEST_F(SerialPortsTest, ABurstOfAThousandReadingsLandsInOrder) {
   s->setActiveCell(0, 1);
   const int steps = book.undoStack()->count();
   long long dropped = 0;
-  engine->OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &, const QString &v) {
+  engine->OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &,
+                          const QString &v) {
     if (!PlaceComReading(book, v, AutoDataSettings{})) ++dropped;
   };
   QByteArray burst;
@@ -149,9 +150,8 @@ TEST_F(SerialPortsTest, TheDeviceVanishingStopsThePortAndKeepsTheReadings) {
   Workbook book;
   Sheet *s = AddSingleTitleSheet(book);
   s->setActiveCell(0, 1);
-  engine->OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &, const QString &v) {
-    PlaceComReading(book, v, AutoDataSettings{});
-  };
+  engine->OnReading = [&](TComPortHandler &, const QString &, const QString &, const QString &,
+                          const QString &v) { PlaceComReading(book, v, AutoDataSettings{}); };
   QString lost;
   engine->OnPortLost = [&](const QString &port, const QString &error) {
     EXPECT_EQ(port, pty.a());

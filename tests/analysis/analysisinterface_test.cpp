@@ -1,10 +1,10 @@
 // Every kind's analysis object behind the one interface the chart window holds.
 #include <gtest/gtest.h>
 
-#include <QObject>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
 #include <QPointer>
 
 #include "analysis/analysis.h"

@@ -35,17 +35,20 @@ double ResultOf(const QString &text) {
 // The published phase-I piston-ring limits, each with its formula, constants and inputs; every
 // explanation ends in the figure the JSON reports.
 TEST(CliExplain, PistonRingLimitsShowTheirWorking) {
-  const CliRun r = RunCli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--lsl", "73.95", "--usl", "74.05",
-                           "--csv", PhaseOne, "--column", "diameter", "--summary", "--explain"});
+  const CliRun r = RunCli({"stats", "--kind", "XR", "--n", "5", "--sigma", "1", "--lsl", "73.95", "--usl",
+                           "74.05", "--csv", PhaseOne, "--column", "diameter", "--summary", "--explain"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   const QJsonObject e = j["explain"].toObject();
   EXPECT_EQ(e["XR.ucl1"].toString(),
-            QString::fromUtf8("UCL = X\u0305\u0305 + A\u2082\u00b7R\u0305 = 74.00118 + 0.577 \u00d7 0.02276 = 74.01431"));
-  EXPECT_EQ(e["XR.ucl2"].toString(), QString::fromUtf8("UCL = D\u2084\u00b7R\u0305 = 2.114 \u00d7 0.02276 = 0.04811464"));
+            QString::fromUtf8(
+                "UCL = X\u0305\u0305 + A\u2082\u00b7R\u0305 = 74.00118 + 0.577 \u00d7 0.02276 = 74.01431"));
+  EXPECT_EQ(e["XR.ucl2"].toString(),
+            QString::fromUtf8("UCL = D\u2084\u00b7R\u0305 = 2.114 \u00d7 0.02276 = 0.04811464"));
   EXPECT_EQ(e["sigma_within"].toString(),
             QString::fromUtf8("\u03c3 within = R\u0305 / d\u2082 = 0.02276 / 2.326 = 0.009785039"));
-  EXPECT_TRUE(e["cp"].toString().startsWith(QString::fromUtf8("Cp = (USL \u2212 LSL) / 6\u03c3w = (74.05 \u2212 73.95)")));
+  EXPECT_TRUE(e["cp"].toString().startsWith(
+      QString::fromUtf8("Cp = (USL \u2212 LSL) / 6\u03c3w = (74.05 \u2212 73.95)")));
   const struct {
     const char *key;
     double figure;
@@ -66,7 +69,8 @@ TEST(CliExplain, PistonRingLimitsShowTheirWorking) {
     EXPECT_NEAR(ResultOf(e[f.key].toString()), f.figure, std::abs(f.figure) * 1e-6 + 1e-12) << f.key;
   }
   // Without --explain nothing is added.
-  const CliRun plain = RunCli({"stats", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--summary"});
+  const CliRun plain =
+      RunCli({"stats", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--summary"});
   EXPECT_FALSE(plain.json().contains("explain"));
 }
 
@@ -75,8 +79,8 @@ TEST(CliExplain, PistonRingLimitsShowTheirWorking) {
 TEST(CliCapabilityModel, BoxCoxLambdaAndFits) {
   QTemporaryDir dir;
   const QString csv = WriteColumn(dir, "bc", {1.5, 2.3, 3.1, 4.8, 5.5, 6.7, 8.2, 9.0, 10.1, 12.4});
-  const CliRun r = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--lsl", "1", "--usl", "16", "--csv", csv,
-                           "--column", "x", "--summary", "--capability-method", "boxcox", "--explain"});
+  const CliRun r = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--lsl", "1", "--usl", "16", "--csv",
+                           csv, "--column", "x", "--summary", "--capability-method", "boxcox", "--explain"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   const QJsonObject m = j["capability_model"].toObject();
@@ -87,11 +91,12 @@ TEST(CliCapabilityModel, BoxCoxLambdaAndFits) {
   EXPECT_EQ(m["fits"].toArray().size(), 5);
   // The indices reported are the model's, and the explanation says so.
   const QJsonObject t = m["transformed"].toObject();
-  EXPECT_NEAR(j["pp"].toDouble(), (t["usl"].toDouble() - t["lsl"].toDouble()) / (6 * t["sigma"].toDouble()), 1e-9);
+  EXPECT_NEAR(j["pp"].toDouble(), (t["usl"].toDouble() - t["lsl"].toDouble()) / (6 * t["sigma"].toDouble()),
+              1e-9);
   EXPECT_TRUE(j["explain"].toObject()["pp"].toString().contains("T(USL)"));
   // Rounded lambda.
-  const CliRun rounded = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--csv", csv, "--column", "x", "--summary",
-                                 "--capability-method", "boxcox", "--round-lambda"});
+  const CliRun rounded = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--csv", csv, "--column", "x",
+                                 "--summary", "--capability-method", "boxcox", "--round-lambda"});
   ASSERT_EQ(rounded.exitCode, 0);
   EXPECT_EQ(rounded.json()["capability_model"].toObject()["lambda"].toDouble(), 0.5);
 }
@@ -107,8 +112,11 @@ TEST(CliCapabilityModel, BadInputIsRefused) {
     const char *method;
     const char *message;
   } cases[] = {
-      {negative, "boxcox", "above zero"}, {negative, "lognormal", "above zero"}, {withZero, "boxcox", "above zero"},
-      {withZero, "weibull", "above zero"}, {negative, "gamma", "--capability-method must be"},
+      {negative, "boxcox", "above zero"},
+      {negative, "lognormal", "above zero"},
+      {withZero, "boxcox", "above zero"},
+      {withZero, "weibull", "above zero"},
+      {negative, "gamma", "--capability-method must be"},
   };
   for (const auto &c : cases) {
     const CliRun r = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--csv", c.csv, "--column", "x",
@@ -120,9 +128,9 @@ TEST(CliCapabilityModel, BadInputIsRefused) {
   // Johnson curves take values of any sign.
   QList<double> skewedNegative;
   for (int i = 0; i < 60; ++i) skewedNegative << -(1 + i * i / 100.0);
-  const CliRun j = RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--csv",
-                           WriteColumn(dir, "skewneg", skewedNegative), "--column", "x", "--capability-method",
-                           "johnson", "--summary"});
+  const CliRun j =
+      RunCli({"stats", "--kind", "CpkChart", "--n", "1", "--csv", WriteColumn(dir, "skewneg", skewedNegative),
+              "--column", "x", "--capability-method", "johnson", "--summary"});
   ASSERT_EQ(j.exitCode, 0) << j.err.toStdString();
   EXPECT_EQ(j.json()["capability_model"].toObject()["method"].toString(), "johnson");
 }

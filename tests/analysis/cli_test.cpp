@@ -13,8 +13,8 @@
 
 #include "../common/clirun.h"
 #include "analysis/analysiskind.h"
-#include "compute/analysisfailure.h"
 #include "analysisfixture.h"
+#include "compute/analysisfailure.h"
 #include "workbook/excelwriter.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
@@ -141,8 +141,8 @@ TEST(CliStats, FailuresAndBadInput) {
 // them is a signal, the one moving range above its upper limit (subgroup 84) is.
 TEST(CliStats, SampleMovingRangesOfZeroAreNoSignal) {
   const CliRun r = RunCli({"stats", "--kind", "IMR", "--n", "1", "--project",
-                           QStringLiteral(VAROMET_SOURCE_DIR "/resources/Sample.vnx"), "--sheet", "Shaft", "--column",
-                           "Diameter A"});
+                           QStringLiteral(VAROMET_SOURCE_DIR "/resources/Sample.vnx"), "--sheet", "Shaft",
+                           "--column", "Diameter A"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_EQ(j["limits"]["IMR"]["lcl2"].toDouble(), 0.0);
@@ -309,7 +309,8 @@ TEST(CliHelp, ListsEveryCommandAndEveryKindWithItsFlags) {
   for (const char *flag : {"--qty-column", "--sample-size", "--freq-column", "--y-column", "--x0", "--n N"})
     EXPECT_TRUE(text.contains(QLatin1String(flag))) << flag;
   // Each command has help of its own, on standard output with status 0.
-  for (const char *command : {"info", "convert", "sample", "stats", "chart", "grr", "linearity", "import", "collect"}) {
+  for (const char *command :
+       {"info", "convert", "sample", "stats", "chart", "grr", "linearity", "import", "collect"}) {
     EXPECT_TRUE(text.contains(QStringLiteral("varomet-cli %1 ").arg(command))) << command;
     for (const char *ask : {"--help", "-h"}) {
       const CliRun own = RunCli({command, ask});
@@ -327,7 +328,8 @@ TEST(CliHelp, ListsEveryCommandAndEveryKindWithItsFlags) {
 // bad locks fail with the reason and no result.
 TEST(CliStats, LockedLimits) {
   const QString all = QStringLiteral(VAROMET_TEST_DATA "/qcc-pistonrings.csv");
-  const QStringList base{"stats", "--kind", "XR", "--n", "5", "--rules", "R1-1-3", "--csv", all, "--column", "diameter"};
+  const QStringList base{"stats",  "--kind", "XR", "--n",      "5",       "--rules",
+                         "R1-1-3", "--csv",  all,  "--column", "diameter"};
   CliRun r = RunCli(base + QStringList{"--lock-subgroups", "1-25"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();

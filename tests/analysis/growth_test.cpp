@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysisfixture.h"
 #include "analysis/tchartv.h"
+#include "analysisfixture.h"
 #include "app/missingvalue.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
@@ -79,7 +79,8 @@ std::vector<std::array<double, 4>> DrawnSegments(const ChartSeries *s) {
   for (QAbstractSeries *q : s->qtSeries())
     if (auto *xy = qobject_cast<QXYSeries *>(q)) {
       const QList<QPointF> pts = xy->points();
-      for (int i = 1; i < pts.size(); ++i) out.push_back({pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y()});
+      for (int i = 1; i < pts.size(); ++i)
+        out.push_back({pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y()});
     }
   std::sort(out.begin(), out.end());
   return out;
@@ -96,7 +97,8 @@ void Configure(TChartV &chart, const GrowthCase &c, const std::vector<double> &v
   chart.Locked = c.lock;
 }
 
-void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c, const std::vector<double> &all) {
+void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
+                     const std::vector<double> &all) {
   TChartPage page;
   page.setSize(grownPage.size());
   TChartV fresh;
@@ -140,12 +142,14 @@ void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
     EXPECT_EQ(a->xs(), b->xs()) << "role " << r;
     EXPECT_EQ(a->pointCount(), b->pointCount()) << "role " << r;
     for (int i = 0; i < a->pointCount(); ++i)
-      if (!(std::isnan(a->y(i)) && std::isnan(b->y(i)))) EXPECT_EQ(a->y(i), b->y(i)) << "role " << r << " point " << i;
+      if (!(std::isnan(a->y(i)) && std::isnan(b->y(i))))
+        EXPECT_EQ(a->y(i), b->y(i)) << "role " << r << " point " << i;
     EXPECT_EQ(a->endLabel(), b->endLabel()) << "role " << r;
     EXPECT_EQ(OwnMarkers(a), OwnMarkers(b)) << "role " << r;
   }
   // A long live chart keeps room on the right: the fresh page is given the same room.
-  for (int p = 0; p < page.panelCount(); ++p) page.panel(p)->xAxis().reserveTo = grownPage.panel(p)->xAxis().reserveTo;
+  for (int p = 0; p < page.panelCount(); ++p)
+    page.panel(p)->xAxis().reserveTo = grownPage.panel(p)->xAxis().reserveTo;
   grownPage.ensureLayout();
   page.ensureLayout();
   for (int r = 0; r < TChartV::srRoleCount; ++r) {
@@ -173,15 +177,32 @@ TEST(ChartGrowth, AppendingGivesTheChartDrawnAfresh) {
   withGap[7] = MissingValue;  // a missing reading leaves its subgroup out, as a gap
   const GrowthCase cases[] = {
       {"Xbar-R, whole subgroups", "XR", 5, 1, Slice(r, 0, 500), {Slice(r, 500, 510), Slice(r, 510, 600)}},
-      {"Xbar-R, a partial subgroup completing", "XR", 5, 3, Slice(r, 0, 503), {Slice(r, 503, 505), Slice(r, 505, 508), Slice(r, 508, 512)}},
+      {"Xbar-R, a partial subgroup completing",
+       "XR",
+       5,
+       3,
+       Slice(r, 0, 503),
+       {Slice(r, 503, 505), Slice(r, 505, 508), Slice(r, 508, 512)}},
       {"Xbar-S", "XS", 4, 2, Slice(r, 0, 400), {Slice(r, 400, 404), Slice(r, 404, 430)}},
       {"I-MR", "IMR", 1, 1, Slice(r, 0, 300), {Slice(r, 300, 301), Slice(r, 301, 310), Slice(r, 310, 420)}},
       {"Xbar-R with a missing reading appended", "XR", 5, 1, Slice(r, 0, 600), {withGap}},
       {"I-MR with a missing reading appended", "IMR", 1, 1, Slice(r, 0, 600), {withGap}},
       {"R alone", "R", 5, 1, Slice(r, 0, 500), {Slice(r, 500, 700)}},
       {"Xbar alone", "X", 3, 1, Slice(r, 0, 300), {Slice(r, 300, 330)}},
-      {"Xbar-R, limits locked on subgroups 1-25", "XR", 5, 1, Slice(r, 0, 500), {Slice(r, 500, 510), Slice(r, 510, 700)}, LockOn(1, 25)},
-      {"I-MR, chart-1 limits typed in", "IMR", 1, 1, Slice(r, 0, 300), {Slice(r, 300, 320)}, TypedChart1(25.01, 24.99)},
+      {"Xbar-R, limits locked on subgroups 1-25",
+       "XR",
+       5,
+       1,
+       Slice(r, 0, 500),
+       {Slice(r, 500, 510), Slice(r, 510, 700)},
+       LockOn(1, 25)},
+      {"I-MR, chart-1 limits typed in",
+       "IMR",
+       1,
+       1,
+       Slice(r, 0, 300),
+       {Slice(r, 300, 320)},
+       TypedChart1(25.01, 24.99)},
   };
   for (const GrowthCase &c : cases) {
     SCOPED_TRACE(c.name);

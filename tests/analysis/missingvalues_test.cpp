@@ -8,11 +8,11 @@
 #include <cmath>
 #include <limits>
 
-#include "compute/completesubgroups.h"
 #include "analysis/tchartv.h"
 #include "analysis/variablesjson.h"
 #include "analysisfixture.h"
 #include "charts/tchartpage.h"
+#include "compute/completesubgroups.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
 

@@ -323,7 +323,8 @@ TEST(TChartVDraw, HistogramBinsShareOneFormat) {
   TChartPage page;
   page.setSize({1200, 800});
   TChartV c;
-  for (int i = 0; i < 60; ++i) c.Values.push_back(std::round((0.005 + 0.004 * std::sin(i * 0.7)) * 1000) / 1000);
+  for (int i = 0; i < 60; ++i)
+    c.Values.push_back(std::round((0.005 + 0.004 * std::sin(i * 0.7)) * 1000) / 1000);
   c.SubgroupSize = 1;
   c.SigmaMethod = 1;
   ASSERT_TRUE(c.Draw(&page, "CpkChart", false, "x"));

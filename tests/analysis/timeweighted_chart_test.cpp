@@ -18,9 +18,9 @@
 namespace {
 // Montgomery, Introduction to Statistical Quality Control, CUSUM and EWMA examples: 30 values,
 // the first 20 from N(10, 1), the last 10 from N(11, 1).
-const std::vector<double> kMontgomery = {9.45,  7.99,  9.29,  11.66, 12.16, 10.18, 8.04,  11.46, 9.20,  10.34,
-                                         9.03,  11.47, 10.51, 9.40,  10.08, 9.37,  10.62, 10.31, 8.52,  10.84,
-                                         10.90, 9.33,  12.29, 11.50, 10.60, 11.08, 10.38, 11.62, 11.31, 10.52};
+const std::vector<double> kMontgomery = {
+    9.45, 7.99,  9.29,  11.66, 12.16, 10.18, 8.04, 11.46, 9.20,  10.34, 9.03,  11.47, 10.51, 9.40,  10.08,
+    9.37, 10.62, 10.31, 8.52,  10.84, 10.90, 9.33, 12.29, 11.50, 10.60, 11.08, 10.38, 11.62, 11.31, 10.52};
 
 struct TimeWeighted {
   TChartPage page;
@@ -174,20 +174,21 @@ TEST(CapabilityBoundsShown, PanelTableAndJson) {
 TEST(TimeWeightedCli, StatsAndBadInput) {
   QTemporaryDir dir;
   const QString csv = WriteCsv(dir, kMontgomery);
-  CliRun r = RunCli({"stats", "--kind", "CUSUM", "--n", "1", "--target", "10", "--process-sigma", "1", "--csv", csv,
-                     "--column", "x"});
+  CliRun r = RunCli({"stats", "--kind", "CUSUM", "--n", "1", "--target", "10", "--process-sigma", "1",
+                     "--csv", csv, "--column", "x"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonArray groups = r.json()["subgroups"].toArray();
   ASSERT_EQ(groups.size(), 30);
   EXPECT_NEAR(groups[28].toObject()["c_plus"].toDouble(), 5.28, 5e-3);
   EXPECT_EQ(r.json()["cusum"].toObject()["signals"].toInt(), 2);
-  r = RunCli({"stats", "--kind", "EWMA", "--n", "1", "--lambda", "0.1", "--L", "2.7", "--fir", "--target", "10",
-              "--process-sigma", "1", "--csv", csv, "--column", "x", "--summary"});
+  r = RunCli({"stats", "--kind", "EWMA", "--n", "1", "--lambda", "0.1", "--L", "2.7", "--fir", "--target",
+              "10", "--process-sigma", "1", "--csv", csv, "--column", "x", "--summary"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.json()["ewma"].toObject()["fast_start"].toBool());
   struct {
     const char *option, *value;
-  } bad[] = {{"--lambda", "0"}, {"--lambda", "1.5"}, {"--h", "0"}, {"--level", "100"}, {"--process-sigma", "-1"}};
+  } bad[] = {
+      {"--lambda", "0"}, {"--lambda", "1.5"}, {"--h", "0"}, {"--level", "100"}, {"--process-sigma", "-1"}};
   for (const auto &b : bad) {
     r = RunCli({"stats", "--kind", "EWMA", "--n", "1", b.option, b.value, "--csv", csv, "--column", "x"});
     EXPECT_EQ(r.exitCode, 1) << b.option << " " << b.value;

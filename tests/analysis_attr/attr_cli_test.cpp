@@ -99,7 +99,7 @@ TEST(AttrCli, CAndUCircuitBoardsPublished) {
 TEST(AttrCli, UPcManufacturingPublished) {
   // 20 samples of 5 computers: centre 1.93, limits 0.06613305 / 3.793867.
   const CliRun r = RunCli({"stats", "--kind", "U", "--csv", VAROMET_TEST_DATA "/qcc-pcmanufact.csv",
-                               "--column", "x", "--qty-column", "size"});
+                           "--column", "x", "--qty-column", "size"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject j = r.json();
   EXPECT_NEAR(j["cl"].toDouble(), 1.93, 5e-7);
@@ -121,8 +121,8 @@ TEST(AttrCli, EveryKindRendersAndBadInputIsRefused) {
   for (const auto &k : kinds) {
     const QString out = dir.filePath(QString("%1.png").arg(k.kind));
     const CliRun r = RunCli(QStringList{"chart", "--kind", k.kind, "--csv", csv, "--column", "D", "--out",
-                                            out, "--width", "900", "--height", "600"} +
-                                k.extra);
+                                        out, "--width", "900", "--height", "600"} +
+                            k.extra);
     ASSERT_EQ(r.exitCode, 0) << k.kind << ": " << r.err.toStdString();
     const QImage img(out);
     EXPECT_EQ(img.size(), QSize(900, 600)) << k.kind;
@@ -174,8 +174,10 @@ TEST(AttrCli, ExplainEveryLimit) {
     }
   }
   const CliRun c = RunCli({"stats", "--explain", "--kind", "C", "--csv", circuit, "--column", "x"});
-  EXPECT_EQ(c.json()["explain"].toObject()["ucl"].toString(),
-            QString::fromUtf8("UCL = c\u0305 + 3\u221ac\u0305 = 19.84615 + 3 \u00d7 \u221a19.84615 = 33.21086"));
+  EXPECT_EQ(
+      c.json()["explain"].toObject()["ucl"].toString(),
+      QString::fromUtf8("UCL = c\u0305 + 3\u221ac\u0305 = 19.84615 + 3 \u00d7 \u221a19.84615 = 33.21086"));
   // Without the flag nothing is added.
-  EXPECT_FALSE(RunCli({"stats", "--kind", "C", "--csv", circuit, "--column", "x"}).json().contains("explain"));
+  EXPECT_FALSE(
+      RunCli({"stats", "--kind", "C", "--csv", circuit, "--column", "x"}).json().contains("explain"));
 }

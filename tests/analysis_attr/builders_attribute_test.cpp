@@ -124,5 +124,6 @@ TEST(BuildAttributeItem, StageColumnCutsTheSamples) {
   s.sheet->setText(2, 6, "late");
   Recorder().infos.clear();
   EXPECT_FALSE(BuildAttributeItem(items, 2, chart, &page).drawn);
-  EXPECT_TRUE(Recorder().infos.value(0).contains("stage \"late\"")) << Recorder().infos.value(0).toStdString();
+  EXPECT_TRUE(Recorder().infos.value(0).contains("stage \"late\""))
+      << Recorder().infos.value(0).toStdString();
 }

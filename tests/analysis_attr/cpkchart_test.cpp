@@ -13,10 +13,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "compute/histogramclasses.h"
 #include "analysis/tchartv.h"
 #include "attrfixture.h"
 #include "charts/tchartpage.h"
+#include "compute/histogramclasses.h"
 
 namespace {
 const QString PhaseOne = QStringLiteral(VAROMET_TEST_DATA "/pistonrings-phase1.csv");

@@ -19,15 +19,15 @@
 #include "analysis/builders_other.h"
 #include "analysis/tarrowtarget.h"
 #include "analysis/tcharta.h"
-#include "analysis/tchartv.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
+#include "analysis/tchartv.h"
 #include "analysis/tcorrelation.h"
 #include "analysis/tpareto.h"
 #include "analysis/variablesjson.h"
-#include "compute/attributeresult.h"
 #include "app/messages.h"
 #include "compute/analysisfailure.h"
+#include "compute/attributeresult.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
@@ -127,8 +127,8 @@ TEST_F(BlankRows, SingleColumnKeepsSubgroupsInPlace) {
   EXPECT_NEAR(chart.statistics().rBar, plain.rbar, 1e-9);
   EXPECT_TRUE(chart.pointInfo(1).contains(LangText("LeftOutSubgroups")));
 
-  const QJsonObject j = Cli({"stats", "--kind", "XR", "--n", "5", "--csv", CsvOf({{"diameter", cells}}),
-                             "--column", "diameter"});
+  const QJsonObject j = Cli(
+      {"stats", "--kind", "XR", "--n", "5", "--csv", CsvOf({{"diameter", cells}}), "--column", "diameter"});
   EXPECT_EQ(j["N"].toInt(), 115);
   EXPECT_EQ(j["k"].toInt(), 25);
   EXPECT_EQ(j["left_out"].toInt(), 2);
@@ -242,28 +242,42 @@ TEST_F(BlankRows, NothingLeftOrBadCellSaysSo) {
     const char *name;
     QList<Column> cols;
     QStringList args;
-    QString expect;  // in the JSON refusal or on standard error
+    QString expect;           // in the JSON refusal or on standard error
     AnalysisFailure failure;  // None: a reading error on standard error
   };
   const QList<Case> cases = {
-      {"only blank cells", {{"v", {"", "", ""}}, {"w", {"1", "2", "3"}}},
-       {"--kind", "XR", "--n", "2", "--column", "v"}, LangText("TooFewReadings").arg(2),
+      {"only blank cells",
+       {{"v", {"", "", ""}}, {"w", {"1", "2", "3"}}},
+       {"--kind", "XR", "--n", "2", "--column", "v"},
+       LangText("TooFewReadings").arg(2),
        AnalysisFailure::TooFewSubgroups},
       // Five readings (the trailing blank ends the column): two subgroups of two, each with a blank.
-      {"every subgroup incomplete", {{"v", {"1", "", "3", "", "5", ""}}},
-       {"--kind", "XR", "--n", "2", "--column", "v"}, LangText("EverySubgroupHasBlank").arg(2).arg(2),
+      {"every subgroup incomplete",
+       {{"v", {"1", "", "3", "", "5", ""}}},
+       {"--kind", "XR", "--n", "2", "--column", "v"},
+       LangText("EverySubgroupHasBlank").arg(2).arg(2),
        AnalysisFailure::TooFewSubgroups},
       // Subgroup IDs that never repeat: one reading a subgroup, not a blank among them.
-      {"unique subgroup IDs", {{"v", {"1", "2", "3"}}, {"id", {"a", "b", "c"}}},
-       {"--kind", "XR", "--column", "v", "--subgroup-column", "id"}, LangText("EverySubgroupOneReading").arg(3),
+      {"unique subgroup IDs",
+       {{"v", {"1", "2", "3"}}, {"id", {"a", "b", "c"}}},
+       {"--kind", "XR", "--column", "v", "--subgroup-column", "id"},
+       LangText("EverySubgroupOneReading").arg(3),
        AnalysisFailure::TooFewSubgroups},
-      {"individuals, one reading", {{"v", {"", "", "4"}}}, {"--kind", "IMR", "--n", "1", "--column", "v"},
-       QString(), AnalysisFailure::TooFewIndividuals},
-      {"P chart without quantities", {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},
-       {"--kind", "P", "--column", "rej", "--qty-column", "insp"}, LangText("NoQuantities"),
+      {"individuals, one reading",
+       {{"v", {"", "", "4"}}},
+       {"--kind", "IMR", "--n", "1", "--column", "v"},
+       QString(),
+       AnalysisFailure::TooFewIndividuals},
+      {"P chart without quantities",
+       {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},
+       {"--kind", "P", "--column", "rej", "--qty-column", "insp"},
+       LangText("NoQuantities"),
        AnalysisFailure::NoQuantities},
-      {"a malformed number names its row", {{"v", {"1", "2", "x3", "4"}}},
-       {"--kind", "IMR", "--n", "1", "--column", "v"}, "(row 4)", AnalysisFailure::None},
+      {"a malformed number names its row",
+       {{"v", {"1", "2", "x3", "4"}}},
+       {"--kind", "IMR", "--n", "1", "--column", "v"},
+       "(row 4)",
+       AnalysisFailure::None},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,7 +297,8 @@ TEST_F(BlankRows, MalformedNumberBesideAStageColumnNamesOneRowAndTheFile) {
   const QString csv = CsvOf({{"v", {"1", "2", "x3", "4", "5", "6"}}, {"s", {"A", "A", "A", "B", "B", "B"}}});
   for (const QStringList &extra : {QStringList{"--stage-column", "s"}, QStringList{}}) {
     SCOPED_TRACE(extra.join(' ').toStdString());
-    const CliRun r = RunCli(QStringList{"stats", "--kind", "IMR", "--n", "1", "--csv", csv, "--column", "v"} + extra);
+    const CliRun r =
+        RunCli(QStringList{"stats", "--kind", "IMR", "--n", "1", "--csv", csv, "--column", "v"} + extra);
     EXPECT_NE(r.exitCode, 0);
     const QString said = QString::fromUtf8(r.err);
     EXPECT_TRUE(said.contains("(row 4)")) << said.toStdString();
@@ -307,16 +322,31 @@ TEST_F(BlankRows, NothingLeftOrBadCellSaysSoInTheChartWindow) {
     QString expect;  // in the message shown
   };
   const QList<Case> cases = {
-      {"only blank cells", {{"v", {"", "", ""}}, {"w", {"1", "2", "3"}}}, int(AnalysisKind::XR),
-       {{}, {"v", 0}, {"2"}}, FailureText(AnalysisFailure::TooFewSubgroups)},
-      {"every subgroup incomplete", {{"v", {"1", "", "3", "", "5", ""}}}, int(AnalysisKind::XR),
-       {{}, {"v", 0}, {"2"}}, FailureText(AnalysisFailure::TooFewSubgroups)},
-      {"individuals with one reading", {{"v", {"", "", "4"}}}, int(AnalysisKind::IMR), {{}, {"v", 0}, {"1"}},
+      {"only blank cells",
+       {{"v", {"", "", ""}}, {"w", {"1", "2", "3"}}},
+       int(AnalysisKind::XR),
+       {{}, {"v", 0}, {"2"}},
+       FailureText(AnalysisFailure::TooFewSubgroups)},
+      {"every subgroup incomplete",
+       {{"v", {"1", "", "3", "", "5", ""}}},
+       int(AnalysisKind::XR),
+       {{}, {"v", 0}, {"2"}},
+       FailureText(AnalysisFailure::TooFewSubgroups)},
+      {"individuals with one reading",
+       {{"v", {"", "", "4"}}},
+       int(AnalysisKind::IMR),
+       {{}, {"v", 0}, {"1"}},
        FailureText(AnalysisFailure::TooFewIndividuals)},
-      {"P chart without quantities", {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},
-       int(AnalysisKind::P), {{}, {"rej", 0}, {"insp", 1}, {"R1-1-3"}}, FailureText(AnalysisFailure::NoQuantities)},
-      {"a malformed number names its cell", {{"v", {"1", "2", "x3", "4"}}}, int(AnalysisKind::IMR),
-       {{}, {"v", 0}, {"1"}}, QStringLiteral("column A, row 3: \"x3\"")},
+      {"P chart without quantities",
+       {{"rej", {"1", "2"}}, {"insp", {"", ""}}, {"pad", {"1", "1"}}},
+       int(AnalysisKind::P),
+       {{}, {"rej", 0}, {"insp", 1}, {"R1-1-3"}},
+       FailureText(AnalysisFailure::NoQuantities)},
+      {"a malformed number names its cell",
+       {{"v", {"1", "2", "x3", "4"}}},
+       int(AnalysisKind::IMR),
+       {{}, {"v", 0}, {"1"}},
+       QStringLiteral("column A, row 3: \"x3\"")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,7 +395,7 @@ TEST_F(BlankRows, DialogAndCommandLineGiveTheSameJson) {
   struct Case {
     AnalysisKind kind;
     const char *n;
-  } cases[] = {{AnalysisKind::XR, "5"},       {AnalysisKind::XS, "4"}, {AnalysisKind::IMR, "1"},
+  } cases[] = {{AnalysisKind::XR, "5"},       {AnalysisKind::XS, "4"},       {AnalysisKind::IMR, "1"},
                {AnalysisKind::RunChart, "5"}, {AnalysisKind::RunChart, "1"}, {AnalysisKind::CpkChart, "5"}};
   for (const Case &c : cases) {
     const KindFacts &facts = KindFactsOf(c.kind);
@@ -376,7 +406,12 @@ TEST_F(BlankRows, DialogAndCommandLineGiveTheSameJson) {
     QStringList args{"stats", "--kind", facts.cliName, "--n", c.n, "--csv", csv, "--column", "diameter"};
     if (facts.specLimits) {
       row << AnalysisItems::Cell{"74.0"} << AnalysisItems::Cell{"74.05"} << AnalysisItems::Cell{"73.95"};
-      args << "--target" << "74.0" << "--usl" << "74.05" << "--lsl" << "73.95";
+      args << "--target"
+           << "74.0"
+           << "--usl"
+           << "74.05"
+           << "--lsl"
+           << "73.95";
     } else {
       row << AnalysisItems::Cell{rules};
       args << "--rules" << rules;
@@ -404,7 +439,9 @@ TEST_F(BlankRows, AttributeDialogAndCommandLineGiveTheSameJson) {
     QStringList flags;
   } cases[] = {
       {AnalysisKind::P, {{}, {"d", 0}, {"size", 1}, {"R1-1-3"}}, {"--qty-column", "size"}},
-      {AnalysisKind::U, {{}, {"d", 0}, {"size", 1}, {"R1-1-3,R2-9"}}, {"--qty-column", "size", "--rules", "R1-1-3,R2-9"}},
+      {AnalysisKind::U,
+       {{}, {"d", 0}, {"size", 1}, {"R1-1-3,R2-9"}},
+       {"--qty-column", "size", "--rules", "R1-1-3,R2-9"}},
       {AnalysisKind::NP, {{}, {"d", 0}, {"100"}, {"R1-1-3"}}, {"--sample-size", "100"}},
       {AnalysisKind::C, {{}, {"d", 0}, {"100"}, {"R1-1-3"}}, {"--sample-size", "100"}},
   };

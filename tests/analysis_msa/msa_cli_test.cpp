@@ -10,7 +10,8 @@
 // Published figures of the AIAG examples: see msafixture.h and tests/stats/msastudy_test.cpp.
 TEST(MSACli, GRRLongAndWideCsvGiveThePublishedStudy) {
   QTemporaryDir dir;
-  const QString lng = WriteText(dir, "long.csv", AiagGRRLong()), wide = WriteText(dir, "wide.csv", AiagGRRWide());
+  const QString lng = WriteText(dir, "long.csv", AiagGRRLong()),
+                wide = WriteText(dir, "wide.csv", AiagGRRWide());
   const CliRun a = RunCli({"grr", "--coefficient", "1", "--csv", lng});
   ASSERT_EQ(a.exitCode, 0) << a.err.constData();
   const QJsonObject o = a.json();
@@ -26,7 +27,8 @@ TEST(MSACli, GRRLongAndWideCsvGiveThePublishedStudy) {
   EXPECT_EQ(o["testers"].toInt(), 3);
   EXPECT_EQ(o["samples"].toInt(), 10);
   EXPECT_TRUE(o["limits"].toObject()["xbar"].toObject().contains("ucl"));
-  for (const char *key : {"EVp", "AVp", "EVp2", "AVp2", "R&Rp2", "PVp2", "PV", "TV"}) EXPECT_TRUE(o[key].isDouble()) << key;
+  for (const char *key : {"EVp", "AVp", "EVp2", "AVp2", "R&Rp2", "PVp2", "PV", "TV"})
+    EXPECT_TRUE(o[key].isDouble()) << key;
 
   const CliRun b = RunCli({"grr", "--coefficient", "1", "--csv", wide});
   ASSERT_EQ(b.exitCode, 0) << b.err.constData();
@@ -62,11 +64,14 @@ TEST(MSACli, GRRAnovaGivesThePublishedTableAndPercentages) {
   EXPECT_NEAR(o["pct_study_var"]["part"].toDouble(), 96.0, 0.05);
   EXPECT_NEAR(o["pct_tolerance"]["grr"].toDouble(), 22.68, 0.005);
   EXPECT_EQ(o["ndc"].toInt(), 4);
-  for (const char *k : {"repeatability", "reproducibility", "operator", "interaction", "grr", "part", "total"})
+  for (const char *k :
+       {"repeatability", "reproducibility", "operator", "interaction", "grr", "part", "total"})
     EXPECT_TRUE(o["pct_contribution"][k].isDouble()) << k;
   EXPECT_EQ(o["coefficient"].toDouble(), 6);
   // No tolerance, no % tolerance.
-  EXPECT_FALSE(RunCli({"grr", "--method", "anova", "--csv", WriteText(dir, "l.csv", AiagGRRLong())}).json().contains("pct_tolerance"));
+  EXPECT_FALSE(RunCli({"grr", "--method", "anova", "--csv", WriteText(dir, "l.csv", AiagGRRLong())})
+                   .json()
+                   .contains("pct_tolerance"));
   // Without --coefficient the study's multiplier is 5.15 for both methods: 5.15 times the printed
   // sigma of GRR (0.302373) and of the parts (1.042327), over the tolerance of 8.
   const CliRun k = RunCli({"grr", "--method", "anova", "--tolerance", "8", "--explain", "--csv",
@@ -84,7 +89,8 @@ TEST(MSACli, GRRAnovaGivesThePublishedTableAndPercentages) {
 
 TEST(MSACli, LinearityLongAndWideCsv) {
   QTemporaryDir dir;
-  const QString wide = WriteText(dir, "wide.csv", AiagLinWide()), lng = WriteText(dir, "long.csv", AiagLinLong());
+  const QString wide = WriteText(dir, "wide.csv", AiagLinWide()),
+                lng = WriteText(dir, "long.csv", AiagLinLong());
   const CliRun a = RunCli({"linearity", "--process-variation", "14.1941", "--csv", wide});
   ASSERT_EQ(a.exitCode, 0) << a.err.constData();
   const QJsonObject o = a.json();
@@ -150,13 +156,21 @@ TEST(MSACli, BadInputIsRefusedWithItsPlace) {
       {"twice.csv", AiagGRRLong() + "A,P1,1,0.3\n", {}, "tester A, sample P1, trial 1 is given twice"},
       {"text.csv", "tester,sample,trial,value\nA,1,1,abc\n", {}, "\"abc\" is not a number"},
       {"header.csv", "a,b\n1,2\n", {}, "header"},
-      {"toolarge.csv", "tester,trial,1\nA,1,1\nB,1,2\nC,1,1\nD,1,2\nE,1,3\nF,1,3\nG,1,3\nH,1,3\nI,1,3\nJ,1,3\nK,1,3\n"
-                       "L,1,3\nM,1,3\nN,1,3\nO,1,3\nP,1,3\n",
-       {}, "1 to 15"},
+      {"toolarge.csv",
+       "tester,trial,1\nA,1,1\nB,1,2\nC,1,1\nD,1,2\nE,1,3\nF,1,3\nG,1,3\nH,1,3\nI,1,3\nJ,1,3\nK,1,3\n"
+       "L,1,3\nM,1,3\nN,1,3\nO,1,3\nP,1,3\n",
+       {},
+       "1 to 15"},
       {"k.csv", AiagGRRLong(), {"--coefficient", "x"}, "--coefficient must be a number"},
       {"m.csv", AiagGRRLong(), {"--method", "median"}, "--method must be anova or range"},
-      {"tol.csv", AiagGRRLong(), {"--method", "anova", "--tolerance", "0"}, "--tolerance must be greater than 0"},
-      {"one.csv", "tester,trial,P1,P2\nA,1,1.0,2.0\nB,1,1.1,2.1\n", {"--method", "anova"}, "at least two trials"},
+      {"tol.csv",
+       AiagGRRLong(),
+       {"--method", "anova", "--tolerance", "0"},
+       "--tolerance must be greater than 0"},
+      {"one.csv",
+       "tester,trial,P1,P2\nA,1,1.0,2.0\nB,1,1.1,2.1\n",
+       {"--method", "anova"},
+       "at least two trials"},
   };
   for (const auto &c : cases) {
     const CliRun r = RunCli(QStringList{"grr", "--csv", WriteText(dir, c.name, c.text)} + c.extra);
@@ -206,7 +220,8 @@ TEST(MSACli, Type1StudyAndItsBadInput) {
   EXPECT_FALSE(o["few_readings"].toBool());
   EXPECT_TRUE(a.err.isEmpty());
 
-  const CliRun f = RunCli({"type1", "--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "f.csv", few)});
+  const CliRun f =
+      RunCli({"type1", "--reference", "10", "--tolerance", "0.1", "--csv", WriteText(dir, "f.csv", few)});
   ASSERT_EQ(f.exitCode, 0);
   EXPECT_TRUE(f.json()["few_readings"].toBool());
   EXPECT_TRUE(f.err.contains("at least 25")) << f.err.constData();
@@ -233,23 +248,27 @@ TEST(MSACli, Type1StudyAndItsBadInput) {
   const CliRun wide =
       RunCli({"type1", "--reference", "10", "--tolerance", "99999999999999999", "--csv", csv});
   EXPECT_EQ(wide.exitCode, 1);
-  EXPECT_TRUE(wide.err.contains("--tolerance must lie between -999999998 and 999999998")) << wide.err.constData();
-  const CliRun exact = RunCli(
-      {"type1", "--reference", "10.0000000000000000001", "--tolerance", "0.10000000000000000001", "--csv", csv});
+  EXPECT_TRUE(wide.err.contains("--tolerance must lie between -999999998 and 999999998"))
+      << wide.err.constData();
+  const CliRun exact = RunCli({"type1", "--reference", "10.0000000000000000001", "--tolerance",
+                               "0.10000000000000000001", "--csv", csv});
   ASSERT_EQ(exact.exitCode, 0) << exact.err.constData();
   EXPECT_EQ(exact.json()["cg"].toDouble(), o["cg"].toDouble());
   // The run chart and the report from the same options.
   const QString png = dir.filePath("t1.png"), pdf = dir.filePath("t1.pdf");
-  const CliRun chart = RunCli({"chart", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", png});
+  const CliRun chart = RunCli(
+      {"chart", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", png});
   ASSERT_EQ(chart.exitCode, 0) << chart.err.constData();
   QImage picture(png);
   EXPECT_GT(picture.width(), 100);
-  const CliRun report = RunCli({"report", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", pdf});
+  const CliRun report = RunCli(
+      {"report", "--kind", "Type1", "--reference", "10", "--tolerance", "0.1", "--csv", csv, "--out", pdf});
   ASSERT_EQ(report.exitCode, 0) << report.err.constData();
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
-  EXPECT_EQ(RunCli({"chart", "--kind", "Type1", "--reference", "10", "--csv", csv, "--out", png}).exitCode, 1);
+  EXPECT_EQ(RunCli({"chart", "--kind", "Type1", "--reference", "10", "--csv", csv, "--out", png}).exitCode,
+            1);
 
   for (const auto &c : bad) {
     const CliRun r = RunCli(QStringList{"type1"} + c.args);
@@ -271,7 +290,11 @@ TEST(MSACli, AgreementFromLongCsv) {
   for (int a = 0; a < 2; ++a)
     for (int t = 0; t < 2; ++t)
       for (int p = 0; p < 4; ++p)
-        text += QStringLiteral("%1,P%2,%3,%4,%5\n").arg(QChar('A' + a)).arg(p + 1).arg(t + 1).arg(names[r[a][p][t]], names[standard[p]]);
+        text += QStringLiteral("%1,P%2,%3,%4,%5\n")
+                    .arg(QChar('A' + a))
+                    .arg(p + 1)
+                    .arg(t + 1)
+                    .arg(names[r[a][p][t]], names[standard[p]]);
   const QString csv = WriteText(dir, "agree.csv", text);
   const CliRun run = RunCli({"agreement", "--categories", "pass,fail", "--csv", csv});
   ASSERT_EQ(run.exitCode, 0) << run.err.constData();
@@ -304,11 +327,13 @@ TEST(MSACli, AgreementFromLongCsv) {
 
   QString bad = text;
   bad.replace("A,P2,2,fail", "A,P2,2,maybe");
-  const CliRun b = RunCli({"agreement", "--categories", "pass,fail", "--csv", WriteText(dir, "bad.csv", bad)});
+  const CliRun b =
+      RunCli({"agreement", "--categories", "pass,fail", "--csv", WriteText(dir, "bad.csv", bad)});
   EXPECT_EQ(b.exitCode, 1);
   EXPECT_TRUE(b.err.contains("\"maybe\" is not one of the categories")) << b.err.constData();
   EXPECT_TRUE(b.out.isEmpty());
   QString missing = text;
   missing.remove("B,P4,2,pass,fail\n");
-  EXPECT_TRUE(RunCli({"agreement", "--csv", WriteText(dir, "m.csv", missing)}).err.contains("missing rating: appraiser B, part P4, trial 2"));
+  EXPECT_TRUE(RunCli({"agreement", "--csv", WriteText(dir, "m.csv", missing)})
+                  .err.contains("missing rating: appraiser B, part P4, trial 2"));
 }

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <cmath>
 
-#include "charts/seriescolours.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
+#include "charts/seriescolours.h"
 #include "charts/tchartpage.h"
 #include "otherfixture.h"
 
@@ -29,7 +29,8 @@ TEST(TChartG, CategoriesIgnoreLetterCase) {
   page.ensureLayout();
   const ChartAxis &left = page.panel(0)->yAxis();
   EXPECT_EQ(left.offsetStart, -1);
-  EXPECT_NEAR(left.toPixel(0, page.plotRect(0).bottom(), page.plotRect(0).top()), page.plotRect(0).bottom() + 1, 0.01);
+  EXPECT_NEAR(left.toPixel(0, page.plotRect(0).bottom(), page.plotRect(0).top()),
+              page.plotRect(0).bottom() + 1, 0.01);
   const QVector<QStringList> t = BuildResultTable(g);
   ASSERT_EQ(t.size(), 3);
   EXPECT_EQ(t[0], QStringList({"No.", "Item", "Quantity", "Percent"}));

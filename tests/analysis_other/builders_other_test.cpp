@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysiskind.h"
-#include "charts/seriescolours.h"
 #include "analysis/tarrowtarget.h"
 #include "analysis/tchartg.h"
 #include "analysis/tchartn.h"
 #include "analysis/tcorrelation.h"
 #include "analysis/tpareto.h"
 #include "app/messages.h"
+#include "charts/seriescolours.h"
 #include "charts/tchartpage.h"
 #include "otherfixture.h"
 #include "workbook/sheet.h"

@@ -50,8 +50,8 @@ TEST(OtherCli, ParetoDefectsPublished) {
     EXPECT_NEAR(g["cum_percent"].toDouble(), published[i].cumPercent, 0.005);
   }
   // At 80 % the cut falls on "supplier code" and the last two merge.
-  r = RunCli({"stats", "--kind", "Pareto", "--csv", Defects, "--column", "category", "--freq-column",
-                   "count", "--threshold", "80"});
+  r = RunCli({"stats", "--kind", "Pareto", "--csv", Defects, "--column", "category", "--freq-column", "count",
+              "--threshold", "80"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   groups = r.json()["groups"].toArray();
   ASSERT_EQ(groups.size(), 4);
@@ -67,11 +67,11 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
                                "2,5,5,OK\n"
                                "3,7,5,ng\n"
                                "4,9,5,\n");
-  CliRun r =
-      RunCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "y"});
+  CliRun r = RunCli({"stats", "--kind", "Correlation", "--csv", csv, "--column", "x", "--y-column", "y"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   QJsonObject j = r.json();
-  EXPECT_EQ(j.keys(), QStringList({"formula", "intercept", "left_out", "n", "r", "rsq", "slope", "xmean", "ymean"}));
+  EXPECT_EQ(j.keys(),
+            QStringList({"formula", "intercept", "left_out", "n", "r", "rsq", "slope", "xmean", "ymean"}));
   EXPECT_EQ(j["formula"].toString(), "2.00 * x + 1.00");
   EXPECT_DOUBLE_EQ(j["rsq"].toDouble(), 1.0);
   EXPECT_DOUBLE_EQ(j["xmean"].toDouble(), 2.5);
@@ -84,11 +84,11 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
   // Centre (2.5, 6), ring 1: the hits lie sqrt(1.5^2 + 3^2) = 3.35 (twice) and sqrt(0.5^2 + 1^2)
   // = 1.12 (twice) from it, rounded 3 and 1; the farthest reach is 3, so three rings.
   r = RunCli({"stats", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y", "--x0",
-                   "2.5", "--y0", "6", "--ring", "1"});
+              "2.5", "--y0", "6", "--ring", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   j = r.json();
-  EXPECT_EQ(j.keys(),
-            QStringList({"count", "inside", "left_out", "max_distance", "outside", "ring", "ring_count", "x0", "y0"}));
+  EXPECT_EQ(j.keys(), QStringList({"count", "inside", "left_out", "max_distance", "outside", "ring",
+                                   "ring_count", "x0", "y0"}));
   EXPECT_DOUBLE_EQ(j["max_distance"].toDouble(), 3);
   EXPECT_EQ(j["ring_count"].toInt(), 3);
   EXPECT_EQ(j["count"].toInt(), 4);
@@ -118,12 +118,11 @@ TEST(OtherCli, CorrelationArrowTargetAndGraphsJson) {
 TEST(OtherCli, RefusalsAreClearMessages) {
   QTemporaryDir dir;
   const QString csv = WriteCsv(dir, "z.csv", "name,freq,x,y\nA,0,1,1\nB,0,2,2\n");
-  CliRun r =
-      RunCli({"stats", "--kind", "Pareto", "--csv", csv, "--column", "name", "--freq-column", "freq"});
+  CliRun r = RunCli({"stats", "--kind", "Pareto", "--csv", csv, "--column", "name", "--freq-column", "freq"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(r.json()["error"].toString().isEmpty());
-  r = RunCli({"chart", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y",
-                   "--ring", "0", "--out", dir.filePath("a.png")});
+  r = RunCli({"chart", "--kind", "ArrowTarget", "--csv", csv, "--column", "x", "--y-column", "y", "--ring",
+              "0", "--out", dir.filePath("a.png")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(r.json()["error"].toString().isEmpty());
   EXPECT_FALSE(QFile::exists(dir.filePath("a.png")));
@@ -155,8 +154,8 @@ TEST(OtherCli, EveryKindRendersAPicture) {
       {"--kind", "Pie", "--column", "t"}};
   for (const QStringList &k : kinds) {
     const QString out = dir.filePath(k[1] + ".png");
-    const CliRun r = RunCli(
-        QStringList{"chart", "--csv", csv, "--out", out, "--width", "800", "--height", "500"} + k);
+    const CliRun r =
+        RunCli(QStringList{"chart", "--csv", csv, "--out", out, "--width", "800", "--height", "500"} + k);
     ASSERT_EQ(r.exitCode, 0) << k[1].toStdString() << ": " << r.err.toStdString() << r.out.toStdString();
     const QImage img(out);
     ASSERT_FALSE(img.isNull()) << k[1].toStdString();

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
-
 #include <QImage>
+#include <QSet>
 
 #include "charts/seriescolours.h"
 #include "charts/tchartpage.h"

@@ -129,7 +129,8 @@ TEST(TCorrelation, ChartAndReportTable) {
     return blue;
   };
   EXPECT_GT(blueIn(QRectF(0, plot.top(), plot.left() - 10, plot.height())), 5);  // Weight
-  EXPECT_GT(blueIn(QRectF(plot.left(), plot.bottom() + 20, plot.width(), 600 - plot.bottom() - 20)), 5);  // Length
+  EXPECT_GT(blueIn(QRectF(plot.left(), plot.bottom() + 20, plot.width(), 600 - plot.bottom() - 20)),
+            5);  // Length
   EXPECT_EQ(page.panel(0)->yAxis().colour, QColor(Qt::black));
 
   const QVector<QStringList> t = BuildResultTable(c);

@@ -23,7 +23,8 @@ QByteArray ReadBytes(const QString &path) {
 TEST(IniFile, CaseInsensitiveAndKeepsUnrelatedLines) {
   QTemporaryDir dir;
   const QString ini = dir.filePath("Apps.ini");
-  WriteBytes(ini, "; comment\r\n[Application]\r\nLanguage=English\r\nnoise without equals\r\n[Other]\r\nX=1\r\n");
+  WriteBytes(ini,
+             "; comment\r\n[Application]\r\nLanguage=English\r\nnoise without equals\r\n[Other]\r\nX=1\r\n");
   EXPECT_EQ(IniReadString(ini, "application", "LANGUAGE", "?"), "English");
   EXPECT_EQ(IniReadString(ini, "Application", "Absent", "dflt"), "dflt");
   ASSERT_TRUE(IniWriteString(ini, "APPLICATION", "language", "ChineseGB"));

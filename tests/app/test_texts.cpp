@@ -12,10 +12,7 @@ TEST(CsvTexts, QuoteCsvField) {
 
 TEST(CsvTexts, RoundTripsAwkwardFields) {
   const QList<QStringList> rows = {
-      {"a", "b c", "d,e", "f\"g", "h'i"},
-      {"", "x", ""},
-      {""},
-      {"\"starts with quote", "  lead", "trail  "},
+      {"a", "b c", "d,e", "f\"g", "h'i"}, {"", "x", ""}, {""}, {"\"starts with quote", "  lead", "trail  "},
       {"中文 文字", "=", "k=v,w"},
   };
   for (const QStringList &r : rows) EXPECT_EQ(SplitCsvRow(JoinCsvRow(r)), r) << JoinCsvRow(r).toStdString();
@@ -30,7 +27,8 @@ TEST(CsvTexts, KeyValueTexts) {
   QString t;
   const QStringList values = {"with blank", "a,b", "say \"hi\"", "", "x=y", "tab\there"};
   for (int i = 0; i < values.size(); ++i) t = SetKeyValue(t, QStringLiteral("K%1").arg(i), values[i]);
-  for (int i = 0; i < values.size(); ++i) EXPECT_EQ(GetKeyValue(t, QStringLiteral("k%1").arg(i), "?"), values[i]);
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_EQ(GetKeyValue(t, QStringLiteral("k%1").arg(i), "?"), values[i]);
   t = SetKeyValue(t, "K1", "replaced");
   EXPECT_EQ(GetKeyValue(t, "K1"), "replaced");
   EXPECT_EQ(SplitCsvRow(t).size(), values.size());

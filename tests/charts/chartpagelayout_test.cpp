@@ -120,8 +120,9 @@ TEST(ChartPageLayout, CloseLimitLabelsArePushedApartAndKeptBesideThePlot) {
 // above lines at the plot's sides stay over the plot, clear of the axis labels.
 TEST(ChartPageLayout, ChineseFooterFitsAndSideLabelsStayOverThePlot) {
   Page pg(1000, 640);
-  pg.m.footer = QStringLiteral("过程能力尚可：应密切监控过程，设法减小波动。\n过程能力：尚可\n指数来自 Johnson SU 模型\n"
-                               "各模型的 Anderson-Darling：\n正态 0.518 (p 0.186)\n对数正态 0.517 (p 0.187)");
+  pg.m.footer = QStringLiteral(
+      "过程能力尚可：应密切监控过程，设法减小波动。\n过程能力：尚可\n指数来自 Johnson SU 模型\n"
+      "各模型的 Anderson-Darling：\n正态 0.518 (p 0.186)\n对数正态 0.517 (p 0.187)");
   const int p = pg.addPanel();
   pg.add(p, SeriesKind::Line, Iota(11), {1, 3, 2, 5, 4, 6, 5, 4, 3, 2, 1});
   for (double x : {0.0, 10.0}) {

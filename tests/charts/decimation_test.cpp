@@ -1,5 +1,7 @@
 // Long lines drawn from what the plot can show: the thinning itself, a page of a million points,
 // exact read-outs and zoom.
+#include "charts/decimation.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,7 +12,6 @@
 #include <cmath>
 #include <random>
 
-#include "charts/decimation.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
 
@@ -46,7 +47,9 @@ TEST(Decimation, KeepsFirstLastLowestAndHighestOfEveryColumnInOrder) {
   EXPECT_EQ(keep.front(), 0);
   EXPECT_EQ(keep.back(), n - 1);
   // Every column's lowest and highest value is among the kept points.
-  auto column = [&](int i) { return std::min(columns - 1, int(std::floor((xs[i] - x0) * columns / (x1 - x0)))); };
+  auto column = [&](int i) {
+    return std::min(columns - 1, int(std::floor((xs[i] - x0) * columns / (x1 - x0))));
+  };
   std::vector<double> lo(columns, 1e300), hi(columns, -1e300), klo(columns, 1e300), khi(columns, -1e300);
   for (int i = 0; i < n; ++i) {
     lo[column(i)] = std::min(lo[column(i)], ys[i]);

@@ -18,7 +18,8 @@ class PtyPair {
     m_a = m_dir.filePath(QStringLiteral("a"));
     m_b = m_dir.filePath(QStringLiteral("b"));
     m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
+    m_socat.start(
+        socat, {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
     QDeadlineTimer deadline(5000);
     while (!(QFileInfo::exists(m_a) && QFileInfo::exists(m_b)) && !deadline.hasExpired()) QTest::qWait(10);
   }

@@ -88,10 +88,10 @@ TEST(ReportCli, LinksAndPermissionsAsEveryOtherSave) {
 // without it the report is as before (no such column).
 TEST(ReportCli, ExplainAddsTheWorkingsColumnOnlyWhenAsked) {
   QTemporaryDir dir;
-  const QStringList xr{"--kind", "XR", "--n", "5", "--csv", VAROMET_TEST_DATA "/qcc-pistonrings.csv",
+  const QStringList xr{"--kind",   "XR",      "--n", "5", "--csv", VAROMET_TEST_DATA "/qcc-pistonrings.csv",
                        "--column", "diameter"};
-  const QStringList p{"--kind", "P", "--csv", VAROMET_TEST_DATA "/qcc-orangejuice.csv", "--column", "D",
-                      "--qty-column", "size"};
+  const QStringList p{"--kind",   "P", "--csv",        VAROMET_TEST_DATA "/qcc-orangejuice.csv",
+                      "--column", "D", "--qty-column", "size"};
   const QString script = QStringLiteral(R"(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -7,7 +8,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "../analysis_msa/msafixture.h"
 #include "../common/englishtexts.h"
@@ -73,8 +73,12 @@ TEST(ReportXlsx, MergedRangeKeepsOuterBordersOnly) {
   EXPECT_EQ(c["B3"].toObject()["value"].toString(), "merged");
   const struct {
     const char *ref, *left, *top, *right, *bottom;
-  } expected[] = {{"B3", "medium", "medium", "medium", "medium"},  // the range itself {"C3", "", "medium", "", ""}, {"D3", "", "medium", "medium", ""},
-                  {"B4", "medium", "", "", "medium"}, {"C4", "", "", "", "medium"}, {"D4", "", "", "medium", "medium"}};
+  } expected[] = {
+      {"B3", "medium", "medium", "medium",
+       "medium"},  // the range itself {"C3", "", "medium", "", ""}, {"D3", "", "medium", "medium", ""},
+      {"B4", "medium", "", "", "medium"},
+      {"C4", "", "", "", "medium"},
+      {"D4", "", "", "medium", "medium"}};
   for (const auto &e : expected) {
     EXPECT_EQ(border(e.ref, "left"), e.left) << e.ref;
     EXPECT_EQ(border(e.ref, "top"), e.top) << e.ref;
@@ -231,8 +235,8 @@ TEST(ChartReport, PChartVerticalAndDataReportPadding) {
   EXPECT_EQ(s.rowCount(), 7 + 4);
   EXPECT_EQ(s.cell(1, 3).text, LangText("Seq"));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s.cell(2 + i, 3).text, QString::number(i + 1));
-  EXPECT_TRUE(s.cell(1, 5).bold);   // captions are header cells
-  EXPECT_FALSE(s.cell(2, 5).bold);  // values are not
+  EXPECT_TRUE(s.cell(1, 5).bold);                                 // captions are header cells
+  EXPECT_FALSE(s.cell(2, 5).bold);                                // values are not
   EXPECT_EQ(s.mergeAt(1, 1), QRect(QPoint(1, 1), QPoint(5, 1)));  // the title
 
   // A data report of 3 rows with information is padded to 9 rows, the information beside it.
@@ -335,7 +339,8 @@ TEST(ReportPictures, UnreadablePictureLeavesTheCell) {
   ASSERT_TRUE(img.save(dir.filePath("ok.png")));
   QFile svg(dir.filePath("ok.svg"));
   ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-  svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>)");
+  svg.write(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>)");
   svg.close();
   ASSERT_TRUE(InsertReportPicture(s, 1, 1, dir.filePath("ok.png"), 3, 2));
   EXPECT_TRUE(s.cell(1, 1).isPicture);
@@ -347,7 +352,8 @@ TEST(ReportPictures, UnreadablePictureLeavesTheCell) {
   // A formula drawn with margins keeps them in print: the twin's frame is the whole picture, not
   // the bounds of its ink, so it is laid one to one over the raster and not enlarged.
   ASSERT_TRUE(svg.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect x="10" y="5" width="20" height="10" fill="red"/></svg>)");
+  svg.write(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect x="10" y="5" width="20" height="10" fill="red"/></svg>)");
   svg.close();
   SwapReportPictures(s, true);
   EXPECT_EQ(s.cell(1, 1).vector.boundingRect(), QRect(0, 0, 40, 20));

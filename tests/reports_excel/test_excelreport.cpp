@@ -123,8 +123,8 @@ TEST(ExcelReport, PositionsAndCellReferences) {
   const struct {
     const char *text;
     int pos;
-  } positions[] = {{"", -1}, {"-1", -1}, {"A", 0}, {"C", 2}, {"Z", 25}, {"AA", 26}, {"AB3", 27},
-                   {"6", 5}, {"12x", 11}, {"c", -1}, {"#", -1}, {"0", -1}};
+  } positions[] = {{"", -1},    {"-1", -1}, {"A", 0},    {"C", 2},  {"Z", 25}, {"AA", 26},
+                   {"AB3", 27}, {"6", 5},   {"12x", 11}, {"c", -1}, {"#", -1}, {"0", -1}};
   for (const auto &c : positions) EXPECT_EQ(ParseTemplatePosition(c.text), c.pos) << c.text;
   const struct {
     const char *ref;
@@ -142,9 +142,9 @@ TEST(ExcelReport, ItemsAndSamplesSplitIntoPages) {
   Workbook book;
   const Sheet &s = *ItemSheet(book, 12, 25);
   // Items across from column A, names in row 1, samples from row 2.
-  const ReportPages r = BuildReportPages(
-      s, ParseExcelTemplate(Template({"ItemsPerPage=5", "SamplesPerItem=10", "ItemStart=A", "ItemName=1",
-                                      "SampleStart=2"})));
+  const ReportPages r =
+      BuildReportPages(s, ParseExcelTemplate(Template({"ItemsPerPage=5", "SamplesPerItem=10", "ItemStart=A",
+                                                       "ItemName=1", "SampleStart=2"})));
   ASSERT_EQ(r.pages.size(), 9u);
   EXPECT_EQ(r.itemPages, 3);
   EXPECT_EQ(r.samplePages, 3);
@@ -173,10 +173,10 @@ TEST(ExcelReport, PlacesLimitsStatisticsAndSingleCells) {
   s.setText(fc + 1, 1, "");  // the second item has no target
   // "V" with ItemStart C and one empty column after each item: C, E, G; samples from row 6.
   const ReportPages v = BuildReportPages(
-      s, ParseExcelTemplate(Template({"ItemsPerPage=3", "SamplesPerItem=3", "EmptyAfterItems=1", "ItemStart=C",
-                                      "ItemName=4", "SampleStart=6", "Target=3", "USL=2", "LSL=1", "SpecType=T",
-                                      "Mean=10", "Max=11", "Range=12", "StdDev=13", "Cpk=14",
-                                      "RawDataFileNameCell=B1", "SubgroupSizeCell=J1", "StdDevByCell=K1"})));
+      s, ParseExcelTemplate(Template(
+             {"ItemsPerPage=3", "SamplesPerItem=3", "EmptyAfterItems=1", "ItemStart=C", "ItemName=4",
+              "SampleStart=6", "Target=3", "USL=2", "LSL=1", "SpecType=T", "Mean=10", "Max=11", "Range=12",
+              "StdDev=13", "Cpk=14", "RawDataFileNameCell=B1", "SubgroupSizeCell=J1", "StdDevByCell=K1"})));
   ASSERT_EQ(v.pages.size(), 1u);
   const ReportPage &p = v.pages[0];
   EXPECT_EQ(PageCell(p, 2, 3), "I1");
@@ -201,16 +201,16 @@ TEST(ExcelReport, PlacesLimitsStatisticsAndSingleCells) {
   EXPECT_EQ(PageCell(p, 10, 0), "");  // the method only with within capability
 
   // Target, USL and LSL on one row: the limits go one item position on, LSL over USL.
-  const ReportPages one = BuildReportPages(
-      s, ParseExcelTemplate(Template({"ItemsPerPage=1", "SamplesPerItem=3", "ItemStart=C", "Target=4", "USL=4",
-                                      "LSL=4", "SpecType=S"})));
+  const ReportPages one =
+      BuildReportPages(s, ParseExcelTemplate(Template({"ItemsPerPage=1", "SamplesPerItem=3", "ItemStart=C",
+                                                       "Target=4", "USL=4", "LSL=4", "SpecType=S"})));
   EXPECT_EQ(PageCell(one.pages[0], 2, 3), "10.000");
   EXPECT_EQ(PageCell(one.pages[0], 3, 3), "9.970");
   // "H" turns the page: items down from row 3, fields across.
   const ReportPages h = BuildReportPages(
       s, ParseExcelTemplate(Template({"DataDirection=H", "ItemsPerPage=2", "SamplesPerItem=3", "ItemStart=3",
-                                      "ItemName=A", "SampleStart=C", "CpkType=W", "SubgroupSize=3", "StdDevBy=2",
-                                      "StdDevByCell=K1", "SubgroupSizeCell=J1"})));
+                                      "ItemName=A", "SampleStart=C", "CpkType=W", "SubgroupSize=3",
+                                      "StdDevBy=2", "StdDevByCell=K1", "SubgroupSizeCell=J1"})));
   EXPECT_EQ(PageCell(h.pages[0], 0, 2), "I1");
   EXPECT_EQ(PageCell(h.pages[0], 0, 3), "I2");
   EXPECT_EQ(PageCell(h.pages[0], 4, 2), "9.990");
@@ -222,23 +222,26 @@ TEST(ExcelReport, SheetNamesAndFileNames) {
   EXPECT_EQ(ReportSheetName("Dimensional inspection sheet", 1), "Dimensional inspection shee(P1)");
   EXPECT_EQ(ReportSheetName("Form", 12), "Form(P12)");
   QTemporaryDir dir;
-  for (const char *f : {"Part1_Report_20240101_01.xls", "Part1_Report_20240101_02.xls", "Part1_Report_20240102_07.xls",
-                        "Other_Report_20240101_05.xls"}) {
+  for (const char *f : {"Part1_Report_20240101_01.xls", "Part1_Report_20240101_02.xls",
+                        "Part1_Report_20240102_07.xls", "Other_Report_20240101_05.xls"}) {
     QFile file(dir.filePath(f));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   const QDateTime day(QDate(2024, 1, 1), QTime(9, 30));
-  EXPECT_EQ(QFileInfo(MakeReportFileName("C:/data/Part1.txt", "form.xlsx", dir.path(), "%s_Report_%d_%n.xls", day))
-                .fileName(),
-            "Part1_Report_20240101_03.xlsx");
-  EXPECT_EQ(QFileInfo(MakeReportFileName("Part2", "form.xlsx", dir.path(), "%s_Report_%d_%n.xls", day)).fileName(),
-            "Part2_Report_20240101_01.xlsx");
+  EXPECT_EQ(
+      QFileInfo(MakeReportFileName("C:/data/Part1.txt", "form.xlsx", dir.path(), "%s_Report_%d_%n.xls", day))
+          .fileName(),
+      "Part1_Report_20240101_03.xlsx");
+  EXPECT_EQ(
+      QFileInfo(MakeReportFileName("Part2", "form.xlsx", dir.path(), "%s_Report_%d_%n.xls", day)).fileName(),
+      "Part2_Report_20240101_01.xlsx");
   // A pattern without %n gets one; %t is the template's title.
   EXPECT_EQ(QFileInfo(MakeReportFileName("Part2", "form.xlsx", dir.path(), "%t-%s.xls", day)).fileName(),
             "form-Part2_01.xlsx");
   // A raw name never brings a folder into the name.
-  EXPECT_EQ(QFileInfo(MakeReportFileName("../../etc/x", "f.xlsx", dir.path(), "%s_%n.xlsx", day)).absolutePath(),
-            QFileInfo(dir.path()).absoluteFilePath());
+  EXPECT_EQ(
+      QFileInfo(MakeReportFileName("../../etc/x", "f.xlsx", dir.path(), "%s_%n.xlsx", day)).absolutePath(),
+      QFileInfo(dir.path()).absoluteFilePath());
 }
 
 TEST(ExcelReport, FilledFormKeepsItsLookAndReadsBack) {
@@ -255,7 +258,8 @@ TEST(ExcelReport, FilledFormKeepsItsLookAndReadsBack) {
   ASSERT_EQ(pages.pages.size(), 4u);
   const QString out = dir.filePath("report.xlsx");
   QString error;
-  ASSERT_TRUE(FillXlsxForm(VAROMET_TEST_DATA "/report/form.xlsx", pages.pages, out, &error)) << error.toStdString();
+  ASSERT_TRUE(FillXlsxForm(VAROMET_TEST_DATA "/report/form.xlsx", pages.pages, out, &error))
+      << error.toStdString();
   const QJsonObject wb = ReadBack(out);
   const QJsonArray names = wb["sheets"].toArray();
   ASSERT_EQ(names.size(), 4);
@@ -316,22 +320,25 @@ TEST(ExcelReport, CommandLineFillsAStoredTemplate) {
   ASSERT_TRUE(SaveProject(book, project));
   const QString reports = dir.filePath("reports");
   for (int i = 0; i < 2; ++i) {
-    const CliRun r = RunCli({"excel-report", "--template", "Inspection", "--project", project, "--out", reports,
-                             "--settings", ini});
+    const CliRun r = RunCli({"excel-report", "--template", "Inspection", "--project", project, "--out",
+                             reports, "--settings", ini});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("2 pages")) << r.out.toStdString();
   }
   // Saved under the naming pattern, the second one next in the sequence.
   const QStringList files = QDir(reports).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(files.size(), 2);
-  EXPECT_TRUE(files[0].startsWith("Part1_Report_") && files[0].endsWith("_01.xlsx")) << files[0].toStdString();
+  EXPECT_TRUE(files[0].startsWith("Part1_Report_") && files[0].endsWith("_01.xlsx"))
+      << files[0].toStdString();
   EXPECT_TRUE(files[1].endsWith("_02.xlsx"));
   EXPECT_EQ(ReadBack(QDir(reports).filePath(files[0]))["sheets"].toArray().size(), 2);
   // A template name that leaves the folder, and an unknown template, are refused.
-  EXPECT_NE(RunCli({"excel-report", "--template", "Lost", "--project", project, "--out", reports, "--settings", ini})
+  EXPECT_NE(RunCli({"excel-report", "--template", "Lost", "--project", project, "--out", reports,
+                    "--settings", ini})
                 .exitCode,
             0);
-  EXPECT_NE(RunCli({"excel-report", "--template", "None", "--project", project, "--out", reports, "--settings", ini})
+  EXPECT_NE(RunCli({"excel-report", "--template", "None", "--project", project, "--out", reports,
+                    "--settings", ini})
                 .exitCode,
             0);
   EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), 2);
@@ -354,20 +361,23 @@ TEST(ExcelReport, OfficeSuitePrintsTheFilledForm) {
     s->setText(i, 2, ShortestText(targets[i] + 0.05));
     s->setText(i, 3, ShortestText(i == 4 ? 0 : targets[i] - 0.05));
     for (int r = 0; r < 12; ++r)
-      s->setText(i, 4 + r, QString::number(targets[i] + ((r * 7 + i * 3) % 11 - 5) / 500.0 + (i == 4 ? 0.02 : 0), 'f', 3));
+      s->setText(
+          i, 4 + r,
+          QString::number(targets[i] + ((r * 7 + i * 3) % 11 - 5) / 500.0 + (i == 4 ? 0.02 : 0), 'f', 3));
   }
   s->setAddString("HOUSING-7 lot 24");
   const ReportPages pages = BuildReportPages(
-      *s, ParseExcelTemplate(Template({"SpecType=S", "ItemsPerPage=3", "SamplesPerItem=10", "EmptyAfterItems=1",
-                                       "ItemStart=C", "ItemName=4", "Target=5", "USL=6", "LSL=7", "SampleStart=8",
-                                       "Mean=18", "StdDev=19", "Cpk=20", "RawDataFileNameCell=C3"})));
+      *s,
+      ParseExcelTemplate(Template({"SpecType=S", "ItemsPerPage=3", "SamplesPerItem=10", "EmptyAfterItems=1",
+                                   "ItemStart=C", "ItemName=4", "Target=5", "USL=6", "LSL=7", "SampleStart=8",
+                                   "Mean=18", "StdDev=19", "Cpk=20", "RawDataFileNameCell=C3"})));
   QTemporaryDir dir, profile;
   const QString report = dir.filePath("report.xlsx");
   QString error;
   ASSERT_TRUE(FillXlsxForm(VAROMET_TEST_DATA "/report/form.xlsx", pages.pages, report, &error));
   QProcess p;
-  p.start(office, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to", "pdf", "--outdir",
-                   dir.path(), report});
+  p.start(office, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to", "pdf",
+                   "--outdir", dir.path(), report});
   ASSERT_TRUE(p.waitForFinished(180000));
   const QString pdf = dir.filePath("report.pdf");
   ASSERT_TRUE(QFileInfo(pdf).size() > 1000) << p.readAllStandardError().toStdString();
@@ -386,17 +396,18 @@ TEST(ExcelReport, OldFormatTemplates) {
   QFile::remove(xls);
   QFile::remove(ResolveExcelTemplate("old-form.xlsx"));
   QProcess p;
-  p.start("/usr/bin/python3", {"-c",
-                               "import sys, xlwt\n"
-                               "b = xlwt.Workbook(); s = b.add_sheet('Form'); s.write(0, 0, 'Old report form')\n"
-                               "b.save(sys.argv[1])\n",
-                               xls});
+  p.start("/usr/bin/python3",
+          {"-c",
+           "import sys, xlwt\n"
+           "b = xlwt.Workbook(); s = b.add_sheet('Form'); s.write(0, 0, 'Old report form')\n"
+           "b.save(sys.argv[1])\n",
+           xls});
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_TRUE(QFileInfo::exists(xls)) << p.readAllStandardError().toStdString();
   Workbook book;
   const Sheet &s = *ItemSheet(book, 2, 3);
-  const QString text = Template({"TemplateFile=old-form.xls", "ItemsPerPage=2", "SamplesPerItem=3", "ItemStart=B",
-                                 "ItemName=2", "SampleStart=3"});
+  const QString text = Template({"TemplateFile=old-form.xls", "ItemsPerPage=2", "SamplesPerItem=3",
+                                 "ItemStart=B", "ItemName=2", "SampleStart=3"});
   QTemporaryDir dir;
   ExcelReportOutput out;
   out.path = dir.filePath("from-old.xlsx");
@@ -406,7 +417,8 @@ TEST(ExcelReport, OldFormatTemplates) {
     qputenv("PATH", "");
     EXPECT_TRUE(BuildExcelReport(s, text, out).isEmpty());
     qputenv("PATH", path);
-    EXPECT_TRUE(messages.recorder.infos.value(0).contains("old-form.xls")) << messages.recorder.infos.join('|').toStdString();
+    EXPECT_TRUE(messages.recorder.infos.value(0).contains("old-form.xls"))
+        << messages.recorder.infos.join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(out.path));
   }
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "no office suite installed";

@@ -1,8 +1,8 @@
-#include "stats/arlsimulation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "stats/arlsimulation.h"
 
 namespace {
 ArlFigure Arl0(const QString &rules, long long points = 1000000) {

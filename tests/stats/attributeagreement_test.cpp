@@ -1,16 +1,17 @@
+#include "stats/attributeagreement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "publishedstudies.h"
-#include "stats/attributeagreement.h"
 
 // Fleiss (1971) as worked in the common textbook example: 10 subjects, 14 raters, 5 categories;
 // printed P-bar 0.378, Pe-bar 0.213, kappa 0.210.
 TEST(AttributeAgreement, FleissAndCohenKappaOfPublishedExamples) {
-  const std::vector<std::vector<int>> counts = {{0, 0, 0, 0, 14}, {0, 2, 6, 4, 2}, {0, 0, 3, 5, 6}, {0, 3, 9, 2, 0},
-                                                {2, 2, 8, 1, 1},  {7, 7, 0, 0, 0}, {3, 2, 6, 3, 0}, {2, 5, 3, 2, 2},
-                                                {6, 5, 2, 1, 0},  {0, 2, 2, 3, 7}};
+  const std::vector<std::vector<int>> counts = {
+      {0, 0, 0, 0, 14}, {0, 2, 6, 4, 2}, {0, 0, 3, 5, 6}, {0, 3, 9, 2, 0}, {2, 2, 8, 1, 1},
+      {7, 7, 0, 0, 0},  {3, 2, 6, 3, 0}, {2, 5, 3, 2, 2}, {6, 5, 2, 1, 0}, {0, 2, 2, 3, 7}};
   EXPECT_NEAR(FleissKappa(counts), 0.210, 5e-4);
   // Cohen (1960) in the usual 2 x 2 example: 20 yes/yes, 5 yes/no, 10 no/yes, 15 no/no: po 0.7,
   // pe 0.5, kappa 0.4.
@@ -49,7 +50,7 @@ TEST(AttributeAgreement, SharesOfAStudyAndBadRatings) {
   EXPECT_EQ(r.withinAppraiser[0].matched, 3);  // part 2 disagrees
   EXPECT_EQ(r.withinAppraiser[1].matched, 4);
   EXPECT_EQ(r.vsStandard[0].matched, 3);
-  EXPECT_EQ(r.vsStandard[1].matched, 3);  // part 4 called pass
+  EXPECT_EQ(r.vsStandard[1].matched, 3);      // part 4 called pass
   EXPECT_EQ(r.betweenAppraisers.matched, 2);  // parts 1 and 3
   EXPECT_EQ(r.allVsStandard.matched, 2);
   EXPECT_EQ(r.withinAppraiser[1].percent, 100);
@@ -57,8 +58,8 @@ TEST(AttributeAgreement, SharesOfAStudyAndBadRatings) {
   EXPECT_LT(r.withinAppraiser[1].lower, 100);
   EXPECT_NEAR(r.cohenVsStandard[1], 0.5, 1e-12);  // 6 of 8 agree, pe 0.5
 
-  EXPECT_FALSE(ComputeAgreement({{{0, 2}}}, {}, 2).ok);        // rating outside the categories
-  EXPECT_FALSE(ComputeAgreement(d, {0, 0, 1}, 2).ok);          // standard for 3 of 4 parts
+  EXPECT_FALSE(ComputeAgreement({{{0, 2}}}, {}, 2).ok);         // rating outside the categories
+  EXPECT_FALSE(ComputeAgreement(d, {0, 0, 1}, 2).ok);           // standard for 3 of 4 parts
   EXPECT_FALSE(ComputeAgreement({{{0, 0}}, {{0}}}, {}, 2).ok);  // unbalanced
   EXPECT_FALSE(ComputeAgreement({}, {}, 2).ok);
 }
@@ -106,9 +107,9 @@ TEST(AttributeAgreement, PublishedPassFailStudy) {
 // 0.201282, 0.079670, 0.171598, 0.030381, 0.507657. Weighted by p(1 - p) they average to the
 // overall kappa.
 TEST(AttributeAgreement, KappaOfEachCategory) {
-  const std::vector<std::vector<int>> counts = {{0, 0, 0, 0, 14}, {0, 2, 6, 4, 2}, {0, 0, 3, 5, 6}, {0, 3, 9, 2, 0},
-                                                {2, 2, 8, 1, 1},  {7, 7, 0, 0, 0}, {3, 2, 6, 3, 0}, {2, 5, 3, 2, 2},
-                                                {6, 5, 2, 1, 0},  {0, 2, 2, 3, 7}};
+  const std::vector<std::vector<int>> counts = {
+      {0, 0, 0, 0, 14}, {0, 2, 6, 4, 2}, {0, 0, 3, 5, 6}, {0, 3, 9, 2, 0}, {2, 2, 8, 1, 1},
+      {7, 7, 0, 0, 0},  {3, 2, 6, 3, 0}, {2, 5, 3, 2, 2}, {6, 5, 2, 1, 0}, {0, 2, 2, 3, 7}};
   const std::vector<double> k = FleissKappaByCategory(counts);
   const double expected[] = {0.201282, 0.079670, 0.171598, 0.030381, 0.507657};
   ASSERT_EQ(k.size(), 5u);
@@ -134,5 +135,5 @@ TEST(AttributeAgreement, KappaOfEachCategory) {
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.vsStandard[0].kappaByCategory.size(), 3u);
   EXPECT_NEAR(r.vsStandard[0].kappaByCategory[0], 1, 1e-12);  // grade 0 is never confused
-  EXPECT_LT(r.vsStandard[0].kappaByCategory[1], 1);          // part 3 called 1 once instead of 2
+  EXPECT_LT(r.vsStandard[0].kappaByCategory[1], 1);           // part 3 called 1 once instead of 2
 }

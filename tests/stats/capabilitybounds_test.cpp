@@ -15,13 +15,18 @@
 TEST(CapabilityBounds, DistributionQuantiles) {
   struct {
     double p, df, chi2;
-  } chi[] = {{0.025, 124, 95.070088972345161}, {0.975, 124, 156.71410382967214},
-             {0.05, 4, 0.71072302139732413},   {0.95, 1, 3.8414588206941245},
+  } chi[] = {{0.025, 124, 95.070088972345161},
+             {0.975, 124, 156.71410382967214},
+             {0.05, 4, 0.71072302139732413},
+             {0.95, 1, 3.8414588206941245},
              {0.5, 10, 9.3418177655919674}};
-  for (const auto &c : chi) EXPECT_NEAR(ChiSquareQuantile(c.p, c.df), c.chi2, 1e-9 * c.chi2) << c.p << " " << c.df;
+  for (const auto &c : chi)
+    EXPECT_NEAR(ChiSquareQuantile(c.p, c.df), c.chi2, 1e-9 * c.chi2) << c.p << " " << c.df;
   struct {
     double p, z;
-  } normal[] = {{0.975, 1.9599639845400539}, {0.995, 2.5758293035489005}, {1e-10, -6.3613409024040562},
+  } normal[] = {{0.975, 1.9599639845400539},
+                {0.995, 2.5758293035489005},
+                {1e-10, -6.3613409024040562},
                 {0.3, -0.52440051270804082}};
   for (const auto &c : normal) EXPECT_NEAR(NormalQuantile(c.p), c.z, 1e-12) << c.p;
   EXPECT_EQ(NormalQuantile(0), MissingValue);
@@ -63,8 +68,8 @@ TEST(CapabilityBounds, IndependentValuesAndBadInput) {
   // Wider at a higher level.
   EXPECT_LT(CpBounds(1.0, 30, 0.99).lower, CpBounds(1.0, 30, 0.95).lower);
   // One value, a missing index, a level of 0 or 1: no bounds.
-  for (const IndexBounds &b : {CpBounds(1.0, 1, 0.95), CpBounds(MissingValue, 30, 0.95), CpkBounds(1.0, 30, 1.0),
-                               CpkBounds(1.0, 30, 0.0)}) {
+  for (const IndexBounds &b : {CpBounds(1.0, 1, 0.95), CpBounds(MissingValue, 30, 0.95),
+                               CpkBounds(1.0, 30, 1.0), CpkBounds(1.0, 30, 0.0)}) {
     EXPECT_EQ(b.lower, MissingValue);
     EXPECT_EQ(b.upper, MissingValue);
   }

@@ -27,7 +27,8 @@ AnalysisRequest Variables(AnalysisKind kind, std::vector<double> values, int n) 
   return r;
 }
 
-AnalysisRequest Attribute(AnalysisKind kind, std::vector<int> counts, std::vector<int> qtys, int size = MissingInt) {
+AnalysisRequest Attribute(AnalysisKind kind, std::vector<int> counts, std::vector<int> qtys,
+                          int size = MissingInt) {
   AnalysisRequest r;
   r.kind = int(kind);
   r.counts = std::move(counts);
@@ -128,7 +129,8 @@ TEST(ComputeVariables, FailuresNameTheirReason) {
 
 // Counts and quantities pair by row: {5, _, 20, 7} with {50, 100, _, 70} keeps 5/50 and 7/70.
 TEST(ComputeAttribute, BlankRowsLeaveTheirPairOut) {
-  const AttributeResult p = ComputeAttribute(Attribute(AnalysisKind::P, {5, MissingInt, 20, 7}, {50, 100, MissingInt, 70}));
+  const AttributeResult p =
+      ComputeAttribute(Attribute(AnalysisKind::P, {5, MissingInt, 20, 7}, {50, 100, MissingInt, 70}));
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p.leftOut, 2);
   EXPECT_EQ(p.counts, (std::vector<int>{5, 7}));
@@ -161,7 +163,8 @@ TEST(ComputeAttribute, FailuresNameTheirReason) {
       {AnalysisKind::XR, {1}, {}, 5, AnalysisFailure::UnknownKind},
   };
   for (const auto &c : cases) {
-    const AttributeResult r = ComputeAttribute(Attribute(c.kind, c.counts, c.qtys, c.size), DrawKeyFor(int(c.kind)));
+    const AttributeResult r =
+        ComputeAttribute(Attribute(c.kind, c.counts, c.qtys, c.size), DrawKeyFor(int(c.kind)));
     EXPECT_EQ(r.failure, c.failure) << int(c.kind);
     const QJsonObject j = AttributeResultJson(r);
     EXPECT_EQ(j["error"].toString(), FailureText(c.failure));
@@ -171,7 +174,8 @@ TEST(ComputeAttribute, FailuresNameTheirReason) {
 
 // X and Y pair by row: a blank in either leaves that row out, never shifts the other column.
 TEST(ComputeCorrelation, PairsByRow) {
-  const CorrelationResult c = ComputeCorrelation("Correlation", {1, M, 3, 4, 6}, {2, 5, M, 8, 12, 99}, "0", "0");
+  const CorrelationResult c =
+      ComputeCorrelation("Correlation", {1, M, 3, 4, 6}, {2, 5, M, 8, 12, 99}, "0", "0");
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(c.n, 3);
   EXPECT_EQ(c.leftOut, 2);
@@ -256,12 +260,15 @@ TEST(ComputeArrowTarget, PairsByRowAndRoundsHalvesToEven) {
     AnalysisFailure failure;
   } cases[] = {
       {"another kind's key", "Correlation", q, AnalysisFailure::UnknownKind},
-      {"every row misses a half", "ArrowTarget", with([](ArrowTargetRequest &c) { c.x = {{M, 1}};
-         c.y = {{1, M}}; }),
+      {"every row misses a half", "ArrowTarget", with([](ArrowTargetRequest &c) {
+         c.x = {{M, 1}};
+         c.y = {{1, M}};
+       }),
        AnalysisFailure::NoValues},
       {"Y shorter than X", "ArrowTarget", with([](ArrowTargetRequest &c) { c.y[0].resize(3); }),
        AnalysisFailure::YShorterThanX},
-      {"no centre", "ArrowTarget", with([](ArrowTargetRequest &c) { c.x0 = M; }), AnalysisFailure::InvalidValue},
+      {"no centre", "ArrowTarget", with([](ArrowTargetRequest &c) { c.x0 = M; }),
+       AnalysisFailure::InvalidValue},
       {"ring distance 0", "ArrowTarget", with([](ArrowTargetRequest &c) { c.ring = 0; }),
        AnalysisFailure::InvalidRingDistance},
   };

@@ -1,9 +1,10 @@
+#include "stats/grranova.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "aiaggrr.h"
-#include "stats/grranova.h"
 
 namespace {
 // AIAG, Measurement Systems Analysis Reference Manual, 4th ed. (2010): the data sheet (aiaggrr.h) of
@@ -30,7 +31,8 @@ double FUpperBySimpson(double d1, double d2, double f) {
   auto pdf = [&](double x) {
     if (x <= 0) return d1 < 2 ? 0.0 : (d1 == 2 ? 1.0 : 0.0);
     const double lb = std::lgamma(d1 / 2) + std::lgamma(d2 / 2) - std::lgamma((d1 + d2) / 2);
-    return std::exp((d1 / 2) * std::log(d1 / d2) + (d1 / 2 - 1) * std::log(x) - ((d1 + d2) / 2) * std::log1p(d1 * x / d2) - lb);
+    return std::exp((d1 / 2) * std::log(d1 / d2) + (d1 / 2 - 1) * std::log(x) -
+                    ((d1 + d2) / 2) * std::log1p(d1 * x / d2) - lb);
   };
   const int n = 20000;
   const double h = f / n;
@@ -44,7 +46,10 @@ TEST(GRRAnova, ReproducesThePublishedAnovaTableAndComponents) {
   const GRRAnovaResult r = ComputeGRRAnova(Aiag(), 8.0);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.table.size(), 5u);
-  struct Printed { AnovaSource s; double df, ss, ms, f; };
+  struct Printed {
+    AnovaSource s;
+    double df, ss, ms, f;
+  };
   for (const Printed &p : {Printed{AnovaSource::Operator, 2, 3.1673, 1.58363, 79.41},
                            Printed{AnovaSource::Part, 9, 88.3619, 9.81799, 492.29},
                            Printed{AnovaSource::Interaction, 18, 0.3590, 0.01994, 0.434},
@@ -78,9 +83,12 @@ TEST(GRRAnova, ReproducesThePublishedAnovaTableAndComponents) {
   EXPECT_NEAR(r.part.sd, 1.042327, 5e-7);
   EXPECT_NEAR(r.total.sd, 1.085302, 5e-6);
   EXPECT_NEAR(r.grr.studyVar, 1.814238, 3e-5);
-  struct Pct { const VarianceComponent &c; double sv, contrib; };
-  for (const Pct &p : {Pct{r.repeatability, 18.4, 3.4}, Pct{r.reproducibility, 20.9, 4.4}, Pct{r.grr, 27.9, 7.8},
-                       Pct{r.part, 96.0, 92.2}}) {
+  struct Pct {
+    const VarianceComponent &c;
+    double sv, contrib;
+  };
+  for (const Pct &p : {Pct{r.repeatability, 18.4, 3.4}, Pct{r.reproducibility, 20.9, 4.4},
+                       Pct{r.grr, 27.9, 7.8}, Pct{r.part, 96.0, 92.2}}) {
     EXPECT_NEAR(p.c.pctStudyVar, p.sv, 0.05);
     EXPECT_NEAR(p.c.pctContribution, p.contrib, 0.05);
   }
@@ -155,7 +163,8 @@ TEST(GRRAnova, StrongInteractionIsKeptAndBadLayoutsAreRefused) {
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(r.pooled);
   EXPECT_TRUE(r.reduced.empty());
-  const AnovaRow &in = Find(r.table, AnovaSource::Interaction), &e = Find(r.table, AnovaSource::Repeatability);
+  const AnovaRow &in = Find(r.table, AnovaSource::Interaction),
+                 &e = Find(r.table, AnovaSource::Repeatability);
   EXPECT_LT(in.p, 0.25);
   EXPECT_NEAR(r.interaction.variance, (in.ms - e.ms) / 3, 1e-12);
   EXPECT_NEAR(r.repeatability.variance, e.ms, 1e-12);

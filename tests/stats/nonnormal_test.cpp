@@ -19,7 +19,7 @@ const std::vector<double> BoxCoxExample{1.5, 2.3, 3.1, 4.8, 5.5, 6.7, 8.2, 9.0, 
 
 // Twenty failure times with a published two-parameter Weibull fit a = 10.411 (scale),
 // b = 1.7397 (shape) (Altair Compose OML language reference, "wblfit", example).
-const std::vector<double> WeibullExample{13.22, 9.41, 8.58, 7.98, 4.12, 16.1, 5.62, 2.28, 9.69, 28.2,
+const std::vector<double> WeibullExample{13.22, 9.41, 8.58, 7.98, 4.12, 16.1, 5.62, 2.28, 9.69,  28.2,
                                          13.84, 5.62, 5.26, 6.91, 8.92, 9.07, 9.83, 1.86, 12.66, 5.44};
 
 // Standard normal quantile by bisection on the full-precision CDF: an independent way back.
@@ -33,7 +33,8 @@ double BisectedNormalQuantile(double p) {
 }
 
 // n readings placed at the normal scores of a known Johnson curve: x = inverse(z_i).
-std::vector<double> FromJohnson(JohnsonFamily family, double gamma, double eta, double eps, double lam, int n) {
+std::vector<double> FromJohnson(JohnsonFamily family, double gamma, double eta, double eps, double lam,
+                                int n) {
   std::vector<double> x;
   for (int i = 1; i <= n; ++i) {
     const double w = (BisectedNormalQuantile((i - 0.5) / n) - gamma) / eta;
@@ -194,10 +195,8 @@ TEST(Johnson, QuantilesLandOnTheirNormalScores) {
     double z;
     JohnsonFamily family;
   } cases[] = {
-      {{1, 3, 4, 9}, 0.5, JohnsonFamily::SU},
-      {{-10, 3, 4, 5}, 0.5, JohnsonFamily::SU},
-      {{3.5, 3.9, 6, 6.3}, 0.5, JohnsonFamily::SB},
-      {{3, 3.9, 5, 6.3}, 0.7, JohnsonFamily::SB},
+      {{1, 3, 4, 9}, 0.5, JohnsonFamily::SU},       {{-10, 3, 4, 5}, 0.5, JohnsonFamily::SU},
+      {{3.5, 3.9, 6, 6.3}, 0.5, JohnsonFamily::SB}, {{3, 3.9, 5, 6.3}, 0.7, JohnsonFamily::SB},
       {{0, 1, 3, 7}, 0.5, JohnsonFamily::SL},  // m n = p^2
   };
   for (const Case &c : cases) {
@@ -287,7 +286,8 @@ TEST(Johnson, RecoversKnownCurves) {
     // Its transform agrees with the true one across the middle of the data.
     for (int i : {40, 200, 360}) {
       const double truth = BisectedNormalQuantile((i + 0.5) / 400);
-      EXPECT_NEAR((JohnsonTransform(f, x[i]) - f.mean) / f.sd, truth, 0.08) << JohnsonFamilyName(c.family) << i;
+      EXPECT_NEAR((JohnsonTransform(f, x[i]) - f.mean) / f.sd, truth, 0.08)
+          << JohnsonFamilyName(c.family) << i;
     }
   }
 }
@@ -317,7 +317,8 @@ TEST(Johnson, ReproducesThePublishedLognormalCurves) {
   auto cdf = [](const Sl &c, double x) { return StandardNormalCdf(c.gamma + c.delta * std::log(x - c.xi)); };
   auto readings = [](const Sl &c, int n) {
     std::vector<double> x;
-    for (int i = 1; i <= n; ++i) x.push_back(c.xi + std::exp((BisectedNormalQuantile((i - 0.5) / n) - c.gamma) / c.delta));
+    for (int i = 1; i <= n; ++i)
+      x.push_back(c.xi + std::exp((BisectedNormalQuantile((i - 0.5) / n) - c.gamma) / c.delta));
     return x;
   };
   const Sl skew2 = fromMoments(1, 1, 2), skew3 = fromMoments(1, 1, 3);
@@ -361,8 +362,8 @@ TEST(Johnson, ReproducesThePublishedLognormalCurves) {
 // wrong scale in the curve drawn over the histogram shows here.
 TEST(NonNormalCapability, DensitiesIntegrateToOne) {
   for (int m = 0; m < 5; ++m) {
-    const NonNormalCapability c =
-        ComputeNonNormalCapability(WeibullExample, 1, 3, CapabilityMethod(m), MissingValue, MissingValue, false);
+    const NonNormalCapability c = ComputeNonNormalCapability(WeibullExample, 1, 3, CapabilityMethod(m),
+                                                             MissingValue, MissingValue, false);
     ASSERT_TRUE(c.ok()) << CapabilityMethodName(CapabilityMethod(m));
     double area = 0;
     const double lo = -40, hi = 140, h = 0.001;
@@ -406,7 +407,7 @@ TEST(NonNormalCapability, BadInputIsRefusedWithItsReason) {
       {{5, 5, 5, 5, 5, 5}, CapabilityMethod::BoxCox, F::NoFit},
       {{5, 5, 5, 5, 5, 5}, CapabilityMethod::Johnson, F::NoFit},
       {{5, 5, 5, 5, 5, 5}, CapabilityMethod::Weibull, F::NoFit},
-      {{1, 2, 3}, CapabilityMethod::Johnson, F::NoFit},  // too few for four quantiles
+      {{1, 2, 3}, CapabilityMethod::Johnson, F::NoFit},                      // too few for four quantiles
       {{-1, -2, -3, -5, -8, -13, -21}, CapabilityMethod::Johnson, F::None},  // any sign will do
       {{-1, -2, -3, -5, -8, -13, -21}, CapabilityMethod::Normal, F::None},
   };

@@ -74,7 +74,8 @@ TEST(AndersonDarling, LongSeries) {
 TEST(AndersonDarling, TiedReadingsMatchPointByPointSum) {
   for (int count : {40, 9000}) {
     std::vector<double> x;
-    for (int i = 0; i < count; ++i) x.push_back(std::round((10 + std::sin(i * 0.7) + 0.3 * std::cos(i * 1.9)) * 20) / 20);
+    for (int i = 0; i < count; ++i)
+      x.push_back(std::round((10 + std::sin(i * 0.7) + 0.3 * std::cos(i * 1.9)) * 20) / 20);
     std::vector<double> sorted = x;
     std::sort(sorted.begin(), sorted.end());
     double mean = 0, ss = 0;

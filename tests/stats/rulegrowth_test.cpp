@@ -1,5 +1,7 @@
 // Earlier points to judge again when a growing chart's limits move: looked up by value in the
 // points' order, they must be exactly those a pass over every point finds.
+#include "stats/rulegrowth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "stats/rulecode.h"
-#include "stats/rulegrowth.h"
 #include "stats/valueorder.h"
 
 namespace {
@@ -21,7 +22,8 @@ struct MoveCase {
 }  // namespace
 
 TEST(RuleGrowth, PointsFoundByValueAreThoseAScanFinds) {
-  const std::vector<RuleCode> rules = ParseRuleList("R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1");
+  const std::vector<RuleCode> rules =
+      ParseRuleList("R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1");
   ASSERT_FALSE(rules.empty());
   std::mt19937 gen(17);
   std::normal_distribution<double> d(10, 1);
@@ -40,7 +42,8 @@ TEST(RuleGrowth, PointsFoundByValueAreThoseAScanFinds) {
     SCOPED_TRACE(c.name);
     ValueOrder order;
     // The order grows with the chart; each step is asked as the chart asks, for both offsets.
-    for (std::size_t n : {std::size_t(10), std::size_t(5000), std::size_t(5002), std::size_t(9100), base.size()}) {
+    for (std::size_t n :
+         {std::size_t(10), std::size_t(5000), std::size_t(5002), std::size_t(9100), base.size()}) {
       order.extend(SeriesView(base).prefix(n));
       ASSERT_EQ(order.count(), n);
       for (std::size_t offset : {std::size_t(0), std::size_t(1)}) {

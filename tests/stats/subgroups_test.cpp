@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/missingvalue.h"
 #include "../common/referencedata.h"
+#include "app/missingvalue.h"
 #include "stats/controllimits.h"
 #include "stats/processsigma.h"
 #include "stats/subgroupstatistics.h"

@@ -7,9 +7,9 @@
 namespace {
 // Montgomery, Introduction to Statistical Quality Control, the CUSUM and EWMA examples
 // (30 observations, the first 20 from N(10, 1), the last 10 after a shift to mean 11).
-const std::vector<double> kMontgomery = {9.45,  7.99,  9.29,  11.66, 12.16, 10.18, 8.04,  11.46, 9.20,  10.34,
-                                         9.03,  11.47, 10.51, 9.40,  10.08, 9.37,  10.62, 10.31, 8.52,  10.84,
-                                         10.90, 9.33,  12.29, 11.50, 10.60, 11.08, 10.38, 11.62, 11.31, 10.52};
+const std::vector<double> kMontgomery = {
+    9.45, 7.99,  9.29,  11.66, 12.16, 10.18, 8.04, 11.46, 9.20,  10.34, 9.03,  11.47, 10.51, 9.40,  10.08,
+    9.37, 10.62, 10.31, 8.52,  10.84, 10.90, 9.33, 12.29, 11.50, 10.60, 11.08, 10.38, 11.62, 11.31, 10.52};
 }  // namespace
 
 // Published tabular CUSUM with mu0 = 10, sigma = 1, k = 0.5, h = 5: C-(2) = 1.56, C+(4) = 1.16,
@@ -71,7 +71,8 @@ TEST(TimeWeightedCharts, SpecialCasesAndFastStart) {
 
 TEST(TimeWeightedCharts, BadSettings) {
   for (double lambda : {0.0, -0.2, 1.01, std::nan("")})
-    EXPECT_EQ(EwmaSettingsProblem(EwmaSettings{lambda, 3, false}), QStringLiteral("EwmaLambdaRange")) << lambda;
+    EXPECT_EQ(EwmaSettingsProblem(EwmaSettings{lambda, 3, false}), QStringLiteral("EwmaLambdaRange"))
+        << lambda;
   EXPECT_TRUE(EwmaSettingsProblem(EwmaSettings{1.0, 3, false}).isEmpty());
   EXPECT_FALSE(EwmaSettingsProblem(EwmaSettings{0.2, 0, false}).isEmpty());
   EXPECT_FALSE(CusumSettingsProblem(CusumSettings{0.5, 0, false}).isEmpty());

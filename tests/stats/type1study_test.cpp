@@ -1,7 +1,8 @@
+#include "stats/type1study.h"
+
 #include <gtest/gtest.h>
 
 #include "publishedstudies.h"
-#include "stats/type1study.h"
 
 namespace {
 // 25 readings of a reference part of 10.000 mm, tolerance 0.1 mm. Expected figures computed

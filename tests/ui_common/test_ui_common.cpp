@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -7,13 +8,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +32,7 @@
 namespace {
 
 class TfrmProbe : public TBaseForm {
-public:
+ public:
   explicit TfrmProbe(QWidget *parent = nullptr) : TBaseForm(parent) {
     setObjectName("frmProbe");
     btnOK = new QPushButton("确定", this);
@@ -60,7 +60,7 @@ public:
   QTableWidget *grid;
   QComboBox *cbKind;
 
-protected:
+ protected:
   void languageApplied() override { ++applied; }
 };
 
@@ -68,12 +68,13 @@ struct UiFixture : ::testing::Test {
   QTemporaryDir dir;
   void SetUp() override {
     SetProgramFolders(dir.path(), dir.path());
-    writeLng("English", "[General]\nBCOK=OK\nBCYes=Yes\nBCNo=No\nBCCancel=Cancel\nMTConfirmation=Confirm\n"
-                        "[frmProbe]\nCaption=Probe\nbtnOK.Caption=&OK\nbtnOK.Hint=Accept\n"
-                        "edtName.EditLabel.Caption=Name\ngbBox.Caption=Options\n"
-                        "vleList.TitleCaptions.Strings[1]=Value\nvleList.Strings.Strings[0]=Size=5\n"
-                        "cbKind.Items=second||first\nnoSuchThing.Caption=x\nbtnOK.NoSuchProp=1\n"
-                        "edtOther.Text=typed\nedtOther.MaxLength=abc\ngbBox.Caption=not reached\n");
+    writeLng("English",
+             "[General]\nBCOK=OK\nBCYes=Yes\nBCNo=No\nBCCancel=Cancel\nMTConfirmation=Confirm\n"
+             "[frmProbe]\nCaption=Probe\nbtnOK.Caption=&OK\nbtnOK.Hint=Accept\n"
+             "edtName.EditLabel.Caption=Name\ngbBox.Caption=Options\n"
+             "vleList.TitleCaptions.Strings[1]=Value\nvleList.Strings.Strings[0]=Size=5\n"
+             "cbKind.Items=second||first\nnoSuchThing.Caption=x\nbtnOK.NoSuchProp=1\n"
+             "edtOther.Text=typed\nedtOther.MaxLength=abc\ngbBox.Caption=not reached\n");
     writeLng("Other", "[General]\n[frmProbe]\nCaption=Other\n");
     SetActiveLanguageName("English");
     LoadLanguageStrings(::Run().languageFile());
@@ -217,12 +218,18 @@ TEST_F(UiFixture, BusyWindowNests) {
 }
 
 TEST_F(UiFixture, MessageBoxAnswersAndEscape) {
-  struct Case { int kind; int button; int expected; };  // button = the answer clicked, -1 = Escape
-  const Case cases[] = {{1, 6, 6}, {1, 7, 7}, {1, -1, 7}, {2, 2, 2}, {2, -1, 2}, {2, 6, 6}, {2, 7, 7}, {0, -1, 1}};
+  struct Case {
+    int kind;
+    int button;
+    int expected;
+  };  // button = the answer clicked, -1 = Escape
+  const Case cases[] = {{1, 6, 6},  {1, 7, 7}, {1, -1, 7}, {2, 2, 2},
+                        {2, -1, 2}, {2, 6, 6}, {2, 7, 7},  {0, -1, 1}};
   for (const Case &c : cases) {
     TMessageBox *box = CreateMessageBox(c.kind, "text");
     QTimer::singleShot(0, box, [box, c] {
-      if (c.button < 0) QTest::keyClick(box, Qt::Key_Escape);
+      if (c.button < 0)
+        QTest::keyClick(box, Qt::Key_Escape);
       else
         for (QAbstractButton *b : box->buttons())
           if (b->property("mr").toInt() == c.button) b->click();

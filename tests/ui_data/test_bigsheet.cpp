@@ -112,10 +112,12 @@ TEST(BigSheet, TenMillionRowsImportSaveOpenAnalyseAndScrollToTheEnd) {
     ASSERT_EQ(f.write("74.0x1"), 6);
     f.close();
     clock.restart();
-    const CliRun r = RunCli({"stats", "--kind", "XR", "--n", "5", "--summary", "--csv", csv, "--column", "Diameter"});
+    const CliRun r =
+        RunCli({"stats", "--kind", "XR", "--n", "5", "--summary", "--csv", csv, "--column", "Diameter"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.out.isEmpty() || !r.json().contains("N")) << r.out.left(200).toStdString();
-    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("(row %1)").arg(bad + 2))) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("(row %1)").arg(bad + 2)))
+        << r.err.toStdString();
     clock.note("command line refuses a bad cell");
   }
   QFile::remove(csv);

@@ -42,14 +42,17 @@ struct ExcelReportUiTest : ProgramFolderFixture {
   void setCell(QTableWidget *t, int row, int col, const QString &text) {
     t->item(row, col) ? t->item(row, col)->setText(text) : t->setItem(row, col, new QTableWidgetItem(text));
   }
-  void check(QTableWidget *t, int row, int col, bool on) { t->item(row, col)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+  void check(QTableWidget *t, int row, int col, bool on) {
+    t->item(row, col)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  }
   // The inspection form's layout, typed into a new template.
   void describeForm(TfrmExcelReportTemplate &e) {
     e.edtTemplateName->setText("Inspection");
     e.edtTemplateFile->setText(kForm);
     const char *general[] = {"3", "10", "1", "0", "C"};
     for (int i = 0; i < 5; ++i) setCell(e.asgGeneralValues, i, 1, general[i]);
-    const std::pair<int, const char *> positions[] = {{0, "4"}, {1, "5"}, {2, "6"}, {3, "7"}, {4, "8"}, {5, "18"}};
+    const std::pair<int, const char *> positions[] = {{0, "4"}, {1, "5"}, {2, "6"},
+                                                      {3, "7"}, {4, "8"}, {5, "18"}};
     for (const auto &[row, pos] : positions) {
       check(e.asgSampleValues, row, 1, true);
       setCell(e.asgSampleValues, row, 2, pos);
@@ -135,8 +138,8 @@ TEST_F(ExcelReportUiTest, ReportFromTheActiveSheetAndFromDataFiles) {
                                "EmptyAfterItems=1", "ItemStart=C", "ItemName=4", "SampleStart=8"}));
   IniWriteString(ini(), DataFileImportRulesSection, "CMM",
                  KeyValueText({"Blank=Y", "AllAsOne=Y", "TitleRows=2", "FooterRows=1", "RecycleAreaRows=4",
-                               "InvalidRows=1", "TargetCol=2", "TargetRow=1", "USLCol=3", "USLRow=1", "LSLCol=4",
-                               "LSLRow=1", "TestDataCol=5", "TestDataRow=1"}));
+                               "InvalidRows=1", "TargetCol=2", "TargetRow=1", "USLCol=3", "USLRow=1",
+                               "LSLCol=4", "LSLRow=1", "TestDataCol=5", "TestDataRow=1"}));
   IniWriteString(ini(), DataFileToExcelReportSection, "1", "CMM ---> Inspection");
   setting("ExcelReportDir", dir.filePath("reports"));
   setting("AutoSaveExcelReport", "Y");
@@ -147,8 +150,9 @@ TEST_F(ExcelReportUiTest, ReportFromTheActiveSheetAndFromDataFiles) {
   main.NewWorkbook();
   QStringList opened;
   const ReportOpener old = SetReportOpener([&](const QString &p) { opened << p; });
-  const ImportFilePicker oldPicker = SetImportFilePicker(
-      [](const QString &, bool) { return QStringList{QStringLiteral(VAROMET_TEST_DATA "/import/cmm-report.txt")}; });
+  const ImportFilePicker oldPicker = SetImportFilePicker([](const QString &, bool) {
+    return QStringList{QStringLiteral(VAROMET_TEST_DATA "/import/cmm-report.txt")};
+  });
 
   // Straight from a data file: the rule's import never touches the open workbook.
   QMenu *pairs = main.action("actDataFileToExcelReport")->menu();
@@ -241,7 +245,8 @@ TEST_F(ExcelReportUiTest, EditorPictures) {
     // The single-value labels (file name, subgroup size, method) are shown whole from the start.
     const QTableWidget *single = e.asgSingleValues;
     for (int r = 0; r < single->rowCount(); ++r)
-      EXPECT_GE(single->columnWidth(0), single->fontMetrics().horizontalAdvance(single->item(r, 0)->text())) << lang << r;
+      EXPECT_GE(single->columnWidth(0), single->fontMetrics().horizontalAdvance(single->item(r, 0)->text()))
+          << lang << r;
     describeForm(e);
     e.cboTextColCount->setCurrentIndex(1);
     check(e.asgTextCols, 0, 1, true);

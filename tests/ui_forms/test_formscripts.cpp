@@ -11,11 +11,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "app/language.h"
 #include "app/runstate.h"
+#include "reports/reportsheet.h"
 #include "ui/acquisition/frmcomportsettings.h"
 #include "ui/acquisition/frmdatabaseimportrule.h"
 #include "ui/acquisition/frmdatabaseimportrules.h"
@@ -25,22 +26,21 @@
 #include "ui/analysis/frmrulemodify.h"
 #include "ui/analysis/frmrules.h"
 #include "ui/analysis/frmsettings.h"
-#include "ui/common/languagemenu.h"
-#include "ui/data/frmdata.h"
-#include "ui/main/frmabout.h"
 #include "ui/common/frmarrangefiles.h"
+#include "ui/common/languagemenu.h"
 #include "ui/data/frmcopyoptions.h"
+#include "ui/data/frmdata.h"
 #include "ui/data/frmfindandreplace.h"
 #include "ui/data/frmsort.h"
+#include "ui/main/frmabout.h"
 #include "ui/options/frmoptions.h"
+#include "ui/reports/frmcellproperty.h"
 #include "ui/reports/frmexcelreporttemplate.h"
 #include "ui/reports/frmexcelreporttemplates.h"
-#include "ui/reports/frmcellproperty.h"
 #include "ui/reports/frmprintpagesetup.h"
 #include "ui/reports/frmprintpreview.h"
 #include "ui/reports/frmreport.h"
 #include "ui/reports/frmreportoptions.h"
-#include "reports/reportsheet.h"
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/frmmsasettings.h"
 
@@ -77,10 +77,10 @@ const char *const kSimplifiedOnly[] = {"数", "据", "项", "图", "设", "选",
                                        "认", "删", "级", "别", "义", "标", "准", "应", "结", "论"};
 
 // And the other way round: characters only Traditional Chinese writes.
-const char *const kTraditionalOnly[] = {"數", "據", "項", "圖", "設", "選", "為", "這", "無", "開", "關", "錯",
-                                        "誤", "請", "讀", "寫", "樣", "檢", "驗", "規", "則", "極", "線", "計",
-                                        "組", "輸", "導", "報", "單", "個", "記", "錄", "測", "範", "圍", "確",
-                                        "認", "刪", "級", "別", "義", "標", "準", "應", "結", "論", "欄", "資"};
+const char *const kTraditionalOnly[] = {
+    "數", "據", "項", "圖", "設", "選", "為", "這", "無", "開", "關", "錯", "誤", "請", "讀", "寫",
+    "樣", "檢", "驗", "規", "則", "極", "線", "計", "組", "輸", "導", "報", "單", "個", "記", "錄",
+    "測", "範", "圍", "確", "認", "刪", "級", "別", "義", "標", "準", "應", "結", "論", "欄", "資"};
 
 struct FormCase {
   const char *name;
@@ -103,8 +103,10 @@ const QList<FormCase> &Forms() {
       {"frmOptions", [] { return std::make_unique<TfrmOptions>(); }},
       {"frmDataFileImportRules", [] { return std::make_unique<TfrmDataFileImportRules>(); }},
       {"frmExcelReportTemplates", [] { return std::make_unique<TfrmExcelReportTemplates>(QString()); }},
-      {"frmExcelReportTemplate", [] { return std::make_unique<TfrmExcelReportTemplate>(QString(), QString()); }},
-      {"frmDirectToExcelReportSetting", [] { return std::make_unique<TfrmDirectToExcelReportSetting>(QString()); }},
+      {"frmExcelReportTemplate",
+       [] { return std::make_unique<TfrmExcelReportTemplate>(QString(), QString()); }},
+      {"frmDirectToExcelReportSetting",
+       [] { return std::make_unique<TfrmDirectToExcelReportSetting>(QString()); }},
       {"frmDatabaseImportRules", [] { return std::make_unique<TfrmDatabaseImportRules>(); }},
       {"frmDatabaseImportRule", [] { return std::make_unique<TfrmDatabaseImportRule>(); }},
       {"frmDatabaseImportRuleSetting", [] { return std::make_unique<TfrmDatabaseImportRuleSetting>(); }},
@@ -114,7 +116,8 @@ const QList<FormCase> &Forms() {
       {"frmCellProperty", [] { return std::make_unique<TfrmCellProperty>(); }},
       {"frmPrintPageSetup", [] { return std::make_unique<TfrmPrintPageSetup>(); }},
       {"frmReportOptions", [] { return std::make_unique<TfrmReportOptions>(); }},
-      {"frmPrintPreview", [] {
+      {"frmPrintPreview",
+       [] {
          static ReportSheet sheet;
          return std::make_unique<TfrmPrintPreview>(&sheet);
        }},
@@ -148,9 +151,11 @@ TEST(FormScripts, NoTextInTheWrongScript) {
           EXPECT_FALSE(HasCjk(text)) << f.name << ": " << text.toStdString();
         } else {
           const bool big5 = QLatin1String(language) == QLatin1String("ChineseBig5");
-          for (const char *c : big5 ? QList<const char *>(std::begin(kSimplifiedOnly), std::end(kSimplifiedOnly))
-                                    : QList<const char *>(std::begin(kTraditionalOnly), std::end(kTraditionalOnly)))
-            EXPECT_FALSE(text.contains(QString::fromUtf8(c))) << language << " " << f.name << ": " << text.toStdString();
+          for (const char *c :
+               big5 ? QList<const char *>(std::begin(kSimplifiedOnly), std::end(kSimplifiedOnly))
+                    : QList<const char *>(std::begin(kTraditionalOnly), std::end(kTraditionalOnly)))
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c)))
+                << language << " " << f.name << ": " << text.toStdString();
         }
       }
     }
@@ -163,7 +168,8 @@ TEST(FormScripts, NoTextInTheWrongScript) {
 TEST(FormScripts, SwitchingLanguageAtRunTimeRecaptionsOpenForms) {
   QTemporaryDir config;
   SetProgramFolders(QStringLiteral(VAROMET_BIN_DIR), config.path());
-  const char *const order[] = {"English", "ChineseGB", "ChineseBig5", "English", "ChineseBig5", "ChineseGB", "English"};
+  const char *const order[] = {"English",     "ChineseGB", "ChineseBig5", "English",
+                               "ChineseBig5", "ChineseGB", "English"};
   UseLanguage(order[0]);
   std::vector<std::unique_ptr<QWidget>> open;
   for (const FormCase &f : Forms()) {

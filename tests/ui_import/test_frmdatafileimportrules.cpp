@@ -49,10 +49,10 @@ struct RuleEditorTest : ProgramFolderFixture {
     dlg->cbBlank->setChecked(true);
     dlg->cbAllAsOne->setChecked(true);
     const std::pair<const char *, const char *> positions[] = {
-        {"TitleRows", "2"},    {"FooterRows", "1"}, {"ItemAreaRows", "1"}, {"RecycleAreaRows", "4"},
-        {"InvalidRows", "1"},  {"ItemNameCol1", "1"}, {"ItemNameRow1", "1"}, {"TargetCol", "2"},
-        {"TargetRow", "1"},    {"USLCol", "3"},     {"USLRow", "1"},       {"LSLCol", "4"},
-        {"LSLRow", "1"},       {"TestDataCol", "5"}, {"TestDataRow", "1"}};
+        {"TitleRows", "2"},   {"FooterRows", "1"},   {"ItemAreaRows", "1"}, {"RecycleAreaRows", "4"},
+        {"InvalidRows", "1"}, {"ItemNameCol1", "1"}, {"ItemNameRow1", "1"}, {"TargetCol", "2"},
+        {"TargetRow", "1"},   {"USLCol", "3"},       {"USLRow", "1"},       {"LSLCol", "4"},
+        {"LSLRow", "1"},      {"TestDataCol", "5"},  {"TestDataRow", "1"}};
     for (const auto &[k, v] : positions) type(k, v);
   }
   QString storedRule(const QString &name) { return DataFileImportRuleText(::Run().settingsFile(), name); }
@@ -326,9 +326,10 @@ TEST_F(RuleEditorTest, InstrumentCommandsAskForTheirFiles) {
     several << many;
     return filter.contains("*.prt") ? QStringList{ImportData("report.prt")} : QStringList{};
   });
-  for (const char *a : {"actImportFromDelcamDataFile", "actImportFromOGPDataFile", "actImportFromMitutoyoDataFile",
-                        "actImportFromNikonCsvFile", "actImportFromMicrovuFile", "actImportFromWXExcelFile",
-                        "actImportFromUnknowExcelFile", "actImportFromDRDZCsvFile"}) {
+  for (const char *a :
+       {"actImportFromDelcamDataFile", "actImportFromOGPDataFile", "actImportFromMitutoyoDataFile",
+        "actImportFromNikonCsvFile", "actImportFromMicrovuFile", "actImportFromWXExcelFile",
+        "actImportFromUnknowExcelFile", "actImportFromDRDZCsvFile"}) {
     ASSERT_TRUE(main.action(a)->isEnabled()) << a;
     main.action(a)->trigger();
   }

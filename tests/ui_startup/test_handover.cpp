@@ -55,7 +55,8 @@ TEST_F(HandOverTest, SecondCopyHandsThePathToTheRunningCopy) {
   const QString exe = QStringLiteral(VAROMET_BIN_DIR "/varomet");
   if (!QFileInfo::exists(exe)) GTEST_SKIP() << "program not built";
   // This process plays the running copy: it holds the lock and listens.
-  QLockFile lock(runtime.path() + '/' + QString::fromLatin1(kInstanceName) + QStringLiteral("-%1.lock").arg(getuid()));
+  QLockFile lock(runtime.path() + '/' + QString::fromLatin1(kInstanceName) +
+                 QStringLiteral("-%1.lock").arg(getuid()));
   ASSERT_TRUE(lock.tryLock(0));
   TfrmMain main;
   main.NewWorkbook();

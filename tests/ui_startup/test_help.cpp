@@ -43,7 +43,8 @@ TEST_F(HelpTest, ContentsShowsTheGuideWithItsPictures) {
   QFile::copy(docs + "/user-guide.md", folder.filePath("docs/user-guide.md"));
   const QStringList pictures = QDir(docs + "/pictures").entryList({"*.png"});
   ASSERT_FALSE(pictures.isEmpty());
-  for (const QString &p : pictures) QFile::copy(docs + "/pictures/" + p, folder.filePath("docs/pictures/" + p));
+  for (const QString &p : pictures)
+    QFile::copy(docs + "/pictures/" + p, folder.filePath("docs/pictures/" + p));
 
   TfrmMain main;
   RegisterHelpContents(main);
@@ -58,9 +59,9 @@ TEST_F(HelpTest, ContentsShowsTheGuideWithItsPictures) {
   EXPECT_EQ(help->windowTitle(), QString::fromUtf8("帮助内容"));
   QTextDocument *doc = help->browser()->document();
   const QString text = doc->toPlainText();
-  for (const char *section : {"Getting started", "Control charts", "Rules for special causes", "Capability",
-                              "Measurement-system studies", "Collecting readings", "Importing data", "Reports",
-                              "The command line"})
+  for (const char *section :
+       {"Getting started", "Control charts", "Rules for special causes", "Capability",
+        "Measurement-system studies", "Collecting readings", "Importing data", "Reports", "The command line"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(section))) << section;
   // Every picture the guide names is found and drawn.
   int images = 0;
@@ -70,7 +71,8 @@ TEST_F(HelpTest, ContentsShowsTheGuideWithItsPictures) {
       if (!f.isImageFormat()) continue;
       ++images;
       const QVariant image = doc->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
-      EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << f.toImageFormat().name().toStdString();
+      EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull())
+          << f.toImageFormat().name().toStdString();
     }
   EXPECT_EQ(images, pictures.size());
 

@@ -82,7 +82,8 @@ TEST_F(RecoveryTest, KilledWithUnsavedReadingsTheNextStartRestoresThem) {
         return socket.waitForConnected(200);
       },
       20000));
-  for (const char *v : {"12.51", "12.49", "12.50"}) socket.write(BuildCopyDataBlock(0, QString::fromLatin1(v)));
+  for (const char *v : {"12.51", "12.49", "12.50"})
+    socket.write(BuildCopyDataBlock(0, QString::fromLatin1(v)));
   for (const char *v : {"3.25"}) socket.write(BuildCopyDataBlock(2, QString::fromLatin1(v)));
   ASSERT_TRUE(socket.waitForBytesWritten(5000));
 

@@ -13,6 +13,7 @@
 #include "analysis/studyanalyses.h"
 #include "app/messages.h"
 #include "charts/tchartpage.h"
+#include "studyfixture.h"
 #include "ui/charts/frmcharts.h"
 #include "ui/data/frmdata.h"
 #include "ui/reports/frmreport.h"
@@ -25,8 +26,6 @@
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
-#include "studyfixture.h"
-
 
 // A type-1 sheet from its dialog: its layout, the deviations, the study window with the run chart
 // and the published figures, its report; too few readings warn but still compute.
@@ -42,15 +41,16 @@ TEST(Type1Agreement, Type1SheetWindowAndReport) {
   EXPECT_TRUE(s->isStudySheet());
   EXPECT_EQ(s->text(8, 1), "-4");
   EXPECT_EQ(s->text(8, 2), "15");
-  EXPECT_EQ(s->text(2, 4), "20");   // K
-  EXPECT_EQ(s->text(10, 1), "6");   // L
+  EXPECT_EQ(s->text(2, 4), "20");  // K
+  EXPECT_EQ(s->text(10, 1), "6");  // L
   EXPECT_EQ(s->text(1, Type1ReadingRow(49)), "50");
   // An empty sheet has no study: a message, no window.
   EXPECT_EQ(RunType1Study(*s, nullptr), nullptr);
   ASSERT_FALSE(messages.infos.isEmpty());
   EXPECT_EQ(messages.infos.last(), LangText("Type1TooFewReadings"));
 
-  for (int i = 0; i < 50; ++i) PutCellValue(*s, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
+  for (int i = 0; i < 50; ++i)
+    PutCellValue(*s, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
   RecalcType1Sheet(*s);
   EXPECT_EQ(s->text(Type1ReadingCol + 1, Type1ReadingRow(25)), "-1.0");  // -5 against -4, one decimal
   // A typed text names its cell and opens nothing.
@@ -88,7 +88,8 @@ TEST(Type1Agreement, Type1SheetWindowAndReport) {
 
   // Twelve readings: computed, with the warning.
   Sheet *few = NewType1Sheet(book, 12);
-  for (int i = 0; i < 12; ++i) PutCellValue(*few, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
+  for (int i = 0; i < 12; ++i)
+    PutCellValue(*few, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
   TfrmCharts *fw = RunType1Study(*few, nullptr);
   ASSERT_TRUE(fw);
   EXPECT_EQ(messages.infos.last(), LangText("Type1FewReadings").arg(12).arg(25));
@@ -147,9 +148,10 @@ TEST(Type1Agreement, AgreementSheetWindowAndBadRatings) {
 
   // Nothing rated yet: the first empty rating is named.
   EXPECT_EQ(RunAgreementStudy(*s, nullptr), nullptr);
-  EXPECT_EQ(messages.infos.last(), LangText("AgreementEmptyRating")
-                                       .arg(s->caption(), ColumnHeadingText(*s, AgreementPartCol(0)) +
-                                                              RowHeadingText(*s, AgreementRatingRow(0, 3, 0))));
+  EXPECT_EQ(messages.infos.last(),
+            LangText("AgreementEmptyRating")
+                .arg(s->caption(), ColumnHeadingText(*s, AgreementPartCol(0)) +
+                                       RowHeadingText(*s, AgreementRatingRow(0, 3, 0))));
   FillAgreement(*s);
   SetCellText(*s, AgreementPartCol(4), AgreementRatingRow(2, 3, 1), "Maybe");
   EXPECT_EQ(RunAgreementStudy(*s, nullptr), nullptr);
@@ -173,7 +175,8 @@ TEST(Type1Agreement, AgreementSheetWindowAndBadRatings) {
   EXPECT_NEAR(r.allVsStandard.kappa, 0.439720, 5e-7);
   const QVector<MSAResultTable> tables = study->ResultTables();
   ASSERT_EQ(tables.size(), 3);  // within, against the standard, all; two categories: no per-category table
-  EXPECT_TRUE(tables[1].values[0].startsWith("12 / 15 = 80.0 % (51.9 - 95.7)")) << tables[1].values[0].toStdString();
+  EXPECT_TRUE(tables[1].values[0].startsWith("12 / 15 = 80.0 % (51.9 - 95.7)"))
+      << tables[1].values[0].toStdString();
   if (!Pictures().isEmpty()) {
     w->resize(1000, 640);
     w->show();
@@ -199,7 +202,8 @@ TEST(Type1Agreement, SheetsRoundTripThroughTheProjectFile) {
   SetMessageService(&messages);
   Workbook book;
   Sheet *t = NewType1Sheet(book, 30);
-  for (int i = 0; i < 30; ++i) PutCellValue(*t, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
+  for (int i = 0; i < 30; ++i)
+    PutCellValue(*t, Type1ReadingCol, Type1ReadingRow(i), QString::number(PublishedType1[i]));
   RecalcType1Sheet(*t);
   Sheet *a = NewAgreementSheet(book);
   FillAgreement(*a);
@@ -223,7 +227,8 @@ TEST(Type1Agreement, SheetsRoundTripThroughTheProjectFile) {
   EXPECT_EQ(type1.Settings.reference, -4);
   EXPECT_EQ(type1.Settings.tolerance, 15);
   TAgreementStudy agreement;
-  ASSERT_TRUE(ReadAgreementSheet(*back.sheet(back.sheetCount() - 1), agreement, error)) << error.toStdString();
+  ASSERT_TRUE(ReadAgreementSheet(*back.sheet(back.sheetCount() - 1), agreement, error))
+      << error.toStdString();
   ASSERT_TRUE(agreement.Compute());
   EXPECT_EQ(agreement.result().betweenAppraisers.matched, 9);
   SetMessageService(nullptr);

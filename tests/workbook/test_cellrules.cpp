@@ -145,12 +145,41 @@ TEST(ColumnReaders, SkipsEmptiesTrimsAndReadsIntegers) {
 // as the text rules read its trimmed text (numbers, integers, blanks and refusals alike).
 TEST(ColumnReaders, ByteParsingAgreesWithTheTextRules) {
   const QStringList cells = {
-      "12.5", " 7 ", "+3", "-0.25", ".5", "5.", "-.5", "0", "-0", "007", "\t42\r\n",
-      "123456789.0123456789",                       // longer than a cell holds inline
-      "1e3", "1E3", "--1", "+-1", "+", "-", ".", "1.2.3", "1,5", "0x1A", "nan", "inf", "12a",
-      "\u00a012\u00a0", "\u3000", QString::fromUtf8("\xef\xbc\x95"),  // NBSP, ideographic blank, fullwidth 5
-      "2147483647", "2147483648", "-2147483647", "-999999999", "99999999999999999999",
-      "  ", "0.1000000000000000055511151231257827",
+      "12.5",
+      " 7 ",
+      "+3",
+      "-0.25",
+      ".5",
+      "5.",
+      "-.5",
+      "0",
+      "-0",
+      "007",
+      "\t42\r\n",
+      "123456789.0123456789",  // longer than a cell holds inline
+      "1e3",
+      "1E3",
+      "--1",
+      "+-1",
+      "+",
+      "-",
+      ".",
+      "1.2.3",
+      "1,5",
+      "0x1A",
+      "nan",
+      "inf",
+      "12a",
+      "\u00a012\u00a0",
+      "\u3000",
+      QString::fromUtf8("\xef\xbc\x95"),  // NBSP, ideographic blank, fullwidth 5
+      "2147483647",
+      "2147483648",
+      "-2147483647",
+      "-999999999",
+      "99999999999999999999",
+      "  ",
+      "0.1000000000000000055511151231257827",
   };
   for (const QString &text : cells) {
     SCOPED_TRACE(text.toStdString());
@@ -257,11 +286,14 @@ TEST_F(WithLanguage, RenameRules) {
     QString message;
     QString caption;
   } cases[] = {
-      {"shaft", true, false, "Name exists", "Bore"}, {"BORE", true, false, "", "Bore"},
-      {"", true, false, "Name empty", "Bore"},       {"Other", false, false, "", "Bore"},
+      {"shaft", true, false, "Name exists", "Bore"},
+      {"BORE", true, false, "", "Bore"},
+      {"", true, false, "Name empty", "Bore"},
+      {"Other", false, false, "", "Bore"},
       {"Housing", true, true, "", "Housing"},
       // The answer is taken as typed: blanks are part of the name.
-      {" Housing ", true, true, "", " Housing "},    {"  ", true, true, "", "  "},
+      {" Housing ", true, true, "", " Housing "},
+      {"  ", true, true, "", "  "},
   };
   for (const Case &c : cases) {
     ScopedMessageRecorder rec;

@@ -62,7 +62,10 @@ TEST(CsvNumberColumn, ReadsAsTheSheetRouteDoes) {
       {"short rows", "a,b,c\n1\n2,,9\n3,8\n", "c", 2},
       {"not a number", "x\n1\n2\nabc\n4\n", "x", 0},
       {"exponent refused", "x\n1\n1e3\n", "x", 0},
-      {"non-ASCII blank", "x\n1\n\xC2\xA0" "2\n3\n", "x", 0},
+      {"non-ASCII blank",
+       "x\n1\n\xC2\xA0"
+       "2\n3\n",
+       "x", 0},
       {"wide digits", "x\n1\n\xEF\xBC\x92\n", "x", 0},
   };
   QTemporaryDir dir;
@@ -87,7 +90,8 @@ TEST(CsvNumberColumn, MissingColumnOtherEncodingAndLongFiles) {
   EXPECT_EQ(ReadCsvNumberColumn(Write(dir, "a,b\n1,2\n"), "3").status, CsvNumberColumn::Status::NoColumn);
   EXPECT_EQ(ReadCsvNumberColumn(dir.filePath("none.csv"), "a").status, CsvNumberColumn::Status::CannotRead);
   // GB18030 titles are left to the sheet loader, which decodes them.
-  EXPECT_EQ(ReadCsvNumberColumn(Write(dir, "\xD6\xB1\xBE\xB6\n1\n"), "1").status, CsvNumberColumn::Status::NotUtf8);
+  EXPECT_EQ(ReadCsvNumberColumn(Write(dir, "\xD6\xB1\xBE\xB6\n1\n"), "1").status,
+            CsvNumberColumn::Status::NotUtf8);
 
   // More rows than an Excel worksheet holds, with a bad number near the end named by its row.
   QByteArray big = "x\n";
@@ -118,7 +122,8 @@ TEST(CsvNumberColumn, TextColumnMatchesTheSheetRoute) {
                {"id,x\n1,5\n\n2,6\n2,\n3,\n", "id"}};
   for (const auto &c : cases) {
     const QString path = Write(dir, c.bytes);
-    const CsvNumberColumn read = ReadCsvNumberColumn(path, QStringLiteral("x"), QString::fromLatin1(c.textColumn));
+    const CsvNumberColumn read =
+        ReadCsvNumberColumn(path, QStringLiteral("x"), QString::fromLatin1(c.textColumn));
     ASSERT_EQ(read.status, CsvNumberColumn::Status::Read) << c.bytes;
     Sheet sheet;
     sheet.setDataFormat(SheetKinds::SingleTitle);
@@ -130,5 +135,6 @@ TEST(CsvNumberColumn, TextColumnMatchesTheSheetRoute) {
   const QString path = Write(dir, "id,x\n1,5\n");
   EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("nope")).status,
             CsvNumberColumn::Status::NoColumn);
-  EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("id")).textTitle, QStringLiteral("id"));
+  EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("id")).textTitle,
+            QStringLiteral("id"));
 }

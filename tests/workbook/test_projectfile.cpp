@@ -400,8 +400,7 @@ TEST_F(ProjectFile, FilesOfGbkWritersReadAndWriteBackInGb18030) {
       "FileType=VNX,FileVersion=1.0,DataGroupCount=1,ActiveIndex=0,SessionCount=1",
       "DataFormat=SingleTitle,Caption=" + gb.encode(QString::fromUtf8("测量")) +
           ",AddString=,ColCount=2,RowCount=2,FrozenColCount=0,FrozenRowCount=1",
-      "Session=" + gb.encode(QString::fromUtf8("会话")),
-      gb.encode(QString::fromUtf8("直径,茅")), "1,2"};
+      "Session=" + gb.encode(QString::fromUtf8("会话")), gb.encode(QString::fromUtf8("直径,茅")), "1,2"};
   WriteRaw(path("gbk.vnx"), Scrambled(lines));
   Workbook book;
   ASSERT_TRUE(OpenProject(book, path("gbk.vnx")));
@@ -418,8 +417,9 @@ TEST_F(ProjectFile, FilesOfGbkWritersReadAndWriteBackInGb18030) {
 
   // A UTF-8 file with one damaged line stays UTF-8: the lines after it are not read as GB18030.
   WriteRaw(path("damaged.vnx"),
-           Scrambled({"DataGroupCount=1", "Caption=" + QString::fromUtf8("测量").toUtf8() + ",ColCount=1,RowCount=3",
-                      "\xb2\xe2", QString::fromUtf8("直径").toUtf8(), QString::fromUtf8("茅").toUtf8()}));
+           Scrambled({"DataGroupCount=1",
+                      "Caption=" + QString::fromUtf8("测量").toUtf8() + ",ColCount=1,RowCount=3", "\xb2\xe2",
+                      QString::fromUtf8("直径").toUtf8(), QString::fromUtf8("茅").toUtf8()}));
   ASSERT_TRUE(OpenProject(book, path("damaged.vnx")));
   EXPECT_EQ(book.projectEncoding(), "UTF-8");
   EXPECT_EQ(book.sheet(0)->text(0, 1), QString::fromUtf8("直径"));
@@ -441,15 +441,25 @@ TEST_F(ProjectFile, TolerantHeadersAndTrailingLinesOpen) {
     QList<QByteArray> lines;
     int sheets, active;
   } cases[] = {
-      {"no FileType", {"FileVersion=1.0,DataGroupCount=2,ActiveIndex=1", "Caption=A,ColCount=1,RowCount=1",
-                       "Caption=B,ColCount=1,RowCount=1", "a", "b"}, 2, 1},
+      {"no FileType",
+       {"FileVersion=1.0,DataGroupCount=2,ActiveIndex=1", "Caption=A,ColCount=1,RowCount=1",
+        "Caption=B,ColCount=1,RowCount=1", "a", "b"},
+       2,
+       1},
       {"no DataGroupCount", {"FileType=VNX,ActiveIndex=0,SessionCount=0"}, 1, 0},
-      {"ActiveIndex -1", {"FileType=VNX,DataGroupCount=2,ActiveIndex=-1", "Caption=A,ColCount=1,RowCount=1",
-                          "Caption=B,ColCount=1,RowCount=1", "a", "b"}, 2, 0},
-      {"ActiveIndex past the sheets", {"DataGroupCount=1,ActiveIndex=7", "Caption=A,ColCount=1,RowCount=1", "a"},
-       1, 0},
-      {"lines after the last sheet", {"DataGroupCount=1", "Caption=A,ColCount=1,RowCount=1", "a", "x,y", "", "z"},
-       1, 0},
+      {"ActiveIndex -1",
+       {"FileType=VNX,DataGroupCount=2,ActiveIndex=-1", "Caption=A,ColCount=1,RowCount=1",
+        "Caption=B,ColCount=1,RowCount=1", "a", "b"},
+       2,
+       0},
+      {"ActiveIndex past the sheets",
+       {"DataGroupCount=1,ActiveIndex=7", "Caption=A,ColCount=1,RowCount=1", "a"},
+       1,
+       0},
+      {"lines after the last sheet",
+       {"DataGroupCount=1", "Caption=A,ColCount=1,RowCount=1", "a", "x,y", "", "z"},
+       1,
+       0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

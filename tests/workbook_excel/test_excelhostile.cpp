@@ -351,7 +351,8 @@ TEST(ExcelHostile, DamagedLegacyWorkbooksSayDamaged) {
   const struct {
     const char *name;
     QByteArray bytes;
-  } cases[] = {{"cut in half", good.left(good.size() / 2)}, {"bytes flipped", flipped}, {"header then noise", noise}};
+  } cases[] = {
+      {"cut in half", good.left(good.size() / 2)}, {"bytes flipped", flipped}, {"header then noise", noise}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(QStringLiteral("bad.xls"));

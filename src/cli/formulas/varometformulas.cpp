@@ -38,8 +38,9 @@ const std::vector<Formula> &Formulas() {
       {"Rp", {T("R"), Sub("p")}},
       {"EV", {T("EV = "), Bar("R", 2), T(" × K"), Sub("1")}},
       {"K1", {T("K"), Sub("1")}},
-      {"AV", {T("AV = "), RootStart(), T("("), Bar("X"), Sub("DIFF"), T(" × K"), Sub("2"), T(")"), Sup("2"),
-              T(" − EV"), Sup("2"), T(" / (n·r)"), RootEnd()}},
+      {"AV",
+       {T("AV = "), RootStart(), T("("), Bar("X"), Sub("DIFF"), T(" × K"), Sub("2"), T(")"), Sup("2"),
+        T(" − EV"), Sup("2"), T(" / (n·r)"), RootEnd()}},
       {"K2", {T("K"), Sub("2")}},
       {"RnR", {T("R&R = "), RootStart(), T("EV"), Sup("2"), T(" + AV"), Sup("2"), RootEnd()}},
       {"K3", {T("K"), Sub("3")}},
@@ -69,7 +70,8 @@ QSizeF Draw(const Formula &f, QPainter *p) {
         p->setFont(base);
         p->drawText(QPointF(rootX, baseline), QStringLiteral("√"));
         const double top = baseline - fm.ascent() + 1;
-        p->drawLine(QPointF(rootX + fm.horizontalAdvance(QStringLiteral("√")) - 0.5, top), QPointF(x + 1, top));
+        p->drawLine(QPointF(rootX + fm.horizontalAdvance(QStringLiteral("√")) - 0.5, top),
+                    QPointF(x + 1, top));
       }
       x += 3;
       continue;

@@ -164,16 +164,26 @@ int main(int argc, char **argv) {
     if (i + 1 >= args.size()) return Usage(a + " needs a value");
     const QString v = args[++i];
     bool ok = true;
-    if (a == QLatin1String("--device")) o.device = v;
-    else if (a == QLatin1String("--format")) o.format = v;
-    else if (a == QLatin1String("--values")) o.valuesFile = v;
-    else if (a == QLatin1String("--rate")) ok = (o.rate = v.toDouble(&ok)) >= 0 && ok && std::isfinite(o.rate);
-    else if (a == QLatin1String("--count")) ok = (o.count = v.toLongLong(&ok)) >= 0 && ok;
-    else if (a == QLatin1String("--mean")) o.mean = v.toDouble(&ok);
-    else if (a == QLatin1String("--sd")) ok = (o.sd = v.toDouble(&ok)) >= 0 && ok;
-    else if (a == QLatin1String("--seed")) o.seed = v.toUInt(&ok);
-    else if (a == QLatin1String("--baud")) ok = (o.baud = v.toInt(&ok)) > 0 && ok;
-    else return Usage(QStringLiteral("unknown option %1").arg(a));
+    if (a == QLatin1String("--device"))
+      o.device = v;
+    else if (a == QLatin1String("--format"))
+      o.format = v;
+    else if (a == QLatin1String("--values"))
+      o.valuesFile = v;
+    else if (a == QLatin1String("--rate"))
+      ok = (o.rate = v.toDouble(&ok)) >= 0 && ok && std::isfinite(o.rate);
+    else if (a == QLatin1String("--count"))
+      ok = (o.count = v.toLongLong(&ok)) >= 0 && ok;
+    else if (a == QLatin1String("--mean"))
+      o.mean = v.toDouble(&ok);
+    else if (a == QLatin1String("--sd"))
+      ok = (o.sd = v.toDouble(&ok)) >= 0 && ok;
+    else if (a == QLatin1String("--seed"))
+      o.seed = v.toUInt(&ok);
+    else if (a == QLatin1String("--baud"))
+      ok = (o.baud = v.toInt(&ok)) > 0 && ok;
+    else
+      return Usage(QStringLiteral("unknown option %1").arg(a));
     if (!ok) return Usage(QStringLiteral("bad value \"%1\" for %2").arg(v, a));
   }
   if (o.device.isEmpty()) return Usage("--device is required");

@@ -34,7 +34,9 @@ QComboBox *Combo(QWidget *parent, const char *name, const QStringList &items, bo
   return c;
 }
 
-void SetComboText(QComboBox *c, const QString &text) { c->setCurrentIndex(c->findText(text, Qt::MatchExactly)); }
+void SetComboText(QComboBox *c, const QString &text) {
+  c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
+}
 
 bool IsWholeNumber(const QString &text, int min) {
   bool ok = false;
@@ -53,7 +55,8 @@ TfrmComPortSettings::TfrmComPortSettings(QWidget *parent) : TBaseForm(parent) {
   buildLayout();
   connect(ccboPort, QOverload<int>::of(&QComboBox::activated), this, &TfrmComPortSettings::ccboPortChange);
   connect(ccboPort->lineEdit(), &QLineEdit::editingFinished, this, &TfrmComPortSettings::ccboPortChange);
-  connect(cboDataCount, QOverload<int>::of(&QComboBox::activated), this, &TfrmComPortSettings::cboDataCountSelect);
+  connect(cboDataCount, QOverload<int>::of(&QComboBox::activated), this,
+          &TfrmComPortSettings::cboDataCountSelect);
   connect(btnOK, &QPushButton::clicked, this, &TfrmComPortSettings::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmComPortSettings::btnCancelClick);
   connect(btnStartTest, &QPushButton::clicked, this, &TfrmComPortSettings::btnStartTestClick);
@@ -151,7 +154,8 @@ void TfrmComPortSettings::buildLayout() {
   lblDelayRLSD = Label(gbDataMode, "lblDelayRLSD", "延时");
   edtSecondsRLSD = Named<QLineEdit>(gbDataMode, "edtSecondsRLSD");
   lblMsRLSD = Label(gbDataMode, "lblMsRLSD", "毫秒读数");
-  for (QLineEdit *e : {edtSecondsPassively, edtSecondsCTS, edtSecondsDSR, edtSecondsRLSD}) e->setMaximumWidth(70);
+  for (QLineEdit *e : {edtSecondsPassively, edtSecondsCTS, edtSecondsDSR, edtSecondsRLSD})
+    e->setMaximumWidth(70);
   auto *mg = new QGridLayout(gbDataMode);
   mg->addWidget(lblEventChar, 0, 0);
   mg->addWidget(cboEventChar, 0, 1);
@@ -206,7 +210,8 @@ void TfrmComPortSettings::buildLayout() {
   btnStopTest = Named<QPushButton>(gbTest, "btnStopTest", QStringLiteral("停止测试(&P)"));
   btnClearTestResult = Named<QPushButton>(gbTest, "btnClearTestResult", QStringLiteral("清空结果(&C)"));
   btnSaveTestResult = Named<QPushButton>(gbTest, "btnSaveTestResult", QStringLiteral("保存结果(&S)"));
-  for (QPushButton *b : {btnStartTest, btnStopTest, btnClearTestResult, btnSaveTestResult}) b->setAutoDefault(false);
+  for (QPushButton *b : {btnStartTest, btnStopTest, btnClearTestResult, btnSaveTestResult})
+    b->setAutoDefault(false);
   auto *tg = new QGridLayout(gbTest);
   tg->addWidget(memResult, 0, 0, 1, 2);
   tg->addWidget(rbOnRxChar, 1, 0);
@@ -258,7 +263,8 @@ void TfrmComPortSettings::showEvent(QShowEvent *event) {
 void TfrmComPortSettings::languageApplied() { writeGridHeader(); }
 
 void TfrmComPortSettings::writeGridHeader() {
-  asgDataList->setHorizontalHeaderLabels({lblSegment->text(), lblByteFrom->text(), lblByteTo->text(), lblFormula->text()});
+  asgDataList->setHorizontalHeaderLabels(
+      {lblSegment->text(), lblByteFrom->text(), lblByteTo->text(), lblFormula->text()});
 }
 
 void TfrmComPortSettings::FormShow() {
@@ -304,7 +310,8 @@ void TfrmComPortSettings::LoadPort(const QString &port) {
   cboEventChar->setCurrentIndex(ev >= 0 && ev < cboEventChar->count() ? ev : -1);
   cboDataChar->setCurrentIndex(dc >= 0 && dc < cboDataChar->count() ? dc : -1);
   cbDiscardNull->setChecked(s.isYes("DiscardNull"));
-  for (QLineEdit *e : {edtCommand, edtSecondsPassively, edtSecondsCTS, edtSecondsDSR, edtSecondsRLSD}) e->clear();
+  for (QLineEdit *e : {edtCommand, edtSecondsPassively, edtSecondsCTS, edtSecondsDSR, edtSecondsRLSD})
+    e->clear();
   const QString mode = s.value("ComDataType");
   QRadioButton *const buttons[] = {rbForwardly, rbPassively, rbCTSMonitor, rbDSRMonitor, rbRLSDMonitor};
   for (QRadioButton *b : buttons) b->setAutoExclusive(false), b->setChecked(false), b->setAutoExclusive(true);
@@ -349,7 +356,9 @@ QString TfrmComPortSettings::SelectedMode() const {
 void TfrmComPortSettings::SavePort() {
   if (m_current.isEmpty()) return;
   ComPortSection &s = m_lists[m_current];
-  const auto yn = [](const QCheckBox *b) { return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"); };
+  const auto yn = [](const QCheckBox *b) {
+    return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+  };
   s.setValue("Enabled", yn(cbEnabled));
   s.setValue("Instrument", edtInstrument->text());
   s.setValue("BaudRate", ccboBaudrate->currentText());
@@ -376,7 +385,9 @@ void TfrmComPortSettings::SavePort() {
   }
   s.setValue("DataCount", cboDataCount->currentText());
   for (int r = 0; r < asgDataList->rowCount(); ++r) {
-    const auto cell = [&](int c) { return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString(); };
+    const auto cell = [&](int c) {
+      return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString();
+    };
     s.setValue(SegmentKey("ByteFrom%d", r), cell(1));
     s.setValue(SegmentKey("ByteTo%d", r), cell(2));
     s.setValue(SegmentKey("Formula%d", r), cell(3));
@@ -411,12 +422,16 @@ bool TfrmComPortSettings::ValidateShownPort() {
   const QString mode = SelectedMode();
   if (mode == QLatin1String("Passively") && !IsWholeNumber(edtSecondsPassively->text(), 1))
     return refuse(edtSecondsPassively);
-  if (mode == QLatin1String("CTSMonitor") && !IsWholeNumber(edtSecondsCTS->text(), 0)) return refuse(edtSecondsCTS);
-  if (mode == QLatin1String("DSRMonitor") && !IsWholeNumber(edtSecondsDSR->text(), 0)) return refuse(edtSecondsDSR);
+  if (mode == QLatin1String("CTSMonitor") && !IsWholeNumber(edtSecondsCTS->text(), 0))
+    return refuse(edtSecondsCTS);
+  if (mode == QLatin1String("DSRMonitor") && !IsWholeNumber(edtSecondsDSR->text(), 0))
+    return refuse(edtSecondsDSR);
   if (mode == QLatin1String("RLSDMonitor") && !IsWholeNumber(edtSecondsRLSD->text(), 0))
     return refuse(edtSecondsRLSD);
   for (int r = 0; r < asgDataList->rowCount(); ++r) {
-    const auto text = [&](int c) { return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString(); };
+    const auto text = [&](int c) {
+      return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString();
+    };
     const bool positions = IsWholeNumber(text(1), 1) && IsWholeNumber(text(2), 1);
     bool formulaOk = true;
     if (!text(3).trimmed().isEmpty()) ApplyValueFormula(text(3), QStringLiteral("1"), &formulaOk);

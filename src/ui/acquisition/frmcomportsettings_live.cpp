@@ -1,6 +1,6 @@
 // The live test of the settings dialog: the shown settings on a test port, its bytes in the log.
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,8 +24,10 @@ QString VisibleText(const QString &text) {
   QString out;
   for (QChar c : text) {
     const ushort u = c.unicode();
-    if (u < 32 || u == 127) out += '<' + names[u] + '>';
-    else out += c;
+    if (u < 32 || u == 127)
+      out += '<' + names[u] + '>';
+    else
+      out += c;
   }
   return out;
 }
@@ -49,7 +51,8 @@ void TfrmComPortSettings::btnStartTestClick() {
   ApplyPortSettings(*cpTest, c);
   m_testBuffer = SerialMessageBuffer(qMax(0, cboEventChar->currentIndex()));
   if (!cpTest->open(QIODevice::ReadWrite)) {
-    ShowInfo(LangText("ComPortOpenFailed").replace(QStringLiteral("%1"), port + ": " + cpTest->errorString()));
+    ShowInfo(
+        LangText("ComPortOpenFailed").replace(QStringLiteral("%1"), port + ": " + cpTest->errorString()));
     cpTest->clearError();
     return;
   }
@@ -93,9 +96,12 @@ void TfrmComPortSettings::cpTestRxFlag(const QString &text) {
   memResult->appendPlainText(QString());
   memResult->appendPlainText(lblEventBegin->text());
   memResult->appendPlainText(lblComData->text() + colon + VisibleText(text));
-  const QString body = SerialMessageBody(text, qMax(0, cboEventChar->currentIndex()), qMax(0, cboDataChar->currentIndex()));
+  const QString body =
+      SerialMessageBody(text, qMax(0, cboEventChar->currentIndex()), qMax(0, cboDataChar->currentIndex()));
   for (int r = 0; r < asgDataList->rowCount(); ++r) {
-    const auto cell = [&](int c) { return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString(); };
+    const auto cell = [&](int c) {
+      return asgDataList->item(r, c) ? asgDataList->item(r, c)->text() : QString();
+    };
     bool ok = false;
     const int from = cell(1).trimmed().toInt(&ok);
     const int to = ok ? cell(2).trimmed().toInt(&ok) : 0;
@@ -117,7 +123,9 @@ void TfrmComPortSettings::stopTest(const QString &error) {
   rbOnRxFlag->setEnabled(true);
   btnStartTest->setFocus();
   if (!error.isEmpty())
-    ShowInfo(LangText("ComPortLost").replace(QStringLiteral("%1"), ccboPort->currentText()).replace(QStringLiteral("%2"), error));
+    ShowInfo(LangText("ComPortLost")
+                 .replace(QStringLiteral("%1"), ccboPort->currentText())
+                 .replace(QStringLiteral("%2"), error));
 }
 
 void TfrmComPortSettings::btnStopTestClick() { stopTest(); }
@@ -126,8 +134,10 @@ void TfrmComPortSettings::btnClearTestResultClick() { memResult->clear(); }
 
 void TfrmComPortSettings::btnSaveTestResultClick() {
   QString path;
-  if (savePathPicker) path = savePathPicker();
-  else SaveFileDialog(LangText("txtFile") + ',' + LangText("allFile"), QString(), QString(), path, this);
+  if (savePathPicker)
+    path = savePathPicker();
+  else
+    SaveFileDialog(LangText("txtFile") + ',' + LangText("allFile"), QString(), QString(), path, this);
   if (path.isEmpty()) return;
   QSaveFile f(path);
   QByteArray bytes = memResult->toPlainText().toUtf8();

@@ -67,7 +67,8 @@ void TfrmDatabaseImportRuleSetting::buildLayout() {
   cboServerName->setEditable(true);
   cboServerName->onDropDown = [this] { cboServerNameDropDown(); };
   btnRefresh = Named(new QPushButton(QStringLiteral("刷新(&R)"), pnlSQLServer), "btnRefresh");
-  rbWindowsNT = Named(new QRadioButton(QStringLiteral("使用 Windows NT 集成安全设置(&W)"), pnlSQLServer), "rbWindowsNT");
+  rbWindowsNT = Named(new QRadioButton(QStringLiteral("使用 Windows NT 集成安全设置(&W)"), pnlSQLServer),
+                      "rbWindowsNT");
   rbUser = Named(new QRadioButton(QStringLiteral("使用指定的用户名称和密码(&U)"), pnlSQLServer), "rbUser");
   auto *logins = new QButtonGroup(this);
   logins->addButton(rbWindowsNT);
@@ -176,7 +177,8 @@ void TfrmDatabaseImportRuleSetting::buildLayout() {
   connect(rbUser, &QRadioButton::clicked, this, &TfrmDatabaseImportRuleSetting::rbUserClick);
   connect(btnRefresh, &QPushButton::clicked, this, &TfrmDatabaseImportRuleSetting::btnRefreshClick);
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmDatabaseImportRuleSetting::btnBrowseClick);
-  connect(cboDatabaseName, &QComboBox::activated, this, &TfrmDatabaseImportRuleSetting::cboDatabaseNameChange);
+  connect(cboDatabaseName, &QComboBox::activated, this,
+          &TfrmDatabaseImportRuleSetting::cboDatabaseNameChange);
   connect(btnTestConnect, &QPushButton::clicked, this, &TfrmDatabaseImportRuleSetting::btnTestConnectClick);
   connect(btnTestSql, &QPushButton::clicked, this, &TfrmDatabaseImportRuleSetting::btnTestSqlClick);
   connect(btnOK, &QPushButton::clicked, this, &TfrmDatabaseImportRuleSetting::btnOKClick);
@@ -275,7 +277,8 @@ void TfrmDatabaseImportRuleSetting::UpdateRecord() {
     s.accessPassword = s.accessPassword.isEmpty() ? QString() : QStringLiteral("******");
     record = OleDbConnectionString(s);
   } else if (k == QLatin1String(DatabaseKinds::PostgreSql)) {
-    record = QStringLiteral("host=%1;dbname=%2;user=%3").arg(s.sqlServerName, s.sqlDatabaseName, s.sqlUserName);
+    record =
+        QStringLiteral("host=%1;dbname=%2;user=%3").arg(s.sqlServerName, s.sqlDatabaseName, s.sqlUserName);
   } else {
     record = QStringLiteral("file=%1;mode=read-only").arg(s.accessFile);
   }

@@ -36,12 +36,9 @@ struct FlagBox {
   QCheckBox *TfrmDataFileImportRules::*box;
 };
 const FlagBox kSeparatorBoxes[] = {
-    {"Tab", &TfrmDataFileImportRules::cbTab},
-    {"Blank", &TfrmDataFileImportRules::cbBlank},
-    {"Comma", &TfrmDataFileImportRules::cbComma},
-    {"Semicolon", &TfrmDataFileImportRules::cbSemicolon},
-    {"Other", &TfrmDataFileImportRules::cbOther},
-    {"AllAsOne", &TfrmDataFileImportRules::cbAllAsOne},
+    {"Tab", &TfrmDataFileImportRules::cbTab},     {"Blank", &TfrmDataFileImportRules::cbBlank},
+    {"Comma", &TfrmDataFileImportRules::cbComma}, {"Semicolon", &TfrmDataFileImportRules::cbSemicolon},
+    {"Other", &TfrmDataFileImportRules::cbOther}, {"AllAsOne", &TfrmDataFileImportRules::cbAllAsOne},
 };
 
 // What the editor shows for a key the rule does not hold.
@@ -52,7 +49,8 @@ QString EditorDefault(const QString &key) {
 }
 
 // The keys stored as validated whole numbers, checked before a rule is saved.
-const char *const kValidatedKeys[] = {"TitleRows", "FooterRows", "ItemAreaRows", "ItemNameCol1", "ItemNameRow1"};
+const char *const kValidatedKeys[] = {"TitleRows", "FooterRows", "ItemAreaRows", "ItemNameCol1",
+                                      "ItemNameRow1"};
 
 bool IsExcelFormat(const QString &format) { return format == "xls" || format == "xml"; }
 
@@ -87,8 +85,10 @@ TfrmDataFileImportRules::TfrmDataFileImportRules(QWidget *parent) : TBaseForm(pa
   connect(positionEdit("ItemAreaRowsShapeSpec"), &QLineEdit::textChanged, this,
           &TfrmDataFileImportRules::edtItemAreaRowsChange);
   connect(btnAddCurrentRule, &QPushButton::clicked, this, &TfrmDataFileImportRules::btnAddCurrentRuleClick);
-  connect(btnUpdateCurrentRule, &QPushButton::clicked, this, &TfrmDataFileImportRules::btnUpdateCurrentRuleClick);
-  connect(btnRemoveCurrentRule, &QPushButton::clicked, this, &TfrmDataFileImportRules::btnRemoveCurrentRuleClick);
+  connect(btnUpdateCurrentRule, &QPushButton::clicked, this,
+          &TfrmDataFileImportRules::btnUpdateCurrentRuleClick);
+  connect(btnRemoveCurrentRule, &QPushButton::clicked, this,
+          &TfrmDataFileImportRules::btnRemoveCurrentRuleClick);
   connect(btnClose, &QPushButton::clicked, this, &TfrmDataFileImportRules::btnCloseClick);
 }
 
@@ -150,10 +150,13 @@ void TfrmDataFileImportRules::LoadRule(const QString &name) {
   m_loading = true;
   // A blank rule is read as a key that no rule has: every key then shows its editor default.
   const QString text = name.isEmpty() ? QString() : DataFileImportRuleText(m_settingsFile, name);
-  auto value = [&](const QString &key, const QString &def = QString()) { return GetKeyValue(text, key, def); };
+  auto value = [&](const QString &key, const QString &def = QString()) {
+    return GetKeyValue(text, key, def);
+  };
   const QString sampleName = value("SampleFile");
   QString format = value("DataFormat").trimmed().toLower();
-  if (format.isEmpty()) format = sampleName.isEmpty() ? QStringLiteral("txt") : DataFormatFromExtension(sampleName);
+  if (format.isEmpty())
+    format = sampleName.isEmpty() ? QStringLiteral("txt") : DataFormatFromExtension(sampleName);
   SetFormat(format);
   m_samplePath.clear();
   m_sampleLines.clear();
@@ -289,7 +292,8 @@ void TfrmDataFileImportRules::btnLoadSampleFileClick() {
   QString path;
   if (sampleFilePicker) {
     path = sampleFilePicker();
-  } else if (!OpenFileDialog(LangText("txtFile") + ',' + LangText("allFile"), QString(), QString(), path, this)) {
+  } else if (!OpenFileDialog(LangText("txtFile") + ',' + LangText("allFile"), QString(), QString(), path,
+                             this)) {
     return;
   }
   if (!path.isEmpty()) LoadSampleFile(path);
@@ -344,7 +348,8 @@ void TfrmDataFileImportRules::edtItemAreaRowsChange() {
 
 void TfrmDataFileImportRules::btnAddCurrentRuleClick() {
   QString name;
-  if (!InputTextBox(LangText("InputBox"), LangText("NeedDataImportRuleName"), QString(), QChar(), name)) return;
+  if (!InputTextBox(LangText("InputBox"), LangText("NeedDataImportRuleName"), QString(), QChar(), name))
+    return;
   name = name.trimmed();
   if (name.isEmpty()) return;
   // The settings file would read a name with "=" or a line break as another key.

@@ -236,8 +236,10 @@ void TfrmDataFileImportRules::buildLayout() {
   middle->addWidget(rightBox);
 
   btnAddCurrentRule = Named<QPushButton>(this, "btnAddCurrentRule", QString::fromUtf8("添加当前规则(&A)"));
-  btnRemoveCurrentRule = Named<QPushButton>(this, "btnRemoveCurrentRule", QString::fromUtf8("删除当前规则(&D)"));
-  btnUpdateCurrentRule = Named<QPushButton>(this, "btnUpdateCurrentRule", QString::fromUtf8("更新当前规则(&U)"));
+  btnRemoveCurrentRule =
+      Named<QPushButton>(this, "btnRemoveCurrentRule", QString::fromUtf8("删除当前规则(&D)"));
+  btnUpdateCurrentRule =
+      Named<QPushButton>(this, "btnUpdateCurrentRule", QString::fromUtf8("更新当前规则(&U)"));
   btnClose = Named<QPushButton>(this, "btnClose", QString::fromUtf8("关闭(&C)"));
   for (QPushButton *b : {btnAddCurrentRule, btnRemoveCurrentRule, btnUpdateCurrentRule, btnClose})
     b->setAutoDefault(false);

@@ -42,8 +42,10 @@ StationDatabase *TPlantDatabaseFeed::database() {
     DatabaseRuleSettings rule;
     const QString ini = Run().settingsFile();
     if (StationDatabaseRule(ini, rule)) {
-      m_ruleName = IniReadString(ini, QStringLiteral("Application"), QStringLiteral("StationDatabase")).trimmed();
-      m_db = std::make_unique<StationDatabase>(rule, QSysInfo::machineHostName(), StationQueueFile(Run().configFolder));
+      m_ruleName =
+          IniReadString(ini, QStringLiteral("Application"), QStringLiteral("StationDatabase")).trimmed();
+      m_db = std::make_unique<StationDatabase>(rule, QSysInfo::machineHostName(),
+                                               StationQueueFile(Run().configFolder));
       // Readings left from an earlier run go first.
       if (m_db->pending() > 0) QTimer::singleShot(0, this, &TPlantDatabaseFeed::retry);
     }
@@ -85,7 +87,8 @@ void TPlantDatabaseFeed::appendSheet(const Sheet &sheet, const QString &source) 
 void TPlantDatabaseFeed::afterAppend() {
   const qint64 waiting = pending();
   if (waiting > 0) {
-    m_label->setText(LangText(QStringLiteral("PlantDatabaseWaiting")).replace(QLatin1String("%1"), QString::number(waiting)));
+    m_label->setText(LangText(QStringLiteral("PlantDatabaseWaiting"))
+                         .replace(QLatin1String("%1"), QString::number(waiting)));
     m_label->setToolTip(m_db ? m_db->lastError() : QString());
     m_label->show();
     if (!m_retry.isActive()) m_retry.start();

@@ -31,7 +31,9 @@ void RulePreviewModel::finish() {
 
 QString RulePreviewModel::text(int row, int col) const { return m_lines.field(row, col + 1); }
 
-int RulePreviewModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_lines.count(); }
+int RulePreviewModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : m_lines.count();
+}
 
 int RulePreviewModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
 

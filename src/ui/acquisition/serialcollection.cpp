@@ -1,22 +1,24 @@
 #include "ui/acquisition/serialcollection.h"
 
-#include "app/numbertext.h"
-#include "ui/acquisition/plantdatabasefeed.h"
-#include "workbook/workbookops.h"
-
 #include <QAction>
 #include <QLabel>
 
 #include "acquisition/tcomporthandler.h"
 #include "app/language.h"
 #include "app/messages.h"
+#include "app/numbertext.h"
 #include "ui/acquisition/frmcomportsettings.h"
+#include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/acquisition/seriallivecharts.h"
 #include "ui/main/frmmain.h"
 #include "workbook/workbook.h"
+#include "workbook/workbookops.h"
 
 TComCollection::TComCollection(TfrmMain &main)
-    : QObject(&main), settingsFile(ComPortsFile()), m_main(main), m_live(new TLiveCharts(main.mdiArea(), this)) {
+    : QObject(&main),
+      settingsFile(ComPortsFile()),
+      m_main(main),
+      m_live(new TLiveCharts(main.mdiArea(), this)) {
   m_live->announce = [this](const QString &text) {
     m_alert = text;
     refreshStatus();

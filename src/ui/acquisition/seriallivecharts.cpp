@@ -1,8 +1,8 @@
 #include "ui/acquisition/seriallivecharts.h"
 
 #include <QMdiArea>
-#include <algorithm>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 #include "app/language.h"
 #include "charts/tchartpage.h"

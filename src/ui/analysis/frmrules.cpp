@@ -31,7 +31,7 @@ class WrappingDelegate : public QStyledItemDelegate {
     const int width = m_tree->columnWidth(index.column()) - 12;
     if (width <= 0) return hint;
     const QRect r = option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
-                                                   index.data(Qt::DisplayRole).toString());
+                                                    index.data(Qt::DisplayRole).toString());
     hint.setHeight(std::max(hint.height(), r.height() + 6));
     return hint;
   }
@@ -117,7 +117,8 @@ void TfrmRules::fitColumns() {
   vstList->setColumnWidth(0, 60);
   int longest = 0;
   for (int i = 0; i < vstList->topLevelItemCount(); ++i)
-    longest = std::max(longest, vstList->fontMetrics().horizontalAdvance(vstList->topLevelItem(i)->text(1)) + 16);
+    longest =
+        std::max(longest, vstList->fontMetrics().horizontalAdvance(vstList->topLevelItem(i)->text(1)) + 16);
   vstList->setColumnWidth(1, std::clamp(longest, 200, (available - 60) * 6 / 10));
   vstList->doItemsLayout();
 }

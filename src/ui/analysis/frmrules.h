@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "stats/arlsimulation.h"
-
 #include "ui/common/tbaseform.h"
 
 class QGroupBox;

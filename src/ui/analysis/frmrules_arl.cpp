@@ -145,7 +145,8 @@ void TfrmRules::showArl() {
     tblArl->setItem(r, 1, cell);
   }
   if (!m_arlProblem.isEmpty())
-    lblArlStatus->setText(m_arlProblem == QLatin1String("ArlNoRules") ? lblArlNoRule->text() : LangText(m_arlProblem));
+    lblArlStatus->setText(m_arlProblem == QLatin1String("ArlNoRules") ? lblArlNoRule->text()
+                                                                      : LangText(m_arlProblem));
   else
     lblArlStatus->setText(lblArlNote->text().arg(QLocale().toString(ArlRequest().points)));
 }

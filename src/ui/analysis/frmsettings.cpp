@@ -1,7 +1,5 @@
 #include "ui/analysis/frmsettings.h"
 
-#include "analysis/analysiskind.h"
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include "analysis/analysiskind.h"
 #include "app/appsettings.h"
 #include "app/language.h"
 #include "app/messages.h"
@@ -136,8 +135,8 @@ void TfrmSettings::FormShow() {
   gbCapabilityMethod->setVisible(capability);
   if (capability) {
     cboCapabilityMethod->clear();
-    for (const char *key : {"CapMethodNormal", "CapMethodBoxCox", "CapMethodJohnson", "CapMethodLognormal",
-                            "CapMethodWeibull"})
+    for (const char *key :
+         {"CapMethodNormal", "CapMethodBoxCox", "CapMethodJohnson", "CapMethodLognormal", "CapMethodWeibull"})
       cboCapabilityMethod->addItem(LangText(key));
     const QString m = AppSetting(QStringLiteral("CapabilityMethod")).trimmed();
     cboCapabilityMethod->setCurrentIndex(IsIntegerText(m) && m.toInt() >= 0 && m.toInt() < 5 ? m.toInt() : 0);
@@ -168,9 +167,7 @@ bool TfrmSettings::rowsOrColumnsAreSubgroups() const {
   return variables && (rbSubgroupsInRow->isChecked() || rbSubgroupsInCol->isChecked());
 }
 
-int TfrmSettings::ReferenceColumnCount() const {
-  return KindFactsOf(Kind).referenceColumns;
-}
+int TfrmSettings::ReferenceColumnCount() const { return KindFactsOf(Kind).referenceColumns; }
 
 void TfrmSettings::sbtnAddOneClick() {
   const int row = asgAllColumns->currentRow();
@@ -268,7 +265,8 @@ void TfrmSettings::rulesCellEdit(int row) {
   const QString now = cellText(target, col);
   // The rule dialog's run lengths are for the item's subgroup size (merged layouts: the number of
   // columns in a subgroup).
-  const int n = rowsOrColumnsAreSubgroups() ? lastItemRow() - 1 : TextToIntOrMissing(cellText(row, 2).trimmed());
+  const int n =
+      rowsOrColumnsAreSubgroups() ? lastItemRow() - 1 : TextToIntOrMissing(cellText(row, 2).trimmed());
   m_ruleSubgroupSize = IsValidInteger(n) && n >= 1 ? n : std::max(1, facts.defaultSubgroupSize);
   const QString edited = ruleEditor ? ruleEditor(now, facts.family == AnalysisFamily::Variables) : now;
   setEditable(target, col, edited, false);
@@ -294,7 +292,8 @@ void TfrmSettings::btnOKClick() {
   if (gbControlLimits->isEnabled() && m_sheet) {
     m_sheet->setAnalysisSetting(QStringLiteral("LockedLimits"), m_locked.toText());
     const int stages = cboStageColumn->currentData().toInt();
-    m_sheet->setAnalysisSetting(QStringLiteral("StageColumn"), stages >= 0 ? QString::number(stages) : QString());
+    m_sheet->setAnalysisSetting(QStringLiteral("StageColumn"),
+                                stages >= 0 ? QString::number(stages) : QString());
   }
   AnalysisItems options;
   if (!readChartOptions(options, true)) return;
@@ -304,7 +303,8 @@ void TfrmSettings::btnOKClick() {
   saveUnequalOptions();
   if (gbCapabilityMethod->isVisibleTo(this)) {
     SetAppSetting(QStringLiteral("CapabilityMethod"), QString::number(cboCapabilityMethod->currentIndex()));
-    SetAppSetting(QStringLiteral("RoundLambda"), chkRoundLambda->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SetAppSetting(QStringLiteral("RoundLambda"),
+                  chkRoundLambda->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
   }
   if (DispatchAnalysis(*this)) accept();
 }

@@ -26,8 +26,8 @@ struct OptionDefault {
   const char *value;
 };
 // Settings keys and defaults of the six fields, in field order.
-const OptionDefault kDefaults[] = {{"EwmaLambda", "0.2"}, {"EwmaWidth", "3"},       {"CusumK", "0.5"},
-                                   {"CusumH", "5"},       {"ProcessSigma", ""},     {"CapabilityLevel", "95"}};
+const OptionDefault kDefaults[] = {{"EwmaLambda", "0.2"}, {"EwmaWidth", "3"},   {"CusumK", "0.5"},
+                                   {"CusumH", "5"},       {"ProcessSigma", ""}, {"CapabilityLevel", "95"}};
 
 QString StoredOr(const OptionDefault &d) {
   const QString v = AppSetting(QString::fromLatin1(d.setting)).trimmed();
@@ -52,9 +52,12 @@ QGroupBox *TfrmSettings::buildChartOptions() {
   chkFastStart = Named(new QCheckBox(QStringLiteral("快速初始响应"), gbChartOptions), "chkFastStart");
   auto *grid = new QGridLayout(gbChartOptions);
   grid->setVerticalSpacing(4);
-  const QList<QPair<QLabel *, QLineEdit *>> rows = {{lblLambda, edtLambda},   {lblWidth, edtWidth},
-                                                    {lblCusumK, edtCusumK},   {lblCusumH, edtCusumH},
-                                                    {lblProcessSigma, edtProcessSigma}, {lblLevel, edtLevel}};
+  const QList<QPair<QLabel *, QLineEdit *>> rows = {{lblLambda, edtLambda},
+                                                    {lblWidth, edtWidth},
+                                                    {lblCusumK, edtCusumK},
+                                                    {lblCusumH, edtCusumH},
+                                                    {lblProcessSigma, edtProcessSigma},
+                                                    {lblLevel, edtLevel}};
   int r = 0;
   for (const auto &row : rows) {
     row.second->setMaximumWidth(80);
@@ -113,13 +116,19 @@ bool TfrmSettings::readChartOptions(AnalysisItems &items, bool complain) const {
   };
   double level = 95;
   const bool good =
-      number(edtLambda, ewma, [](double v) { return v > 0 && v <= 1; }, "EwmaLambdaRange", items.ewma.lambda) &&
-      number(edtWidth, ewma, [](double v) { return v > 0; }, "EwmaWidthRange", items.ewma.width) &&
-      number(edtCusumK, cusum, [](double v) { return v >= 0; }, "CusumKRange", items.cusum.k) &&
-      number(edtCusumH, cusum, [](double v) { return v > 0; }, "CusumHRange", items.cusum.h) &&
-      number(edtProcessSigma, ewma || cusum, [](double v) { return v > 0; }, "ProcessSigmaRange",
-             items.processSigma, true) &&
-      number(edtLevel, capability, [](double v) { return v > 0 && v < 100; }, "ConfidenceLevelRange", level);
+      number(
+          edtLambda, ewma, [](double v) { return v > 0 && v <= 1; }, "EwmaLambdaRange", items.ewma.lambda) &&
+      number(
+          edtWidth, ewma, [](double v) { return v > 0; }, "EwmaWidthRange", items.ewma.width) &&
+      number(
+          edtCusumK, cusum, [](double v) { return v >= 0; }, "CusumKRange", items.cusum.k) &&
+      number(
+          edtCusumH, cusum, [](double v) { return v > 0; }, "CusumHRange", items.cusum.h) &&
+      number(
+          edtProcessSigma, ewma || cusum, [](double v) { return v > 0; }, "ProcessSigmaRange",
+          items.processSigma, true) &&
+      number(
+          edtLevel, capability, [](double v) { return v > 0 && v < 100; }, "ConfidenceLevelRange", level);
   items.ewma.fastStart = items.cusum.fastStart = chkFastStart->isChecked();
   if (capability && IsValidValue(level)) items.confidenceLevel = level / 100;
   return good;

@@ -79,7 +79,8 @@ void TfrmSettings::buildLayout() {
 
   gbCapabilityMethod = Named(new QGroupBox(QStringLiteral("过程能力计算方式"), this), "gbCapabilityMethod");
   cboCapabilityMethod = Named(new QComboBox(gbCapabilityMethod), "cboCapabilityMethod");
-  chkRoundLambda = Named(new QCheckBox(QStringLiteral("λ 取 0.5 的倍数"), gbCapabilityMethod), "chkRoundLambda");
+  chkRoundLambda =
+      Named(new QCheckBox(QStringLiteral("λ 取 0.5 的倍数"), gbCapabilityMethod), "chkRoundLambda");
   {
     auto *l = new QVBoxLayout(gbCapabilityMethod);
     l->setSpacing(4);

@@ -1,7 +1,6 @@
 // The control-limits group of the analysis settings dialog: limits from the data, locked on a
 // range of subgroups, from a typed mean and sigma, or typed in; kept with the sheet.
 #include <QButtonGroup>
-#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "analysis/analysiskind.h"
 #include "app/language.h"
@@ -37,7 +37,8 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   rbLimitsEntered = Named(new QRadioButton(QStringLiteral("输入控制限"), g), "rbLimitsEntered");
   rbLimitsCentre = Named(new QRadioButton(QStringLiteral("输入中心线 (p̄, np̄, ū, c̄)"), g), "rbLimitsCentre");
   auto *group = new QButtonGroup(g);
-  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
+  for (QRadioButton *b :
+       {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
     group->addButton(b);
   sbLockFirst = Named(new QSpinBox(g), "sbLockFirst");
   sbLockLast = Named(new QSpinBox(g), "sbLockLast");
@@ -88,7 +89,8 @@ QGroupBox *TfrmSettings::buildLimitsGroup() {
   l->addWidget(lblStageColumn, 4, 0);
   l->addWidget(cboStageColumn, 4, 1, 1, 4);
   l->setColumnStretch(9, 1);
-  for (QRadioButton *b : {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
+  for (QRadioButton *b :
+       {rbLimitsFromData, rbLimitsLocked, rbLimitsMeanSigma, rbLimitsEntered, rbLimitsCentre})
     connect(b, &QRadioButton::toggled, this, &TfrmSettings::updateLimitControls);
   rbLimitsFromData->setChecked(true);
   setLimitsFamily(false);
@@ -126,7 +128,8 @@ void TfrmSettings::setLimitsFamily(bool attribute) {
     w->setVisible(!attribute);
   rbLimitsCentre->setVisible(attribute);
   edtLockCentre->setVisible(attribute);
-  if (attribute ? rbLimitsMeanSigma->isChecked() : rbLimitsCentre->isChecked()) rbLimitsFromData->setChecked(true);
+  if (attribute ? rbLimitsMeanSigma->isChecked() : rbLimitsCentre->isChecked())
+    rbLimitsFromData->setChecked(true);
   updateLimitControls();
 }
 

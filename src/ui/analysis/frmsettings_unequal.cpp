@@ -38,12 +38,14 @@ bool TakesUnequalSubgroups(int kind) {
 
 QGroupBox *TfrmSettings::buildUnequalGroup() {
   gbUnequalSubgroups = Named(new QGroupBox(QStringLiteral("不等子组"), this), "gbUnequalSubgroups");
-  lblSubgroupIdColumn = Named(new QLabel(QStringLiteral("子组号列(&G)："), gbUnequalSubgroups), "lblSubgroupIdColumn");
+  lblSubgroupIdColumn =
+      Named(new QLabel(QStringLiteral("子组号列(&G)："), gbUnequalSubgroups), "lblSubgroupIdColumn");
   cboSubgroupIdColumn = Named(new QComboBox(gbUnequalSubgroups), "cboSubgroupIdColumn");
   cboSubgroupIdColumn->setMinimumContentsLength(16);
   lblSubgroupIdColumn->setBuddy(cboSubgroupIdColumn);
   chkKeepIncomplete =
-      Named(new QCheckBox(QStringLiteral("保留不完整子组(按其实际大小)(&K)"), gbUnequalSubgroups), "chkKeepIncomplete");
+      Named(new QCheckBox(QStringLiteral("保留不完整子组(按其实际大小)(&K)"), gbUnequalSubgroups),
+            "chkKeepIncomplete");
   auto *l = new QHBoxLayout(gbUnequalSubgroups);
   l->addWidget(lblSubgroupIdColumn);
   l->addWidget(cboSubgroupIdColumn);
@@ -73,7 +75,8 @@ void TfrmSettings::showUnequalOptions() {
     for (int col = first; col < s.usedColCount(); ++col) {
       const QString letter = QStringLiteral("[%1]").arg(ColumnLetters(col - first));
       const QString title = s.text(col, 0).trimmed();
-      cboSubgroupIdColumn->addItem(title.isEmpty() ? letter : QStringLiteral("%1 - [%2]").arg(letter, title), col);
+      cboSubgroupIdColumn->addItem(title.isEmpty() ? letter : QStringLiteral("%1 - [%2]").arg(letter, title),
+                                   col);
     }
     if (kindTakes) {
       const QString id = s.analysisSetting(IdColumnKey).trimmed();

@@ -44,7 +44,8 @@ bool TfrmSettings::ValidateItems() {
       }
       const int n = TextToIntOrMissing(text);
       if (!IsValidInteger(n) || n < 1 || (constants && n > kMaxSubgroupSize)) {
-        failAt(r, 2, constants ? QStringLiteral("SubgroupSizeRange") : QStringLiteral("SubgroupSizeTooSmall"));
+        failAt(r, 2,
+               constants ? QStringLiteral("SubgroupSizeRange") : QStringLiteral("SubgroupSizeTooSmall"));
         return false;
       }
       if (n == 1 && IsSubgroupChart(Kind)) {

@@ -50,8 +50,8 @@ void SetCaption(QObject *obj, const QString &value) {
   if (auto *l = qobject_cast<QLabel *>(obj)) return l->setText(value);
   if (auto *w = qobject_cast<QWidget *>(obj)) {
     // A tab page's caption is its tab text.
-    if (auto *tabs = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget())
-                                       : nullptr) {
+    if (auto *tabs =
+            w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr) {
       const int i = tabs->indexOf(w);
       if (i >= 0) return tabs->setTabText(i, value);
     }
@@ -66,8 +66,8 @@ QString GetCaption(QObject *obj) {
   if (auto *b = qobject_cast<QAbstractButton *>(obj)) return b->text();
   if (auto *l = qobject_cast<QLabel *>(obj)) return l->text();
   if (auto *w = qobject_cast<QWidget *>(obj)) {
-    if (auto *tabs = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget())
-                                       : nullptr) {
+    if (auto *tabs =
+            w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr) {
       const int i = tabs->indexOf(w);
       if (i >= 0) return tabs->tabText(i);
     }
@@ -146,8 +146,10 @@ bool ApplyLanguageLine(QWidget *form, const QString &path, const QString &value)
     return true;
   }
   if (prop == QLatin1String("Hint")) {
-    if (auto *a = qobject_cast<QAction *>(obj)) a->setToolTip(value);
-    else if (auto *w = qobject_cast<QWidget *>(obj)) w->setToolTip(value);
+    if (auto *a = qobject_cast<QAction *>(obj))
+      a->setToolTip(value);
+    else if (auto *w = qobject_cast<QWidget *>(obj))
+      w->setToolTip(value);
     return true;
   }
   if (prop == QLatin1String("Items") || prop == QLatin1String("Items.Strings")) {
@@ -202,7 +204,8 @@ void ApplyFormLanguage(QWidget *form, const QString &languageFile) {
   // a line shows the built-in text rather than the previous language's.
   QVariantMap builtIn = form->property(kBuiltInTexts).toMap();
   try {
-    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it) ApplyLanguageLine(form, it.key(), it.value().toString());
+    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it)
+      ApplyLanguageLine(form, it.key(), it.value().toString());
     for (const QString &line : lines) {
       const int eq = line.indexOf('=');
       if (eq <= 0) continue;

@@ -78,7 +78,8 @@ void TLanguageMenu::recaption() {
   if (!m_menu) return;
   const QString ini = Run().languageIni();
   const QString active = ActiveLanguageName();
-  m_menu->setTitle(StripAccelerator(IniReadString(ini, active, QStringLiteral("Language"), QStringLiteral("Language"))));
+  m_menu->setTitle(
+      StripAccelerator(IniReadString(ini, active, QStringLiteral("Language"), QStringLiteral("Language"))));
   for (QAction *a : m_group->actions()) {
     const QString name = a->data().toString();
     QString caption = IniReadString(ini, active, name, name);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QLocale>
-#include <QObject>
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
 
 class QMenu;
@@ -17,7 +17,7 @@ QLocale ProgramLocale();
 // The View menu's language submenu, and the one place that switches the active language.
 class TLanguageMenu : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit TLanguageMenu(QObject *parent = nullptr);
   // Adds the submenu at the end of `parentMenu`; nothing when the folder holds no *.lng file.
   QMenu *BuildLanguageMenu(QMenu *parentMenu);
@@ -25,11 +25,11 @@ public:
   QMenu *menu() const { return m_menu; }
   static TLanguageMenu *instance();
 
-Q_SIGNALS:
+ Q_SIGNALS:
   // Every window refreshes the texts it sets in code.
   void languageChanged();
 
-private:
+ private:
   void recaption();
   QPointer<QMenu> m_menu;
   QActionGroup *m_group = nullptr;

@@ -9,11 +9,11 @@ class QProgressBar;
 // Message box with localized buttons; Ctrl+C copies the box as text.
 class TMessageBox : public QMessageBox {
   Q_OBJECT
-public:
+ public:
   using QMessageBox::QMessageBox;
   QString copyText() const;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent *event) override;
 };
 
@@ -26,19 +26,19 @@ int RunMessageBox(TMessageBox *box);
 // Small borderless window with an animation and a text, shown during long work.
 class TBusyWindow : public QWidget {
   Q_OBJECT
-public:
+ public:
   TBusyWindow();
   void setText(const QString &text);
   QString text() const;
 
-private:
+ private:
   QLabel *m_label;
   QProgressBar *m_animation;
 };
 
 // Real boxes and the busy window.
 class GuiMessageService : public MessageService {
-public:
+ public:
   ~GuiMessageService() override;
   void showInfo(const QString &text) override;
   int askYesNo(const QString &text) override;
@@ -51,7 +51,7 @@ public:
   TBusyWindow *busyWindow() const { return m_busy; }
   int busyDepth() const { return m_depth; }
 
-private:
+ private:
   // Runs a box with the busy window out of its way: a stay-on-top busy window would cover it and
   // the program would look hung.
   template <class F>
@@ -65,12 +65,14 @@ private:
 // The input box as a dialog (tests drive it directly).
 class TInputBox : public QDialog {
   Q_OBJECT
-public:
+ public:
   TInputBox(const QString &title, const QString &prompt, const QString &def, QChar passwordChar,
             QWidget *parent = nullptr);
   QString text() const;
-  class QLineEdit *edit() const { return m_edit; }
+  class QLineEdit *edit() const {
+    return m_edit;
+  }
 
-private:
+ private:
   class QLineEdit *m_edit;
 };

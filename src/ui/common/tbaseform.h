@@ -5,7 +5,7 @@
 // changed, and Enter moving to the next control.
 class TBaseForm : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit TBaseForm(QWidget *parent = nullptr);
   // Applies the active language's section for this form if it changed since last time.
   bool ApplyLanguageIfChanged();
@@ -16,7 +16,7 @@ public:
   // Grows the form, within the screen, to what its layout needs now.
   void growToFit();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -24,7 +24,7 @@ protected:
   // Called after the language section was applied; forms refresh texts they set in code here.
   virtual void languageApplied() {}
 
-private:
+ private:
   QString m_appliedLanguage;
   bool m_rememberSize = false;
   bool m_sizeRestored = false;

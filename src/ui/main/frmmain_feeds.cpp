@@ -69,8 +69,10 @@ bool TfrmMain::HandleClipboardText(const QString &text) {
   // Come to the front: the user sent the data from another program.
   const bool maximized = isMaximized();
   showMinimized();
-  if (maximized) showMaximized();
-  else showNormal();
+  if (maximized)
+    showMaximized();
+  else
+    showNormal();
   raise();
   activateWindow();
   return true;

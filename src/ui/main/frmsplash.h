@@ -8,15 +8,15 @@ class QMovie;
 // Borderless splash: closes at the first once-a-second check after 3 s, or on a click.
 class TfrmSplash : public QDialog {
   Q_OBJECT
-public:
+ public:
   // Returns nullptr when the folder has neither Splash.jpg nor Splash.gif.
   static TfrmSplash *Create(const QString &programFolder);
   void checkElapsed();
 
-protected:
+ protected:
   void mousePressEvent(class QMouseEvent *event) override;
 
-private:
+ private:
   TfrmSplash();
   QLabel *m_picture;
   QMovie *m_movie = nullptr;

@@ -16,7 +16,8 @@
 
 QString OpenHandOverName() {
   const QString folder = InstanceRuntimeFolder();
-  return folder.isEmpty() ? QString() : folder + '/' + QString::fromLatin1(kInstanceName) + QStringLiteral("-open");
+  return folder.isEmpty() ? QString()
+                          : folder + '/' + QString::fromLatin1(kInstanceName) + QStringLiteral("-open");
 }
 
 QStringList ProjectPathsFromArguments(const QStringList &arguments) {

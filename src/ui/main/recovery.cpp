@@ -51,7 +51,8 @@ void WriteCopy(const QString &folder, const QString &info, const QString &file, 
 
 QString RecoveryFolder() {
   QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base))
+    base = QDir::homePath() + QStringLiteral("/.local/state");
   return QDir(base).filePath(QString::fromLatin1(kProductName)) + '/';
 }
 
@@ -176,7 +177,8 @@ bool OfferRecovery(TfrmMain &main) {
     return false;
   }
   if (!main.OpenProjectFile(file)) return false;  // the reader has said why; the copy stays
-  const QString original = IniReadString(InfoFile(), QStringLiteral("Recovery"), QStringLiteral("Project"), QString());
+  const QString original =
+      IniReadString(InfoFile(), QStringLiteral("Recovery"), QStringLiteral("Project"), QString());
   Run().currentProjectPath = original;
   if (Workbook *book = main.workbook()) book->setModified(true);
   Run().modified = true;

@@ -16,7 +16,8 @@ bool VarometApplication::notify(QObject *receiver, QEvent *event) {
   } catch (const std::exception &e) {
     if (TGlobalException *log = GlobalExceptionLog()) log->handle(e);
   } catch (...) {
-    if (TGlobalException *log = GlobalExceptionLog()) log->handle(QStringLiteral("Exception"), QStringLiteral("unknown exception"));
+    if (TGlobalException *log = GlobalExceptionLog())
+      log->handle(QStringLiteral("Exception"), QStringLiteral("unknown exception"));
   }
   return false;
 }

@@ -80,7 +80,8 @@ ReportOpener SetReportOpener(ReportOpener opener) {
 void FillExcelReportTemplatesMenu(QMenu *menu, TfrmMain &main) {
   TfrmMain *w = &main;
   FillMenu(menu, ExcelReportTemplateNames(Run().settingsFile()), "NoExcelReportTemplates",
-           main.action(QStringLiteral("actExcelReportTemplates")), [w](const QString &n) { ExportExcelReport(w, n); });
+           main.action(QStringLiteral("actExcelReportTemplates")),
+           [w](const QString &n) { ExportExcelReport(w, n); });
 }
 
 void FillDataFileToExcelReportMenu(QMenu *menu, TfrmMain &main) {

@@ -121,8 +121,9 @@ void TfrmCellProperty::fillLineLists() {
 void TfrmCellProperty::languageApplied() { fillLineLists(); }
 
 void TfrmCellProperty::paintSwatch(QPushButton *b, const QColor &c) {
-  b->setStyleSheet(c.isValid() ? QStringLiteral("background-color: %1; border: 1px solid black;").arg(c.name())
-                               : QStringLiteral("border: 1px solid black;"));
+  b->setStyleSheet(c.isValid()
+                       ? QStringLiteral("background-color: %1; border: 1px solid black;").arg(c.name())
+                       : QStringLiteral("border: 1px solid black;"));
 }
 
 void TfrmCellProperty::load(const ReportCell &c) {
@@ -143,7 +144,9 @@ void TfrmCellProperty::load(const ReportCell &c) {
 void TfrmCellProperty::store(ReportCell &c) const {
   if (!c.isPicture) c.text = edtText->text();
   c.background = background;
-  c.hAlign = rbRight->isChecked() ? Qt::AlignRight : rbHCenter->isChecked() ? Qt::AlignHCenter : Qt::AlignLeft;
+  c.hAlign = rbRight->isChecked()     ? Qt::AlignRight
+             : rbHCenter->isChecked() ? Qt::AlignHCenter
+                                      : Qt::AlignLeft;
   c.vAlign = rbTop->isChecked() ? Qt::AlignTop : rbBottom->isChecked() ? Qt::AlignBottom : Qt::AlignVCenter;
   const int order[4] = {rsLeft, rsTop, rsRight, rsBottom};
   for (int i = 0; i < 4; ++i) {

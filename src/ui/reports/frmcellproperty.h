@@ -18,7 +18,7 @@ class TfrmCellProperty : public TBaseForm {
   QLineEdit *edtText;
   QPushButton *btnBackColor;
   QRadioButton *rbLeft, *rbHCenter, *rbRight, *rbTop, *rbVCenter, *rbBottom;
-  QComboBox *cboLine[4];      // left, top, right, bottom
+  QComboBox *cboLine[4];  // left, top, right, bottom
   QPushButton *btnLineColor[4];
   QPushButton *btnOK, *btnCancel;
   QColor background, lineColours[4];

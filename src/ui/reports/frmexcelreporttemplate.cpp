@@ -32,10 +32,18 @@ struct SampleRow {
   const char *key, *label, *otherLabel;
 };
 const SampleRow kSampleRows[] = {
-    {"ItemName", "ItemName", nullptr}, {"Target", "Target", nullptr},   {"USL", "USL", "PlusTol"},
-    {"LSL", "LSL", "MinusTol"},        {"SampleStart", "SampleValue", nullptr}, {"Mean", "MeanValue", nullptr},
-    {"StdDev", "StdDevValue", nullptr}, {"Max", "MaxValue", nullptr}, {"Min", "MinValue", nullptr},
-    {"Range", "RangeValue", nullptr},   {"Ca", "CA", nullptr},       {"Cp", "Pp", "Cp"},
+    {"ItemName", "ItemName", nullptr},
+    {"Target", "Target", nullptr},
+    {"USL", "USL", "PlusTol"},
+    {"LSL", "LSL", "MinusTol"},
+    {"SampleStart", "SampleValue", nullptr},
+    {"Mean", "MeanValue", nullptr},
+    {"StdDev", "StdDevValue", nullptr},
+    {"Max", "MaxValue", nullptr},
+    {"Min", "MinValue", nullptr},
+    {"Range", "RangeValue", nullptr},
+    {"Ca", "CA", nullptr},
+    {"Cp", "Pp", "Cp"},
     {"Cpk", "Ppk", "Cpk"},
 };
 const char *const kGeneralKeys[] = {"ItemsPerPage", "SamplesPerItem", "EmptyAfterItems", "EmptyAfterSamples",
@@ -72,8 +80,12 @@ QTableWidget *Grid(QWidget *parent, const char *name, int cols) {
 }
 }  // namespace
 
-TfrmExcelReportTemplate::TfrmExcelReportTemplate(const QString &settingsFile, const QString &name, QWidget *parent)
-    : TBaseForm(parent), m_settingsFile(settingsFile), m_name(name.trimmed()), m_new(name.trimmed().isEmpty()) {
+TfrmExcelReportTemplate::TfrmExcelReportTemplate(const QString &settingsFile, const QString &name,
+                                                 QWidget *parent)
+    : TBaseForm(parent),
+      m_settingsFile(settingsFile),
+      m_name(name.trimmed()),
+      m_new(name.trimmed().isEmpty()) {
   setObjectName(QStringLiteral("frmExcelReportTemplate"));
   setWindowTitle(QString::fromUtf8("Excel 报表模板"));
   buildLayout();
@@ -83,7 +95,8 @@ TfrmExcelReportTemplate::TfrmExcelReportTemplate(const QString &settingsFile, co
   connect(btnOK, &QPushButton::clicked, this, &TfrmExcelReportTemplate::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QComboBox *c : {cboDataDirection, cboSpecType, cboCpkType})
-    connect(c, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TfrmExcelReportTemplate::RefreshLabels);
+    connect(c, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TfrmExcelReportTemplate::RefreshLabels);
   connect(cboTextColCount, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           &TfrmExcelReportTemplate::cboTextColCountChange);
   connect(asgTextCols, &QTableWidget::itemChanged, this, [this] {
@@ -116,7 +129,8 @@ void TfrmExcelReportTemplate::buildLayout() {
   lblGeneralValues = Label(this, "lblGeneralValues", "基本值设定：");
   lblSampleValues = Label(this, "lblSampleValues", "样本相关值设定：");
   lblSingleValues = Label(this, "lblSingleValues", "单个值设定：");
-  lblNote = Label(this, "lblNote", "注：这里所说的行（数）和列（数）对应于 Excel 中标题栏所表示的行（数）和列（数）");
+  lblNote = Label(this, "lblNote",
+                  "注：这里所说的行（数）和列（数）对应于 Excel 中标题栏所表示的行（数）和列（数）");
   lblNote->setWordWrap(true);
   asgTextCols = Grid(this, "asgTextCols", 4);
   asgGeneralValues = Grid(this, "asgGeneralValues", 2);
@@ -186,7 +200,9 @@ void TfrmExcelReportTemplate::languageApplied() { RefreshLabels(); }
 void TfrmExcelReportTemplate::Load() {
   m_loading = true;
   m_text = m_new ? QString() : ExcelReportTemplateText(m_settingsFile, m_name);
-  auto value = [&](const char *key, const QString &def) { return GetKeyValue(m_text, QString::fromLatin1(key), def); };
+  auto value = [&](const char *key, const QString &def) {
+    return GetKeyValue(m_text, QString::fromLatin1(key), def);
+  };
   edtTemplateName->setText(m_name);
   edtTemplateName->setReadOnly(!m_new);
   edtTemplateFile->setText(value("TemplateFile", QString()));
@@ -196,7 +212,8 @@ void TfrmExcelReportTemplate::Load() {
   cboSpecType->setCurrentIndex(value("SpecType", "S") == "T" ? 1 : 0);
   cboCpkType->setCurrentIndex(value("CpkType", "O") == "W" ? 1 : 0);
   cboSubgroupSize->setCurrentIndex(std::clamp(TextToIntOrMissing(value("SubgroupSize", "5")), 1, 25) - 1);
-  QString method = IniReadString(m_settingsFile, QStringLiteral("Application"), QStringLiteral("StdDevBy"), "3");
+  QString method =
+      IniReadString(m_settingsFile, QStringLiteral("Application"), QStringLiteral("StdDevBy"), "3");
   if (!IsIntegerText(method.trimmed())) method = QStringLiteral("3");
   cboStdDevBy->setCurrentIndex(std::clamp(TextToIntOrMissing(value("StdDevBy", method)), 1, 3) - 1);
   const int textCols = std::clamp(TextToIntOrMissing(value("TextColCount", "0")), 0, 10);
@@ -256,11 +273,14 @@ void TfrmExcelReportTemplate::RefreshLabels() {
   asgTextCols->setHorizontalHeaderLabels(
       {LangText("SourceCol"), LangText("Time"), LangText("Export"), LangText(v ? "DestCol" : "DestRow")});
   asgGeneralValues->setHorizontalHeaderLabels({LangText("Items"), LangText("Value")});
-  asgSampleValues->setHorizontalHeaderLabels({LangText("Items"), LangText("Export"), LangText(v ? "DestRow" : "DestCol")});
+  asgSampleValues->setHorizontalHeaderLabels(
+      {LangText("Items"), LangText("Export"), LangText(v ? "DestRow" : "DestCol")});
   asgSingleValues->setHorizontalHeaderLabels({LangText("Items"), LangText("Export"), LangText("DestCell")});
-  const char *general[] = {"ItemsPerPage", "SamplesPerItem", v ? "EmptyColsAfterItems" : "EmptyRowsAfterItems",
-                           v ? "EmptyRowsAfterSamples" : "EmptyColsAfterSamples", v ? "ItemStartCol" : "ItemStartRow"};
-  for (int i = 0; i < asgGeneralValues->rowCount() && i < 5; ++i) asgGeneralValues->setItem(i, 0, LabelItem(LangText(general[i])));
+  const char *general[] = {
+      "ItemsPerPage", "SamplesPerItem", v ? "EmptyColsAfterItems" : "EmptyRowsAfterItems",
+      v ? "EmptyRowsAfterSamples" : "EmptyColsAfterSamples", v ? "ItemStartCol" : "ItemStartRow"};
+  for (int i = 0; i < asgGeneralValues->rowCount() && i < 5; ++i)
+    asgGeneralValues->setItem(i, 0, LabelItem(LangText(general[i])));
   for (int i = 0; i < asgSampleValues->rowCount(); ++i) {
     const SampleRow &r = kSampleRows[i];
     const bool other = r.otherLabel && ((i == 2 || i == 3) ? tol : within);
@@ -298,7 +318,9 @@ void TfrmExcelReportTemplate::cboTextColCountChange() {
 void TfrmExcelReportTemplate::RefreshTimeRows() {
   QHash<int, QPair<bool, QString>> typed;
   for (int r = 3; r < asgSingleValues->rowCount(); ++r)
-    if (QTableWidgetItem *i = asgSingleValues->item(r, 0)) typed.insert(i->data(Qt::UserRole).toInt(), {Checked(asgSingleValues, r, 1), CellText(asgSingleValues, r, 2)});
+    if (QTableWidgetItem *i = asgSingleValues->item(r, 0))
+      typed.insert(i->data(Qt::UserRole).toInt(),
+                   {Checked(asgSingleValues, r, 1), CellText(asgSingleValues, r, 2)});
   const bool loading = m_loading;
   m_loading = true;
   asgSingleValues->setRowCount(3);
@@ -316,7 +338,8 @@ void TfrmExcelReportTemplate::RefreshTimeRows() {
     }
     const int r = asgSingleValues->rowCount();
     asgSingleValues->setRowCount(r + 1);
-    QTableWidgetItem *label = LabelItem(LangText("TimePeriodN").replace(QStringLiteral("%n"), QString::number(k + 1)));
+    QTableWidgetItem *label =
+        LabelItem(LangText("TimePeriodN").replace(QStringLiteral("%n"), QString::number(k + 1)));
     label->setData(Qt::UserRole, k + 1);
     asgSingleValues->setItem(r, 0, label);
     asgSingleValues->setItem(r, 1, CheckItem(on));
@@ -330,8 +353,8 @@ void TfrmExcelReportTemplate::btnBrowseClick() {
   QString path;
   if (templateFilePicker) {
     path = templateFilePicker();
-  } else if (!OpenFileDialog(LangText("xlsFile") + ',' + LangText("allFile"), ExcelTemplateFolder(), QString(), path,
-                             this)) {
+  } else if (!OpenFileDialog(LangText("xlsFile") + ',' + LangText("allFile"), ExcelTemplateFolder(),
+                             QString(), path, this)) {
     return;
   }
   if (!path.isEmpty()) edtTemplateFile->setText(path);
@@ -378,7 +401,8 @@ bool TfrmExcelReportTemplate::Validate() {
     if (!IsIntegerText(CellText(asgGeneralValues, i, 1))) return bad(asgGeneralValues, i, 1);
   if (CellText(asgGeneralValues, 4, 1).isEmpty()) return bad(asgGeneralValues, 4, 1);
   for (int i = 0; i < asgSampleValues->rowCount(); ++i)
-    if (Checked(asgSampleValues, i, 1) && CellText(asgSampleValues, i, 2).isEmpty()) return bad(asgSampleValues, i, 2);
+    if (Checked(asgSampleValues, i, 1) && CellText(asgSampleValues, i, 2).isEmpty())
+      return bad(asgSampleValues, i, 2);
   return true;
 }
 
@@ -413,20 +437,24 @@ void TfrmExcelReportTemplate::btnOKClick() {
   QHash<int, QString> timeCells;
   for (int r = 3; r < asgSingleValues->rowCount(); ++r)
     if (Checked(asgSingleValues, r, 1))
-      timeCells.insert(asgSingleValues->item(r, 0)->data(Qt::UserRole).toInt(), CellText(asgSingleValues, r, 2));
+      timeCells.insert(asgSingleValues->item(r, 0)->data(Qt::UserRole).toInt(),
+                       CellText(asgSingleValues, r, 2));
   for (int k = 0; k < asgTextCols->rowCount(); ++k) {
     QString nested;
     nested = SetKeyValue(nested, "TextColFrom", CellText(asgTextCols, k, 0));
     nested = SetKeyValue(nested, "TimeCol", Checked(asgTextCols, k, 1) ? "Y" : "N");
     nested = SetKeyValue(nested, "Export", Checked(asgTextCols, k, 2) ? "Y" : "N");
     nested = SetKeyValue(nested, "TextColTo", CellText(asgTextCols, k, 3));
-    nested = SetKeyValue(nested, "TimePeriodDestCell", Checked(asgTextCols, k, 1) ? timeCells.value(k + 1) : QString());
+    nested = SetKeyValue(nested, "TimePeriodDestCell",
+                         Checked(asgTextCols, k, 1) ? timeCells.value(k + 1) : QString());
     set(QStringLiteral("TextCol%1").arg(k + 1), nested);
   }
   for (int i = 0; i < 5; ++i) set(kGeneralKeys[i], CellText(asgGeneralValues, i, 1));
   for (int i = 0; i < asgSampleValues->rowCount(); ++i)
-    set(kSampleRows[i].key, Checked(asgSampleValues, i, 1) ? CellText(asgSampleValues, i, 2) : QStringLiteral("-1"));
-  for (int i = 0; i < 3; ++i) set(kSingleKeys[i], Checked(asgSingleValues, i, 1) ? CellText(asgSingleValues, i, 2) : QString());
+    set(kSampleRows[i].key,
+        Checked(asgSampleValues, i, 1) ? CellText(asgSampleValues, i, 2) : QStringLiteral("-1"));
+  for (int i = 0; i < 3; ++i)
+    set(kSingleKeys[i], Checked(asgSingleValues, i, 1) ? CellText(asgSingleValues, i, 2) : QString());
   if (!IniWriteString(m_settingsFile, ExcelReportTemplatesSection, name, t)) {
     ShowInfo(LangText("FileOpFailed"));
     return;

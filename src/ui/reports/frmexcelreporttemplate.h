@@ -22,7 +22,8 @@ class TfrmExcelReportTemplate : public TBaseForm {
   std::function<QString()> templateFilePicker;
 
   QLabel *lblTemplateName, *lblTemplateFile, *lblDataDirection, *lblSpecType, *lblCpkType, *lblSubgroupSize,
-      *lblStdDevBy, *lblTextCols, *lblTextColCount, *lblGeneralValues, *lblSampleValues, *lblSingleValues, *lblNote;
+      *lblStdDevBy, *lblTextCols, *lblTextColCount, *lblGeneralValues, *lblSampleValues, *lblSingleValues,
+      *lblNote;
   QLineEdit *edtTemplateName, *edtTemplateFile;
   QPushButton *btnBrowse, *btnOpen, *btnOK, *btnCancel;
   QComboBox *cboDataDirection, *cboSpecType, *cboCpkType, *cboSubgroupSize, *cboStdDevBy, *cboTextColCount;

@@ -117,8 +117,8 @@ void RegisterReportCommands(TfrmMain &main) {
     auto *report = new TfrmReport(window);
     {
       BusyScope busy(LangText("BuildingReportNow"));
-      LayoutChartReport(report->sheet, options, QImage(), QPicture(), s->frozenColCount(), s->frozenRowCount(),
-                        SheetCellTable(*s));
+      LayoutChartReport(report->sheet, options, QImage(), QPicture(), s->frozenColCount(),
+                        s->frozenRowCount(), SheetCellTable(*s));
     }
     Finish(report, true);
   });

@@ -34,7 +34,9 @@ class ReportCellDelegate : public QStyledItemDelegate {
 };
 }  // namespace
 
-int ReportSheetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_sheet->rowCount(); }
+int ReportSheetModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : m_sheet->rowCount();
+}
 int ReportSheetModel::columnCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : m_sheet->colCount();
 }
@@ -88,8 +90,10 @@ void ReportGridView::refresh() {
   clearSpans();
   for (const QRect &r : s.merges()) setSpan(r.top(), r.left(), r.height(), r.width());
   const double z = m_zoom / 100.0;
-  for (int c = 0; c < s.colCount(); ++c) horizontalHeader()->resizeSection(c, qMax(1, qRound(s.colWidth(c) * z)));
-  for (int r = 0; r < s.rowCount(); ++r) verticalHeader()->resizeSection(r, qMax(1, qRound(s.rowHeight(r) * z)));
+  for (int c = 0; c < s.colCount(); ++c)
+    horizontalHeader()->resizeSection(c, qMax(1, qRound(s.colWidth(c) * z)));
+  for (int r = 0; r < s.rowCount(); ++r)
+    verticalHeader()->resizeSection(r, qMax(1, qRound(s.rowHeight(r) * z)));
   horizontalHeader()->setVisible(s.columnHeadings);
   verticalHeader()->setVisible(s.rowHeadings);
   horizontalHeader()->setFixedHeight(s.headingRowHeight);
@@ -101,7 +105,8 @@ void ReportGridView::refresh() {
 QRect ReportGridView::selectedRange() const {
   const QModelIndexList sel = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
   QRect r;
-  for (const QModelIndex &i : sel) r = r.isNull() ? QRect(i.column(), i.row(), 1, 1) : r.united(QRect(i.column(), i.row(), 1, 1));
+  for (const QModelIndex &i : sel)
+    r = r.isNull() ? QRect(i.column(), i.row(), 1, 1) : r.united(QRect(i.column(), i.row(), 1, 1));
   if (r.isNull() && currentIndex().isValid()) r = QRect(currentIndex().column(), currentIndex().row(), 1, 1);
   return r;
 }

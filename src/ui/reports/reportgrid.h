@@ -10,7 +10,8 @@ class ReportSheet;
 class ReportSheetModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit ReportSheetModel(ReportSheet *sheet, QObject *parent = nullptr) : QAbstractTableModel(parent), m_sheet(sheet) {}
+  explicit ReportSheetModel(ReportSheet *sheet, QObject *parent = nullptr)
+      : QAbstractTableModel(parent), m_sheet(sheet) {}
   ReportSheet *sheet() const { return m_sheet; }
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;

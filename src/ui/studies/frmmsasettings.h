@@ -18,8 +18,8 @@ class TfrmMSASettings : public TBaseForm {
   StudyFormFields f;
   QComboBox *cboTesters;
   QLineEdit *edtGRRCoefficient;
-  QComboBox *cboMethod;      // average and range, or ANOVA
-  QLineEdit *edtTolerance;   // optional: % tolerance of the ANOVA figures
+  QComboBox *cboMethod;     // average and range, or ANOVA
+  QLineEdit *edtTolerance;  // optional: % tolerance of the ANOVA figures
   bool InsertMode = false;
   Workbook *book = nullptr;
 

@@ -76,8 +76,8 @@ bool TfrmType1Settings::values(QHash<QString, QString> &v) const {
     return false;
   }
   double tol = 0, k = 0, l = 0;
-  if (!Checked(edtTolerance, 0, 1e300, "GRRTolerance", tol) || !Checked(edtPercent, 0, 100, "Type1Percent", k) ||
-      !Checked(edtSpread, 0, 100, "Type1Spread", l))
+  if (!Checked(edtTolerance, 0, 1e300, "GRRTolerance", tol) ||
+      !Checked(edtPercent, 0, 100, "Type1Percent", k) || !Checked(edtSpread, 0, 100, "Type1Spread", l))
     return false;
   const QString n = f.cboSampleSize->currentText().trimmed();
   const int readings = IsIntegerText(n) ? TextToIntOrMissing(n) : 0;
