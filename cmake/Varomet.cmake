@@ -1,6 +1,9 @@
 # One function per kind of target: warnings, defines and sanitizers are set once here.
 function(varomet_common target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VAROMET_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE
     VAROMET_VERSION="${PROJECT_VERSION}")
   if(VAROMET_SANITIZE)

@@ -12,7 +12,7 @@ PACKAGES=(
   libmuparser-dev libquazip1-qt6-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   socat postgresql python3-openpyxl python3-xlwt
   fonts-wqy-microhei xvfb xauth qt6-translations-l10n
   lintian desktop-file-utils dpkg-dev

@@ -365,7 +365,7 @@ void RecalcType1Sheet(Sheet &s) {
 void RegisterMSAForms() {
   RegisterStudyForm(SheetKinds::MSAForm, {BuildGRRForm, [](Sheet &s) { RecalcGRRSheet(s); },
                                           [](Sheet &s) { RecalcGRRSheet(s, true); }});
-  RegisterStudyForm(SheetKinds::MSA_LBForm, {BuildLBForm, RecalcLBSheet});
-  RegisterStudyForm(SheetKinds::Type1Form, {BuildType1Form, RecalcType1Sheet});
-  RegisterStudyForm(SheetKinds::AgreementForm, {BuildAgreementForm, nullptr});
+  RegisterStudyForm(SheetKinds::MSA_LBForm, {BuildLBForm, RecalcLBSheet, nullptr});
+  RegisterStudyForm(SheetKinds::Type1Form, {BuildType1Form, RecalcType1Sheet, nullptr});
+  RegisterStudyForm(SheetKinds::AgreementForm, {BuildAgreementForm, nullptr, nullptr});
 }

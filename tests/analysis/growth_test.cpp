@@ -142,8 +142,9 @@ void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
     EXPECT_EQ(a->xs(), b->xs()) << "role " << r;
     EXPECT_EQ(a->pointCount(), b->pointCount()) << "role " << r;
     for (int i = 0; i < a->pointCount(); ++i)
-      if (!(std::isnan(a->y(i)) && std::isnan(b->y(i))))
+      if (!(std::isnan(a->y(i)) && std::isnan(b->y(i)))) {
         EXPECT_EQ(a->y(i), b->y(i)) << "role " << r << " point " << i;
+      }
     EXPECT_EQ(a->endLabel(), b->endLabel()) << "role " << r;
     EXPECT_EQ(OwnMarkers(a), OwnMarkers(b)) << "role " << r;
   }
@@ -154,8 +155,9 @@ void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
   page.ensureLayout();
   for (int r = 0; r < TChartV::srRoleCount; ++r) {
     const auto role = TChartV::SeriesRole(r);
-    if (grown.series(role) && fresh.series(role))
+    if (grown.series(role) && fresh.series(role)) {
       EXPECT_EQ(DrawnSegments(grown.series(role)), DrawnSegments(fresh.series(role))) << "role " << r;
+    }
   }
   for (int p = 0; p < page.panelCount(); ++p) {
     EXPECT_EQ(grownPage.panel(p)->yAxis().lo, page.panel(p)->yAxis().lo);

@@ -36,7 +36,9 @@ AnalysisRequest JuiceRequest(AnalysisKind kind, const QString &lock) {
     if (kind == AnalysisKind::P || kind == AnalysisKind::U) q.quantities.push_back(cells[2].toInt());
   }
   if (kind == AnalysisKind::NP || kind == AnalysisKind::C) q.sampleSize = 50;
-  if (!lock.isEmpty()) EXPECT_TRUE(LockedLimits::FromText(lock, q.locked)) << lock.toStdString();
+  if (!lock.isEmpty()) {
+    EXPECT_TRUE(LockedLimits::FromText(lock, q.locked)) << lock.toStdString();
+  }
   return q;
 }
 

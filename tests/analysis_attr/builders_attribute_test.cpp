@@ -95,7 +95,9 @@ TEST(BuildAttributeItem, RefusalsShowTheirMessageAndDrawNothing) {
     EXPECT_FALSE(r.drawn) << c.key;
     EXPECT_EQ(page.seriesCount(), 0) << c.key;
     ASSERT_EQ(Recorder().infos.size(), 1) << c.key;
-    if (*c.key) EXPECT_EQ(Recorder().infos.front(), LangText(c.key)) << c.key;
+    if (*c.key) {
+      EXPECT_EQ(Recorder().infos.front(), LangText(c.key)) << c.key;
+    }
     EXPECT_FALSE(Recorder().infos.front().isEmpty());
   }
 }

@@ -336,7 +336,9 @@ TEST(RunChart, MarkersLinesAndLabels) {
     const QRectF box = page.resultBoxRect(i);
     EXPECT_NEAR(box.top(), plot.bottom() + 45, 1) << i;
     EXPECT_LE(box.bottom(), 600) << i;
-    if (i > 0) EXPECT_NEAR(box.left(), page.resultBoxRect(i - 1).right() + 10, 1) << i;
+    if (i > 0) {
+      EXPECT_NEAR(box.left(), page.resultBoxRect(i - 1).right() + 10, 1) << i;
+    }
   }
 }
 
@@ -367,7 +369,9 @@ TEST(CpkChartCli, PistonRingCapabilityPublished) {
       const QJsonObject b = bins[i].toObject();
       total += b["count"].toInt();
       EXPECT_NEAR(b["upper"].toDouble() - b["lower"].toDouble(), j["class_width"].toDouble(), 1e-12);
-      if (i > 0) EXPECT_EQ(b["lower"].toDouble(), bins[i - 1].toObject()["upper"].toDouble());
+      if (i > 0) {
+        EXPECT_EQ(b["lower"].toDouble(), bins[i - 1].toObject()["upper"].toDouble());
+      }
     }
     EXPECT_EQ(total, 125);
     // The bins start at LSL or mean - 4 sigma (overall), whichever is lower.

@@ -285,8 +285,9 @@ TEST_F(BlankRows, NothingLeftOrBadCellSaysSo) {
     EXPECT_NE(r.exitCode, 0);
     const QString said = QString::fromUtf8(r.out + r.err);
     EXPECT_TRUE(said.contains(c.expect)) << said.toStdString();
-    if (c.failure != AnalysisFailure::None)
+    if (c.failure != AnalysisFailure::None) {
       EXPECT_TRUE(r.json()["error"].toString().startsWith(FailureText(c.failure))) << said.toStdString();
+    }
   }
 }
 
@@ -304,9 +305,10 @@ TEST_F(BlankRows, MalformedNumberBesideAStageColumnNamesOneRowAndTheFile) {
     EXPECT_TRUE(said.contains("(row 4)")) << said.toStdString();
     EXPECT_FALSE(said.contains("row 3")) << said.toStdString();
     EXPECT_FALSE(said.contains(LangText("BadCellAt").arg(QString(), "A", "4", "x3"))) << said.toStdString();
-    if (!extra.isEmpty())
+    if (!extra.isEmpty()) {
       EXPECT_TRUE(said.contains(LangText("BadCellAt").arg(QFileInfo(csv).fileName(), "A", "4", "x3")))
           << said.toStdString();
+    }
   }
 }
 

@@ -246,10 +246,12 @@ TEST_F(DataWindowTest, SingleTitleNumbersShowWithTheDisplayPrecision) {
 
 TEST_F(DataWindowTest, StudySheetEditRunsTheRecalculationInsteadOfStatus) {
   int recalcs = 0;
-  RegisterStudyForm(SheetKinds::MSA_LBForm, {nullptr, [&](Sheet &s) {
+  RegisterStudyForm(SheetKinds::MSA_LBForm, {nullptr,
+                                             [&](Sheet &s) {
                                                ++recalcs;
                                                PutCellValue(s, 3, 8, "derived");
-                                             }});
+                                             },
+                                             nullptr});
   auto frm = window();
   Workbook *book = frm->workbook();
   Sheet *s = AddSheet(*book, "LB", SheetKinds::MSA_LBForm, false, false, 0, 0);
@@ -615,7 +617,7 @@ TEST_F(DataWindowTest, ContextMenuComesFromThePopupMenusSetting) {
 
 TEST_F(DataWindowTest, CutOnAGrrSheetRecalculatesInstead) {
   int recalcs = 0;
-  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }});
+  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }, nullptr});
   auto frm = window();
   Sheet *s = AddSheet(*frm->workbook(), "GRR", SheetKinds::MSAForm, false, false, 0, 0);
   s->setText(14, 29, "x");

@@ -266,7 +266,9 @@ TEST_F(SheetCommands, FileMenuListsTheEightNewestRecentProjectsWithAccelerators)
     if (items[i]->property("recentProject").toBool()) {
       if (!first) first = items[i];
       texts << (items[i]->isSeparator() ? QStringLiteral("|") : items[i]->text());
-      if (items[i]->isSeparator()) EXPECT_EQ(items.value(i + 1), exitAction);
+      if (items[i]->isSeparator()) {
+        EXPECT_EQ(items.value(i + 1), exitAction);
+      }
     }
   EXPECT_EQ(texts, QStringList({"&1 R&&D line.vnx", "&2 p8.vnx", "&3 p7.vnx", "&4 p6.vnx", "&5 p5.vnx",
                                 "&6 p4.vnx", "&7 p3.vnx", "&8 p2.vnx", "|"}));

@@ -209,7 +209,9 @@ TEST_F(MainWindowTest, NewWorkbookFollowsTheDefaultSheetSetting) {
     ASSERT_TRUE(w.workbook()) << c.setting;
     EXPECT_FALSE(w.noWorkbook());
     EXPECT_EQ(w.workbook()->sheetCount(), c.sheets) << c.setting;
-    if (c.sheets) EXPECT_EQ(w.activeSheet()->dataFormat(), c.kind);
+    if (c.sheets) {
+      EXPECT_EQ(w.activeSheet()->dataFormat(), c.kind);
+    }
     EXPECT_FALSE(::Run().modified);
     EXPECT_FALSE(w.workbook()->undoStack()->canUndo());
     EXPECT_EQ(w.windowTitle(), "Corvena Varomet - < Untitled >");
@@ -656,7 +658,7 @@ TEST_F(MainWindowTest, OpenSampleOpensTheUsersCopy) {
   original.close();
   QFile::remove(::Run().sampleFile());
 
-  TfrmMain &w = open();
+  open();
   trigger("actOpenSample");
   const QString copy = ::Run().currentProjectPath;
   EXPECT_NE(copy, shipped);

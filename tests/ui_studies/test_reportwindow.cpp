@@ -237,7 +237,9 @@ TEST(ReportWindow, TitleBelongsToItsChartKind) {
       if (!typed.isEmpty()) d.edtReportTitle->setText(typed);
     });
     ASSERT_TRUE(AskReportOptions(st.kind < 0, st.kind, false, o));
-    if (typed.isEmpty()) EXPECT_EQ(shown, QString::fromUtf8(st.expected));
+    if (typed.isEmpty()) {
+      EXPECT_EQ(shown, QString::fromUtf8(st.expected));
+    }
     EXPECT_EQ(o.title, QString::fromUtf8(st.expected));
   }
 }
@@ -275,7 +277,9 @@ TEST(ReportWindow, AdditionalInformationByReportKind) {
     EXPECT_EQ(enabled, c.enabled);
     EXPECT_EQ(ticked, c.ticked);
     EXPECT_EQ(o.addInfo, c.ticked);
-    if (c.ticked) EXPECT_EQ(o.info.value(0), QStringList({"Gauge", "C-17"}));
+    if (c.ticked) {
+      EXPECT_EQ(o.info.value(0), QStringList({"Gauge", "C-17"}));
+    }
   }
 }
 

@@ -70,7 +70,9 @@ void ExpectSame(const CellColumn &col, const Expected &e, QRandomGenerator &rng,
   EXPECT_EQ(col.lastNonEmptyRow(), last);
   for (int i = 0; i < col.runCount(); ++i) {
     EXPECT_FALSE(col.run(i).cells.empty());
-    if (i > 0) EXPECT_LE(col.run(i - 1).end(), col.run(i).start);
+    if (i > 0) {
+      EXPECT_LE(col.run(i - 1).end(), col.run(i).start);
+    }
   }
 }
 }  // namespace
@@ -167,7 +169,9 @@ TEST(CellColumnRuns, DenseColumnsStayOneBlock) {
     col.shrink();
     EXPECT_EQ(col.nonEmptyCount(), Rows);
     EXPECT_EQ(col.lastNonEmptyRow(), Rows - 1);
-    if (!upwards) EXPECT_EQ(col.runCount(), 1);
+    if (!upwards) {
+      EXPECT_EQ(col.runCount(), 1);
+    }
     EXPECT_LE(col.runCount(), Rows / 200);  // bottom-up filling leaves few blocks
     EXPECT_LT(col.memoryBytes(), size_t(Rows) * sizeof(Cell) * 11 / 10);
   }

@@ -196,13 +196,17 @@ TEST(ColumnReaders, ByteParsingAgreesWithTheTextRules) {
       EXPECT_EQ(v.front(), MissingValue);
     } else {
       ASSERT_EQ(numberOk, IsNumericText(t));
-      if (numberOk) EXPECT_EQ(v.front(), TextToFloatOrMissing(t));
+      if (numberOk) {
+        EXPECT_EQ(v.front(), TextToFloatOrMissing(t));
+      }
     }
     std::vector<int> iv;
     const bool integerOk = ReadColumnIntegersByRow(*s, 0, "-0+", iv);
     const bool integerText = IsIntegerText(t) && TextToIntOrMissing(t) != MissingInt;
     ASSERT_EQ(integerOk, t.isEmpty() || integerText);
-    if (integerOk) EXPECT_EQ(iv.front(), t.isEmpty() ? MissingInt : TextToIntOrMissing(t));
+    if (integerOk) {
+      EXPECT_EQ(iv.front(), t.isEmpty() ? MissingInt : TextToIntOrMissing(t));
+    }
     // The merged-subgroup readers: a blank first row ends the data, any other cell is its number.
     const std::vector<double> rows = ReadRowsOfColumns(*s, {0});
     if (t.isEmpty())
