@@ -152,3 +152,15 @@ BuildResult BuildVariablesByColumns(const AnalysisItems &items, TChartV &chart, 
 BuildResult TChartV::buildItem(const AnalysisItems &items, int row, TChartPage *page) {
   return BuildVariablesItem(items, row, *this, page);
 }
+
+BuildResult TChartV::buildMerged(const AnalysisItems &items, TChartPage *page) {
+  switch (items.subgroups) {
+    case AnalysisItems::Subgroups::Rows:
+      return BuildVariablesByRows(items, *this, page);
+    case AnalysisItems::Subgroups::Columns:
+      return BuildVariablesByColumns(items, *this, page);
+    case AnalysisItems::Subgroups::EachColumn:
+      break;
+  }
+  return BuildResult();
+}

@@ -221,3 +221,7 @@ BuildResult TChartG::buildItem(const AnalysisItems &items, int row, TChartPage *
 BuildResult TArrowTarget::buildItem(const AnalysisItems &items, int row, TChartPage *page) {
   return BuildArrowTargetItem(items, row, *this, page);
 }
+
+BuildResult TArrowTarget::buildMerged(const AnalysisItems &items, TChartPage *page) {
+  return BuildArrowTargetMerged(items, *this, page);
+}

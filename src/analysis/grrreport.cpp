@@ -377,3 +377,5 @@ void BuildGRRSheetReport(ReportSheet &s, const Sheet &study, const QString &titl
   PutHeader(s, st);
   Finish(s, title);
 }
+
+void TMSA::writeOwnReport(ReportSheet &sheet) const { BuildGRRReport(sheet, *this, LangText("GRRReport")); }

@@ -25,6 +25,7 @@ class TType1Study : public Analysis {
   }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_study); }
 
   std::vector<double> Readings;
   Type1Settings Settings;
@@ -58,6 +59,7 @@ class TAgreementStudy : public Analysis {
   }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_study, Ratings, Standard); }
 
   AgreementData Ratings;
   std::vector<int> Standard;  // empty: no standard

@@ -55,6 +55,9 @@ class TArrowTarget : public Analysis {
 
   AnalysisFailure failure() const { return m_r.failure; }
   QString failureText() const override { return FailureText(m_r.failure); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r); }
+  // Every item's pairs on one target.
+  BuildResult buildMerged(const AnalysisItems &items, TChartPage *page) override;
   int ItemCount() const { return int(XValues.size()); }
   // Hits kept per item (empty until a draw succeeds).
   std::vector<int> PointCounts() const;

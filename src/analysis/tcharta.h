@@ -57,6 +57,7 @@ class TChartA : public Analysis {
   const AttributeResult &result() const { return m_r; }
   AnalysisFailure failure() const { return m_r.failure; }
   QString failureText() const override { return m_r.failureText(); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r); }
   QString key() const { return m_r.key; }
   bool perPointLimits() const { return m_r.perPointLimits(); }
   int k() const { return m_r.k(); }

@@ -41,6 +41,7 @@ class TChartN : public Analysis {
   bool Draw(TChartPage *chart, const QString &key, const QString &caption);
   AnalysisFailure failure() const { return m_r.failure; }
   QString failureText() const override { return FailureText(m_r.failure); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r); }
   ChartSeries *series() const { return m_series; }
 
  private:

@@ -99,6 +99,7 @@ class TChartV : public Analysis {
   // minimum, mean, range and standard deviation ("N/A" for a missing value).
   QVector<QStringList> GetResultTable() const;
   void SetCpkLevels(const QString &text);
+  void setCpkLevels(const QString &text) override { SetCpkLevels(text); }
   const CpkLevels &cpkLevels() const { return m_levels; }
 
   // Results of the last Draw.
@@ -106,6 +107,9 @@ class TChartV : public Analysis {
   AnalysisFailure failure() const { return m_r.failure; }
   // Why Draw drew nothing, for the user; empty when it drew.
   QString failureText() const override;
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r); }
+  // Subgroups across rows or columns, as the items say.
+  BuildResult buildMerged(const AnalysisItems &items, TChartPage *page) override;
   QString kindKey() const { return m_r.key; }
   bool isControlChart() const { return m_r.isControlChart(); }
   bool isTwoChartKind() const { return m_r.isTwoChartKind(); }
@@ -150,7 +154,7 @@ class TChartV : public Analysis {
   const QVector<QPointF> &withinControlPoints() const { return m_r.withinCtl; }
   const QVector<QPointF> &overallControlPoints() const { return m_r.overallCtl; }
   int grade() const { return m_r.grade; }
-  const QStringList &verdict() const { return m_r.verdict; }
+  QStringList verdict() const { return CpkVerdictLines(m_r); }
   bool isRunChart() const { return is(AnalysisKind::RunChart); }
   bool isCpkKind() const { return is(AnalysisKind::CpkChart); }
   // Confidence bounds of Cp/Cpk (within) and Pp/Ppk (overall).

@@ -103,7 +103,7 @@ void TChartV::drawCpkChart(const QString &caption) {
   // axis keeps whole-number ticks.
   p->yAxis().setRange(0, std::max(2.0, tallest * SpecHeight * 1.1));
   const QString modelLines = CapabilityModelFooter(m_r);
-  page.setFooter(m_r.verdict.join('\n') + (modelLines.isEmpty() ? QString() : '\n' + modelLines));
+  page.setFooter(CpkVerdictLines(m_r).join('\n') + (modelLines.isEmpty() ? QString() : '\n' + modelLines));
 
   // Panel blocks: statistics at the left, the curve legend and indices at the right, PPM side by
   // side at the bottom; the margins make room for each group.

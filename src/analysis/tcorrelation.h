@@ -50,6 +50,7 @@ class TCorrelation : public Analysis {
 
   AnalysisFailure failure() const { return m_r.failure; }
   QString failureText() const override { return FailureText(m_r.failure); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r, XName, YName); }
   int n() const { return m_r.n; }
   int leftOutCount() const override { return m_r.leftOut; }  // rows missing X or Y
   double XMean = MissingValue, YMean = MissingValue, R = MissingValue;

@@ -32,6 +32,9 @@ class TMSA : public Analysis {
   }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(study()); }
+  bool hasOwnReport() const override { return true; }
+  void writeOwnReport(ReportSheet &sheet) const override;
 
   QString MSANo, InstrumentID, InstrumentName, Analyst, AnalysisTime, Description;
   double GRRCoefficient = 5.15;

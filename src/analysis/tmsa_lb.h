@@ -45,6 +45,7 @@ class TMSA_LB : public Analysis {
   const LinearityResult &result() const { return m_study.result; }
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_study); }
   // "Gage linearity", "Gage bias" and, with a process variation, "% of process variation".
   QVector<MSAResultTable> ResultTables() const { return LinearityResultTables(m_study); }
   QJsonObject resultJson() const { return LinearityResultJson(m_study); }

@@ -51,6 +51,7 @@ class TPareto : public Analysis {
   const ParetoResult &result() const { return m_r; }
   AnalysisFailure failure() const { return m_r.failure; }
   QString failureText() const override { return FailureText(m_r.failure); }
+  std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r, ThresholdPercent); }
   long long FrequencyTotal = 0;
   int leftOutCount() const override { return m_r.leftOut; }  // rows missing a label or its frequency
   const std::vector<Group> &groups() const { return m_r.groups; }

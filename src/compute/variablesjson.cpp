@@ -262,7 +262,7 @@ QJsonObject CapabilityHistogramJson(const VariablesResult &c) {
   for (const HistogramBin &b : h.bins)
     bins.append(QJsonObject{{"lower", b.lower}, {"upper", b.upper}, {"mid", b.mid}, {"count", b.count}});
   QJsonArray verdict;
-  for (const QString &line : c.verdict) verdict.append(line);
+  for (const QString &line : CpkVerdictLines(c)) verdict.append(line);
   return {{"classes", h.classCount},
           {"class_width", Number(h.width)},
           {"bins", bins},

@@ -341,16 +341,10 @@ void ComputeHistogram(const AnalysisRequest &q, const CpkLevels &levels, Variabl
 
   // Verdict from the grading level of Ppk (a missing Ppk is the lowest level).
   r.grade = levels.GradeLevel(s.overall.cpk);
-  // Built-in levels are looked up now, so the verdict follows the language in use.
-  const bool builtIn = levels.isBuiltIn() && r.grade < BuiltInCpkActionKeys().size();
-  const QString action =
-      builtIn ? LangText(BuiltInCpkActionKeys()[r.grade]) : levels.actions().value(r.grade);
-  const QString conclusion =
-      builtIn ? LangText(BuiltInCpkConclusionKeys()[r.grade]) : levels.conclusions().value(r.grade);
-  // A Latin colon is followed by a space ("Process capability: Marginal"); the full-width one is not.
-  QString colon = LangText("Colon");
-  if (colon == QLatin1String(":")) colon += QLatin1Char(' ');
-  r.verdict = QStringList{action, LangText("CpkName") + colon + conclusion};
+  // Built-in levels are looked up when shown, so the verdict follows the language in use.
+  r.builtInGrade = levels.isBuiltIn() && r.grade < BuiltInCpkActionKeys().size();
+  r.gradeAction = r.builtInGrade ? QString() : levels.actions().value(r.grade);
+  r.gradeConclusion = r.builtInGrade ? QString() : levels.conclusions().value(r.grade);
 }
 }  // namespace
 
@@ -631,6 +625,17 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
 }
 
 QString VariablesResult::failureText() const { return VariablesFailureText(*this); }
+
+QStringList CpkVerdictLines(const VariablesResult &r) {
+  if (r.grade < 0) return {};
+  const QString action = r.builtInGrade ? LangText(BuiltInCpkActionKeys()[r.grade]) : r.gradeAction;
+  const QString conclusion =
+      r.builtInGrade ? LangText(BuiltInCpkConclusionKeys()[r.grade]) : r.gradeConclusion;
+  // A Latin colon is followed by a space ("Process capability: Marginal"); the full-width one is not.
+  QString colon = LangText("Colon");
+  if (colon == QLatin1String(":")) colon += QLatin1Char(' ');
+  return {action, LangText("CpkName") + colon + conclusion};
+}
 
 QString VariablesFailureText(const VariablesResult &r) {
   if (!r.failureDetail.isEmpty()) return r.failureDetail;

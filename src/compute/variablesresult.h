@@ -43,8 +43,11 @@ struct VariablesResult {
   HistogramClasses hist;
   double curveScale = MissingValue;
   QVector<QPointF> withinCtl, overallCtl;  // normal curves' control points, scaled to counts
+  // The grading level of Ppk, and the action and conclusion of a level the user defined (empty
+  // for the built-in levels, whose words CpkVerdictLines looks up when shown).
   int grade = -1;
-  QStringList verdict;
+  bool builtInGrade = true;
+  QString gradeAction, gradeConclusion;
   // The capability model asked for. Any model but the normal one, once fitted, replaces the index
   // sets, the expected PPM and the Anderson-Darling figure in `stats`; `fits` holds every model's
   // fit (filled when a model was asked for).
@@ -138,6 +141,10 @@ QString BoxCoxBoundText(const VariablesResult &r);
 // The histogram's lines about the model: which method gave the indices (or why the asked one could
 // not), a lambda at its bound, and every model's Anderson-Darling figure.
 QString CapabilityModelFooter(const VariablesResult &r);
+
+// The capability verdict in the current language: the level's action, then "Cpk: conclusion";
+// empty before a histogram was computed.
+QStringList CpkVerdictLines(const VariablesResult &r);
 
 // The user's text of the failure, naming the row where there is one.
 QString VariablesFailureText(const VariablesResult &r);

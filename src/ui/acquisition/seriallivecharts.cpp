@@ -54,8 +54,8 @@ void TLiveCharts::flush() {
 }
 
 void TLiveCharts::redraw(TfrmCharts *window) {
-  const TChartV *before = window->chartV();
-  const int oldCount = before ? before->subgroupCount() : 0;
+  const std::unique_ptr<ResultView> before = window->resultView();
+  const int oldCount = before ? int(before->pointRules().size()) : 0;
   // A zoomed range stays where the user put it while readings arrive.
   TChartPage *page = window->page();
   const bool zoomed = page && page->isZoomed();
@@ -63,11 +63,11 @@ void TLiveCharts::redraw(TfrmCharts *window) {
   window->ShowCurrentItem();
   if (zoomed && page->zoomEnabled()) page->zoomX(zoomLo, zoomHi);
   ++m_redraws;
-  const TChartV *v = window->chartV();
-  if (!v || !v->isControlChart() || !announce) return;
-  // Rule results of the subgroups completed since the last redraw.
-  const QStringList &rules = v->ruleResults();
-  for (int i = qMax(0, oldCount); i < v->subgroupCount() && i < rules.size(); ++i)
+  const std::unique_ptr<ResultView> after = window->resultView();
+  if (!after || !announce) return;
+  // Rule results of the points completed since the last redraw.
+  const QStringList rules = after->pointRules();
+  for (int i = qMax(0, oldCount); i < rules.size(); ++i)
     if (!rules[i].trimmed().isEmpty()) {
       // The rule in words, as the chart's point hint gives it, on one status-bar line.
       QString words = RuleResultText(rules[i].trimmed());

@@ -55,30 +55,16 @@ TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
   return w;
 }
 
-bool BuildVariablesItem(int row, TfrmCharts *window) {
-  if (!window->chartV()) return false;
-  const BuildResult r = BuildVariablesItem(window->items(), row, *window->chartV(), window->page());
-  window->setWindowTitle(r.title);
-  return r.drawn;
-}
-
-bool BuildVariablesByRows(TfrmCharts *window) {
-  if (!window->chartV()) return false;
-  const BuildResult r = BuildVariablesByRows(window->items(), *window->chartV(), window->page());
-  window->setWindowTitle(r.title);
-  return r.drawn;
-}
-
-bool BuildVariablesByColumns(TfrmCharts *window) {
-  if (!window->chartV()) return false;
-  const BuildResult r = BuildVariablesByColumns(window->items(), *window->chartV(), window->page());
-  window->setWindowTitle(r.title);
-  return r.drawn;
-}
-
 bool BuildItemForKind(TfrmCharts *window, int row) {
   if (!HasItemBuilder(window->Kind) || !window->analysis()) return false;
   const BuildResult r = window->analysis()->buildItem(window->items(), row, window->page());
+  window->setWindowTitle(r.title);
+  return r.drawn;
+}
+
+bool BuildMergedForKind(TfrmCharts *window) {
+  if (!window->analysis()) return false;
+  const BuildResult r = window->analysis()->buildMerged(window->items(), window->page());
   window->setWindowTitle(r.title);
   return r.drawn;
 }
@@ -117,35 +103,12 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
     if (opened) opened->append(w);
     return true;
   };
-  switch (items->subgroups) {
-    case AnalysisItems::Subgroups::Rows: {
-      TfrmCharts *w = open(true, true);
-      if (!keep(w, BuildVariablesByRows(w))) return false;
-      w->redraw = [w] { BuildVariablesByRows(w); };
-      return true;
-    }
-    case AnalysisItems::Subgroups::Columns: {
-      TfrmCharts *w = open(true, true);
-      if (!keep(w, BuildVariablesByColumns(w))) return false;
-      w->redraw = [w] { BuildVariablesByColumns(w); };
-      return true;
-    }
-    case AnalysisItems::Subgroups::EachColumn:
-      break;
-  }
-  if (KindFactsOf(kind).mergeCharts && items->mergeCharts) {
+  // Subgroups across rows or columns, and merged charts, are one chart of every item.
+  if (items->subgroups != AnalysisItems::Subgroups::EachColumn ||
+      (KindFactsOf(kind).mergeCharts && items->mergeCharts)) {
     TfrmCharts *w = open(true, true);
-    if (w->arrowTarget()) {
-      auto draw = [w] {
-        const BuildResult r = BuildArrowTargetMerged(w->items(), *w->arrowTarget(), w->page());
-        w->setWindowTitle(r.title);
-        return r.drawn;
-      };
-      if (!keep(w, draw())) return false;
-      w->redraw = draw;
-    } else {
-      keep(w, true);
-    }
+    if (!keep(w, BuildMergedForKind(w))) return false;
+    w->redraw = [w] { BuildMergedForKind(w); };
     return true;
   }
   if (dialog.rbOneChartEachItem->isChecked()) {

@@ -24,11 +24,9 @@ TfrmCharts *CreateChartWindow(bool centred, bool singleItem, int kind,
 // The per-item builder of the window's kind (navigation and one window per item); false when
 // nothing was drawn (the builder told the user why).
 bool BuildItemForKind(TfrmCharts *window, int row);
-// Variables kinds: read the item(s), set the inputs, draw, and title the window; false when
-// nothing was drawn.
-bool BuildVariablesItem(int row, TfrmCharts *window);
-bool BuildVariablesByRows(TfrmCharts *window);
-bool BuildVariablesByColumns(TfrmCharts *window);
+// Every item in one chart (subgroups across rows or columns, a merged chart), titling the window;
+// false when nothing was drawn.
+bool BuildMergedForKind(TfrmCharts *window);
 // Places the index-th of several new chart windows one title bar below and right of the one
 // before.
 void CascadeChartWindow(TfrmCharts *window, int index);

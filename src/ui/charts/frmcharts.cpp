@@ -13,8 +13,6 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysiskind.h"
-#include "analysis/studyanalyses.h"
-#include "analysis/tchartv.h"
 #include "app/appsettings.h"
 #include "app/inifile.h"
 #include "app/language.h"
@@ -22,10 +20,6 @@
 #include "app/runstate.h"
 #include "charts/tchartpage.h"
 #include "charts/tchartview.h"
-#include "compute/attributeexplain.h"
-#include "compute/otherexplain.h"
-#include "compute/studyexplain.h"
-#include "compute/variablesexplain.h"
 #include "ui/analysis/dispatch.h"
 #include "ui/analysis/frmsettings.h"
 #include "ui/charts/frmresulttable.h"
@@ -55,7 +49,7 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
 
   m_analysis = CreateAnalysis(kind, this);
-  if (TChartV *v = chartV()) v->SetCpkLevels(AppSetting(QStringLiteral("CpkLevelString")));
+  if (m_analysis) m_analysis->setCpkLevels(AppSetting(QStringLiteral("CpkLevelString")));
 
   Panel2 = new QWidget(this);
   Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -92,8 +86,8 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
   mnuPrint = NamedMenuItem(pmnChart, "mnuPrint", QStringLiteral("打印(&P)"));
   connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     mnuExplain->setVisible(!explanationLines().isEmpty());
-    mnuResultTable->setVisible((chartV() && chartV()->result().ok()) ||
-                               (chartA() && chartA()->result().ok()));
+    const std::unique_ptr<ResultView> view = resultView();
+    mnuResultTable->setVisible(view && view->offersTable());
     pmnChart->popup(Chart1->viewport()->mapToGlobal(pos));
   });
 
@@ -275,31 +269,14 @@ QString TfrmCharts::ColourToSetting(const QColor &c) {
   return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-// Every figure of the chart or study with its formula, constants and inputs: the variables charts
-// in the order they are computed, the other families as "figure: working".
+std::unique_ptr<ResultView> TfrmCharts::resultView() const {
+  return m_analysis ? m_analysis->resultView() : nullptr;
+}
+
+// Every figure of the chart or study with its formula, constants and inputs.
 QStringList TfrmCharts::explanationLines() const {
-  if (const TChartV *v = chartV()) return v->result().ok() ? ExplainLines(v->result()) : QStringList();
-  QJsonObject e;
-  if (const TChartA *a = chartA(); a && a->result().ok())
-    e = AttributeExplainJson(a->result());
-  else if (const TPareto *p = pareto(); p && p->result().ok())
-    e = ParetoExplainJson(p->result(), p->ThresholdPercent);
-  else if (const TCorrelation *c = correlation(); c && c->result().ok())
-    e = CorrelationExplainJson(c->result());
-  else if (const TMSA *m = msa(); m && m->study().ok()) {
-    const GRRStudyResult &g = m->study();
-    e = g.anovaShown() ? GRRAnovaExplainJson(g.anova, g.testers, g.samples, g.trials)
-                       : GRRExplainJson(g.range, g.coefficient, g.testers, g.samples, g.trials);
-  } else if (const TMSA_LB *l = msaLB(); l && l->result().ok())
-    e = LinearityExplainJson(l->result(), l->References, l->ProcessVariation);
-  else if (const auto *t = qobject_cast<const TType1Study *>(analysis()); t && t->result().ok)
-    e = Type1ExplainJson(t->result(), t->Settings);
-  else if (const auto *g = qobject_cast<const TAgreementStudy *>(analysis()); g && g->result().ok)
-    e = AgreementExplainJson(g->result(), g->Ratings, g->Standard, int(g->Categories.size()));
-  QStringList lines;
-  for (auto it = e.begin(); it != e.end(); ++it)
-    lines << it.key() + QStringLiteral(": ") + it.value().toString();
-  return lines;
+  const std::unique_ptr<ResultView> view = resultView();
+  return view && view->ok() ? view->explanationLines() : QStringList();
 }
 
 void TfrmCharts::mnuExplainClick() {
@@ -311,15 +288,10 @@ void TfrmCharts::mnuExplainClick() {
 }
 
 bool TfrmCharts::resultTableContents(QVector<QStringList> &table, QVector<QStringList> &explain) const {
-  if (const TChartV *v = chartV(); v && v->result().ok()) {
-    table = v->GetResultTable();
-    explain = VariablesTableExplain(v->result());
-  } else if (const TChartA *a = chartA(); a && a->result().ok()) {
-    table = BuildResultTable(*a);
-    explain = AttributeTableExplain(a->result());
-  } else {
-    return false;
-  }
+  const std::unique_ptr<ResultView> view = resultView();
+  if (!view || !view->offersTable()) return false;
+  table = view->resultTable();
+  explain = view->tableExplain();
   return true;
 }
 

@@ -48,7 +48,10 @@ class TfrmCharts : public TBaseForm {
   TChartPage *page() const { return m_page; }
   // The window's one analysis object, of its kind's family; null once the window closed.
   Analysis *analysis() const { return m_analysis; }
-  // The same object as its own class; null when the window's kind is of another family.
+  // Its last result through the interface every family offers; null once the window closed.
+  std::unique_ptr<ResultView> resultView() const;
+  // The same object as its own class, for the family's own code and the tests; null when the
+  // window's kind is of another family.
   TChartV *chartV() const { return as<TChartV>(); }
   TChartA *chartA() const { return as<TChartA>(); }
   TPareto *pareto() const { return as<TPareto>(); }

@@ -5,13 +5,10 @@
 
 #include "analysis/analysiskind.h"
 #include "analysis/grrreport.h"
-#include "analysis/studyanalyses.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "charts/chartreport.h"
 #include "charts/tchartpage.h"
-#include "compute/attributeexplain.h"
-#include "compute/variablesexplain.h"
 #include "ui/charts/frmcharts.h"
 #include "ui/data/frmdata.h"
 #include "ui/main/frmmain.h"
@@ -35,33 +32,22 @@ TfrmReport *Finish(TfrmReport *report, bool show) {
 }  // namespace
 
 ReportTable ChartResultTable(TfrmCharts *w) {
-  if (w->chartV()) return w->chartV()->GetResultTable();
-  if (w->chartA()) return BuildResultTable(*w->chartA());
-  if (w->pareto()) return BuildResultTable(*w->pareto());
-  if (w->correlation()) return BuildResultTable(*w->correlation());
-  if (w->chartN()) return BuildResultTable(*w->chartN());
-  if (w->chartG()) return BuildResultTable(*w->chartG());
-  if (w->arrowTarget()) return BuildResultTable(*w->arrowTarget());
-  if (w->msaLB()) return ResultTablesAsRows(w->msaLB()->ResultTables());
-  if (w->msa()) return ResultTablesAsRows(w->msa()->ResultTables());
-  if (auto *t = qobject_cast<TType1Study *>(w->analysis())) return ResultTablesAsRows(t->ResultTables());
-  if (auto *a = qobject_cast<TAgreementStudy *>(w->analysis())) return ResultTablesAsRows(a->ResultTables());
-  return {};
+  const std::unique_ptr<ResultView> view = w->resultView();
+  return view ? view->resultTable() : ReportTable();
 }
 
 QVector<QStringList> ChartResultWorkings(TfrmCharts *w) {
-  if (const TChartV *v = w->chartV(); v && v->result().ok()) return VariablesTableExplain(v->result());
-  if (const TChartA *a = w->chartA(); a && a->result().ok()) return AttributeTableExplain(a->result());
-  return {};
+  const std::unique_ptr<ResultView> view = w->resultView();
+  return view ? view->tableExplain() : QVector<QStringList>();
 }
 
 TfrmReport *ShowChartReport(TfrmCharts *w, bool show, bool workings) {
   QWidget *parent = w->window();
-  if (w->Kind == int(AnalysisKind::GRR) && w->msa()) {
+  if (w->analysis() && w->analysis()->hasOwnReport()) {
     auto *report = new TfrmReport(parent);
     {
       BusyScope busy(LangText("BuildingReportNow"));
-      BuildGRRReport(report->sheet, *w->msa(), LangText("GRRReport"));
+      w->analysis()->writeOwnReport(report->sheet);
     }
     return Finish(report, show);
   }

@@ -39,6 +39,17 @@ TfrmCharts *StudyWindow(int kind, const QString &caption, QMdiArea *mdi) {
   }
   return w;
 }
+
+// Draws the study in its window, and again on a language switch with titles and labels in the
+// new words.
+void DrawStudy(TfrmCharts *w, const char *captionKey, const QString &drawKey) {
+  w->redraw = [w, captionKey, drawKey] {
+    if (!w->analysis()) return;
+    w->setWindowTitle(LangText(captionKey));
+    w->analysis()->drawKey(w->page(), drawKey, w->windowTitle());
+  };
+  w->redraw();
+}
 }  // namespace
 
 TfrmCharts *RunGRRStudy(const Sheet &sheet, QMdiArea *mdi) {
@@ -54,13 +65,7 @@ TfrmCharts *RunGRRStudy(const Sheet &sheet, QMdiArea *mdi) {
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::GRR), LangText("GRRChart"), mdi);
   ReadGRRSheet(sheet, *w->msa(), where);
-  // Drawn again on a language switch, titles and labels in the new words.
-  w->redraw = [w] {
-    if (!w->msa()) return;
-    w->setWindowTitle(LangText("GRRChart"));
-    w->msa()->Draw(w->page(), QStringLiteral("GRR"), w->windowTitle());
-  };
-  w->redraw();
+  DrawStudy(w, "GRRChart", QStringLiteral("GRR"));
   return w;
 }
 
@@ -77,12 +82,7 @@ TfrmCharts *RunLinearityStudy(const Sheet &sheet, QMdiArea *mdi) {
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::Linearity), LangText("LBChartCaption"), mdi);
   ReadLBSheet(sheet, *w->msaLB(), where);
-  w->redraw = [w] {
-    if (!w->msaLB()) return;
-    w->setWindowTitle(LangText("LBChartCaption"));
-    w->msaLB()->Draw(w->page(), QStringLiteral("MAS_LB"), w->windowTitle());
-  };
-  w->redraw();
+  DrawStudy(w, "LBChartCaption", QStringLiteral("MAS_LB"));
   return w;
 }
 
@@ -105,13 +105,7 @@ TfrmCharts *RunSheetStudy(const Sheet &sheet, QMdiArea *mdi, AnalysisKind kind, 
   TfrmCharts *w = StudyWindow(int(kind), LangText(captionKey), mdi);
   auto *study = qobject_cast<Study *>(w->analysis());
   read(sheet, *study, error);
-  w->redraw = [w, captionKey, drawKey] {
-    auto *shown = qobject_cast<Study *>(w->analysis());
-    if (!shown) return;
-    w->setWindowTitle(LangText(captionKey));
-    shown->Draw(w->page(), drawKey, w->windowTitle());
-  };
-  w->redraw();
+  DrawStudy(w, captionKey, drawKey);
   return w;
 }
 
