@@ -21,6 +21,11 @@ cli="$root/usr/bin/varomet-cli"
 "$cli" --version
 "$cli" info "$root/usr/share/varomet/Sample.vnx" >/dev/null
 if "$cli" --help 2>&1 | grep -q selftest; then "$cli" selftest; fi
+# Drawing commands run in the helper program the package installs beside the others.
+test -x "$root/usr/libexec/varomet/varomet-draw"
+"$cli" chart --kind XR --n 5 --project "$root/usr/share/varomet/Sample.vnx" --sheet 0 --column A \
+  --out "$HOME/chart.png" >/dev/null
+test -s "$HOME/chart.png"
 test -f "$root/usr/share/man/man1/varomet-cli.1.gz"
 desktop-file-validate "$root/usr/share/applications/varomet.desktop"
 echo "installed package runs"

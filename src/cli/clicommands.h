@@ -3,7 +3,8 @@
 #include <vector>
 
 // One function per command of varomet-cli. Each gets the arguments after the command name and
-// returns the exit status; errors go to standard error.
+// returns the exit status; errors go to standard error. The drawing commands (chart, report) have
+// none: varomet-cli hands them to varomet-draw (cli/draw/drawcommands.h).
 struct CliCommand {
   const char *name;
   const char *usage;    // arguments, for the usage text
@@ -15,35 +16,28 @@ int CmdInfo(QStringList args);
 int CmdConvert(QStringList args);
 int CmdSample(QStringList args);
 int CmdStats(QStringList args);
-int CmdChart(QStringList args);
 int CmdImport(QStringList args);
 int CmdCollect(QStringList args);
 int CmdExcelReport(QStringList args);
 // Runs the published reference sets shipped with the program.
 int CmdSelftest(QStringList args);
-// stats and chart of the attribute charts (--kind P|NP|U|C); CmdStats and CmdChart hand them over.
+// stats of the attribute charts (--kind P|NP|U|C); CmdStats hands them over.
 bool IsAttributeKind(const QString &kind);
 int CmdStatsAttribute(QStringList args);
-int CmdChartAttribute(QStringList args);
-// stats and chart of the Pareto, correlation, arrow-target and basic graphs.
+// stats of the Pareto, correlation, arrow-target and basic graphs.
 bool IsOtherKind(const QString &kind);
 int CmdStatsOther(QStringList args);
-int CmdChartOther(QStringList args);
 // GRR and linearity-and-bias studies.
 int CmdGRR(QStringList args);
 int CmdLinearity(QStringList args);
 int CmdType1(QStringList args);
 int CmdAgreement(QStringList args);
 int CmdArl(QStringList args);
-// chart --kind GRR|Linearity: the six-panel GRR chart or the linearity chart.
+// --kind GRR|Linearity|Type1|Agreement, in any case.
 bool IsStudyKind(const QString &kind);
-int CmdChartStudy(QStringList args);
-// report --kind GRR|Linearity: the study report as .xlsx or .pdf.
-int CmdReportStudy(QStringList args);
 
-// Commands that draw need a GUI application; without a display it renders offscreen.
+// The commands that draw: chart and report, run by varomet-draw.
 bool CommandDraws(const QString &name);
-void PrepareHeadlessDrawing();  // before the application object is made
 
 // Input flags of stats and chart for each group of kinds (help and usage texts).
 const char *VariablesKindsUsage();

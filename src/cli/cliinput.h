@@ -4,16 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 #include <vector>
 
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 
-class TChartPage;
-
-// What the stats and chart commands share: the sheet they read, the output options of a chart
-// and the JSON they print.
+// What the stats and chart commands share: the sheet they read and the JSON they print.
 
 // The sheet read: a CSV file, or a sheet of a project file picked by its index or caption.
 struct CliInput {
@@ -37,27 +33,6 @@ bool ReadStageColumn(const CliInput &in, const QString &column, int dataColumn, 
 
 // False with the message naming the first code of --rules that is no rule code.
 bool CheckRuleOption(const QString &rules, QString &error);
-
-struct ChartOutput {
-  QString out, title;
-  int width = 1200, height = 800;
-  bool workings = false;  // report: a last column with how each row's figures were obtained
-};
-// Takes --out, --width, --height, --title and --explain from args; false after printing the error.
-bool TakeChartOutput(QStringList &args, ChartOutput &output);
-// Writes the drawn page to the output file and prints its name; returns the exit status. Under
-// the report command the chart window's report (chart, result table from `table`, default
-// options) is written instead, as .xlsx or .pdf; with output.workings and `explain` (the
-// workings of the table's cells, by row and column) the table gets a last "How obtained" column.
-int ExportChart(TChartPage &page, const ChartOutput &output,
-                const std::function<QVector<QStringList>()> &table = {},
-                const std::function<QVector<QStringList>()> &explain = {});
-// The report command runs the chart commands in report mode.
-void SetReportMode(bool on);
-bool ReportMode();
-// The usage line of the chart command, or of the report command when it runs the chart's
-// parsing: "chart|report INPUTS[ extra] --out ...".
-QString ChartUsage(const QString &inputUsage, const QString &extra = QString());
 
 // A number as JSON; null for a missing or non-finite value.
 QJsonValue JsonNumber(double v);

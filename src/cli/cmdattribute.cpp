@@ -1,18 +1,16 @@
-// varomet-cli stats / chart for the attribute charts P, NP, U and C: counts (and inspection
-// quantities) read from a column as the chart window's builder reads them.
+// varomet-cli stats for the attribute charts P, NP, U and C: counts (and inspection quantities)
+// read from a column as the chart window's builder reads them.
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSize>
 #include <cmath>
 
-#include "analysis/analysiskind.h"
-#include "analysis/analysisrequest.h"
-#include "analysis/tcharta.h"
 #include "app/missingvalue.h"
-#include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
+#include "cli/clirequests.h"
+#include "compute/analysiskind.h"
 #include "compute/attributeexplain.h"
+#include "compute/attributeresult.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
 
@@ -22,13 +20,6 @@ const char *const Usage =
     "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits "
     "UCL,CL,LCL] "
     "[--stage-column NAME_OR_NUMBER] [--explain] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
-
-// The request the chart window's builder makes from a dialog item, from the flags.
-struct AttributeRequest {
-  AnalysisRequest request;
-  QString key;  // the draw key
-  QString columnName;
-};
 
 bool ReadIntegers(const CliInput &in, const QString &column, std::vector<int> &out, QString &error) {
   const int col = FindCliColumn(in, column);
@@ -78,7 +69,9 @@ bool ParseLock(QStringList &args, LockedLimits &lock, QString &error) {
   return true;
 }
 
-bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
+}  // namespace
+
+bool ParseAttributeRequest(QStringList &args, AttributeCliRequest &req, QString &error) {
   QString kindName, csv, project, sheetText, column, qtyColumn, sizeText, stageColumn;
   AnalysisRequest &r = req.request;
   const KindFacts *facts = FindKindByCliName(PeekOption(args, "--kind"));
@@ -138,9 +131,6 @@ bool ParseRequest(QStringList &args, AttributeRequest &req, QString &error) {
   return true;
 }
 
-QString KindCaption(int kind) { return QString::fromLatin1(KindFactsOf(kind).caption); }
-}  // namespace
-
 bool IsAttributeKind(const QString &kind) {
   const KindFacts *facts = FindKindByCliName(kind);
   return facts && facts->family == AnalysisFamily::Attribute;
@@ -148,9 +138,9 @@ bool IsAttributeKind(const QString &kind) {
 
 int CmdStatsAttribute(QStringList args) {
   const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
-  AttributeRequest req;
+  AttributeCliRequest req;
   QString error;
-  if (!ParseRequest(args, req, error)) {
+  if (!ParseAttributeRequest(args, req, error)) {
     PrintError(error);
     PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(Usage));
     return 1;
@@ -160,31 +150,6 @@ int CmdStatsAttribute(QStringList args) {
   if (explain && result.ok()) json.insert("explain", AttributeExplainJson(result));
   PrintJson(json);
   return result.ok() ? 0 : 1;
-}
-
-int CmdChartAttribute(QStringList args) {
-  ChartOutput output;
-  if (!TakeChartOutput(args, output)) return 1;
-  AttributeRequest req;
-  QString error;
-  if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
-  if (!error.isEmpty() || !ParseRequest(args, req, error)) {
-    PrintError(error);
-    PrintError(ChartUsage(QString::fromLatin1(Usage)));
-    return 1;
-  }
-  if (output.title.isEmpty()) output.title = KindCaption(req.request.kind) + " - " + req.columnName;
-  TChartPage page;
-  page.setSize(QSizeF(output.width, output.height));
-  TChartA chart;
-  chart.setRequest(req.request);
-  if (!chart.Draw(&page, req.key, false, output.title)) {
-    PrintJson({{"error", chart.failureText()}});
-    return 1;
-  }
-  return ExportChart(
-      page, output, [&chart] { return BuildResultTable(chart); },
-      [&chart] { return AttributeTableExplain(chart.result()); });
 }
 
 const char *AttributeKindsUsage() { return Usage; }

@@ -1,22 +1,15 @@
-// varomet-cli stats / chart for the Pareto, correlation, arrow-target and basic graphs: columns
-// read as the chart window's builders read them, computed and drawn by the same analysis objects.
+// varomet-cli stats for the Pareto, correlation, arrow-target and basic graphs: columns read into
+// each family's request as the chart window's builders read them, computed as the window computes.
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSize>
 #include <cmath>
-#include <memory>
 
-#include "analysis/analysiskind.h"
-#include "analysis/tarrowtarget.h"
-#include "analysis/tchartg.h"
-#include "analysis/tchartn.h"
-#include "analysis/tcorrelation.h"
-#include "analysis/tpareto.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
-#include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
+#include "cli/clirequests.h"
+#include "compute/analysiskind.h"
 #include "compute/otherexplain.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
@@ -27,14 +20,7 @@ const char *const Usage =
     "--y-column Y | --kind ArrowTarget --column X --y-column Y [--x0 V --y0 V --ring V] | --kind "
     "Point|Line|Area|Bar|Pie --column C) (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
 
-struct Request {
-  QString kind;                      // the draw key
-  const KindFacts *facts = nullptr;  // its row
-  bool isFamily(AnalysisFamily f) const { return facts && facts->family == f; }
-  QStringList columns, yColumns;  // ArrowTarget charts take several pairs (one merged chart)
-  QString freqColumn;
-  double threshold = 95, x0 = MissingValue, y0 = MissingValue, ring = MissingValue;
-};
+using Request = OtherCliRequest;
 
 int Column(const CliInput &in, const QString &name, QString &error) {
   const int c = FindCliColumn(in, name);
@@ -86,7 +72,11 @@ bool TakeAll(QStringList &args, const QString &name, QStringList &values) {
   return true;
 }
 
-bool ParseRequest(QStringList &args, Request &req, CliInput &in, bool chart, QString &error) {
+}  // namespace
+
+bool OtherCliRequest::isFamily(AnalysisFamily f) const { return facts && facts->family == f; }
+
+bool ParseOtherRequest(QStringList &args, Request &req, CliInput &in, bool chart, QString &error) {
   QString csv, project, sheetText;
   if (!TakeOption(args, "--kind", req.kind) || !TakeOption(args, "--csv", csv) ||
       !TakeOption(args, "--project", project) || !TakeOption(args, "--sheet", sheetText) ||
@@ -134,6 +124,7 @@ bool ParseRequest(QStringList &args, Request &req, CliInput &in, bool chart, QSt
   return LoadCliInput(csv, project, sheetText, in, error);
 }
 
+namespace {
 // The request of each family from the flags, the columns read as the chart window's builders
 // read a dialog item's; false with the reason in `error`.
 bool ParetoRequestFromFlags(const Request &req, const CliInput &in, ParetoRequest &out, QString &error) {
@@ -206,72 +197,24 @@ bool TextGraphRequestFromFlags(const Request &req, const CliInput &in, TextGraph
   return true;
 }
 
-// Reads, sets the inputs, draws (page may be null) and gives the results; false with the
-// reason in `error` (reading) or the analysis' own text in `refused`.
-struct Outcome {
-  bool ok = false;
-  QString readError, refused;
-  QJsonObject json;
-  std::unique_ptr<QObject> analysis;  // drawn pages paint through it until exported
-};
+}  // namespace
 
-// The analysis object of type A takes the request built from the flags, draws and gives its JSON.
-template <class A, class R, class Build, class Json>
-Outcome RunWith(const Request &req, const CliInput &in, TChartPage *page, const QString &title, Build build,
-                Json json) {
-  Outcome o;
-  R request;
-  if (!build(req, in, request, o.readError)) return o;
-  auto *c = new A;
-  o.analysis.reset(c);
-  c->setRequest(std::move(request));
-  if (!(o.ok = c->drawKey(page, req.kind, title))) o.refused = c->failureText();
-  o.json = json(c->result());
-  return o;
-}
-
-Outcome Run(const Request &req, const CliInput &in, TChartPage *page, const QString &title) {
+bool BuildOtherRequest(const Request &req, const CliInput &in, OtherRequests &out, QString &error) {
   switch (req.facts->family) {
     case AnalysisFamily::Pareto:
-      return RunWith<TPareto, ParetoRequest>(req, in, page, title, ParetoRequestFromFlags, ParetoResultJson);
+      return ParetoRequestFromFlags(req, in, out.pareto, error);
     case AnalysisFamily::Correlation:
-      return RunWith<TCorrelation, CorrelationRequest>(req, in, page, title, CorrelationRequestFromFlags,
-                                                       CorrelationResultJson);
+      return CorrelationRequestFromFlags(req, in, out.correlation, error);
     case AnalysisFamily::ArrowTarget:
-      return RunWith<TArrowTarget, ArrowTargetRequest>(req, in, page, title, ArrowTargetRequestFromFlags,
-                                                       ArrowTargetResultJson);
+      return ArrowTargetRequestFromFlags(req, in, out.arrowTarget, error);
     case AnalysisFamily::ValueGraph:
-      return RunWith<TChartN, ValueGraphRequest>(req, in, page, title, ValueGraphRequestFromFlags,
-                                                 ValueGraphResultJson);
+      return ValueGraphRequestFromFlags(req, in, out.valueGraph, error);
     default:
-      return RunWith<TChartG, TextGraphRequest>(req, in, page, title, TextGraphRequestFromFlags,
-                                                TextGraphResultJson);
+      return TextGraphRequestFromFlags(req, in, out.textGraph, error);
   }
 }
 
-// The chart window's result table of the analysis drawn.
-QVector<QStringList> ResultTableOf(QObject *analysis) {
-  if (auto *c = qobject_cast<TPareto *>(analysis)) return BuildResultTable(*c);
-  if (auto *c = qobject_cast<TCorrelation *>(analysis)) return BuildResultTable(*c);
-  if (auto *c = qobject_cast<TArrowTarget *>(analysis)) return BuildResultTable(*c);
-  if (auto *c = qobject_cast<TChartN *>(analysis)) return BuildResultTable(*c);
-  if (auto *c = qobject_cast<TChartG *>(analysis)) return BuildResultTable(*c);
-  return {};
-}
-
-// Why a run gave no result: the read error as text, the analysis' refusal as JSON. False when
-// there is a result.
-bool PrintFailure(const Outcome &o) {
-  if (!o.readError.isEmpty()) {
-    PrintError(o.readError);
-    return true;
-  }
-  if (o.ok) return false;
-  PrintJson({{"error", o.refused}});
-  return true;
-}
-
-QString KindCaption(const Request &req) {
+QString OtherKindCaption(const Request &req) {
   const QString caption = QString::fromLatin1(req.facts->caption);
   if (req.isFamily(AnalysisFamily::Pareto))
     return QStringLiteral("%1 - %2 : %3").arg(caption, req.columns.front(), req.freqColumn);
@@ -281,7 +224,6 @@ QString KindCaption(const Request &req) {
   if (arrow) return caption;
   return QStringLiteral("%1 - %2").arg(caption, req.columns.front());
 }
-}  // namespace
 
 bool IsOtherKind(const QString &kind) {
   const KindFacts *facts = FindKindByCliName(kind);
@@ -290,49 +232,67 @@ bool IsOtherKind(const QString &kind) {
   return f != AnalysisFamily::Variables && f != AnalysisFamily::Attribute && f != AnalysisFamily::Study;
 }
 
+namespace {
+// The family's result as JSON in `json` (with how its figures were obtained when asked), and its
+// failure.
+AnalysisFailure ComputeOther(const Request &req, const OtherRequests &r, bool explain, QJsonObject &json) {
+  switch (req.facts->family) {
+    case AnalysisFamily::Pareto: {
+      const ParetoResult p = ComputePareto(req.kind, r.pareto);
+      json = ParetoResultJson(p);
+      if (explain) json.insert("explain", ParetoExplainJson(p, r.pareto.thresholdPercent));
+      return p.failure;
+    }
+    case AnalysisFamily::Correlation: {
+      const CorrelationRequest &q = r.correlation;
+      const CorrelationResult c =
+          ComputeCorrelation(req.kind, q.x, q.y, DecimalPattern(q.xDecimals), DecimalPattern(q.yDecimals));
+      json = CorrelationResultJson(c);
+      if (explain) json.insert("explain", CorrelationExplainJson(c));
+      return c.failure;
+    }
+    case AnalysisFamily::ArrowTarget: {
+      const ArrowTargetResult a = ComputeArrowTarget(req.kind, r.arrowTarget);
+      json = ArrowTargetResultJson(a);
+      return a.failure;
+    }
+    case AnalysisFamily::ValueGraph: {
+      const ValueGraphResult v = ComputeValueGraph(req.kind, r.valueGraph);
+      json = ValueGraphResultJson(v);
+      return v.failure;
+    }
+    default: {
+      const TextGraphResult t = ComputeTextGraph(req.kind, r.textGraph);
+      json = TextGraphResultJson(t);
+      return t.failure;
+    }
+  }
+}
+}  // namespace
+
 int CmdStatsOther(QStringList args) {
   const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
   Request req;
   CliInput in;
+  OtherRequests requests;
   QString error;
-  if (!ParseRequest(args, req, in, false, error)) {
+  if (!ParseOtherRequest(args, req, in, false, error)) {
     PrintError(error);
     PrintError(QStringLiteral("usage: varomet-cli stats %1 [--explain]").arg(Usage));
     return 1;
   }
-  const Outcome o = Run(req, in, nullptr, QString());
-  if (PrintFailure(o)) return 1;
-  QJsonObject json = o.json;
-  if (explain) {
-    if (const auto *p = qobject_cast<const TPareto *>(o.analysis.get()))
-      json.insert("explain", ParetoExplainJson(p->result(), p->ThresholdPercent));
-    else if (const auto *c = qobject_cast<const TCorrelation *>(o.analysis.get()))
-      json.insert("explain", CorrelationExplainJson(c->result()));
+  if (!BuildOtherRequest(req, in, requests, error)) {
+    PrintError(error);
+    return 1;
+  }
+  QJsonObject json;
+  const AnalysisFailure failure = ComputeOther(req, requests, explain, json);
+  if (failure != AnalysisFailure::None) {
+    PrintJson({{"error", FailureText(failure)}});
+    return 1;
   }
   PrintJson(json);
   return 0;
-}
-
-int CmdChartOther(QStringList args) {
-  ChartOutput output;
-  if (!TakeChartOutput(args, output)) return 1;
-  Request req;
-  CliInput in;
-  QString error;
-  if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
-  if (!error.isEmpty() || !ParseRequest(args, req, in, true, error)) {
-    PrintError(error);
-    PrintError(
-        ChartUsage(QString::fromLatin1(Usage),
-                   QStringLiteral("(ArrowTarget: several --column/--y-column pairs make one merged chart)")));
-    return 1;
-  }
-  if (output.title.isEmpty()) output.title = KindCaption(req);
-  TChartPage page;
-  page.setSize(QSizeF(output.width, output.height));
-  const Outcome o = Run(req, in, &page, output.title);
-  if (PrintFailure(o)) return 1;
-  return ExportChart(page, output, [&o] { return ResultTableOf(o.analysis.get()); });
 }
 
 const char *OtherKindsUsage() { return Usage; }

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/msaforms.h"
 #include "cli/clicommands.h"
 #include "workbook/cellrules.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

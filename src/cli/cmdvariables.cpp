@@ -1,29 +1,20 @@
-// varomet-cli stats / chart: a variables control chart of one column, computed and drawn by the
-// same analysis object as the chart window.
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+// varomet-cli stats for the variables charts: the flags of one column's chart parsed into its
+// request, computed as the chart window computes it.
 #include <QJsonObject>
-#include <QSize>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
-#include "analysis/analysiskind.h"
-#include "analysis/analysisrequest.h"
-#include "analysis/tchartv.h"
-#include "analysis/variablesjson.h"
 #include "app/jsonstream.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
-#include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
-#include "compute/variablesexplain.h"
+#include "cli/clirequests.h"
+#include "compute/analysiskind.h"
+#include "compute/variablesjson.h"
+#include "compute/variablesresult.h"
 #include "stats/unequalsubgroups.h"
 #include "workbook/columnreaders.h"
 #include "workbook/csvnumbercolumn.h"
@@ -43,32 +34,6 @@ const char *const InputUsage =
     "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since TIME] "
     "[--settings FILE.ini])";
 
-struct Request {
-  QString kind;  // the draw key once parsed
-  int kindCode = -1;
-  int n = 0;
-  double usl = MissingValue, lsl = MissingValue, target = MissingValue;
-  QString rules = QString::fromLatin1(KindFactsOf(AnalysisKind::XR).defaultRules);
-  int sigma = 3;
-  std::vector<double> values;
-  QString columnName;
-  bool summary = false;  // leave the per-subgroup list out of the JSON
-  LockedLimits locked;
-  bool explain = false;  // add how every figure was obtained
-  CapabilityMethod capMethod = CapabilityMethod::Normal;
-  bool roundLambda = false;
-  double level = 95;                  // capability bounds, percent
-  bool cpBoundsTotalFreedom = false;  // --cp-bounds-df n-1
-  EwmaSettings ewma;
-  CusumSettings cusum;
-  double processSigma = MissingValue;
-  QStringList subgroupIds;      // --subgroup-column: one ID per row
-  std::vector<QString> stages;  // --stage-column: one stage label per row
-  bool keepIncomplete = false;  // a subgroup with blanks stays in with the readings it has
-};
-
-QString KindCaption(const QString &kind) { return QString::fromLatin1(FindKindByCliName(kind)->caption); }
-
 bool ParseNumberOption(QStringList &args, const QString &name, double &value, QString &error) {
   QString text;
   if (!TakeOption(args, name, text)) {
@@ -86,63 +51,6 @@ bool ParseNumberOption(QStringList &args, const QString &name, double &value, QS
     return false;
   }
   return true;
-}
-
-// The data column: its values read as the chart window's builder reads them (numbers of any
-// sign, by row: a blank cell is a missing reading in its own subgroup; a non-numeric cell stops
-// the read with a message).
-bool ReadColumn(const Sheet &sheet, int col, Request &req, QString &error) {
-  req.columnName = sheet.text(col, 0).trimmed();
-  int bad = -1;
-  if (!ReadColumnNumbersByRow(sheet, col, QStringLiteral("-0+"), req.values, &bad)) {
-    error = QStringLiteral("column \"%1\" holds a cell that is not a number (row %2)")
-                .arg(req.columnName)
-                .arg(bad + 1);
-    return false;
-  }
-  return true;
-}
-
-// A CSV column straight from the file, without a sheet (any length). False with `error` set, or
-// with `useSheet` set for a file in another encoding.
-bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn, Request &req,
-                   bool &useSheet, QString &error) {
-  CsvNumberColumn read = ReadCsvNumberColumn(csv, column, idColumn);
-  switch (read.status) {
-    case CsvNumberColumn::Status::Read:
-      req.values = std::move(read.values);
-      req.columnName = read.title;
-      if (idColumn.isEmpty()) return true;
-      if (read.textColumn == read.column) {
-        error = QStringLiteral("--subgroup-column names the data column itself");
-        return false;
-      }
-      req.subgroupIds = std::move(read.texts);
-      if (req.subgroupIds.isEmpty()) {
-        error = QStringLiteral("the subgroup column \"%1\" is empty").arg(idColumn);
-        return false;
-      }
-      AlignSubgroupIds(req.subgroupIds, req.values);
-      return true;
-    case CsvNumberColumn::Status::NotUtf8:
-      useSheet = true;
-      return false;
-    case CsvNumberColumn::Status::NoColumn:
-      error = read.column >= 0 && !idColumn.isEmpty()
-                  ? QStringLiteral("no subgroup column \"%1\" in %2").arg(idColumn, csv)
-                  : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
-      return false;
-    case CsvNumberColumn::Status::NotANumber:
-      ShowInfo(LangText("MustBeNumeric"));
-      error = QStringLiteral("column \"%1\" holds a cell that is not a number (row %2)")
-                  .arg(read.title)
-                  .arg(read.badRow);
-      return false;
-    case CsvNumberColumn::Status::CannotRead:
-      break;
-  }
-  error = read.error;
-  return false;
 }
 
 // --lock-subgroups 1-25, --lock-mean 74 --lock-sigma 0.01, or --lock-limits 74.014,74.001,73.988.
@@ -186,133 +94,119 @@ bool ParseLockOptions(QStringList &args, LockedLimits &lock, QString &error) {
   return true;
 }
 
-bool ParseRequest(QStringList &args, Request &req, QString &error) {
-  req.summary = args.removeAll(QStringLiteral("--summary")) > 0;
-  req.explain = args.removeAll(QStringLiteral("--explain")) > 0;
-  req.roundLambda = args.removeAll(QStringLiteral("--round-lambda")) > 0;
-  req.keepIncomplete = args.removeAll(QStringLiteral("--keep-incomplete")) > 0;
-  QString methodText, idColumn, estimatorText, stageColumn, boundsDf;
-  req.ewma.fastStart = req.cusum.fastStart = args.removeAll(QStringLiteral("--fir")) > 0;
-  QString nText, sigmaText, csv, project, sheetText, column;
+// The message of each setting Validate refuses, naming the flag that gave it.
+QString ValidationMessage(AnalysisFailure failure, const AnalysisRequest &r, const QString &kind) {
+  switch (failure) {
+    case AnalysisFailure::ConfidenceLevelRange:
+      return QStringLiteral("--level must lie between 0 and 100 (percent)");
+    case AnalysisFailure::EwmaLambdaRange:
+      return QStringLiteral("--lambda must lie in (0, 1]: %1").arg(r.ewma.lambda);
+    case AnalysisFailure::EwmaWidthRange:
+    case AnalysisFailure::CusumHRange:
+    case AnalysisFailure::CusumKRange:
+      return QStringLiteral("--L and --h must be positive, --k at least 0");
+    case AnalysisFailure::ProcessSigmaRange:
+      return QStringLiteral("--process-sigma must be greater than 0");
+    case AnalysisFailure::SpecLimitsOrder:
+      return QStringLiteral("--usl (%1) must be greater than --lsl (%2)").arg(r.usl).arg(r.lsl);
+    case AnalysisFailure::SubgroupSize:
+      return QStringLiteral("--n must be a whole number of at least 1");
+    case AnalysisFailure::SubgroupSizeOne:
+      return QStringLiteral(
+                 "--kind %1 needs subgroups of at least 2 readings; for individual values use --kind IMR")
+          .arg(kind);
+    default:
+      return FailureText(failure);
+  }
+}
+
+// The data column: its values read as the chart window's builder reads them (numbers of any
+// sign, by row: a blank cell is a missing reading in its own subgroup; a non-numeric cell stops
+// the read with a message).
+bool ReadColumn(const Sheet &sheet, int col, VariablesCliRequest &req, QString &error) {
+  req.columnName = sheet.text(col, 0).trimmed();
+  int bad = -1;
+  if (!ReadColumnNumbersByRow(sheet, col, QStringLiteral("-0+"), req.request.values, &bad)) {
+    error = QStringLiteral("column \"%1\" holds a cell that is not a number (row %2)")
+                .arg(req.columnName)
+                .arg(bad + 1);
+    return false;
+  }
+  return true;
+}
+
+// A CSV column straight from the file, without a sheet (any length). False with `error` set, or
+// with `useSheet` set for a file in another encoding.
+bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn,
+                   VariablesCliRequest &req, bool &useSheet, QString &error) {
+  CsvNumberColumn read = ReadCsvNumberColumn(csv, column, idColumn);
+  AnalysisRequest &r = req.request;
+  switch (read.status) {
+    case CsvNumberColumn::Status::Read:
+      r.values = std::move(read.values);
+      req.columnName = read.title;
+      if (idColumn.isEmpty()) return true;
+      if (read.textColumn == read.column) {
+        error = QStringLiteral("--subgroup-column names the data column itself");
+        return false;
+      }
+      r.subgroupIds = std::move(read.texts);
+      if (r.subgroupIds.isEmpty()) {
+        error = QStringLiteral("the subgroup column \"%1\" is empty").arg(idColumn);
+        return false;
+      }
+      AlignSubgroupIds(r.subgroupIds, r.values);
+      return true;
+    case CsvNumberColumn::Status::NotUtf8:
+      useSheet = true;
+      return false;
+    case CsvNumberColumn::Status::NoColumn:
+      error = read.column >= 0 && !idColumn.isEmpty()
+                  ? QStringLiteral("no subgroup column \"%1\" in %2").arg(idColumn, csv)
+                  : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
+      return false;
+    case CsvNumberColumn::Status::NotANumber:
+      ShowInfo(LangText("MustBeNumeric"));
+      error = QStringLiteral("column \"%1\" holds a cell that is not a number (row %2)")
+                  .arg(read.title)
+                  .arg(read.badRow);
+      return false;
+    case CsvNumberColumn::Status::CannotRead:
+      break;
+  }
+  error = read.error;
+  return false;
+}
+
+// Where the readings come from.
+struct Source {
+  QString csv, project, sheet, column, idColumn, stageColumn;
   PlantDatabaseInput plant;
-  if (!TakeOption(args, "--kind", req.kind) || !TakeOption(args, "--n", nText) ||
-      !TakeOption(args, "--rules", req.rules) || !TakeOption(args, "--sigma", sigmaText) ||
-      !TakeOption(args, "--csv", csv) || !TakeOption(args, "--project", project) ||
-      !TakeOption(args, "--sheet", sheetText) || !TakeOption(args, "--column", column) ||
-      !TakeOption(args, "--capability-method", methodText) ||
-      !TakeOption(args, "--subgroup-column", idColumn) ||
-      !TakeOption(args, "--sigma-estimator", estimatorText) ||
-      !TakeOption(args, "--stage-column", stageColumn) || !TakeOption(args, "--cp-bounds-df", boundsDf) ||
-      !TakePlantDatabaseInput(args, plant)) {
-    error = QStringLiteral("an option is missing its value");
-    return false;
-  }
-  if (!ParseNumberOption(args, "--usl", req.usl, error) ||
-      !ParseNumberOption(args, "--lsl", req.lsl, error) ||
-      !ParseNumberOption(args, "--target", req.target, error) || !CheckRuleOption(req.rules, error) ||
-      !ParseLockOptions(args, req.locked, error) || !ParseNumberOption(args, "--level", req.level, error) ||
-      !ParseNumberOption(args, "--lambda", req.ewma.lambda, error) ||
-      !ParseNumberOption(args, "--L", req.ewma.width, error) ||
-      !ParseNumberOption(args, "--k", req.cusum.k, error) ||
-      !ParseNumberOption(args, "--h", req.cusum.h, error) ||
-      !ParseNumberOption(args, "--process-sigma", req.processSigma, error))
-    return false;
-  if (!boundsDf.isEmpty() && boundsDf != QLatin1String("estimator") && boundsDf != QLatin1String("n-1")) {
-    error =
-        QStringLiteral("--cp-bounds-df must be estimator (the within sigma's own degrees of freedom) or n-1");
-    return false;
-  }
-  req.cpBoundsTotalFreedom = boundsDf == QLatin1String("n-1");
-  if (!(req.level > 0 && req.level < 100)) {
-    error = QStringLiteral("--level must lie between 0 and 100 (percent)");
-    return false;
-  }
-  if (!(req.ewma.lambda > 0 && req.ewma.lambda <= 1)) {
-    error = QStringLiteral("--lambda must lie in (0, 1]: %1").arg(req.ewma.lambda);
-    return false;
-  }
-  if (!(req.ewma.width > 0) || !(req.cusum.h > 0) || !(req.cusum.k >= 0)) {
-    error = QStringLiteral("--L and --h must be positive, --k at least 0");
-    return false;
-  }
-  if (IsValidValue(req.processSigma) && !(req.processSigma > 0)) {
-    error = QStringLiteral("--process-sigma must be greater than 0");
-    return false;
-  }
-  if (IsValidValue(req.usl) && IsValidValue(req.lsl) && req.usl <= req.lsl) {
-    error = QStringLiteral("--usl (%1) must be greater than --lsl (%2)").arg(req.usl).arg(req.lsl);
-    return false;
-  }
-  if (!methodText.isEmpty() && !CapabilityMethodFromName(methodText.toLatin1().constData(), req.capMethod)) {
-    error = QStringLiteral("--capability-method must be normal, boxcox, johnson, lognormal or weibull");
-    return false;
-  }
-  const KindFacts *facts = FindKindByCliName(req.kind);
-  if (!facts || facts->family != AnalysisFamily::Variables) {
-    error = req.kind.isEmpty() ? QStringLiteral("--kind is required")
-                               : QStringLiteral("unknown kind \"%1\"").arg(req.kind);
-    return false;
-  }
-  bool ok = false;
-  // Subgroups from an ID column need no size; the kind's usual one names the run chart's key.
-  if (nText.isEmpty() && !idColumn.isEmpty())
-    nText = QString::number(std::max(2, facts->defaultSubgroupSize));
-  req.n = nText.toInt(&ok);
-  if (!ok || req.n < 1) {
-    error = QStringLiteral("--n must be a whole number of at least 1");
-    return false;
-  }
-  if (facts->fixedSubgroupSize && req.n != facts->defaultSubgroupSize) {
-    error = QStringLiteral("an I-MR chart takes individual values: --n 1");
-    return false;
-  }
-  if (req.n == 1 && IsSubgroupChart(int(facts->kind))) {
-    error = QStringLiteral(
-                "--kind %1 needs subgroups of at least 2 readings; for individual values use --kind IMR")
-                .arg(req.kind);
-    return false;
-  }
-  if (!sigmaText.isEmpty()) {
-    req.sigma = sigmaText.toInt(&ok);
-    if (!ok || req.sigma < 1 || req.sigma > 3) {
-      error = QStringLiteral("--sigma must be 1 (range), 2 (standard deviation) or 3 (pooled)");
-      return false;
-    }
-  }
-  if (!estimatorText.isEmpty()) {
-    const int estimator = SigmaEstimatorFromName(estimatorText);
-    if (estimator == 0 || (!sigmaText.isEmpty() && estimator != req.sigma)) {
-      error = estimator == 0 ? QStringLiteral("--sigma-estimator must be pooled, rbar or sbar")
-                             : QStringLiteral("--sigma and --sigma-estimator disagree: give one of them");
-      return false;
-    }
-    req.sigma = estimator;
-  }
-  // The run chart's key follows the subgroup size, as the chart window's builder picks it.
-  req.kindCode = int(facts->kind);
-  AnalysisRequest keyOf;
-  keyOf.kind = req.kindCode;
-  keyOf.subgroupSize = req.n;
-  req.kind = keyOf.drawKey();
-  if (!plant.rule.isEmpty()) {
-    if (!csv.isEmpty() || !project.isEmpty() || !column.isEmpty() || !args.isEmpty()) {
+};
+
+// The readings (and subgroup IDs or stage labels) from the file, sheet or database named.
+bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, QString &error) {
+  AnalysisRequest &r = req.request;
+  if (!src.plant.rule.isEmpty()) {
+    if (!src.csv.isEmpty() || !src.project.isEmpty() || !src.column.isEmpty() || !args.isEmpty()) {
       error = QStringLiteral("--db-rule takes --characteristic and --since, not a file or column");
       return false;
     }
-    if (!idColumn.isEmpty() || !stageColumn.isEmpty()) {
+    if (!src.idColumn.isEmpty() || !src.stageColumn.isEmpty()) {
       error = QStringLiteral("--subgroup-column and --stage-column read a file's column, not --db-rule");
       return false;
     }
-    req.columnName = plant.characteristic;
-    return ReadPlantDatabaseValues(plant, req.values, error);
+    req.columnName = src.plant.characteristic;
+    return ReadPlantDatabaseValues(src.plant, r.values, error);
   }
-  if (!stageColumn.isEmpty() && !idColumn.isEmpty()) {
+  if (!src.stageColumn.isEmpty() && !src.idColumn.isEmpty()) {
     error = QStringLiteral(
         "--stage-column and --subgroup-column cannot be combined: stages take subgroups of one "
         "size (--n)");
     return false;
   }
-  if (column.isEmpty() || csv.isEmpty() == project.isEmpty() || (!project.isEmpty() && sheetText.isEmpty())) {
+  if (src.column.isEmpty() || src.csv.isEmpty() == src.project.isEmpty() ||
+      (!src.project.isEmpty() && src.sheet.isEmpty())) {
     error = QStringLiteral("give either --csv FILE --column C or --project FILE --sheet S --column C");
     return false;
   }
@@ -322,143 +216,199 @@ bool ParseRequest(QStringList &args, Request &req, QString &error) {
   }
   // Stages are texts of their own: with a stage column every column is read from the sheet. The
   // subgroup IDs are read in the same pass as the readings.
-  if (!csv.isEmpty() && stageColumn.isEmpty()) {
+  if (!src.csv.isEmpty() && src.stageColumn.isEmpty()) {
     bool useSheet = false;
-    if (ReadCsvColumn(csv, column, idColumn, req, useSheet, error)) return true;
+    if (ReadCsvColumn(src.csv, src.column, src.idColumn, req, useSheet, error)) return true;
     if (!useSheet) return false;
   }
   CliInput in;
-  if (!LoadCliInput(csv, project, sheetText, in, error)) return false;
-  const int col = FindCliColumn(in, column);
+  if (!LoadCliInput(src.csv, src.project, src.sheet, in, error)) return false;
+  const int col = FindCliColumn(in, src.column);
   if (col < 0) {
-    error = in.letters ? QStringLiteral("no column \"%1\" on sheet \"%2\"").arg(column, in.sheet->caption())
-                       : QStringLiteral("no column \"%1\" in %2").arg(column, csv);
+    error = in.letters
+                ? QStringLiteral("no column \"%1\" on sheet \"%2\"").arg(src.column, in.sheet->caption())
+                : QStringLiteral("no column \"%1\" in %2").arg(src.column, src.csv);
     return false;
   }
   if (!ReadColumn(*in.sheet, col, req, error)) return false;
-  if (!stageColumn.isEmpty() && !ReadStageColumn(in, stageColumn, col, req.stages, error)) return false;
-  if (idColumn.isEmpty()) return true;
-  const int idCol = FindCliColumn(in, idColumn);
+  if (!src.stageColumn.isEmpty() && !ReadStageColumn(in, src.stageColumn, col, r.stages, error)) return false;
+  if (src.idColumn.isEmpty()) return true;
+  const int idCol = FindCliColumn(in, src.idColumn);
   if (idCol < 0) {
-    error = QStringLiteral("no subgroup column \"%1\"").arg(idColumn);
+    error = QStringLiteral("no subgroup column \"%1\"").arg(src.idColumn);
     return false;
   }
   if (idCol == col) {
     error = QStringLiteral("--subgroup-column names the data column itself");
     return false;
   }
-  req.subgroupIds = ReadColumnTextsByRow(*in.sheet, idCol);
-  if (req.subgroupIds.isEmpty()) {
-    error = QStringLiteral("the subgroup column \"%1\" is empty").arg(idColumn);
+  r.subgroupIds = ReadColumnTextsByRow(*in.sheet, idCol);
+  if (r.subgroupIds.isEmpty()) {
+    error = QStringLiteral("the subgroup column \"%1\" is empty").arg(src.idColumn);
     return false;
   }
-  AlignSubgroupIds(req.subgroupIds, req.values);
+  AlignSubgroupIds(r.subgroupIds, r.values);
   return true;
 }
 
-void SetInputs(TChartV &chart, Request &req) {
-  // The same request the chart window's builder makes from a dialog item.
-  AnalysisRequest r;
-  r.kind = req.kindCode;
-  r.values = std::move(req.values);
-  r.subgroupSize = req.n;
-  r.rules = req.rules;
-  r.usl = req.usl;
-  r.lsl = req.lsl;
-  r.target = req.target;
-  r.sigmaMethod = req.sigma;
-  r.locked = req.locked;
-  r.capMethod = int(req.capMethod);
-  r.roundLambda = req.roundLambda;
-  r.confidenceLevel = req.level / 100;
-  r.cpBoundsTotalFreedom = req.cpBoundsTotalFreedom;
-  r.ewma = req.ewma;
-  r.cusum = req.cusum;
-  r.processSigma = req.processSigma;
-  r.subgroupIds = std::move(req.subgroupIds);
-  r.keepIncomplete = req.keepIncomplete;
-  r.stages = std::move(req.stages);
-  ApplyRequest(chart, std::move(r));
+// A number flag and the request field it sets, in the order their faults are reported.
+struct NumberFlag {
+  const char *flag;
+  double &(*field)(AnalysisRequest &);
+};
+const NumberFlag SpecFlags[] = {
+    {"--usl", [](AnalysisRequest &r) -> double & { return r.usl; }},
+    {"--lsl", [](AnalysisRequest &r) -> double & { return r.lsl; }},
+    {"--target", [](AnalysisRequest &r) -> double & { return r.target; }},
+};
+const NumberFlag SettingFlags[] = {
+    {"--lambda", [](AnalysisRequest &r) -> double & { return r.ewma.lambda; }},
+    {"--L", [](AnalysisRequest &r) -> double & { return r.ewma.width; }},
+    {"--k", [](AnalysisRequest &r) -> double & { return r.cusum.k; }},
+    {"--h", [](AnalysisRequest &r) -> double & { return r.cusum.h; }},
+    {"--process-sigma", [](AnalysisRequest &r) -> double & { return r.processSigma; }},
+};
+
+bool ParseNumberFlags(QStringList &args, const NumberFlag *begin, const NumberFlag *end, AnalysisRequest &r,
+                      QString &error) {
+  for (const NumberFlag *f = begin; f != end; ++f)
+    if (!ParseNumberOption(args, QString::fromLatin1(f->flag), f->field(r), error)) return false;
+  return true;
 }
 
+// The sigma estimate from --sigma and --sigma-estimator (which must agree when both are given).
+bool ParseSigma(const QString &sigmaText, const QString &estimatorText, int &sigma, QString &error) {
+  bool ok = true;
+  if (!sigmaText.isEmpty()) {
+    sigma = sigmaText.toInt(&ok);
+    if (!ok || sigma < 1 || sigma > 3) {
+      error = QStringLiteral("--sigma must be 1 (range), 2 (standard deviation) or 3 (pooled)");
+      return false;
+    }
+  }
+  if (estimatorText.isEmpty()) return true;
+  const int estimator = SigmaEstimatorFromName(estimatorText);
+  if (estimator == 0 || (!sigmaText.isEmpty() && estimator != sigma)) {
+    error = estimator == 0 ? QStringLiteral("--sigma-estimator must be pooled, rbar or sbar")
+                           : QStringLiteral("--sigma and --sigma-estimator disagree: give one of them");
+    return false;
+  }
+  sigma = estimator;
+  return true;
+}
 }  // namespace
 
-bool CommandDraws(const QString &name) {
-  return name == QLatin1String("chart") || name == QLatin1String("report");
-}
-
-void PrepareHeadlessDrawing() {
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Batch sessions often have no runtime folder; a private one keeps Qt from warning on every run.
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QString dir = QDir::tempPath() + QStringLiteral("/varomet-runtime-") + QString::number(getuid());
-    if (QDir().mkpath(dir) &&
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString &error) {
+  AnalysisRequest &r = req.request;
+  r.rules = QString::fromLatin1(KindFactsOf(AnalysisKind::XR).defaultRules);
+  req.summary = args.removeAll(QStringLiteral("--summary")) > 0;
+  req.explain = args.removeAll(QStringLiteral("--explain")) > 0;
+  r.roundLambda = args.removeAll(QStringLiteral("--round-lambda")) > 0;
+  r.keepIncomplete = args.removeAll(QStringLiteral("--keep-incomplete")) > 0;
+  r.ewma.fastStart = r.cusum.fastStart = args.removeAll(QStringLiteral("--fir")) > 0;
+  QString kind, nText, sigmaText, methodText, estimatorText, boundsDf;
+  Source src;
+  const struct {
+    const char *flag;
+    QString *value;
+  } texts[] = {{"--kind", &kind},
+               {"--n", &nText},
+               {"--rules", &r.rules},
+               {"--sigma", &sigmaText},
+               {"--csv", &src.csv},
+               {"--project", &src.project},
+               {"--sheet", &src.sheet},
+               {"--column", &src.column},
+               {"--capability-method", &methodText},
+               {"--subgroup-column", &src.idColumn},
+               {"--sigma-estimator", &estimatorText},
+               {"--stage-column", &src.stageColumn},
+               {"--cp-bounds-df", &boundsDf}};
+  for (const auto &t : texts)
+    if (!TakeOption(args, QString::fromLatin1(t.flag), *t.value)) {
+      error = QStringLiteral("an option is missing its value");
+      return false;
+    }
+  if (!TakePlantDatabaseInput(args, src.plant)) {
+    error = QStringLiteral("an option is missing its value");
+    return false;
   }
+  double level = 95;
+  if (!ParseNumberFlags(args, std::begin(SpecFlags), std::end(SpecFlags), r, error) ||
+      !CheckRuleOption(r.rules, error) || !ParseLockOptions(args, r.locked, error) ||
+      !ParseNumberOption(args, "--level", level, error) ||
+      !ParseNumberFlags(args, std::begin(SettingFlags), std::end(SettingFlags), r, error))
+    return false;
+  r.confidenceLevel = level / 100;
+  if (!boundsDf.isEmpty() && boundsDf != QLatin1String("estimator") && boundsDf != QLatin1String("n-1")) {
+    error =
+        QStringLiteral("--cp-bounds-df must be estimator (the within sigma's own degrees of freedom) or n-1");
+    return false;
+  }
+  r.cpBoundsTotalFreedom = boundsDf == QLatin1String("n-1");
+  CapabilityMethod method = CapabilityMethod::Normal;
+  if (!methodText.isEmpty() && !CapabilityMethodFromName(methodText.toLatin1().constData(), method)) {
+    error = QStringLiteral("--capability-method must be normal, boxcox, johnson, lognormal or weibull");
+    return false;
+  }
+  r.capMethod = int(method);
+  const KindFacts *facts = FindKindByCliName(kind);
+  if (!facts || facts->family != AnalysisFamily::Variables) {
+    error = kind.isEmpty() ? QStringLiteral("--kind is required")
+                           : QStringLiteral("unknown kind \"%1\"").arg(kind);
+    return false;
+  }
+  r.kind = int(facts->kind);
+  // Subgroups from an ID column need no size; the kind's usual one names the run chart's key.
+  if (nText.isEmpty() && !src.idColumn.isEmpty())
+    nText = QString::number(std::max(2, facts->defaultSubgroupSize));
+  bool ok = false;
+  r.subgroupSize = nText.toInt(&ok);
+  if (!ok) r.subgroupSize = 0;  // refused with the other ranges
+  if (facts->fixedSubgroupSize && r.subgroupSize >= 1 && r.subgroupSize != facts->defaultSubgroupSize) {
+    error = QStringLiteral("an I-MR chart takes individual values: --n 1");
+    return false;
+  }
+  const AnalysisFailure invalid = Validate(r);
+  if (invalid != AnalysisFailure::None) {
+    error = ValidationMessage(invalid, r, kind);
+    return false;
+  }
+  if (!ParseSigma(sigmaText, estimatorText, r.sigmaMethod, error)) return false;
+  // The run chart's key follows the subgroup size, as the chart window's builder picks it; the
+  // sigma of individuals always comes from their moving ranges.
+  req.key = r.drawKey();
+  r.sigmaMethod = EffectiveSigmaMethod(r.sigmaMethod, r.subgroupSize);
+  return ReadSource(args, src, req, error);
 }
 
 int CmdStats(QStringList args) {
   if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdStatsAttribute(args);
-  Request req;
+  VariablesCliRequest req;
   QString error;
-  if (!ParseRequest(args, req, error)) {
+  if (!ParseVariablesRequest(args, req, error)) {
     PrintError(error);
     PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(InputUsage));
     return 1;
   }
-  TChartV chart;
-  SetInputs(chart, req);
-  if (!chart.Draw(nullptr, req.kind, false, QString())) {
-    PrintJson(VariablesFailureJson(chart));
+  const VariablesResult result = ComputeVariables(req.request, req.key);
+  if (!result.ok()) {
+    PrintJson(VariablesFailureJson(result));
     return 1;
   }
   // A model that cannot describe the data is refused rather than quietly replaced.
-  if (req.capMethod != CapabilityMethod::Normal && !chart.result().usesNonNormal()) {
-    PrintError(NonNormalFailureMessage(chart.result()));
+  if (req.request.capMethod != int(CapabilityMethod::Normal) && !result.usesNonNormal()) {
+    PrintError(NonNormalFailureMessage(result));
     return 1;
   }
   JsonStream out(stdout);
-  WriteVariablesResult(out, chart, req.summary, req.explain);
+  WriteVariablesResult(out, result, req.summary, req.explain);
   out.flush();
   if (out.failed() || std::fflush(stdout) != 0) {
     PrintError(QStringLiteral("cannot write the result"));
     return 1;
   }
   return 0;
-}
-
-int CmdChart(QStringList args) {
-  if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdChartAttribute(args);
-  ChartOutput output;
-  if (!TakeChartOutput(args, output)) return 1;
-  Request req;
-  QString error;
-  if (output.out.isEmpty()) error = QStringLiteral("--out FILE is required");
-  if (!error.isEmpty() || !ParseRequest(args, req, error)) {
-    PrintError(error);
-    PrintError(ChartUsage(QString::fromLatin1(InputUsage)));
-    return 1;
-  }
-  if (output.title.isEmpty()) output.title = KindCaption(req.kind) + " - " + req.columnName;
-  TChartPage page;
-  page.setSize(QSizeF(output.width, output.height));
-  TChartV chart;
-  SetInputs(chart, req);
-  if (!chart.Draw(&page, req.kind, false, output.title)) {
-    PrintJson(VariablesFailureJson(chart));
-    return 1;
-  }
-  if (req.capMethod != CapabilityMethod::Normal && !chart.result().usesNonNormal()) {
-    PrintError(NonNormalFailureMessage(chart.result()));
-    return 1;
-  }
-  return ExportChart(
-      page, output, [&chart] { return chart.GetResultTable(); },
-      [&chart] { return VariablesTableExplain(chart.result()); });
 }
 
 const char *VariablesKindsUsage() { return InputUsage; }

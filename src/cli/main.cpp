@@ -1,23 +1,24 @@
-#include <QApplication>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
-#include <cmath>
-#include <cstdio>
-#include <memory>
+// varomet-cli: every command that prints or writes data runs here, under a QCoreApplication and
+// without the drawing libraries; the commands that draw (chart, report) are handed to varomet-draw
+// beside it, with the same arguments, standard streams and exit status.
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
-#include "app/inifile.h"
-#include "app/language.h"
-#include "app/messages.h"
-#include "app/numbertext.h"
-#include "app/runstate.h"
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "cli/clicommands.h"
-#include "cli/cliinput.h"
+#include "cli/clisession.h"
 #include "compute/analysiskind.h"
 
 namespace {
-// Later commands (statistics, charts, reports) are added to this table.
+// The commands; those without a function draw and run in varomet-draw.
 const CliCommand Commands[] = {
     {"info", "FILE.vnx", "list each sheet: index, kind, caption, used columns, used rows", CmdInfo},
     {"convert", "IN OUT [--sheet N] [--kind SingleTitle|MultiTitle]",
@@ -30,7 +31,7 @@ const CliCommand Commands[] = {
     {"chart",
      "--kind KIND (the input flags of the kind) --out FILE.png|.jpg|.bmp|.svg|.pdf [--width W --height H "
      "--title T]",
-     "draw a chart of any kind into a picture file", CmdChart},
+     "draw a chart of any kind into a picture file", nullptr},
     {"grr",
      "[--method range|anova] [--tolerance T] [--coefficient K] [--appraiser-column H --part-column H "
      "--trial-column H --value-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",
@@ -71,7 +72,7 @@ const CliCommand Commands[] = {
      "write the report of an analysis (chart, result table) as an Excel workbook or a PDF file; --explain "
      "adds "
      "a last column to a control chart's result table with how each row's figures were obtained",
-     CmdReportStudy},
+     nullptr},
     {"import",
      "((--rule NAME | --importer KIND) FILES... | --db-rule NAME) --out FILE.vnx [--settings FILE.ini]",
      "import data files by a data-file rule or an instrument reader (delcam, ogp, mitutoyo, nikon, "
@@ -129,76 +130,55 @@ void PrintCommandHelp(const CliCommand &c) {
 bool AsksForHelp(const QStringList &args) {
   return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
 }
+
+bool IsHelpArgument(const char *a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
+
+// The folder of this program, from the link the kernel keeps to it (before any Qt object exists).
+std::string ProgramDirectory(const char *argv0) {
+  std::vector<char> path(4096);
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  std::string self = n > 0 ? std::string(path.data(), std::size_t(n)) : std::string(argv0);
+  const std::size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+}
+
+// Replaces this process by varomet-draw with the same arguments: its output, errors and exit
+// status are the command's. It sits beside this program in the build tree and in
+// <prefix>/libexec/varomet when installed. Returns only when it cannot be started.
+int RunDrawingHelper(char **argv) {
+  const std::string dir = ProgramDirectory(argv[0]);
+  std::string helper = dir + "/varomet-draw";
+  if (access(helper.c_str(), X_OK) != 0) helper = dir + "/../libexec/varomet/varomet-draw";
+  std::vector<char *> args{const_cast<char *>(helper.c_str())};
+  for (char **a = argv + 1; *a; ++a) args.push_back(*a);
+  args.push_back(nullptr);
+  execv(helper.c_str(), args.data());
+  std::fprintf(stderr,
+               "varomet-cli: %s draws through the program varomet-draw, which cannot be started (%s): %s\n",
+               argv[1], helper.c_str(), std::strerror(errno));
+  return 1;
+}
 }  // namespace
 
-void PrintError(const QString &text) {
-  std::fprintf(stderr, "varomet-cli: %s\n", text.toLocal8Bit().constData());
-}
-void PrintOut(const QString &text) { std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData()); }
-
-bool TakeOption(QStringList &args, const QString &name, QString &value) {
-  const int i = args.indexOf(name);
-  if (i < 0) return true;
-  if (i + 1 >= args.size()) return false;
-  value = args[i + 1];
-  args.remove(i, 2);
-  return true;
-}
-
-bool SettingsFileUsable(const QString &settings, bool mustExist) {
-  switch (CheckIniFile(settings)) {
-    case IniFileState::Ok:
-      return true;
-    case IniFileState::Missing:
-      if (!mustExist) return true;
-      PrintError(QStringLiteral("settings file \"%1\" not found").arg(settings));
-      return false;
-    case IniFileState::NotRegular:
-      PrintError(
-          QStringLiteral("settings file \"%1\" is not a regular file (a folder, device, pipe or broken link)")
-              .arg(settings));
-      return false;
-    case IniFileState::TooLarge:
-      PrintError(QStringLiteral("settings file \"%1\" is larger than %2 MB")
-                     .arg(settings)
-                     .arg(MaxIniFileBytes >> 20));
-      return false;
-  }
-  return false;
-}
-
-bool OptionNumber(const QString &text, double &value) {
-  const QString t = text.trimmed();
-  if (IsNumericText(t)) {
-    value = TextToFloatOrMissing(t);
-    return true;
-  }
-  static const QRegularExpression exponent(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+-]?\\d+$"));
-  if (!exponent.match(t).hasMatch()) return false;
-  bool ok = false;
-  const double v = QLocale::c().toDouble(t, &ok);
-  if (!ok || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-QString PeekOption(const QStringList &args, const QString &name) {
-  const int i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-}
-
 int main(int argc, char **argv) {
-  const bool draws = argc > 1 && CommandDraws(QString::fromLocal8Bit(argv[1]));
-  if (draws) PrepareHeadlessDrawing();
-  std::unique_ptr<QCoreApplication> application(draws ? new QApplication(argc, argv)
-                                                      : new QCoreApplication(argc, argv));
-  QCoreApplication &app = *application;
-  InitProgramFolders(QCoreApplication::applicationDirPath());
-  const QString lng = ProgramFolder() + "English.lng";
-  if (QFileInfo::exists(lng)) LoadLanguageStrings(lng);
-  RecordingMessageService messages;
-  messages.echoToStderr = true;
-  SetMessageService(&messages);
+  // Answered before anything is loaded: the version, and the drawing commands handed over whole.
+  if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+    std::printf("varomet-cli %s\n", VAROMET_VERSION);
+    return 0;
+  }
+  if (argc > 1 && CommandDraws(QString::fromLocal8Bit(argv[1]))) {
+    bool help = false;
+    for (int i = 2; i < argc; ++i) help = help || IsHelpArgument(argv[i]);
+    if (!help) return RunDrawingHelper(argv);
+  }
+#ifdef __GLIBC__
+  // A batch run allocates and frees arrays of every reading several times: kept in the heap rather
+  // than mapped and unmapped each time, they are not faulted in anew (a tenth of a large run).
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+  QCoreApplication app(argc, argv);
+  CliSession session;
 
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
@@ -219,19 +199,10 @@ int main(int argc, char **argv) {
   }
   for (const CliCommand &c : Commands)
     if (cmd == c.name && AsksForHelp(args)) return PrintCommandHelp(c), 0;
-  // Pareto, correlation, arrow-target and basic graphs share stats and chart with the control charts.
-  if ((cmd == "stats" || cmd == "chart") && IsOtherKind(PeekOption(args, "--kind")))
-    return cmd == "stats" ? CmdStatsOther(args) : CmdChartOther(args);
-  if (cmd == "chart" && IsStudyKind(PeekOption(args, "--kind"))) return CmdChartStudy(args);
-  if (cmd == "report" && IsStudyKind(PeekOption(args, "--kind"))) return CmdReportStudy(args);
-  // Every other kind: its chart command writes the chart window's report instead of a picture.
-  if (cmd == "report") {
-    SetReportMode(true);
-    if (IsOtherKind(PeekOption(args, "--kind"))) return CmdChartOther(args);
-    return CmdChart(args);
-  }
+  // Pareto, correlation, arrow-target and basic graphs share stats with the control charts.
+  if (cmd == "stats" && IsOtherKind(PeekOption(args, "--kind"))) return CmdStatsOther(args);
   for (const CliCommand &c : Commands)
-    if (cmd == c.name) return c.run(args);
+    if (cmd == c.name && c.run) return c.run(args);
   PrintError(QStringLiteral("unknown command \"%1\"").arg(cmd));
   PrintUsage(stderr);
   return 1;

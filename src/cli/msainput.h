@@ -1,12 +1,23 @@
 #pragma once
 #include <QStringList>
 
-class TMSA;
-class TMSA_LB;
+#include "compute/grrresult.h"
+#include "compute/studyresult.h"
+#include "workbook/studyinputs.h"
 
-// The input of grr and linearity (and of chart and report for those kinds): a study sheet of a
-// project file (--project FILE --sheet S) or a CSV file (--csv FILE) in the long or the wide
-// layout, told apart by the header. Options: grr --coefficient K; linearity --alpha A and
-// --process-variation PV. False after printing the reason.
-bool LoadGRRInput(QStringList &args, TMSA &msa);
-bool LoadLinearityInput(QStringList &args, TMSA_LB &lb);
+struct KindFacts;
+
+// The inputs of the studies (grr, linearity, type1 and agreement, and chart and report of those
+// kinds): a study sheet of a project file (--project FILE --sheet S) or a CSV file (--csv FILE) in
+// the long or the wide layout, told apart by the header, read into the study's request and
+// computed. Options: grr --method, --coefficient K and --tolerance T; linearity --alpha A and
+// --process-variation PV (both override a study sheet's own); the --...-column options name other
+// headers. False after printing the reason.
+bool LoadGRRInput(QStringList &args, GRRStudyInput &input, GRRStudyResult &study);
+bool LoadLinearityInput(QStringList &args, LinearityStudyInput &input, LinearityStudyResult &study);
+bool LoadType1Input(QStringList &args, Type1StudyResult &study);
+bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study,
+                        AgreementRequest *requestOut = nullptr);
+
+// The study kind named by --kind, in any case; null for a kind of another family.
+const KindFacts *StudyKind(const QString &name);

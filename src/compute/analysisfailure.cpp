@@ -55,6 +55,12 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("CusumKRange");
     case F::CusumHRange:
       return LangText("CusumHRange");
+    case F::ConfidenceLevelRange:
+      return LangText("ConfidenceLevelRange");
+    case F::ProcessSigmaRange:
+      return LangText("ProcessSigmaRange");
+    case F::SpecLimitsOrder:
+      return LangText("SpecLimitsOrder");
     case F::NoCounts:
       return LangText("NoCounts");
     case F::QtyCountMismatch:

@@ -64,6 +64,10 @@ enum class AnalysisFailure {
   Type1NoReference,
   Type1BadSettings,     // share of the tolerance or spread out of range
   AgreementIncomplete,  // ratings missing, unbalanced or outside the categories
+  // Settings of a variables request outside their ranges (Validate).
+  ConfidenceLevelRange,  // capability bounds: not between 0 and 100 %
+  ProcessSigmaRange,     // a known sigma of 0 or below
+  SpecLimitsOrder,       // USL not above LSL
 };
 
 // The user's text of a failure in the language in use; empty for None.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/missingvalue.h"
+#include "compute/analysisfailure.h"
 #include "stats/ewmacusum.h"
 #include "stats/lockedlimits.h"
 
@@ -54,6 +55,12 @@ struct AnalysisRequest {
 // them: blank readings past the data column's end become missing readings; readings past the ID
 // column's end get a blank ID (refused, naming the row).
 void AlignSubgroupIds(QStringList &ids, std::vector<double> &values);
+
+// The first setting of a variables request outside its range, in this order: the capability
+// bounds' confidence level, the EWMA and CUSUM settings, a known process sigma, USL above LSL, the
+// subgroup size (at least 1; at least 2 for a subgroup chart). None when every setting holds. The
+// settings dialog and the command line both check a request with it before computing.
+AnalysisFailure Validate(const AnalysisRequest &request);
 
 // The rule list a new request of `kind` starts with.
 QString DefaultRules(int kind);

@@ -1,6 +1,7 @@
 // varomet-cli stats / chart run as a separate process, as scripts use them.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -321,6 +322,43 @@ TEST(CliHelp, ListsEveryCommandAndEveryKindWithItsFlags) {
   }
   EXPECT_TRUE(RunCli({"chart", "--help"}).out.contains("--kind P|NP|U|C"));
   EXPECT_EQ(RunCli({"help", "grr"}).out, RunCli({"grr", "--help"}).out);
+}
+
+// The drawing commands run in varomet-draw beside varomet-cli, which links no window system: the
+// same arguments, output and exit status; without the helper a drawing command says which program
+// is missing, while every other command, and the drawing commands' help, still works.
+TEST(CliChart, DrawingCommandsRunInTheirHelperProgram) {
+  QTemporaryDir dir;
+  const QString png = dir.filePath("xr.png");
+  const CliRun drawn =
+      RunCli({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter", "--out", png});
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+  EXPECT_EQ(drawn.out.trimmed(), png.toUtf8());
+  const CliRun refused = RunCli({"chart", "--kind", "XR", "--n", "0", "--csv", PhaseOne, "--column",
+                                 "diameter", "--out", dir.filePath("n0.png")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.startsWith("varomet-cli: --n must be a whole number of at least 1"))
+      << refused.err.toStdString();
+
+  const QString alone = dir.filePath("alone/varomet-cli");
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("alone")));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), alone));
+  auto run = [&](const QStringList &args) {
+    QProcess p;
+    p.start(alone, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return std::make_pair(p.exitCode(),
+                          QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()));
+  };
+  const auto missing = run({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
+                            "--out", dir.filePath("m.png")});
+  EXPECT_EQ(missing.first, 1);
+  EXPECT_TRUE(missing.second.contains("varomet-draw")) << missing.second.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("m.png")));
+  EXPECT_EQ(run({"report", "--help"}).first, 0);
+  const auto stats = run({"stats", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter"});
+  EXPECT_EQ(stats.first, 0) << stats.second.toStdString();
+  EXPECT_EQ(run({"--version"}).second.trimmed(), QStringLiteral("varomet-cli " VAROMET_VERSION));
 }
 
 // Locked limits from the command line: on phase I of all 40 piston-ring samples (published

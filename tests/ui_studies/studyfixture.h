@@ -8,6 +8,7 @@
 #include "ui/studies/frmstudysettings.h"
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "../common/englishtexts.h"
-#include "analysis/msaforms.h"
 #include "analysis/msasheets.h"
 #include "analysis/tmsa.h"
 #include "app/messages.h"
@@ -24,6 +23,7 @@
 #include "workbook/cellrules.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include "analysis/msaforms.h"
 #include "charts/tchartpage.h"
 #include "mainwindowfixture.h"
 #include "studyfixture.h"
@@ -25,6 +24,7 @@
 #include "ui/studies/studycommands.h"
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

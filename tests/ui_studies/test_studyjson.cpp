@@ -11,7 +11,6 @@
 
 #include "../common/clirun.h"
 #include "../common/englishtexts.h"
-#include "analysis/msaforms.h"
 #include "analysis/studyanalyses.h"
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
@@ -21,6 +20,7 @@
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/studycommands.h"
 #include "workbook/projectfile.h"
+#include "workbook/studyforms.h"
 
 namespace {
 Sheet *NewAnovaGRRSheet(Workbook &book) {

@@ -9,7 +9,6 @@
 
 #include "../common/englishtexts.h"
 #include "../stats/publishedstudies.h"
-#include "analysis/msaforms.h"
 #include "analysis/studyanalyses.h"
 #include "app/messages.h"
 #include "charts/tchartpage.h"
@@ -23,6 +22,7 @@
 #include "workbook/cellrules.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "analysis/msaforms.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/studysheets.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "analysis/analysiskind.h"
-#include "analysis/msaforms.h"
 #include "analysis/msasheets.h"
 #include "analysis/studyanalyses.h"
 #include "app/language.h"
@@ -18,6 +17,7 @@
 #include "ui/studies/frmmsasettings.h"
 #include "ui/studies/frmstudysettings.h"
 #include "workbook/sheet.h"
+#include "workbook/studyforms.h"
 #include "workbook/workbook.h"
 
 namespace {

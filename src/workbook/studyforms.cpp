@@ -1,4 +1,4 @@
-#include "analysis/msaforms.h"
+#include "workbook/studyforms.h"
 
 #include <algorithm>
 

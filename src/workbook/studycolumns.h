@@ -11,12 +11,14 @@ enum class StudyRole { Appraiser, Part, Trial, Value, Rating, Standard, Referenc
 struct StudyColumns {
   QString given[int(StudyRole::Count)];  // header named by an option; empty: the usual names
 
-  // Takes the options from args; false after printing which one has no value.
-  bool takeOptions(QStringList &args);
   // The column of `header` that holds the role; -1 when none does.
   int find(const QStringList &header, StudyRole role) const;
   // "appraiser (appraiser, operator, tester)" or "appraiser (\"Who\")" for a given header.
   QString describe(StudyRole role) const;
   // The option that names the role's column ("--appraiser-column").
   static QString option(StudyRole role);
+  // The roles an option names: value and rating share theirs, as a study has one or the other.
+  static constexpr StudyRole OptionRoles[] = {StudyRole::Appraiser, StudyRole::Part,
+                                              StudyRole::Trial,     StudyRole::Value,
+                                              StudyRole::Standard,  StudyRole::Reference};
 };

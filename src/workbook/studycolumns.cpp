@@ -1,6 +1,4 @@
-#include "cli/studycolumns.h"
-
-#include "cli/clicommands.h"
+#include "workbook/studycolumns.h"
 
 namespace {
 struct RoleFacts {
@@ -29,21 +27,6 @@ QString Normalised(QString name) {
   return name;
 }
 }  // namespace
-
-bool StudyColumns::takeOptions(QStringList &args) {
-  // Value and rating share their option: a study has one or the other.
-  for (StudyRole role : {StudyRole::Appraiser, StudyRole::Part, StudyRole::Trial, StudyRole::Value,
-                         StudyRole::Standard, StudyRole::Reference}) {
-    QString name;
-    if (!TakeOption(args, option(role), name)) {
-      PrintError(QStringLiteral("%1 is missing its value").arg(option(role)));
-      return false;
-    }
-    given[int(role)] = name;
-  }
-  given[int(StudyRole::Rating)] = given[int(StudyRole::Value)];
-  return true;
-}
 
 int StudyColumns::find(const QStringList &header, StudyRole role) const {
   const QString &named = given[int(role)];
