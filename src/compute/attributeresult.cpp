@@ -148,7 +148,6 @@ bool ComputeStages(const AnalysisRequest &q, const std::vector<std::size_t> &kep
   r.stageCut = CutStagesOfRows(q.stages, dataRows, keptRows);
   if (!r.stageCut.ok()) {
     r.failure = AnalysisFailure::StageColumn;
-    r.failureDetail = StageProblemText(r.stageCut);
     return false;
   }
   const bool perPoint = r.perPointLimits();
@@ -162,13 +161,13 @@ bool ComputeStages(const AnalysisRequest &q, const std::vector<std::size_t> &kep
     if (perPoint) part.quantities.assign(r.quantities.begin() + first, r.quantities.begin() + end);
     if (end - first < 2) {
       r.failure = AnalysisFailure::StageTooFewSubgroups;
-      r.failureDetail = StageTooSmallText(span);
+      r.failedStage = int(&span - r.stageCut.spans.data());
       return false;
     }
     part.failure = CheckInputs(part);
     if (!part.ok()) {
       r.failure = part.failure;
-      r.failureDetail = QStringLiteral("%1 (%2)").arg(FailureText(part.failure), span.name);
+      r.failedStage = int(&span - r.stageCut.spans.data());
       return false;
     }
     ComputeLimits(part);
@@ -194,6 +193,15 @@ int AttributeResult::quantityOf(int i) const {
   if (perPointLimits())
     return i >= 0 && std::size_t(i) < quantities.size() ? quantities[i] : int(MissingValue);
   return sampleSize;
+}
+
+QString AttributeResult::failureText() const {
+  if (failure == AnalysisFailure::StageColumn && !stageCut.ok()) return StageProblemText(stageCut);
+  if (const StageSpan *stage = stageCut.span(failedStage)) {
+    if (failure == AnalysisFailure::StageTooFewSubgroups) return StageTooSmallText(*stage);
+    return QStringLiteral("%1 (%2)").arg(FailureText(failure), stage->name);
+  }
+  return FailureText(failure);
 }
 
 int AttributeResult::stageAt(int i) const {

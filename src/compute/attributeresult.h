@@ -34,7 +34,7 @@ struct AttributeResult {
   // rules that restart with it; `cl` then is the centre of all samples together.
   StageCut stageCut;
   std::vector<double> stageCl;  // per stage
-  QString failureDetail;        // a stage problem's own text, naming row or stage
+  int failedStage = -1;         // the stage a stage's failure names (index into stageCut.spans)
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
@@ -47,7 +47,9 @@ struct AttributeResult {
   bool staged() const { return !stageCl.empty(); }
   int stageAt(int i) const;  // -1 without stages
   double clAt(int i) const;  // the centre line sample i is judged by
-  QString failureText() const { return FailureText(failure, failureDetail); }
+  // Why there is no result, in the words of the language shown; a stage's failure names the row
+  // or the stage.
+  QString failureText() const;
 };
 
 AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &key);

@@ -26,6 +26,10 @@ struct StageCut {
   int row = -1;                     // 1-based row the problem was found on
   int stageRows = 0, dataRows = 0;  // the two lengths compared (trailing blanks dropped)
   bool ok() const { return problem == StageProblem::None; }
+  // The stage of index i; null for none.
+  const StageSpan *span(int i) const {
+    return i >= 0 && i < int(spans.size()) ? &spans[std::size_t(i)] : nullptr;
+  }
 };
 
 // Resolves the stage of the first `count` rows: a blank cell continues the stage above it (a label

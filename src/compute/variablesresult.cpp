@@ -228,7 +228,6 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
   r.stageCut = CutStages(q.stages, dataRows, r.complete.formed, q.stagePerSubgroup ? 1 : n);
   if (!r.stageCut.ok()) {
     r.failure = AnalysisFailure::StageColumn;
-    r.failureDetail = StageProblemText(r.stageCut);
     return false;
   }
   const std::size_t kept = r.complete.kept();
@@ -240,14 +239,14 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
     const std::size_t count = j - first;
     if (count < 2) {
       r.failure = AnalysisFailure::StageTooFewSubgroups;
-      r.failureDetail = StageTooSmallText(span);
+      r.failedStage = int(&span - r.stageCut.spans.data());
       return false;
     }
     VariablesStatistics st = ComputeVariablesStatistics(
         SeriesView(r.complete.values.data() + first * un, count * un), n, q.lsl, q.usl, q.sigmaMethod);
     if (!st.ok) {
       r.failure = AnalysisFailure::AllValuesEqual;
-      r.failureDetail = LangText("StageAllValuesEqual").arg(span.name);
+      r.failedStage = int(&span - r.stageCut.spans.data());
       return false;
     }
     // Moving ranges restart with the stage: its first individual has none.
@@ -638,7 +637,12 @@ QStringList CpkVerdictLines(const VariablesResult &r) {
 }
 
 QString VariablesFailureText(const VariablesResult &r) {
-  if (!r.failureDetail.isEmpty()) return r.failureDetail;
+  // A stage's failure names the row or the stage, in the words of the language shown.
+  if (r.failure == AnalysisFailure::StageColumn && !r.stageCut.ok()) return StageProblemText(r.stageCut);
+  if (const StageSpan *stage = r.stageCut.span(r.failedStage)) {
+    if (r.failure == AnalysisFailure::StageTooFewSubgroups) return StageTooSmallText(*stage);
+    if (r.failure == AnalysisFailure::AllValuesEqual) return LangText("StageAllValuesEqual").arg(stage->name);
+  }
   FailureFigures figures;
   figures.key = r.key;
   figures.row = r.failureRow;

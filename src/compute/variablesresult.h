@@ -85,7 +85,7 @@ struct VariablesResult {
   StageCut stageCut;
   std::vector<VariablesStatistics> stageStats;
   std::vector<std::size_t> stageFirstKept;  // per stage: index of its first complete subgroup
-  QString failureDetail;                    // a stage problem's own text, naming row or stage
+  int failedStage = -1;                     // the stage a stage's failure names (index into stageCut.spans)
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool usesNonNormal() const { return capMethod != CapabilityMethod::Normal && nonNormal.ok(); }

@@ -206,3 +206,45 @@ TEST(ResultView, VerdictFollowsALanguageSwitchWithoutRecomputing) {
   ASSERT_EQ(mine.grade, 1);
   EXPECT_EQ(CpkVerdictLines(mine), (QStringList{"Go", QString::fromUtf8("\u80fd\u529b\uff1aFine")}));
 }
+
+// A stage's failure keeps the stage and the cut in the result, and its words are made when shown:
+// after a language switch the same result names the same row or stage in the new words.
+TEST(ResultView, StageFailuresAreWordedWhenShown) {
+  const std::vector<double> values = {10, 12, 11, 13, 9, 12, 11, 10, 12, 14, 11, 12, 5, 5};
+  AnalysisRequest tooFew = Request(AnalysisKind::XR, values, 2);
+  tooFew.stages = {"A", "", "", "", "", "", "", "", "", "", "", "", "B", ""};
+  AnalysisRequest equal = Request(AnalysisKind::IMR, values, 1);
+  equal.stages = tooFew.stages;
+  AnalysisRequest blank = tooFew;
+  blank.stages[0] = "";
+  AnalysisRequest attribute = Counts(AnalysisKind::P, {5, 7, 4, 6, 3}, {50, 60, 50, 55, 40});
+  attribute.stages = {"A", "", "", "", "B"};
+  const VariablesResult v1 = ComputeVariables(tooFew), v2 = ComputeVariables(equal),
+                        v3 = ComputeVariables(blank);
+  const AttributeResult a1 = ComputeAttribute(attribute);
+  const struct {
+    const char *name;
+    AnalysisFailure failure;
+    std::unique_ptr<ResultView> view;
+    const char *first, *second;
+  } cases[] = {
+      {"XR stage too small", v1.failure, ViewOf(v1), "few B 7-7", "zu wenig B 7-7"},
+      {"IMR stage without spread", v2.failure, ViewOf(v2), "flat B", "flach B"},
+      {"first stage blank", v3.failure, ViewOf(v3), "blank 1", "leer 1"},
+      {"P stage too small", a1.failure, ViewOf(a1), "few B 5-5", "zu wenig B 5-5"},
+  };
+  std::unique_ptr<ScopedLanguage> lang(new ScopedLanguage(
+      "StageTooFewSubgroups=few %1 %2-%3\nStageAllValuesEqual=flat %1\nStageFirstBlank=blank %1\n"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(c.failure, AnalysisFailure::None);
+    EXPECT_EQ(c.view->failureText(), c.first);
+  }
+  lang.reset();
+  lang.reset(new ScopedLanguage(
+      "StageTooFewSubgroups=zu wenig %1 %2-%3\nStageAllValuesEqual=flach %1\nStageFirstBlank=leer %1\n"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.view->failureText(), c.second);
+  }
+}
