@@ -2,7 +2,12 @@
 // a hang or a half-built sheet. The first byte picks the reader (and with it the file's
 // extension); fuzz/corpus/fuzz_importers/ holds one fixture for each, prefixed with its byte.
 // The Delcam reader's value file beside the description is the input after a marker line
-// "\n@@dfx@@\n" (without one, the same bytes), so the pair is fuzzed apart.
+// "\n@@dfx@@\n" (without one, the same bytes), so the pair is fuzzed apart; after
+// "\n@@dfx:zero@@\n" or "\n@@dfx:fifo@@\n" the value file is a link to /dev/zero or a FIFO
+// nobody writes, as a careless share or a hostile folder can hold.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -44,10 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = dir.filePath(QStringLiteral("input.") + QLatin1String(r.extension));
   QByteArray described(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
   QByteArray companion = described;
-  static const QByteArray marker("\n@@dfx@@\n");
-  if (const int at = described.indexOf(marker); at >= 0) {
-    companion = described.mid(at + marker.size());
-    described.truncate(at);
+  enum class Companion { File, Zero, Fifo } special = Companion::File;
+  static const QByteArray markers[] = {"\n@@dfx@@\n", "\n@@dfx:zero@@\n", "\n@@dfx:fifo@@\n"};
+  for (int m = 0; m < 3; ++m) {
+    if (const int at = described.indexOf(markers[m]); at >= 0) {
+      companion = described.mid(at + markers[m].size());
+      described.truncate(at);
+      special = Companion(m);
+      break;
+    }
   }
   {
     QFile f(path);
@@ -56,8 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (r.importer == 0) {
     // The Delcam reader takes its values from the file beside the description.
-    QFile v(dir.filePath("input.dfx"));
-    if (v.open(QIODevice::WriteOnly | QIODevice::Truncate)) v.write(companion);
+    // The last input's link or FIFO goes first: opening a FIFO to write it would wait forever.
+    const QByteArray dfx = QFile::encodeName(dir.filePath("input.dfx"));
+    ::unlink(dfx.constData());
+    if (special == Companion::Zero) {
+      if (::symlink("/dev/zero", dfx.constData()) != 0) return 0;
+    } else if (special == Companion::Fifo) {
+      if (::mkfifo(dfx.constData(), 0600) != 0) return 0;
+    } else {
+      QFile v(dir.filePath("input.dfx"));
+      if (v.open(QIODevice::WriteOnly | QIODevice::Truncate)) v.write(companion);
+    }
   }
   Workbook book;
   AddMultiTitleSheet(book);

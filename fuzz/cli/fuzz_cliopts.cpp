@@ -3,6 +3,11 @@
 // numbers, kinds, rule lists or junk, and the names of small valid files made once (a data CSV,
 // the study CSVs, a project, a settings file with a data-file rule and a report template, a form).
 // Every run ends with an exit status; a run that fails leaves the files it was given as they were.
+// Two of the names are special files a careless or hostile user could pass: a link to /dev/zero
+// and a FIFO that nobody writes (made afresh for every input).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdint>
@@ -85,9 +90,9 @@ const char *const kOptions[] = {"--alpha",
                                 "--y0",
                                 "--",
                                 "-h"};
-const char *const kFiles[] = {"data.csv",     "grr.csv",   "lin.csv",     "agree.csv", "project.vnx",
-                              "settings.ini", "form.xlsx", "missing.csv", "notes.txt", ".",
-                              "data.csv.part"};
+const char *const kFiles[] = {"data.csv",      "grr.csv",   "lin.csv",     "agree.csv", "project.vnx",
+                              "settings.ini",  "form.xlsx", "missing.csv", "notes.txt", ".",
+                              "data.csv.part", "zero",      "fifo"};
 const char *const kOutputs[] = {"out.png", "out.svg", "out.pdf", "out.xlsx", "out.vnx",
                                 "out.csv", "outdir",  "out.xls", "out.jpg",  "out"};
 
@@ -204,6 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   }
   BoundWork(args);
+  const QByteArray zero = QFile::encodeName(FuzzCliPath("zero")),
+                   fifo = QFile::encodeName(FuzzCliPath("fifo"));
+  ::unlink(zero.constData());
+  ::unlink(fifo.constData());
+  if (::symlink("/dev/zero", zero.constData()) != 0 || ::mkfifo(fifo.constData(), 0600) != 0) return 0;
   const int status = FuzzRunCli(args);
   const bool changed = FuzzReadFile(FuzzCliPath("project.vnx")) != project ||
                        FuzzReadFile(FuzzCliPath("settings.ini")) != settings;

@@ -98,12 +98,24 @@ class FuzzGrammar {
     }
   }
 
-  // A row list: single rows and ranges, one or both bounds an edge.
+  // A bound where a span's length overflows: the largest numbers of the integer types.
+  QString farBound() {
+    static const char *const kFar[] = {"9223372036854775807",  "9223372036854775806", "9223372036854775808",
+                                       "18446744073709551615", "2147483647",          "4294967295"};
+    return QString::fromLatin1(kFar[pick(int(sizeof(kFar) / sizeof(kFar[0])))]);
+  }
+
+  // A row list: single rows and ranges, one or both bounds an edge. Spans from the smallest rows to
+  // the far bounds are drawn often: their length is where a count overflows.
   QString rowList() {
     QStringList items;
     const int n = small(0, 4);
     for (int i = 0; i < n; ++i) {
-      switch (pick(5)) {
+      switch (pick(7)) {
+        case 5:
+        case 6:
+          items << QString::number(small(0, 1)) + '-' + farBound();
+          break;
         case 0:
           items << QString::number(small(0, 20));
           break;

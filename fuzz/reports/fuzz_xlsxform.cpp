@@ -33,8 +33,21 @@ QString Escaped(const QString &s) { return s.toHtmlEscaped(); }
 
 // A cell reference: valid, at the sheet's last cell, just past it, or broken.
 QString CellRef(FuzzGrammar &g) {
-  static const char *const kRefs[] = {"A1", "B2",        "XFD1048576",   "XFE1", "A1048577", "A0", "a1",
-                                      "",   "AAAAAAAA1", "Z99999999999", "$A$1", "A-1",      "1A"};
+  static const char *const kRefs[] = {"A1",
+                                      "B2",
+                                      "XFD1048576",
+                                      "XFE1",
+                                      "A1048577",
+                                      "A0",
+                                      "a1",
+                                      "",
+                                      "AAAAAAAA1",
+                                      "Z99999999999",
+                                      "$A$1",
+                                      "A-1",
+                                      "1A",
+                                      "AAAAAAAAAAAAAAAAAAAAAAAA1",
+                                      "B99999999999999999999999"};
   if (g.pick(3) == 0) return QString::fromLatin1(kRefs[g.pick(int(std::size(kRefs)))]);
   return ColumnLetters(g.small(0, 30)) + QString::number(g.small(1, 40));
 }

@@ -161,9 +161,12 @@ QString ColumnName(int col) {
 bool SplitRef(const char *ref, int &col, int &row) {
   long long c = 0, r = 0;
   const char *p = ref;
-  for (; *p >= 'A' && *p <= 'Z'; ++p) c = c * 26 + (*p - 'A' + 1);
-  for (; *p >= '0' && *p <= '9'; ++p) r = r * 10 + (*p - '0');
-  if (*p || c < 1 || r < 1 || c > 16384 || r > 1048576) return false;
+  // Stopped past the sheet's last column and row: a long reference would overflow the count.
+  for (; *p >= 'A' && *p <= 'Z'; ++p)
+    if ((c = c * 26 + (*p - 'A' + 1)) > 16384) return false;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if ((r = r * 10 + (*p - '0')) > 1048576) return false;
+  if (*p || c < 1 || r < 1) return false;
   col = int(c - 1);
   row = int(r - 1);
   return true;

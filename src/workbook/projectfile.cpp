@@ -414,7 +414,7 @@ bool LoadProjectFile(const QString &path, ProjectContents &out) {
         if (!r.nextText(text)) return false;
         data << text;
       }
-      if (!RestoreStudySheet(*sheet, attr, data)) return false;
+      if (!RestoreStudySheet(*sheet, attr, data, &out.reason)) return false;
       cellsLeft -= qint64(sheet->areaColCount()) * sheet->areaRowCount() / 8;
       if (cellsLeft < 0) return false;
     } else if (!LoadDataSheet(r, *sheet, attr, rowCount, cellsLeft)) {
@@ -440,7 +440,8 @@ bool OpenProject(Workbook &book, const QString &path) {
   BusyScope busy(LangText("OpeningFileNow"));
   ProjectContents contents;
   if (!LoadProjectFile(path, contents)) {
-    ShowInfo(FileOpFailedText(path));
+    ShowInfo(contents.reason.isEmpty() ? FileOpFailedText(path)
+                                       : FileOpFailedText(path) + '\n' + contents.reason);
     return false;
   }
   CarriedLines() = contents.carriedLines;

@@ -37,6 +37,7 @@ struct ProjectContents {
   int activeIndex = 0;
   QStringList carriedLines;
   QString encoding;  // as ProjectFileReader::encoding()
+  QString reason;    // why the file was refused, when more can be said than that it was
 };
 bool LoadProjectFile(const QString &path, ProjectContents &out);
 

@@ -266,7 +266,7 @@ int StudySheetRowCount(const QString &attr) {
   return ok && n >= 0 && n <= 1 + MaxStudyReadings ? int(n) : -1;
 }
 
-bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
+bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data, QString *why) {
   const QString kind = GetKeyValue(attr, "DataFormat");
   const Form form = FormOf(kind);
   const bool grr = form == Form::GRR, blocks = grr || form == Form::Agreement;
@@ -317,7 +317,21 @@ bool RestoreStudySheet(Sheet &s, const QString &attr, const QStringList &data) {
       (form != Form::Type1 && !ParseCount(v["TestTimes"], trials)))
     return false;
   // The form is laid out cell by cell: counts beyond what a study takes are refused before it.
-  if (!CountsWithin({testers, samples, trials}, StudyCountLimits(kind), 0, which)) return false;
+  const StudyCounts limit = StudyCountLimits(kind);
+  if (!CountsWithin({testers, samples, trials}, limit, 0, which)) {
+    if (why) {
+      *why = LangText("StudySheetCounts")
+                 .arg(GetKeyValue(attr, "Caption"))
+                 .arg(testers)
+                 .arg(samples)
+                 .arg(trials)
+                 .arg(limit.testers)
+                 .arg(limit.samples)
+                 .arg(limit.trials)
+                 .arg(MaxStudyReadings);
+    }
+    return false;
+  }
   // Every reading must land on the sheet.
   switch (form) {
     case Form::GRR:

@@ -38,7 +38,7 @@ struct StudyFormHooks {
   std::function<void(Sheet &)> recalc;
   // The same after a load, when it differs: silent (a bad cell is marked, never announced or
   // selected while a file opens).
-  std::function<void(Sheet &)> recalcOnLoad;
+  std::function<void(Sheet &)> recalcOnLoad = nullptr;
 };
 void RegisterStudyForm(const QString &kind, const StudyFormHooks &hooks);
 void UnregisterStudyForm(const QString &kind);
@@ -52,7 +52,9 @@ bool BuildStudySheetLines(const Sheet &sheet, QString &attributeLine, QStringLis
 int StudySheetRowCount(const QString &attributeLine);
 // Opening: rebuilds the sheet from its attribute line and data lines; false on counts that do
 // not fit a sheet.
-bool RestoreStudySheet(Sheet &sheet, const QString &attributeLine, const QStringList &dataLines);
+// `why`, when given, says what was wrong with counts a study cannot take.
+bool RestoreStudySheet(Sheet &sheet, const QString &attributeLine, const QStringList &dataLines,
+                       QString *why = nullptr);
 
 // True for a cell of the form's header that holds one of the study's settings (the values in the
 // attribute line: number, coefficient, method, tolerance, ...): these are typed into, wherever the

@@ -33,9 +33,9 @@ namespace {
 // Moves a sheet in or out of the workbook's list; the record owns the sheet while it is out.
 class SheetListChange : public SheetChange {
  public:
-  SheetListChange(Workbook *book, std::vector<std::unique_ptr<Sheet>> *list, int index, bool inserted,
+  SheetListChange(std::vector<std::unique_ptr<Sheet>> *list, int index, bool inserted,
                   std::function<void()> notify)
-      : m_book(book), m_list(list), m_index(index), m_inserted(inserted), m_notify(std::move(notify)) {}
+      : m_list(list), m_index(index), m_inserted(inserted), m_notify(std::move(notify)) {}
   void setHeld(std::unique_ptr<Sheet> s) { m_held = std::move(s); }
   void undo() override { m_inserted ? takeOut() : putBack(); }
   void redo() override { m_inserted ? putBack() : takeOut(); }
@@ -50,7 +50,6 @@ class SheetListChange : public SheetChange {
     m_list->insert(m_list->begin() + m_index, std::move(m_held));
     m_notify();
   }
-  Workbook *m_book;
   std::vector<std::unique_ptr<Sheet>> *m_list;
   int m_index;
   bool m_inserted;
@@ -70,7 +69,7 @@ Sheet *Workbook::insertSheet(int position, std::unique_ptr<Sheet> s) {
   if (m_active >= position) ++m_active;
   if (m_active < 0) m_active = 0;
   if (EditLog *log = recorder()) {
-    log->add(std::make_unique<SheetListChange>(this, &m_sheets, position, true, [this] {
+    log->add(std::make_unique<SheetListChange>(&m_sheets, position, true, [this] {
       setActiveIndex(std::min(m_active, sheetCount() - 1));
       noteSheets();
     }));
@@ -85,7 +84,7 @@ void Workbook::removeSheet(int index) {
   std::unique_ptr<Sheet> s = std::move(m_sheets[size_t(index)]);
   m_sheets.erase(m_sheets.begin() + index);
   if (EditLog *log = recorder()) {
-    auto change = std::make_unique<SheetListChange>(this, &m_sheets, index, false, [this] {
+    auto change = std::make_unique<SheetListChange>(&m_sheets, index, false, [this] {
       setActiveIndex(std::min(std::max(m_active, 0), sheetCount() - 1));
       noteSheets();
     });

@@ -186,9 +186,13 @@ TEST(StudyInputsCli, CsvCountsAreCheckedBeforeTheArraysAreMade) {
 }
 
 // Study sheets whose counts would lay out or read 10^9 cells are refused when the file is read,
-// by every command that reads it.
+// by every command that reads it, with the counts asked for and the counts the study takes.
 TEST(StudyInputsCli, ProjectStudySheetsWithHugeCountsAreRefused) {
-  for (const char *file : {"grr-counts-1000.vnx", "agreement-counts-10000.vnx"}) {
+  const struct {
+    const char *file, *said;
+  } cases[] = {{"grr-counts-1000.vnx", "takes at most 15, 15 and 15"},
+               {"agreement-counts-10000.vnx", "takes at most 100, 1000 and 100"}};
+  for (const auto &[file, said] : cases) {
     const QString path = Fixtures + file;
     for (const QStringList &args :
          {QStringList{"info", path}, QStringList{"grr", "--project", path, "--sheet", "S"},
@@ -196,6 +200,7 @@ TEST(StudyInputsCli, ProjectStudySheetsWithHugeCountsAreRefused) {
       const CliRun r = RunCli(args);
       EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
       EXPECT_TRUE(r.err.contains("cannot read")) << r.err.constData();
+      EXPECT_TRUE(r.err.contains(said)) << r.err.constData();
     }
   }
 }

@@ -678,3 +678,36 @@ print(json.dumps({r: [ws[r].value, ws[r].fill.fgColor.rgb if ws[r].fill.fill_typ
   EXPECT_EQ(cells["D30"].toArray(), (QJsonArray{1.5, QJsonValue(), "General"}));
   EXPECT_EQ(cells["C5"].toArray()[1].toString(), "FF00B0F0");
 }
+
+// A form cell whose reference runs past any sheet (more letters or digits than a count holds) is
+// renumbered like any broken reference, never read as some other cell.
+TEST(ExcelReport, OverlongCellReferencesInTheFormAreRenumbered) {
+  QTemporaryDir dir;
+  const QString form =
+      MakeForm(dir, "longrefs.xlsx",
+               "ws['A1'] = 'first'\nws['B1'] = 'second'\nwb.save(sys.argv[1])\n"
+               "import zipfile, shutil\n"
+               "src = zipfile.ZipFile(sys.argv[1]); parts = {n: src.read(n) for n in src.namelist()}\n"
+               "src.close()\n"
+               "x = parts['xl/worksheets/sheet1.xml']\n"
+               "x = x.replace(b'r=\"A1\"', b'r=\"AAAAAAAAAAAAAAAAAAAAAAAA1\"')\n"
+               "x = x.replace(b'r=\"B1\"', b'r=\"B99999999999999999999999\"')\n"
+               "parts['xl/worksheets/sheet1.xml'] = x\n"
+               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+               "    [z.writestr(n, b) for n, b in parts.items()]");
+  std::vector<ReportPage> pages(1);
+  pages[0].put(2, 4, "1.5");
+  const QString out = dir.filePath("longrefs-report.xlsx");
+  QString error;
+  ASSERT_TRUE(FillXlsxForm(form, pages, out, &error)) << error.toStdString();
+  const QJsonObject cells = QJsonDocument::fromJson(Python(QStringLiteral(R"py(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({r: ws[r].value for r in ("A1", "B1", "C5")}))
+)py"),
+                                                           {out}))
+                                .object();
+  EXPECT_EQ(cells["A1"].toString(), "first");
+  EXPECT_EQ(cells["B1"].toString(), "second");
+  EXPECT_EQ(cells["C5"].toDouble(), 1.5);
+}
