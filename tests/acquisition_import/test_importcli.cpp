@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "../common/clirun.h"
+#include "../common/sanitized.h"
 #include "app/inifile.h"
 #include "app/texts.h"
 #include "importfixture.h"
@@ -63,6 +64,7 @@ namespace {
 // varomet-cli under an address-space limit: a crafted input must end in a message, never in an
 // abort because memory ran out.
 CliRun RunCliWithin1GB(const QStringList &args) {
+  if (kAddressSanitized) return RunCli(args);
   QProcess p;
   p.start(QStringLiteral("prlimit"),
           QStringList{"--as=1073741824", "--", QStringLiteral(VAROMET_BIN_DIR "/varomet-cli")} + args);
