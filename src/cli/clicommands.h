@@ -2,6 +2,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "compute/analysiskind.h"
+
 // One function per command of varomet-cli. Each gets the arguments after the command name and
 // returns the exit status; errors go to standard error. The drawing commands (chart, report) have
 // none: varomet-cli hands them to varomet-draw (cli/draw/drawcommands.h).
@@ -15,13 +17,15 @@ struct CliCommand {
 int CmdInfo(QStringList args);
 int CmdConvert(QStringList args);
 int CmdSample(QStringList args);
+// stats of any kind: the kind's family picks the command below (cli/families.cpp).
 int CmdStats(QStringList args);
+int CmdStatsVariables(QStringList args);
 int CmdImport(QStringList args);
 int CmdCollect(QStringList args);
 int CmdExcelReport(QStringList args);
 // Runs the published reference sets shipped with the program.
 int CmdSelftest(QStringList args);
-// stats of the attribute charts (--kind P|NP|U|C); CmdStats hands them over.
+// stats of the attribute charts (--kind P|NP|U|C).
 bool IsAttributeKind(const QString &kind);
 int CmdStatsAttribute(QStringList args);
 // stats of the Pareto, correlation, arrow-target and basic graphs.
@@ -35,6 +39,8 @@ int CmdAgreement(QStringList args);
 int CmdArl(QStringList args);
 // --kind GRR|Linearity|Type1|Agreement, in any case.
 bool IsStudyKind(const QString &kind);
+// The family of the kind --kind names (a study kind in any case); None for no kind.
+AnalysisFamily CliFamily(const QString &kind);
 
 // The commands that draw: chart and report, run by varomet-draw.
 bool CommandDraws(const QString &name);

@@ -382,8 +382,7 @@ bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString 
   return ReadSource(args, src, req, error);
 }
 
-int CmdStats(QStringList args) {
-  if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdStatsAttribute(args);
+int CmdStatsVariables(QStringList args) {
   VariablesCliRequest req;
   QString error;
   if (!ParseVariablesRequest(args, req, error)) {

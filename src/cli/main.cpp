@@ -199,8 +199,6 @@ int main(int argc, char **argv) {
   }
   for (const CliCommand &c : Commands)
     if (cmd == c.name && AsksForHelp(args)) return PrintCommandHelp(c), 0;
-  // Pareto, correlation, arrow-target and basic graphs share stats with the control charts.
-  if (cmd == "stats" && IsOtherKind(PeekOption(args, "--kind"))) return CmdStatsOther(args);
   for (const CliCommand &c : Commands)
     if (cmd == c.name && c.run) return c.run(args);
   PrintError(QStringLiteral("unknown command \"%1\"").arg(cmd));

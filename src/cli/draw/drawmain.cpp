@@ -20,6 +20,23 @@ QString CliFolder() {
     return bin;
   return here;
 }
+
+// The drawing commands of each family (the rows of cli/families.cpp): chart, and report where a
+// family has its own (otherwise its chart command writes the report).
+const struct {
+  AnalysisFamily family;
+  int (*chart)(QStringList args);
+  int (*report)(QStringList args);
+} Families[] = {
+    {AnalysisFamily::Variables, CmdChart, nullptr},
+    {AnalysisFamily::Attribute, CmdChartAttribute, nullptr},
+    {AnalysisFamily::Pareto, CmdChartOther, nullptr},
+    {AnalysisFamily::Correlation, CmdChartOther, nullptr},
+    {AnalysisFamily::ValueGraph, CmdChartOther, nullptr},
+    {AnalysisFamily::TextGraph, CmdChartOther, nullptr},
+    {AnalysisFamily::ArrowTarget, CmdChartOther, nullptr},
+    {AnalysisFamily::Study, CmdChartStudy, CmdReportStudy},
+};
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -33,15 +50,17 @@ int main(int argc, char **argv) {
     PrintError(QStringLiteral("varomet-draw runs the chart and report commands of varomet-cli"));
     return 1;
   }
-  const QString kind = PeekOption(args, "--kind");
-  // Pareto, correlation, arrow-target and basic graphs share chart with the control charts.
-  if (cmd == "chart") {
-    if (IsOtherKind(kind)) return CmdChartOther(args);
-    if (IsStudyKind(kind)) return CmdChartStudy(args);
-    return CmdChart(args);
-  }
-  if (IsStudyKind(kind)) return CmdReportStudy(args);
-  // Every other kind: its chart command writes the chart window's report instead of a picture.
-  SetReportMode(true);
-  return IsOtherKind(kind) ? CmdChartOther(args) : CmdChart(args);
+  // The drawing command of the kind's family; every kind but a study writes the chart window's
+  // report through its chart command.
+  const AnalysisFamily family = CliFamily(PeekOption(args, "--kind"));
+  for (const auto &f : Families)
+    if (f.family == family) {
+      if (cmd == "chart") return f.chart(args);
+      if (f.report) return f.report(args);
+      SetReportMode(true);
+      return f.chart(args);
+    }
+  // No kind or an unknown one: the variables charts' parser says what is wrong.
+  if (cmd == "report") SetReportMode(true);
+  return CmdChart(args);
 }

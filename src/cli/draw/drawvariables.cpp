@@ -34,7 +34,6 @@ void PrepareHeadlessDrawing() {
 }
 
 int CmdChart(QStringList args) {
-  if (IsAttributeKind(PeekOption(args, "--kind"))) return CmdChartAttribute(args);
   ChartOutput output;
   if (!TakeChartOutput(args, output)) return 1;
   VariablesCliRequest req;
