@@ -76,6 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QStringList lines;
   for (int i = 0; i < attributes.size(); ++i) {
     QString &attr = attributes[i];
+    if (g.pick(4) == 0) {
+      // A sheet asking for a large study as a whole: appraisers, parts and trials together, each a
+      // count that still fits a sheet's rows and columns, so that only the study's own bounds stand
+      // between them and an array of their product.
+      static const char *const kLarge[] = {"15", "16", "100", "101", "255", "256", "1000", "1001", "10000"};
+      for (const char *k : {"Testers", "SampleSize", "TestTimes"})
+        attr = SetKeyValue(attr, QString::fromLatin1(k),
+                           QString::fromLatin1(kLarge[g.pick(int(std::size(kLarge)))]));
+    }
     for (const char *k : kCountKeys)
       if (g.pick(3) == 0) attr = SetKeyValue(attr, QString::fromLatin1(k), g.intField(0, 6));
     for (const char *k : kSettingKeys)
