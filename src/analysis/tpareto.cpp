@@ -82,7 +82,8 @@ void TPareto::drawChart(const QString &caption) {
     xs[i] = i;
     totals[i] = double(g.total);
     cums[i] = g.cumPercent;
-    labels << g.name + QStringLiteral("\n(") + FormatFloat("0.00", g.percent) + QStringLiteral("%)");
+    labels << ParetoGroupName(g) + QStringLiteral("\n(") + FormatFloat("0.00", g.percent) +
+                  QStringLiteral("%)");
     cumLabels << FormatFloat("0.00", g.cumPercent) + QStringLiteral("%");
   }
   page.setPointLabels(panel, xs, labels);

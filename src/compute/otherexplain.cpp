@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/language.h"
 #include "compute/correlationresult.h"
 #include "compute/explaintext.h"
 #include "compute/paretoresult.h"
@@ -23,10 +22,10 @@ QJsonObject ParetoExplainJson(const ParetoResult &r, double threshold) {
                    .arg(QString::number(before), QString::number(g.total), total));
     before = g.cumTotal;
   }
-  // The last group stands for the merged tail when its name is the merged one and the running
-  // share reached the threshold at the group before it.
+  // The last group may stand for the merged tail: the running share reached the threshold at the
+  // group before it.
   const ParetoGroup &last = r.groups.back();
-  if (r.groups.size() >= 2 && last.name == LangText("Others")) {
+  if (r.groups.size() >= 2 && last.merged) {
     const ParetoGroup &cut = r.groups[r.groups.size() - 2];
     o.insert("others",
              QStringLiteral("groups after \"%1\", where the cumulative share reached %2 % (threshold %3 %), "

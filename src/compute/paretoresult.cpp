@@ -52,7 +52,8 @@ bool Group(ParetoResult &r, const QStringList &names, const std::vector<int> &fr
     }
   }
   if (cut + 2 < n) {  // at least two groups follow the cut
-    ParetoGroup others{LangText("Others"), 0};
+    ParetoGroup others;
+    others.merged = true;
     for (std::size_t i = cut + 1; i < n; ++i) others.total += r.groups[i].total;
     r.groups.resize(cut + 1);
     r.groups.push_back(others);
@@ -93,6 +94,8 @@ ParetoResult ComputePareto(const QString &key, QStringList names, std::vector<in
   return r;
 }
 
+QString ParetoGroupName(const ParetoGroup &group) { return group.merged ? LangText("Others") : group.name; }
+
 QVector<QStringList> ParetoResultTable(const ParetoResult &r) {
   QVector<QStringList> t(5);
   t[0] << LangText("Items");
@@ -101,7 +104,7 @@ QVector<QStringList> ParetoResultTable(const ParetoResult &r) {
   t[3] << LangText("FrequenciesAddUp");
   t[4] << LangText("PercentAddUp") + QStringLiteral("(%)");
   for (const ParetoGroup &g : r.groups) {
-    t[0] << g.name;
+    t[0] << ParetoGroupName(g);
     t[1] << QString::number(g.total);
     t[2] << FormatFloat("0.00", g.percent);
     t[3] << QString::number(g.cumTotal);
@@ -115,7 +118,7 @@ QJsonObject ParetoResultJson(const ParetoResult &r) {
   const auto number = JsonNumberOrNull;
   QJsonArray groups;
   for (const ParetoGroup &g : r.groups)
-    groups.append(QJsonObject{{"name", g.name},
+    groups.append(QJsonObject{{"name", ParetoGroupName(g)},
                               {"total", double(g.total)},
                               {"percent", number(g.percent)},
                               {"cum_total", double(g.cumTotal)},

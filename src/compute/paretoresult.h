@@ -20,12 +20,15 @@ struct ParetoRequest {
 };
 
 struct ParetoGroup {
-  QString name;
+  QString name;  // empty for the merged tail, named when shown (ParetoGroupName)
   long long total = 0;
   double percent = 0;
   long long cumTotal = 0;
   double cumPercent = 0;
+  bool merged = false;  // the tail after the threshold
 };
+// The group's label in the current language: "Others" for the merged tail.
+QString ParetoGroupName(const ParetoGroup &group);
 
 // What the Pareto chart computes: rows of names with frequencies (paired by row; a row missing
 // either is left out) grouped by exact name, sorted by total (ties keep their first-appearance

@@ -17,7 +17,7 @@ void ExpectGroups(const TPareto &p, const std::vector<Expected> &want) {
   ASSERT_EQ(p.groups().size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     const TPareto::Group &g = p.groups()[i];
-    EXPECT_EQ(g.name, want[i].name) << i;
+    EXPECT_EQ(ParetoGroupName(g), want[i].name) << i;
     EXPECT_EQ(g.total, want[i].total) << i;
     EXPECT_EQ(g.cumTotal, want[i].cumTotal) << i;
     EXPECT_NEAR(g.percent, want[i].percent, 1e-9) << i;

@@ -248,3 +248,27 @@ TEST(ResultView, StageFailuresAreWordedWhenShown) {
     EXPECT_EQ(c.view->failureText(), c.second);
   }
 }
+
+// The Pareto chart's merged tail is a flag in the result, named when shown: a language switch
+// renames it, and a label of the user's that reads like it is not taken for it.
+TEST(ResultView, MergedParetoTailIsNamedWhenShown) {
+  std::unique_ptr<ScopedLanguage> lang(new ScopedLanguage("Others=Others\n"));
+  const ParetoResult merged = ComputePareto("Pareto", {"a", "b", "c", "d"}, {50, 30, 10, 10}, 80);
+  ASSERT_EQ(merged.groups.size(), 3u);
+  EXPECT_TRUE(merged.groups.back().merged);
+  EXPECT_EQ(ParetoGroupName(merged.groups.back()), "Others");
+  EXPECT_TRUE(ViewOf(merged, 80)->explainJson().contains("others"));
+  const ParetoResult own = ComputePareto("Pareto", {"a", "Others"}, {50, 30}, 80);
+  ASSERT_EQ(own.groups.size(), 2u);
+  EXPECT_FALSE(own.groups.back().merged);
+  EXPECT_FALSE(ViewOf(own, 80)->explainJson().contains("others"));
+
+  lang.reset();
+  lang.reset(new ScopedLanguage("Others=Sonstige\n"));
+  EXPECT_EQ(ParetoGroupName(merged.groups.back()), "Sonstige");
+  EXPECT_EQ(ParetoGroupName(own.groups.back()), "Others");
+  const QJsonObject json = ViewOf(merged, 80)->json();
+  EXPECT_EQ(json["groups"].toArray()[2].toObject()["name"].toString(), "Sonstige");
+  EXPECT_EQ(ViewOf(merged, 80)->resultTable()[0].last(), "Sonstige");
+  EXPECT_TRUE(ViewOf(merged, 80)->explainJson().contains("others"));
+}

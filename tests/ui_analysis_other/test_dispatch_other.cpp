@@ -27,7 +27,7 @@ TEST_F(DispatchOtherTest, ParetoWindowPerItem) {
   ASSERT_TRUE(w->pareto());
   // 9, 3, 1, 1 of 14: the cut at Dent (85.7 %) merges Crack and Burr.
   ASSERT_EQ(w->pareto()->groups().size(), 3u);
-  EXPECT_EQ(w->pareto()->groups()[2].name, LangText("Others"));
+  EXPECT_EQ(ParetoGroupName(w->pareto()->groups()[2]), LangText("Others"));
   EXPECT_EQ(w->pareto()->groups()[2].total, 2);
   EXPECT_EQ(w->page()->hint(), QStringLiteral("Pareto"));
 }

@@ -11,6 +11,8 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
+#include "compute/analysisfailure.h"
+#include "compute/analysisrequest.h"
 #include "stats/capabilitybounds.h"
 #include "ui/analysis/frmsettings.h"
 
@@ -93,45 +95,55 @@ void TfrmSettings::showChartOptions() {
 bool TfrmSettings::readChartOptions(AnalysisItems &items, bool complain) const {
   const bool ewma = IsKind(Kind, AnalysisKind::EWMA), cusum = IsKind(Kind, AnalysisKind::CUSUM);
   const bool capability = IsKind(Kind, AnalysisKind::CpkChart);
-  // A field counts only for the kinds that show it; a bad one keeps the dialog open.
-  auto number = [complain](QLineEdit *edit, bool used, bool ok(double), const char *problem, double &out,
-                           bool blankAllowed = false) {
-    if (!used) return true;
-    const QString text = edit->text().trimmed();
-    if (blankAllowed && text.isEmpty()) {
-      out = MissingValue;
-      return true;
+  // The options as a request, checked by the Validate the command line uses; the item sizes are
+  // checked at their cells. A field counts only for the kinds that show it.
+  AnalysisRequest request;
+  request.subgroupSize = 1;
+  double level = 95;
+  const struct {
+    QLineEdit *edit;
+    bool used;
+    double *value;
+    AnalysisFailure failure;  // the failure that names this field
+    bool blankAllowed;
+  } fields[] = {
+      {edtLambda, ewma, &request.ewma.lambda, AnalysisFailure::EwmaLambdaRange, false},
+      {edtWidth, ewma, &request.ewma.width, AnalysisFailure::EwmaWidthRange, false},
+      {edtCusumK, cusum, &request.cusum.k, AnalysisFailure::CusumKRange, false},
+      {edtCusumH, cusum, &request.cusum.h, AnalysisFailure::CusumHRange, false},
+      {edtProcessSigma, ewma || cusum, &request.processSigma, AnalysisFailure::ProcessSigmaRange, true},
+      {edtLevel, capability, &level, AnalysisFailure::ConfidenceLevelRange, false},
+  };
+  AnalysisFailure failure = AnalysisFailure::None;
+  for (const auto &f : fields) {
+    if (!f.used) continue;
+    const QString text = f.edit->text().trimmed();
+    *f.value = IsNumericText(text) ? TextToFloatOrMissing(text) : MissingValue;
+    // Not a number: the field's own range message.
+    if (!IsValidValue(*f.value) && !(f.blankAllowed && text.isEmpty())) {
+      failure = f.failure;
+      break;
     }
-    const double v = IsNumericText(text) ? TextToFloatOrMissing(text) : MissingValue;
-    if (IsValidValue(v) && ok(v)) {
-      out = v;
-      return true;
-    }
+  }
+  request.confidenceLevel = level / 100;
+  if (failure == AnalysisFailure::None) failure = Validate(request);
+  if (failure != AnalysisFailure::None) {
     if (complain) {
-      ShowInfo(LangText(problem));
-      edit->setFocus();
-      edit->selectAll();
+      ShowInfo(FailureText(failure));
+      for (const auto &f : fields)
+        if (f.used && f.failure == failure) {
+          f.edit->setFocus();
+          f.edit->selectAll();
+        }
     }
     return false;
-  };
-  double level = 95;
-  const bool good =
-      number(
-          edtLambda, ewma, [](double v) { return v > 0 && v <= 1; }, "EwmaLambdaRange", items.ewma.lambda) &&
-      number(
-          edtWidth, ewma, [](double v) { return v > 0; }, "EwmaWidthRange", items.ewma.width) &&
-      number(
-          edtCusumK, cusum, [](double v) { return v >= 0; }, "CusumKRange", items.cusum.k) &&
-      number(
-          edtCusumH, cusum, [](double v) { return v > 0; }, "CusumHRange", items.cusum.h) &&
-      number(
-          edtProcessSigma, ewma || cusum, [](double v) { return v > 0; }, "ProcessSigmaRange",
-          items.processSigma, true) &&
-      number(
-          edtLevel, capability, [](double v) { return v > 0 && v < 100; }, "ConfidenceLevelRange", level);
+  }
+  if (ewma) items.ewma = request.ewma;
+  if (cusum) items.cusum = request.cusum;
+  if (ewma || cusum) items.processSigma = request.processSigma;
   items.ewma.fastStart = items.cusum.fastStart = chkFastStart->isChecked();
-  if (capability && IsValidValue(level)) items.confidenceLevel = level / 100;
-  return good;
+  if (capability) items.confidenceLevel = request.confidenceLevel;
+  return true;
 }
 
 void TfrmSettings::saveChartOptions() const {
