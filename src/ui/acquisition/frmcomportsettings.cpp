@@ -414,7 +414,7 @@ void TfrmComPortSettings::cboDataCountSelect() {
 }
 
 bool TfrmComPortSettings::ValidateShownPort() {
-  const auto refuse = [this](QWidget *w) {
+  const auto refuse = [](QWidget *w) {
     ShowInfo(LangText("InvalidData"));
     w->setFocus();
     return false;

@@ -389,7 +389,7 @@ void TfrmExcelReportTemplate::btnOpenClick() {
 }
 
 bool TfrmExcelReportTemplate::Validate() {
-  auto bad = [this](QTableWidget *t, int row, int col) {
+  auto bad = [](QTableWidget *t, int row, int col) {
     ShowInfo(LangText("InvalidData"));
     t->setFocus();
     t->setCurrentCell(row, col);
