@@ -18,8 +18,13 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${FUZZ_JOBS:-1}
 TIMEOUT=${FUZZ_TIMEOUT:-20}
 FLOORS=$root/fuzz/coverage-floors.txt
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVAROMET_FUZZ=ON -DVAROMET_TESTS=OFF -DVAROMET_BENCH=OFF >/dev/null
+# A tree configured before (CI builds the sanitizer suite in it too) keeps its other settings.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" -DVAROMET_FUZZ=ON >/dev/null
+else
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVAROMET_FUZZ=ON -DVAROMET_TESTS=OFF -DVAROMET_BENCH=OFF >/dev/null
+fi
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 if [ -n "${FUZZ_ONLY:-}" ]; then
   read -r -a targets <<<"$FUZZ_ONLY"
