@@ -25,7 +25,7 @@ enum class AnalysisFailure {
   LockSigmaNotPositive,  // typed sigma of zero or below, or no mean
   LockLimitsOutOfOrder,  // typed LCL >= UCL, or a centre line outside them
   LockCentreOutside,     // attribute charts: a typed centre line of 0 or below (1 or above for p)
-  // Stages of the control charts (the result's failureDetail names the row or stage).
+  // Stages of the control charts (the result keeps the cut and the failing stage, worded when shown).
   StageColumn,           // stage column of another length, a blank first row, a subgroup split
   StageTooFewSubgroups,  // a stage with fewer than two complete subgroups (samples)
   StageWithLocked,       // stages and locked limits asked for together
