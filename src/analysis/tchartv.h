@@ -157,6 +157,8 @@ class TChartV : public Analysis {
   QStringList verdict() const { return CpkVerdictLines(m_r); }
   bool isRunChart() const { return is(AnalysisKind::RunChart); }
   bool isCpkKind() const { return is(AnalysisKind::CpkChart); }
+  // Where the histogram's curve legend is drawn (top right, beside the plot); empty elsewhere.
+  QRectF curveLegendRect() const;
   // Confidence bounds of Cp/Cpk (within) and Pp/Ppk (overall).
   const CapabilityBounds &withinBounds() const { return m_r.withinBounds; }
   const CapabilityBounds &overallBounds() const { return m_r.overallBounds; }
@@ -188,6 +190,7 @@ class TChartV : public Analysis {
   void drawTimeWeighted(const QString &caption);
   QString timeWeightedSettingsText() const;
   void paintCurveLegend(QPainter *painter);
+  QSizeF curveLegendSize() const;
   void drawRunChart(const QString &caption);
   void drawStageMarks();
   void drawIndividualRun(int panel);

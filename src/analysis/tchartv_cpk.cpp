@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "analysis/analysispage.h"
+#include "analysis/cpkboxlayout.h"
 #include "analysis/tchartv.h"
 #include "app/language.h"
 #include "app/numbertext.h"
@@ -105,44 +106,40 @@ void TChartV::drawCpkChart(const QString &caption) {
   const QString modelLines = CapabilityModelFooter(m_r);
   page.setFooter(CpkVerdictLines(m_r).join('\n') + (modelLines.isEmpty() ? QString() : '\n' + modelLines));
 
-  // Panel blocks: statistics at the left, the curve legend and indices at the right, PPM side by
-  // side at the bottom; the margins make room for each group.
-  const QList<QSizeF> &sizes = panelBlockSizes();
+  // Panel blocks: placed by the page at every layout, for the room its size gives.
   const QFontMetricsF fm(ResultBoxFont());
-  const double legendWidth =
+  CpkBoxRoom room;
+  room.legend = curveLegendSize();
+  room.axisLeft = fm.height() + 16 + fm.horizontalAdvance(QString::number(int(tallest * SpecHeight * 1.1)));
+  room.axisBottom = fm.height() + 10;
+  const QList<ResultBox> blocks = m_blocks;
+  const QList<QSizeF> sizes = panelBlockSizes();
+  page.setBoxArrangement([room, blocks, sizes](const QSizeF &body, double topReserve, QMarginsF &margins,
+                                               std::vector<ChartOverlayBox> &boxes) mutable {
+    room.body = body;
+    room.plotTopReserve = topReserve;
+    const CpkBoxLayout layout = ArrangeCpkBoxes(room, sizes);
+    margins = layout.margins;
+    boxes.clear();
+    for (const CpkBoxPlace &p : layout.places) boxes.push_back({p.anchor, blocks[p.block], QRectF()});
+  });
+  m_hooks << connect(m_page, &TChartPage::afterDraw, this, &TChartV::paintCurveLegend);
+  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
+}
+
+QSizeF TChartV::curveLegendSize() const {
+  const QFontMetricsF fm(ResultBoxFont());
+  const double width =
       LegendLine + 6 +
       std::max({fm.horizontalAdvance(LangText("Within")), fm.horizontalAdvance(LangText("Overall")),
                 m_r.usesNonNormal() ? fm.horizontalAdvance(CapabilityMethodText(m_r)) : 0.0});
-  const double legendHeight = 2 * fm.height() + LegendGap;
-  double left = 0, right = legendWidth, bottom = 0;
-  for (int i = 0; i < sizes.size(); ++i) {
-    if (i < 3)
-      left = std::max(left, sizes[i].width());
-    else if (i < 6)
-      right = std::max(right, sizes[i].width());
-    else
-      bottom = std::max(bottom, sizes[i].height());
-  }
-  page.setMargins(QMarginsF(left + 20, 10, right + 20, bottom + 20));
-  // The left blocks hang from the page's left edge; the page puts the count axis between them
-  // and the plot.
-  double y = 10;  // the top margin
-  for (int i = 0; i < 3 && i < sizes.size(); ++i) {
-    page.addResultBox(
-        ChartAnchor::page(Qt::AlignTop | Qt::AlignLeft, QPointF(10, y), Qt::AlignTop | Qt::AlignLeft),
-        m_blocks[i]);
-    y += sizes[i].height() + 5;
-  }
-  y = legendHeight + 10;
-  for (int i = 3; i < 6 && i < sizes.size(); ++i) {
-    page.addResultBox(
-        ChartAnchor::plotArea(Qt::AlignTop | Qt::AlignRight, QPointF(10, y), Qt::AlignTop | Qt::AlignLeft),
-        m_blocks[i]);
-    y += sizes[i].height() + 5;
-  }
-  placeBottomBlocks({6, 7, 8}, 5);
-  m_hooks << connect(m_page, &TChartPage::afterDraw, this, &TChartV::paintCurveLegend);
-  m_hooks << connect(m_page, &TChartPage::titleDoubleClicked, this, &TChartV::onTitleDoubleClicked);
+  return QSizeF(std::ceil(width), std::ceil(2 * fm.height() + LegendGap));
+}
+
+QRectF TChartV::curveLegendRect() const {
+  if (!m_page || m_page->panelCount() == 0 || !isCpkKind()) return QRectF();
+  const QRectF plot = m_page->plotArea();
+  return QRectF(QPointF(plot.right() + 10, plot.top()), curveLegendSize());
 }
 
 // A short black line with the within curve's title, under it a red one with the overall curve's,

@@ -171,19 +171,28 @@ void ChartPageLayout::run() {
   }
   m_footerRect = QRectF();
   if (!m.footer.isEmpty()) {
+    // A verdict longer than the page is wide wraps at word boundaries instead of being cut.
+    const double width = std::max(0.0, W - 20);
     const QSizeF fs = DrawnTextSize(m.footerFont, m.footer);
-    m_footerRect = QRectF(10, H - 6 - fs.height(), std::max(0.0, W - 20), fs.height());
+    const double wrapped =
+        std::ceil(QFontMetricsF(m.footerFont)
+                      .boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
+                                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m.footer)
+                      .height());
+    const double height = std::max(fs.height(), wrapped);
+    m_footerRect = QRectF(10, H - 6 - height, width, height);
     bodyBottom = m_footerRect.top() - 4;
   }
   m_bodyRect = QRectF(0, bodyTop, W, std::max(0.0, bodyBottom - bodyTop));
-  const double left = m.margins.left(), right = W - m.margins.right();
-  const double top = bodyTop + m.margins.top(), bottom = bodyBottom - m.margins.bottom();
   double topRes = 0;
   for (const auto &p : m.panels)
     if (p->extent().top() <= 0.5 && !p->title.isEmpty()) topRes = std::max(topRes, fm.height() + 6);
   for (const auto &s : m.series)
     if (s->isVisible() && !s->endLabel().isEmpty() && s->endLabelPlacement() == EndLabelPlacement::AboveEnd)
       topRes = std::max(topRes, fm.height() + 4);
+  if (m.arrange) m.arrange(m_bodyRect.size(), topRes, m.margins, m.boxes);
+  const double left = m.margins.left(), right = W - m.margins.right();
+  const double top = bodyTop + m.margins.top(), bottom = bodyBottom - m.margins.bottom();
 
   double lres = 50, rres = 10, bres = fm.height() + 10;
   for (int pass = 0; pass < 3; ++pass) {

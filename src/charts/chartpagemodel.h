@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct ChartReadoutMark {
   QString text;
 };
 
+// Places result boxes by the room a page gives: called by every layout with the size of the
+// page body and the room the page keeps above the plots; sets the margins and replaces the boxes.
+using ChartBoxArrangement = std::function<void(const QSizeF &body, double plotTopReserve, QMarginsF &margins,
+                                               std::vector<ChartOverlayBox> &boxes)>;
+
 struct ChartPageModel {
   QSizeF size{800, 600};
   QString title, footer, hint;
@@ -67,6 +73,7 @@ struct ChartPageModel {
   std::vector<std::unique_ptr<ChartSeries>> series;
   std::vector<ChartOverlayText> texts;
   std::vector<ChartOverlayBox> boxes;
+  ChartBoxArrangement arrange;
   std::vector<ChartOverlayKey> keys;
   // Room for the read-out row.
   bool readoutEnabled = false;

@@ -315,7 +315,7 @@ void ChartPagePainter::paintOverlay(QPainter &p, const QRectF &exposed) const {
   if (!m.footer.isEmpty()) {
     p.setFont(m.footerFont);
     p.setPen(Qt::black);
-    p.drawText(m_layout.footerRect(), Qt::AlignHCenter | Qt::AlignTop, m.footer);
+    p.drawText(m_layout.footerRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m.footer);
   }
   p.restore();
 }

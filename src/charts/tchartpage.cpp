@@ -77,6 +77,7 @@ void TChartPage::clear() {
   m_qt->clear();
   m.texts.clear();
   m.boxes.clear();
+  m.arrange = nullptr;
   m_legend->clear();
   m.keys.clear();
   m.title.clear();
@@ -277,6 +278,21 @@ QRectF TChartPage::resultBoxRect(int i) {
   return i >= 0 && i < int(m.boxes.size()) ? m.boxes[size_t(i)].rect : QRectF();
 }
 
+int TChartPage::resultBoxCount() {
+  ensureLayout();
+  return int(m.boxes.size());
+}
+
+ResultBox TChartPage::resultBox(int i) {
+  ensureLayout();
+  return i >= 0 && i < int(m.boxes.size()) ? m.boxes[size_t(i)].box : ResultBox();
+}
+
+void TChartPage::setBoxArrangement(ChartBoxArrangement arrange) {
+  m.arrange = std::move(arrange);
+  invalidate();
+}
+
 // ---- layout -------------------------------------------------------------------------------
 
 void TChartPage::invalidate() {
@@ -409,6 +425,11 @@ QRectF TChartPage::plotArea() {
 QRectF TChartPage::titleRect() {
   ensureLayout();
   return m_layout->titleRect();
+}
+
+QRectF TChartPage::footerRect() {
+  ensureLayout();
+  return m_layout->footerRect();
 }
 
 QPointF TChartPage::mapToScene(int panelIndex, QPointF d, bool rightAxis) {

@@ -168,10 +168,14 @@ class TChartPage : public QObject, public ChartSeriesOwner {
              Qt::Orientation orientation = Qt::Vertical);
   QRectF keyRect(int i);
   int textCount() const { return int(m.texts.size()); }
-  int resultBoxCount() const { return int(m.boxes.size()); }
+  // Result boxes placed by the page's size: the arrangement runs at every layout, before the
+  // margins are used, and replaces the boxes and the margins (counts below are as last laid out).
+  void setBoxArrangement(ChartBoxArrangement arrange);
+  int resultBoxCount();
   // Scene rectangle of a text or result box as last laid out.
   QRectF textRect(int i);
   QRectF resultBoxRect(int i);
+  ResultBox resultBox(int i);
   QFont axisFont() const { return m.axisFont; }  // grows with large pages
   QFont textFont() const { return m.textFont; }  // fixed: overlay texts and keys
 
@@ -194,6 +198,7 @@ class TChartPage : public QObject, public ChartSeriesOwner {
   QRectF plotRect(int panel);
   QRectF plotArea();  // union of all panel plots
   QRectF titleRect();
+  QRectF footerRect();
   QPointF mapToScene(int panel, QPointF data, bool rightAxis = false);
   QPointF mapToData(int panel, QPointF scenePos, bool rightAxis = false);
   int panelAt(QPointF scenePos);
