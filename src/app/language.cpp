@@ -1,9 +1,11 @@
 #include "app/language.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
+#include "app/everylanguagetexts.h"
 #include "app/inifile.h"
 #include "app/runstate.h"
 
@@ -16,6 +18,16 @@ LanguageStrings &Strings() {
   static LanguageStrings s;
   return s;
 }
+
+QHash<QString, QString> ReadGeneralTexts(const QString &languageFile) {
+  QHash<QString, QString> texts;
+  for (const QString &line : IniReadSection(languageFile, QStringLiteral("General"))) {
+    const int eq = line.indexOf('=');
+    const QString key = line.left(eq).toLower();
+    if (!texts.contains(key)) texts.insert(key, line.mid(eq + 1));
+  }
+  return texts;
+}
 }  // namespace
 
 QString LangText(const QString &key) {
@@ -26,12 +38,7 @@ QString LangText(const QString &key) {
 
 void LoadLanguageStrings(const QString &languageFile) {
   LanguageStrings &s = Strings();
-  s.texts.clear();
-  for (const QString &line : IniReadSection(languageFile, QStringLiteral("General"))) {
-    const int eq = line.indexOf('=');
-    const QString key = line.left(eq).toLower();
-    if (!s.texts.contains(key)) s.texts.insert(key, line.mid(eq + 1));
-  }
+  s.texts = ReadGeneralTexts(languageFile);
   s.loaded = true;
 }
 
@@ -48,6 +55,22 @@ QStringList ListLanguages(const QString &folder) {
   for (const QString &f : dir.entryList(QStringList{QStringLiteral("*.lng")}, QDir::Files, QDir::NoSort)) {
     out << f.left(f.size() - 4);
   }
+  return out;
+}
+
+EveryLanguageTexts::EveryLanguageTexts() {
+  const QString active = Run().languageFile();
+  if (active.isEmpty()) return;
+  const QDir folder = QFileInfo(active).absoluteDir();
+  for (const QString &name : ListLanguages(folder.absolutePath()))
+    m_languages << ReadGeneralTexts(folder.filePath(name + QStringLiteral(".lng")));
+}
+
+QStringList EveryLanguageTexts::texts(const QString &key) const {
+  QStringList out;
+  const QString k = key.toLower();
+  for (const auto &language : m_languages)
+    if (auto it = language.constFind(k); it != language.constEnd() && !out.contains(*it)) out << *it;
   return out;
 }
 

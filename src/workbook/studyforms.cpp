@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/everylanguagetexts.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/missingvalue.h"
@@ -68,15 +69,54 @@ void Put(Sheet &s, int col, int row, const QString &text, Look look, int endCol 
   s.setText(col, row, text);
 }
 
+// Writes a form; or, relabelling, only swaps each label the program wrote (in any language) for
+// the active language's text and leaves everything else, labels the user typed included, alone.
+class FormWriter {
+ public:
+  explicit FormWriter(Sheet &sheet, const EveryLanguageTexts *relabel = nullptr)
+      : s(sheet), m_relabel(relabel) {}
+  bool building() const { return !m_relabel; }
+  // A label from the language file, or one numbered ("Tester 2").
+  void label(int col, int row, const char *key, int endCol = -1, int endRow = -1) {
+    if (building()) return Put(s, col, row, LangText(key), Look::Label, endCol, endRow);
+    swap(col, row, m_relabel->texts(key), LangText(key));
+  }
+  void numbered(int col, int row, const char *key, int n, int endCol = -1, int endRow = -1) {
+    if (building()) return Put(s, col, row, Numbered(LangText(key), n), Look::Label, endCol, endRow);
+    QStringList written;
+    for (const QString &t : m_relabel->texts(key)) written << Numbered(t, n);
+    swap(col, row, written, Numbered(LangText(key), n));
+  }
+  // Any other cell: values, readings, figures and labels that are the same in every language.
+  void put(int col, int row, const QString &text, Look look, int endCol = -1, int endRow = -1) {
+    if (building()) Put(s, col, row, text, look, endCol, endRow);
+  }
+  void columnWidth(int col, int width) {
+    if (building()) s.setColumnWidth(col, width);
+  }
+  void clearStyle(int col, int row) {
+    if (building()) s.setStyle(col, row, CellStyle());
+  }
+  Sheet &s;
+
+ private:
+  static QString Numbered(const QString &text, int n) { return QStringLiteral("%1 %2").arg(text).arg(n); }
+  void swap(int col, int row, const QStringList &written, const QString &now) {
+    const QString text = s.text(col, row);
+    if (text != now && written.contains(text)) s.setText(col, row, now);
+  }
+  const EveryLanguageTexts *m_relabel;
+};
+
 int IntOf(const QHash<QString, QString> &v, const char *key, int def) {
   bool ok = false;
   const int n = v.value(QString::fromLatin1(key)).trimmed().toInt(&ok);
   return ok ? n : def;
 }
 
-QString Numbered(const char *key, int n) { return QString::asprintf("%s %d", qPrintable(LangText(key)), n); }
-
-void PrepareForm(Sheet &s) {
+void PrepareForm(FormWriter &w) {
+  if (!w.building()) return;
+  Sheet &s = w.s;
   s.setFrozenCounts(0, 0);
   s.setGridVisibility(false, false);
   s.setColumnWidth(0, 20);
@@ -84,30 +124,31 @@ void PrepareForm(Sheet &s) {
   for (int col : {1, 4, 7}) s.setColumnWidth(col, 128);
 }
 
-// The four header rows both forms share; `sevenEight` holds the labels and values of columns 7-8.
-void PutHeader(Sheet &s, const QHash<QString, QString> &v, const QString rows7[3], const QString values8[3],
-               const QString &label41, const QString &value41, bool withDecimals = true) {
-  Put(s, 1, 1, LangText("MSANo"), Look::Label);
-  Put(s, 2, 1, v.value("MSANo"), Look::Header, 3);
-  Put(s, 1, 2, LangText("InstrumentID"), Look::Label);
-  Put(s, 2, 2, v.value("InstrumentID"), Look::Header, 3);
-  Put(s, 1, 3, LangText("InstrumentName"), Look::Label);
-  Put(s, 2, 3, v.value("InstrumentName"), Look::Header, 3);
-  Put(s, 1, 4, label41, Look::Label);
-  Put(s, 2, 4, value41, Look::Header, 3);
-  Put(s, 4, 1, LangText("Analyst"), Look::Label);
-  Put(s, 5, 1, v.value("Analyst"), Look::Header, 6);
-  Put(s, 4, 2, LangText("AnalysisTime"), Look::Label);
-  Put(s, 5, 2, "[" + v.value("AnalysisTime") + "]", Look::Header, 6);
+// The four header rows every form shares; columns 7-8 hold three labels and their values.
+void PutHeader(FormWriter &w, const QHash<QString, QString> &v, const char *const rows7[3],
+               const QString values8[3], const char *label41, const QString &value41,
+               bool withDecimals = true) {
+  w.label(1, 1, "MSANo");
+  w.put(2, 1, v.value("MSANo"), Look::Header, 3);
+  w.label(1, 2, "InstrumentID");
+  w.put(2, 2, v.value("InstrumentID"), Look::Header, 3);
+  w.label(1, 3, "InstrumentName");
+  w.put(2, 3, v.value("InstrumentName"), Look::Header, 3);
+  w.label(1, 4, label41);
+  w.put(2, 4, value41, Look::Header, 3);
+  w.label(4, 1, "Analyst");
+  w.put(5, 1, v.value("Analyst"), Look::Header, 6);
+  w.label(4, 2, "AnalysisTime");
+  w.put(5, 2, "[" + v.value("AnalysisTime") + "]", Look::Header, 6);
   if (withDecimals) {
-    Put(s, 4, 3, LangText("Actuals"), Look::Label);
-    Put(s, 5, 3, v.value("Actuals"), Look::Header, 6);
+    w.label(4, 3, "Actuals");
+    w.put(5, 3, v.value("Actuals"), Look::Header, 6);
   }
-  Put(s, 4, 4, LangText("Description"), Look::Label);
-  Put(s, 5, 4, v.value("Description"), Look::Header, 8);
+  w.label(4, 4, "Description");
+  w.put(5, 4, v.value("Description"), Look::Header, 8);
   for (int i = 0; i < 3; ++i) {
-    Put(s, 7, 1 + i, rows7[i], Look::Label);
-    Put(s, 8, 1 + i, values8[i], Look::Header);
+    w.label(7, 1 + i, rows7[i]);
+    w.put(8, 1 + i, values8[i], Look::Header);
   }
 }
 
@@ -139,75 +180,161 @@ QString DecimalsPattern(const Sheet &s) {
   const int d = IsIntegerText(t) ? TextToIntOrMissing(t) : 3;
   return DecimalPattern(d >= 0 && d <= 15 ? d : 3);
 }
-}  // namespace
 
-void BuildGRRForm(Sheet &s, const QHash<QString, QString> &v) {
+void WriteGRRForm(FormWriter &w, const QHash<QString, QString> &v) {
+  Sheet &s = w.s;
   const int testers = std::max(1, IntOf(v, "Testers", 3)), samples = std::max(1, IntOf(v, "SampleSize", 5)),
             trials = std::max(1, IntOf(v, "TestTimes", 3));
-  EditScope scope(s.book());
-  PrepareForm(s);
-  const QString labels[3] = {LangText("Testers"), LangText("SampleSize"), LangText("TestTimes")};
+  PrepareForm(w);
+  const char *const labels[3] = {"Testers", "SampleSize", "TestTimes"};
   const QString values[3] = {QString::number(testers), QString::number(samples), QString::number(trials)};
-  PutHeader(s, v, labels, values, LangText("GRRCoefficient"), v.value("GRRCoefficient", "5.15"));
+  PutHeader(w, v, labels, values, "GRRCoefficient", v.value("GRRCoefficient", "5.15"));
   // The method and tolerance labels share column 9 with a sample column.
-  s.setColumnWidth(9, 100);
-  Put(s, 9, 1, LangText("GRRMethod"), Look::Label);
-  Put(s, 10, 1, v.value("GRRMethod", GRRMethodRangeText), Look::Header);
-  Put(s, 9, 2, LangText("GRRTolerance"), Look::Label);
-  Put(s, 10, 2, v.value("Tolerance"), Look::Header);
+  w.columnWidth(9, 100);
+  w.label(9, 1, "GRRMethod");
+  w.put(10, 1, v.value("GRRMethod", GRRMethodRangeText), Look::Header);
+  w.label(9, 2, "GRRTolerance");
+  w.put(10, 2, v.value("Tolerance"), Look::Header);
   for (int p = 0; p < samples; ++p)
-    if (3 + p != 4 && 3 + p != 7 && 3 + p != 9) s.setColumnWidth(3 + p, 72);
+    if (3 + p != 4 && 3 + p != 7 && 3 + p != 9) w.columnWidth(3 + p, 72);
   for (int t = 0; t < testers; ++t) {
     const int b = 5 + t * (trials + 3);
-    Put(s, 1, b, Numbered("Tester", t + 1), Look::Label, 1, b + trials + 2);
-    Put(s, 2, b, LangText("TestTimes"), Look::Label);
-    for (int p = 0; p < samples; ++p) Put(s, 3 + p, b, Numbered("Sample", p + 1), Look::Label);
-    Put(s, samples + 3, b, LangText("MeanValue"), Look::Label);
+    w.numbered(1, b, "Tester", t + 1, 1, b + trials + 2);
+    w.label(2, b, "TestTimes");
+    for (int p = 0; p < samples; ++p) w.numbered(3 + p, b, "Sample", p + 1);
+    w.label(samples + 3, b, "MeanValue");
     for (int k = 0; k < trials; ++k) {
-      Put(s, 2, b + 1 + k, QString::number(k + 1), Look::Label);
-      for (int p = 0; p < samples; ++p) Put(s, 3 + p, b + 1 + k, s.text(3 + p, b + 1 + k), Look::Reading);
+      w.put(2, b + 1 + k, QString::number(k + 1), Look::Label);
+      for (int p = 0; p < samples; ++p) w.put(3 + p, b + 1 + k, s.text(3 + p, b + 1 + k), Look::Reading);
     }
-    Put(s, 2, b + trials + 1, LangText("MeanValue"), Look::Label);
-    Put(s, 2, b + trials + 2, LangText("RangeValue"), Look::Label);
+    w.label(2, b + trials + 1, "MeanValue");
+    w.label(2, b + trials + 2, "RangeValue");
     for (int r = b + 1; r <= b + trials + 2; ++r)
       for (int c = (r > b + trials ? 3 : samples + 3); c <= samples + 3; ++c)
-        Put(s, c, r, s.text(c, r), Look::Computed);
+        w.put(c, r, s.text(c, r), Look::Computed);
   }
   // One blank column and row around the form keep the cursor inside it; the column comes after
   // the method and tolerance values too.
   const int lastRow = 5 + testers * (trials + 3);
-  s.setStyle(std::max(samples + 4, 11), lastRow, CellStyle());
-  s.setColumnWidth(std::max(samples + 4, 11), 20);
+  w.clearStyle(std::max(samples + 4, 11), lastRow);
+  w.columnWidth(std::max(samples + 4, 11), 20);
 }
 
-void BuildLBForm(Sheet &s, const QHash<QString, QString> &v) {
+void WriteLBForm(FormWriter &w, const QHash<QString, QString> &v) {
+  Sheet &s = w.s;
   const int samples = std::max(1, IntOf(v, "SampleSize", 5)), trials = std::max(1, IntOf(v, "TestTimes", 12));
-  EditScope scope(s.book());
-  PrepareForm(s);
-  const QString labels[3] = {LangText("LBSignificance"), LangText("SampleSize"), LangText("TestTimes")};
+  PrepareForm(w);
+  const char *const labels[3] = {"LBSignificance", "SampleSize", "TestTimes"};
   const QString values[3] = {v.value("Significancelevel", "0.05"), QString::number(samples),
                              QString::number(trials)};
   const QString pv = v.value("ProcessVariation");
-  PutHeader(s, v, labels, values, LangText("LBProcessVariation"), pv == "-999" ? QString() : pv);
-  Put(s, 1, 5, LangText("LBSampleNo"), Look::Label);
-  Put(s, 1, 6, LangText("LBReferenceValue"), Look::Label);
-  Put(s, 1, 7, LangText("LBTrials"), Look::Label);
+  PutHeader(w, v, labels, values, "LBProcessVariation", pv == "-999" ? QString() : pv);
+  w.label(1, 5, "LBSampleNo");
+  w.label(1, 6, "LBReferenceValue");
+  w.label(1, 7, "LBTrials");
   for (int i = 0; i < samples; ++i) {
     const int c = LBReadingCol(i);
-    Put(s, c, 5, Numbered("Sample", i + 1), Look::Label, c + 1);
-    Put(s, c, 6, s.text(c, 6), Look::Reading, c + 1);
-    Put(s, c, 7, LangText("LBMeasured"), Look::Label);
-    Put(s, c + 1, 7, LangText("LBBias"), Look::Label);
+    w.numbered(c, 5, "Sample", i + 1, c + 1);
+    w.put(c, 6, s.text(c, 6), Look::Reading, c + 1);
+    w.label(c, 7, "LBMeasured");
+    w.label(c + 1, 7, "LBBias");
     for (int k = 0; k < trials; ++k) {
-      Put(s, c, LBReadingRow(k), s.text(c, LBReadingRow(k)), Look::Reading);
-      Put(s, c + 1, LBReadingRow(k), s.text(c + 1, LBReadingRow(k)), Look::Computed);
+      w.put(c, LBReadingRow(k), s.text(c, LBReadingRow(k)), Look::Reading);
+      w.put(c + 1, LBReadingRow(k), s.text(c + 1, LBReadingRow(k)), Look::Computed);
     }
   }
-  for (int k = 0; k < trials; ++k) Put(s, 1, LBReadingRow(k), QString::number(k + 1), Look::Label);
+  for (int k = 0; k < trials; ++k) w.put(1, LBReadingRow(k), QString::number(k + 1), Look::Label);
   const int lastCol = std::max(LBReadingCol(samples), 9);
-  s.setStyle(lastCol, LBReadingRow(trials), CellStyle());
-  s.setColumnWidth(lastCol, 20);
+  w.clearStyle(lastCol, LBReadingRow(trials));
+  w.columnWidth(lastCol, 20);
 }
+
+void WriteType1Form(FormWriter &w, const QHash<QString, QString> &v) {
+  Sheet &s = w.s;
+  const int readings = std::max(1, IntOf(v, "SampleSize", 50));
+  PrepareForm(w);
+  const char *const labels[3] = {"Type1Reference", "GRRTolerance", "Type1Readings"};
+  const QString values[3] = {v.value("Reference"), v.value("Tolerance"), QString::number(readings)};
+  PutHeader(w, v, labels, values, "Type1Percent", v.value("Type1Percent", "20"));
+  w.columnWidth(9, 100);
+  w.label(9, 1, "Type1Spread");
+  w.put(10, 1, v.value("Type1Spread", "6"), Look::Header);
+  w.label(1, 5, "Type1ReadingNo");
+  w.label(Type1ReadingCol, 5, "Type1Reading");
+  w.label(Type1ReadingCol + 1, 5, "Type1Deviation");
+  for (int i = 0; i < readings; ++i) {
+    const int row = Type1ReadingRow(i);
+    w.put(1, row, QString::number(i + 1), Look::Label);
+    w.put(Type1ReadingCol, row, s.text(Type1ReadingCol, row), Look::Reading);
+    w.put(Type1ReadingCol + 1, row, s.text(Type1ReadingCol + 1, row), Look::Computed);
+  }
+  for (int c : {2, 3}) w.columnWidth(c, 90);
+  w.clearStyle(11, Type1ReadingRow(readings));
+  w.columnWidth(11, 20);
+}
+
+void WriteAgreementForm(FormWriter &w, const QHash<QString, QString> &v) {
+  Sheet &s = w.s;
+  const int appraisers = std::max(1, IntOf(v, "Testers", 3)), parts = std::max(1, IntOf(v, "SampleSize", 10)),
+            trials = std::max(1, IntOf(v, "TestTimes", 2));
+  PrepareForm(w);
+  const char *const labels[3] = {"Testers", "SampleSize", "TestTimes"};
+  const QString values[3] = {QString::number(appraisers), QString::number(parts), QString::number(trials)};
+  PutHeader(w, v, labels, values, "AgreementCategories", v.value("Categories"), false);
+  for (int p = 0; p < parts; ++p) {
+    if (AgreementPartCol(p) != 4 && AgreementPartCol(p) != 7) w.columnWidth(AgreementPartCol(p), 72);
+    w.numbered(AgreementPartCol(p), AgreementStandardRow - 1, "Sample", p + 1);
+    w.put(AgreementPartCol(p), AgreementStandardRow, s.text(AgreementPartCol(p), AgreementStandardRow),
+          Look::Reading);
+  }
+  w.label(1, AgreementStandardRow, "AgreementStandard", 2);
+  for (int a = 0; a < appraisers; ++a) {
+    const int top = AgreementRatingRow(a, trials, 0) - 1;
+    w.numbered(1, top, "Tester", a + 1, 1, top + trials);
+    w.label(2, top, "TestTimes");
+    for (int p = 0; p < parts; ++p) w.numbered(AgreementPartCol(p), top, "Sample", p + 1);
+    for (int k = 0; k < trials; ++k) {
+      const int row = top + 1 + k;
+      w.put(2, row, QString::number(k + 1), Look::Label);
+      for (int p = 0; p < parts; ++p)
+        w.put(AgreementPartCol(p), row, s.text(AgreementPartCol(p), row), Look::Reading);
+    }
+  }
+  const int lastCol = std::max(AgreementPartCol(parts), 9);
+  w.clearStyle(lastCol, AgreementRatingRow(appraisers, trials, 0));
+  w.columnWidth(lastCol, 20);
+}
+
+// The counts a relabelled form is walked with, as its own count cells say.
+QHash<QString, QString> CountsOf(const Sheet &s) {
+  const StudyCounts c = FormCounts(s);
+  return {{QStringLiteral("Testers"), QString::number(c.testers)},
+          {QStringLiteral("SampleSize"), QString::number(c.samples)},
+          {QStringLiteral("TestTimes"), QString::number(c.trials)}};
+}
+
+using FormWriterFn = void (*)(FormWriter &, const QHash<QString, QString> &);
+
+void Build(Sheet &s, const QHash<QString, QString> &v, FormWriterFn write) {
+  EditScope scope(s.book());
+  FormWriter w(s);
+  write(w, v);
+}
+
+std::function<void(Sheet &, const EveryLanguageTexts &)> Relabel(FormWriterFn write) {
+  return [write](Sheet &s, const EveryLanguageTexts &texts) {
+    if (FormCounts(s).samples <= 0) return;  // counts out of their limits: no form to walk
+    EditScope scope(s.book());
+    FormWriter w(s, &texts);
+    write(w, CountsOf(s));
+  };
+}
+}  // namespace
+
+void BuildGRRForm(Sheet &s, const QHash<QString, QString> &v) { Build(s, v, WriteGRRForm); }
+void BuildLBForm(Sheet &s, const QHash<QString, QString> &v) { Build(s, v, WriteLBForm); }
+void BuildType1Form(Sheet &s, const QHash<QString, QString> &v) { Build(s, v, WriteType1Form); }
+void BuildAgreementForm(Sheet &s, const QHash<QString, QString> &v) { Build(s, v, WriteAgreementForm); }
 
 bool RecalcGRRSheet(Sheet &s, bool quiet) {
   const StudyCounts counts = FormCounts(s);
@@ -291,62 +418,6 @@ void RecalcLBSheet(Sheet &s) {
   }
 }
 
-void BuildType1Form(Sheet &s, const QHash<QString, QString> &v) {
-  const int readings = std::max(1, IntOf(v, "SampleSize", 50));
-  EditScope scope(s.book());
-  PrepareForm(s);
-  const QString labels[3] = {LangText("Type1Reference"), LangText("GRRTolerance"), LangText("Type1Readings")};
-  const QString values[3] = {v.value("Reference"), v.value("Tolerance"), QString::number(readings)};
-  PutHeader(s, v, labels, values, LangText("Type1Percent"), v.value("Type1Percent", "20"));
-  s.setColumnWidth(9, 100);
-  Put(s, 9, 1, LangText("Type1Spread"), Look::Label);
-  Put(s, 10, 1, v.value("Type1Spread", "6"), Look::Header);
-  Put(s, 1, 5, LangText("Type1ReadingNo"), Look::Label);
-  Put(s, Type1ReadingCol, 5, LangText("Type1Reading"), Look::Label);
-  Put(s, Type1ReadingCol + 1, 5, LangText("Type1Deviation"), Look::Label);
-  for (int i = 0; i < readings; ++i) {
-    const int row = Type1ReadingRow(i);
-    Put(s, 1, row, QString::number(i + 1), Look::Label);
-    Put(s, Type1ReadingCol, row, s.text(Type1ReadingCol, row), Look::Reading);
-    Put(s, Type1ReadingCol + 1, row, s.text(Type1ReadingCol + 1, row), Look::Computed);
-  }
-  for (int c : {2, 3}) s.setColumnWidth(c, 90);
-  s.setStyle(11, Type1ReadingRow(readings), CellStyle());
-  s.setColumnWidth(11, 20);
-}
-
-void BuildAgreementForm(Sheet &s, const QHash<QString, QString> &v) {
-  const int appraisers = std::max(1, IntOf(v, "Testers", 3)), parts = std::max(1, IntOf(v, "SampleSize", 10)),
-            trials = std::max(1, IntOf(v, "TestTimes", 2));
-  EditScope scope(s.book());
-  PrepareForm(s);
-  const QString labels[3] = {LangText("Testers"), LangText("SampleSize"), LangText("TestTimes")};
-  const QString values[3] = {QString::number(appraisers), QString::number(parts), QString::number(trials)};
-  PutHeader(s, v, labels, values, LangText("AgreementCategories"), v.value("Categories"), false);
-  for (int p = 0; p < parts; ++p) {
-    if (AgreementPartCol(p) != 4 && AgreementPartCol(p) != 7) s.setColumnWidth(AgreementPartCol(p), 72);
-    Put(s, AgreementPartCol(p), AgreementStandardRow - 1, Numbered("Sample", p + 1), Look::Label);
-    Put(s, AgreementPartCol(p), AgreementStandardRow, s.text(AgreementPartCol(p), AgreementStandardRow),
-        Look::Reading);
-  }
-  Put(s, 1, AgreementStandardRow, LangText("AgreementStandard"), Look::Label, 2);
-  for (int a = 0; a < appraisers; ++a) {
-    const int top = AgreementRatingRow(a, trials, 0) - 1;
-    Put(s, 1, top, Numbered("Tester", a + 1), Look::Label, 1, top + trials);
-    Put(s, 2, top, LangText("TestTimes"), Look::Label);
-    for (int p = 0; p < parts; ++p) Put(s, AgreementPartCol(p), top, Numbered("Sample", p + 1), Look::Label);
-    for (int k = 0; k < trials; ++k) {
-      const int row = top + 1 + k;
-      Put(s, 2, row, QString::number(k + 1), Look::Label);
-      for (int p = 0; p < parts; ++p)
-        Put(s, AgreementPartCol(p), row, s.text(AgreementPartCol(p), row), Look::Reading);
-    }
-  }
-  const int lastCol = std::max(AgreementPartCol(parts), 9);
-  s.setStyle(lastCol, AgreementRatingRow(appraisers, trials, 0), CellStyle());
-  s.setColumnWidth(lastCol, 20);
-}
-
 void RecalcType1Sheet(Sheet &s) {
   const int readings = FormCounts(s).samples;
   const QString fmt = DecimalsPattern(s);
@@ -364,8 +435,10 @@ void RecalcType1Sheet(Sheet &s) {
 
 void RegisterMSAForms() {
   RegisterStudyForm(SheetKinds::MSAForm, {BuildGRRForm, [](Sheet &s) { RecalcGRRSheet(s); },
-                                          [](Sheet &s) { RecalcGRRSheet(s, true); }});
-  RegisterStudyForm(SheetKinds::MSA_LBForm, {BuildLBForm, RecalcLBSheet, nullptr});
-  RegisterStudyForm(SheetKinds::Type1Form, {BuildType1Form, RecalcType1Sheet, nullptr});
-  RegisterStudyForm(SheetKinds::AgreementForm, {BuildAgreementForm, nullptr, nullptr});
+                                          [](Sheet &s) { RecalcGRRSheet(s, true); }, Relabel(WriteGRRForm)});
+  RegisterStudyForm(SheetKinds::MSA_LBForm, {BuildLBForm, RecalcLBSheet, nullptr, Relabel(WriteLBForm)});
+  RegisterStudyForm(SheetKinds::Type1Form,
+                    {BuildType1Form, RecalcType1Sheet, nullptr, Relabel(WriteType1Form)});
+  RegisterStudyForm(SheetKinds::AgreementForm,
+                    {BuildAgreementForm, nullptr, nullptr, Relabel(WriteAgreementForm)});
 }

@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "app/everylanguagetexts.h"
 #include "app/inputlimits.h"
 #include "app/language.h"
 #include "app/missingvalue.h"
@@ -13,6 +15,7 @@
 #include "app/texts.h"
 #include "workbook/cellrules.h"
 #include "workbook/sheet.h"
+#include "workbook/workbook.h"
 #include "workbook/workbookops.h"
 
 namespace {
@@ -189,6 +192,24 @@ void UnregisterStudyForm(const QString &kind) { Registry().remove(kind); }
 void RecalcStudySheet(Sheet &sheet) {
   auto it = Registry().constFind(sheet.dataFormat());
   if (it != Registry().constEnd() && it->recalc) it->recalc(sheet);
+}
+
+void RelabelStudySheets(Workbook &book) {
+  // Labels are not saved (a form is laid out afresh in the language of the day when a project
+  // opens), so new labels leave the book as saved as it was.
+  const bool modified = book.isModified();
+  std::unique_ptr<EveryLanguageTexts> texts;  // read only when the book holds a study sheet
+  {
+    EditScope scope(&book);
+    for (int i = 0; i < book.sheetCount(); ++i) {
+      Sheet &sheet = *book.sheet(i);
+      auto it = Registry().constFind(sheet.dataFormat());
+      if (it == Registry().constEnd() || !it->relabel) continue;
+      if (!texts) texts = std::make_unique<EveryLanguageTexts>();
+      it->relabel(sheet, *texts);
+    }
+  }
+  book.setModified(modified);
 }
 
 bool BuildStudySheetLines(const Sheet &s, QString &attr, QStringList &data) {

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <functional>
 
+class EveryLanguageTexts;
 class Sheet;
+class Workbook;
 
 // Counts of a study form: testers (GRR and agreement), samples (parts, references, or the readings
 // of a type-1 study) and trials. Forms without testers or trials count 1 of them.
@@ -39,11 +41,16 @@ struct StudyFormHooks {
   // The same after a load, when it differs: silent (a bad cell is marked, never announced or
   // selected while a file opens).
   std::function<void(Sheet &)> recalcOnLoad = nullptr;
+  // Swaps the labels the form wrote, in whichever language, for the active language's; leaves
+  // values, readings and labels the user typed as they are.
+  std::function<void(Sheet &, const EveryLanguageTexts &)> relabel = nullptr;
 };
 void RegisterStudyForm(const QString &kind, const StudyFormHooks &hooks);
 void UnregisterStudyForm(const QString &kind);
 // Runs the study's recalculation hook, if any (the data window calls it after every edit).
 void RecalcStudySheet(Sheet &sheet);
+// After a language switch: every study sheet of the book takes the new language's labels.
+void RelabelStudySheets(Workbook &book);
 
 // Saving: the attribute line and data lines of a study sheet. False when the counts in
 // (8,1)..(8,3) are not integers.

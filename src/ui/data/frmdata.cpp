@@ -406,6 +406,7 @@ void TfrmData::cycleEnterDirection() { m_grid->setCornerText(CycleEnterDirection
 
 void TfrmData::refreshTexts() {
   ApplyLanguageIfChanged(this, m_appliedLanguage);
+  RelabelStudySheets(*m_book);
   setWindowTitle(LangText("Data"));
   m_grid->setCornerText(CornerLabel(m_book->enterDir()));
   m_model->refreshHeadings();
