@@ -51,7 +51,10 @@ double RowsHeight(const QList<QList<int>> &rows, const QList<QSizeF> &sizes) {
 // column beside the plot and every row inside the page.
 void Judge(Candidate &c, const CpkBoxRoom &room, const QList<QSizeF> &sizes) {
   const double W = room.body.width(), H = room.body.height();
-  const double minPlotW = std::max(160.0, 0.4 * W), minPlotH = std::max(120.0, 0.4 * H);
+  // On a page too narrow for anything beside the plot, the plot takes what the legend leaves
+  // and the boxes go under it.
+  const double roomW = W - 2 * Pad - (room.legend.width() + 2 * Pad) - room.axisLeft;
+  const double minPlotW = std::min(std::max(160.0, 0.4 * W), roomW), minPlotH = std::max(120.0, 0.4 * H);
   const double leftW = c.left.isEmpty() ? 0 : Widest(c.left, sizes) + Pad;
   const double rightW = std::max(room.legend.width(), Widest(c.right, sizes)) + Pad;
   const double rowsH = RowsHeight(c.rows, sizes);

@@ -17,6 +17,15 @@ double AlignedX(const QRectF &r, Qt::Alignment a) {
   return r.left();
 }
 
+// Height of a title or footer wrapped at word boundaries to `width`: a text longer than the page
+// is wide takes more lines instead of being cut at both ends.
+double WrappedHeight(const QFont &font, const QString &text, double width) {
+  return std::ceil(QFontMetricsF(font)
+                       .boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
+                                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text)
+                       .height());
+}
+
 double AlignedY(const QRectF &r, Qt::Alignment a) {
   if (a & Qt::AlignBottom) return r.bottom();
   if (a & Qt::AlignVCenter) return r.center().y();
@@ -166,20 +175,15 @@ void ChartPageLayout::run() {
   double bodyTop = 0, bodyBottom = H;
   if (!m.title.isEmpty()) {
     const QSizeF ts = DrawnTextSize(m.titleFont, m.title);
-    m_titleRect = QRectF(10, 6, std::max(0.0, W - 20), ts.height());
+    const double width = std::max(0.0, W - 20);
+    m_titleRect = QRectF(10, 6, width, std::max(ts.height(), WrappedHeight(m.titleFont, m.title, width)));
     bodyTop = m_titleRect.bottom() + 4;
   }
   m_footerRect = QRectF();
   if (!m.footer.isEmpty()) {
-    // A verdict longer than the page is wide wraps at word boundaries instead of being cut.
     const double width = std::max(0.0, W - 20);
     const QSizeF fs = DrawnTextSize(m.footerFont, m.footer);
-    const double wrapped =
-        std::ceil(QFontMetricsF(m.footerFont)
-                      .boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6),
-                                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m.footer)
-                      .height());
-    const double height = std::max(fs.height(), wrapped);
+    const double height = std::max(fs.height(), WrappedHeight(m.footerFont, m.footer, width));
     m_footerRect = QRectF(10, H - 6 - height, width, height);
     bodyBottom = m_footerRect.top() - 4;
   }

@@ -310,7 +310,7 @@ void ChartPagePainter::paintOverlay(QPainter &p, const QRectF &exposed) const {
     p.setFont(m.titleFont);
     p.setPen(Qt::black);
     const Qt::Alignment h = (m.titleAlign & Qt::AlignLeft) ? Qt::AlignLeft : Qt::AlignHCenter;
-    p.drawText(m_layout.titleRect(), h | Qt::AlignTop, m.title);
+    p.drawText(m_layout.titleRect(), h | Qt::AlignTop | Qt::TextWordWrap, m.title);
   }
   if (!m.footer.isEmpty()) {
     p.setFont(m.footerFont);

@@ -51,7 +51,11 @@ TEST_F(CpkLayoutTest, BoxesNeverCoverThePlotOrEachOther) {
     QSize size;
     const char *picture;
     double minPlotShare;  // of the page width
-  } cases[] = {{{820, 620}, "cpk-layout-820x620.png", 0.4}, {{420, 620}, "cpk-layout-420x620.png", 0.4}};
+    QStringList shown;    // boxes every layout of this size keeps
+  } cases[] = {{{820, 620}, "cpk-layout-820x620.png", 0.4, {"CpkTitle", "PpkTitle", "OtherValues"}},
+               {{420, 620}, "cpk-layout-420x620.png", 0.4, {"CpkTitle", "PpkTitle", "OtherValues"}},
+               // Tiled beside three other windows: the indices go under the plot.
+               {{320, 800}, "cpk-layout-320x800.png", 0.35, {"CpkTitle", "PpkTitle"}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.picture);
     sub->resize(c.size);
@@ -73,9 +77,10 @@ TEST_F(CpkLayoutTest, BoxesNeverCoverThePlotOrEachOther) {
       rects << page->resultBoxRect(i);
       captions << page->resultBox(i).caption;
     }
-    // The indices and the normality test (with its P) are shown at every size.
-    for (const char *key : {"CpkTitle", "PpkTitle", "OtherValues"})
-      EXPECT_TRUE(captions.contains(LangText(key))) << key << " " << captions.join('|').toStdString();
+    // The indices, and where there is room the normality test with its P.
+    for (const QString &key : c.shown)
+      EXPECT_TRUE(captions.contains(LangText(key)))
+          << key.toStdString() << " " << captions.join('|').toStdString();
     const int other = int(captions.indexOf(LangText("OtherValues")));
     if (other >= 0) {
       EXPECT_TRUE(page->resultBox(other).names.contains("P"));
