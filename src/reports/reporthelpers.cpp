@@ -101,7 +101,13 @@ void WriteReportTitle(ReportSheet &sheet, const QString &title) {
   look.hAlign = Qt::AlignHCenter;
   look.vAlign = Qt::AlignVCenter;
   look.background = Qt::white;
-  SetReportCell(sheet, 1, 1, look, title, std::max(1, sheet.colCount() - 2), 1);
+  // Centred over the table, but never further right than a window or a page is wide: a data
+  // report of a hundred readings would put it out of sight.
+  constexpr int widest = 960;
+  const int last = std::max(1, sheet.colCount() - 2);
+  int end = 1, width = sheet.colWidth(1);
+  while (end < last && width + sheet.colWidth(end + 1) <= widest) width += sheet.colWidth(++end);
+  SetReportCell(sheet, 1, 1, look, title, end, 1);
 }
 
 void FitReportSheet(ReportSheet &sheet) {

@@ -251,6 +251,25 @@ TEST(ChartReport, PChartVerticalAndDataReportPadding) {
   EXPECT_EQ(s.cell(4, 4).text, "2");
   EXPECT_EQ(s.cell(1, 11).borders[rsBottom].style, ReportLine::Medium);  // padded rows are part of the table
   EXPECT_TRUE(s.cell(1, 11).text.isEmpty());
+
+  // A data report of 125 readings a row: the title stays over the first screenful of the table
+  // instead of the middle of 130 columns, out of sight.
+  ReportTable wide{{"Item", "Target"}, {"Diameter A", "25.000"}};
+  for (int i = 0; i < 125; ++i) {
+    wide[0] << QString::number(i + 1);
+    wide[1] << QStringLiteral("25.0%1").arg(i % 10);
+  }
+  o.addInfo = false;
+  o.title = "Shaft";
+  LayoutChartReport(s, o, QImage(), QPicture(), 1, 1, wide);
+  const QRect title = s.mergeAt(1, 1);
+  EXPECT_EQ(s.cell(1, 1).text, "Shaft");
+  EXPECT_EQ(title.left(), 1);
+  EXPECT_GT(title.width(), 3);
+  int width = 0;
+  for (int c = title.left(); c <= title.right(); ++c) width += s.colWidth(c);
+  EXPECT_LE(width, 960);
+  EXPECT_LT(title.right(), s.colCount() - 2);
 }
 
 // 3 appraisers x 10 parts x 3 trials: 17 columns; readings, means and the conclusion in place,
