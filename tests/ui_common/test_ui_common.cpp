@@ -204,6 +204,18 @@ TEST_F(UiFixture, MessageBoxStaysAboveAWindowThatStaysOnTop) {
   }
 }
 
+// A one-word message still gives a box as wide as its caption, so the title bar shows it whole.
+TEST_F(UiFixture, ShortMessageKeepsItsCaptionReadable) {
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvena Varomet"));
+  for (int kind : {0, 1}) {
+    std::unique_ptr<TMessageBox> box(CreateMessageBox(kind, "x"));
+    box->show();
+    QApplication::processEvents();
+    const QString caption = box->windowTitle() + QStringLiteral(" — Corvena Varomet");
+    EXPECT_GT(box->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 60) << kind;
+  }
+}
+
 TEST_F(UiFixture, BusyWindowNests) {
   GuiMessageService gui;
   gui.beginBusy("a");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -76,6 +77,16 @@ TMessageBox *CreateMessageBox(int kind, const QString &text, QWidget *parent) {
       cancel->setProperty("mr", int(mrCancel));
       box->setEscapeButton(cancel);
     }
+  }
+  // A short message makes a box narrower than its caption, and the title bar shows "In... t":
+  // the box keeps the width of its caption (with the program's name the desktop adds) and the
+  // title bar's buttons.
+  if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+    const QString caption =
+        box->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
   }
   // A window that stays on top (the Find window) would cover the box and the program would seem
   // to hang: the box then stays on top as well.
