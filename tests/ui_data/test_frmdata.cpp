@@ -580,6 +580,16 @@ TEST_F(DataWindowTest, SheetShortcutsAddAndInsertSheets) {
   EXPECT_FALSE(grr.at(0).at(0).toBool());
   EXPECT_TRUE(grr.at(1).at(0).toBool());
   EXPECT_EQ(frm->sheetTabs()->count(), 4);
+  // Ctrl+Page Down / Up step through the sheets and stop at either end.
+  frm->sheetTabs()->setCurrentIndex(0);
+  for (int expected : {1, 2, 3, 3}) {
+    QTest::keyClick(frm->grid(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(book->activeIndex(), expected);
+  }
+  for (int expected : {2, 1, 0, 0}) {
+    QTest::keyClick(frm->grid(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(book->activeIndex(), expected);
+  }
 }
 
 TEST_F(DataWindowTest, ContextMenuComesFromThePopupMenusSetting) {

@@ -368,6 +368,12 @@ void TfrmData::runCommand(GridCommand command) {
     case GridCommand::InsertGRR:
       emit grrSheetRequested(true);
       return;
+    case GridCommand::NextSheet:
+    case GridCommand::PreviousSheet: {
+      const int to = m_tabs->currentIndex() + (command == GridCommand::NextSheet ? 1 : -1);
+      if (to >= 0 && to < m_tabs->count()) m_tabs->setCurrentIndex(to);
+      return;
+    }
   }
 }
 

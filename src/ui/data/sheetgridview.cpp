@@ -42,6 +42,13 @@ bool GridCommandForKey(const QKeyEvent *event, GridCommand &command) {
       case Qt::Key_Y:
         command = GridCommand::Redo;
         return true;
+      // The sheet tabs take no focus: these keys are the keyboard's way to another sheet.
+      case Qt::Key_PageDown:
+        command = GridCommand::NextSheet;
+        return true;
+      case Qt::Key_PageUp:
+        command = GridCommand::PreviousSheet;
+        return true;
       default:
         return false;
     }

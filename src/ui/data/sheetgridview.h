@@ -22,7 +22,9 @@ enum class GridCommand {
   AddGRR,
   InsertSingleTitle,
   InsertMultiTitle,
-  InsertGRR
+  InsertGRR,
+  NextSheet,
+  PreviousSheet
 };
 // The command bound to a key press, or false.
 bool GridCommandForKey(const class QKeyEvent *event, GridCommand &command);
