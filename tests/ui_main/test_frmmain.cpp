@@ -177,6 +177,34 @@ TEST_F(MainWindowTest, EnglishAndTraditionalChineseReplaceEveryBuiltInCaption) {
   EXPECT_EQ(w.action("actSave")->text(), QString::fromUtf8("保存(&S)"));
 }
 
+// Within one menu no two commands share an underlined letter in any language: a shared letter
+// only highlights the first command, and the keyboard user never reaches the one they wanted.
+TEST_F(MainWindowTest, EveryMenuLetterOpensOneCommand) {
+  TfrmMain &w = open();
+  for (const char *language : {"English", "ChineseGB", "ChineseBig5"}) {
+    useLanguage(QString::fromLatin1(language));
+    w.RefreshAllTexts();
+    QList<QMenu *> menus;
+    for (QAction *top : w.menuBar()->actions())
+      if (top->menu()) menus << top->menu();
+    for (int i = 0; i < menus.size(); ++i) {
+      QHash<QChar, QString> used;
+      for (QAction *a : menus[i]->actions()) {
+        if (a->menu()) menus << a->menu();
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text();
+        const int amp = int(text.indexOf(QRegularExpression(QStringLiteral("&[^&]"))));
+        if (amp < 0) continue;
+        const QChar letter = text[amp + 1].toLower();
+        EXPECT_FALSE(used.contains(letter))
+            << language << ": " << text.toStdString() << " and " << used.value(letter).toStdString() << " in "
+            << menus[i]->title().toStdString();
+        used.insert(letter, text);
+      }
+    }
+  }
+}
+
 TEST_F(MainWindowTest, BarTogglesAreWrittenToTheSettings) {
   setting("ToolBar", "n");  // only exactly "N" hides
   setting("StatusBar", "N");
