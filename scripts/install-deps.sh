@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   socat postgresql python3-openpyxl python3-xlwt
   fonts-wqy-microhei xvfb xauth qt6-translations-l10n
+  openbox xdotool scrot
   lintian desktop-file-utils dpkg-dev
 )
 
