@@ -96,7 +96,7 @@ shot linearity 3
 keys ctrl+F4
 
 # A type-1 sheet: a tolerance that is not a number first, then readings with a typing slip.
-menu_item d 5
+keys alt+d 1
 shot type1-settings 1.5
 keys alt+f
 type_text 10
@@ -114,16 +114,16 @@ for v in 10.01 9.99 10.02 10.00 9.98 10.01 10.03 9.99 10.00 10.02 9.97 10.01 10.
   xdotool key Return
 done
 shot type1-readings 1
-menu_item s 19
+keys alt+s 1
 shot type1-bad-reading 2.5
 keys Return
 
 # An attribute agreement sheet and its study with nothing rated yet.
-menu_item d 6
+keys alt+d a
 shot agreement-settings 1.5
 confirm
 shot agreement-sheet 1.5
-menu_item s 20
+keys alt+s a
 shot agreement-empty 2
 keys Return
 
@@ -144,7 +144,7 @@ keys alt+r g
 shot report-options 1.5
 confirm
 shot report 3
-keys alt+x
+keys Escape  # closes the report window
 
 # Sheet operations: an empty name is refused, a good one taken; sort dialog.
 keys alt+d r
@@ -197,7 +197,7 @@ keys alt+r g
 shot chinese-report-options 1.5
 confirm
 shot chinese-report 3
-keys alt+x
+keys Escape  # closes the report window
 keys alt+v Down Down Right Down Down Return
 shot english-again 2.5
 
