@@ -251,7 +251,7 @@ TEST_F(DataWindowTest, StudySheetEditRunsTheRecalculationInsteadOfStatus) {
                                                ++recalcs;
                                                PutCellValue(s, 3, 8, "derived");
                                              },
-                                             nullptr});
+                                             nullptr, nullptr});
   auto frm = window();
   Workbook *book = frm->workbook();
   Sheet *s = AddSheet(*book, "LB", SheetKinds::MSA_LBForm, false, false, 0, 0);
@@ -627,7 +627,7 @@ TEST_F(DataWindowTest, ContextMenuComesFromThePopupMenusSetting) {
 
 TEST_F(DataWindowTest, CutOnAGrrSheetRecalculatesInstead) {
   int recalcs = 0;
-  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }, nullptr});
+  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }, nullptr, nullptr});
   auto frm = window();
   Sheet *s = AddSheet(*frm->workbook(), "GRR", SheetKinds::MSAForm, false, false, 0, 0);
   s->setText(14, 29, "x");

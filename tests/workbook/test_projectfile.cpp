@@ -268,7 +268,7 @@ TEST_F(ProjectFile, LinearitySheetRoundTripsAndStudyBuilderPlugsIn) {
                                                s.setText(8, 3, v["TestTimes"]);
                                                s.setText(2, 4, v["ProcessVariation"]);
                                              },
-                                             [&](Sheet &) { ++recalcs; }, nullptr});
+                                             [&](Sheet &) { ++recalcs; }, nullptr, nullptr});
   Workbook book;
   Sheet *lb = AddSheet(book, "LB", SheetKinds::MSA_LBForm, false, false, 0, 0);
   lb->setText(8, 2, "2");

@@ -259,7 +259,7 @@ TEST_F(DataOps, CopyToGRRFillsWhiteCellsAndContinuesWhereItStopped) {
   // 2 testers x 3 samples x 2 trials = 12 input cells.
   Sheet *form = GRRForm(book, 2, 3, 2);
   int recalcs = 0;
-  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }});
+  RegisterStudyForm(SheetKinds::MSAForm, {nullptr, [&](Sheet &) { ++recalcs; }, nullptr, nullptr});
   form->setAddString("Note=kept");
 
   // Fewer values: 5 of 12 cells, horizontally; the position of the sixth is recorded.
