@@ -38,7 +38,9 @@ TEST(InputLimits, BoundedIntegerTexts) {
   for (const Case &c : cases) {
     long long v = -12345;
     EXPECT_EQ(ParseBoundedInt(QString::fromLatin1(c.text), c.min, c.max, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
