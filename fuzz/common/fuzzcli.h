@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "cli/clicommands.h"
 
 int VarometCliMain(int argc, char **argv);
 
@@ -55,6 +56,11 @@ inline int FuzzRunCli(const QStringList &args) {
   for (QByteArray &b : storage) argv.push_back(b.data());
   argv.push_back(nullptr);
   int argc = int(storage.size());
+  // The program hands chart and report to varomet-draw with execv, which would replace the fuzzer
+  // itself: those two are left to the drawing program's own tests.
+  if (!args.isEmpty() && CommandDraws(args[0]) && !args.contains(QStringLiteral("--help")) &&
+      !args.contains(QStringLiteral("-h")))
+    return 1;
   const int status = VarometCliMain(argc, argv.data());
   SetMessageService(nullptr);  // main's recorder lived on its stack
   return status;
