@@ -20,7 +20,10 @@ namespace {
 QSet<QString> DataFilesIn(const QString &folder) {
   QSet<QString> out;
   for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-    if (!f.isExecutable() && !f.suffix().isEmpty()) out.insert(f.fileName());
+    // The program's own probe of whether it may write there lives for a moment while any program
+    // of another test starts: not a file a test left.
+    if (!f.isExecutable() && !f.suffix().isEmpty() && f.fileName() != QLatin1String(".varomet-write-probe"))
+      out.insert(f.fileName());
   return out;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <sstream>
+#include <vector>
 
 #include "app/inputlimits.h"
 #include "app/language.h"
@@ -209,28 +210,43 @@ class SharedStrings {
   QHash<QString, int> m_added;
 };
 
-// Gives every row and cell of sheetData its reference, so cells can be found by place.
+// Gives every row and cell of sheetData its reference, so cells can be found by place. Rows and
+// cells that numbering would put past the sheet's last row or column cannot be on a sheet: they go.
 void NumberCells(pugi::xml_node sheetData) {
+  constexpr int LastRow = 1048576, LastColumn = 16383;  // rows 1-based, columns 0-based
+  std::vector<pugi::xml_node> pastTheSheet;
   int nextRow = 1;
   for (pugi::xml_node row = sheetData.child("row"); row; row = row.next_sibling("row")) {
+    // A row number past the sheet's last row is as broken as a missing one.
     int r = row.attribute("r").as_int(0);
-    if (r < 1) {
+    if (r < 1 || r > LastRow) {
       r = nextRow;
       row.remove_attribute("r");
       row.append_attribute("r") = r;
     }
     nextRow = r + 1;
+    if (r > LastRow) {
+      pastTheSheet.push_back(row);
+      continue;
+    }
+    std::vector<pugi::xml_node> pastTheRow;
     int nextCol = 0;
     for (pugi::xml_node c = row.child("c"); c; c = c.next_sibling("c")) {
       int col = 0, rr = 0;
       if (!SplitRef(c.attribute("r").value(), col, rr)) {
         col = nextCol;
+        if (col > LastColumn) {
+          pastTheRow.push_back(c);
+          continue;
+        }
         c.remove_attribute("r");
         c.append_attribute("r") = (ColumnName(col) + QString::number(r)).toUtf8().constData();
       }
       nextCol = col + 1;
     }
+    for (pugi::xml_node c : pastTheRow) row.remove_child(c);
   }
+  for (pugi::xml_node row : pastTheSheet) sheetData.remove_child(row);
 }
 
 // The styles of the form's columns: <col min max style> as column -> style, 0-based.

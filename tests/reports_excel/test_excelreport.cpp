@@ -65,6 +65,20 @@ QString MakeForm(const QTemporaryDir &dir, const QString &name, const QString &b
   return path;
 }
 
+// Replaces text in a form's first sheet as stored, for what openpyxl would never write.
+void EditFormSheet(const QString &path, const QString &from, const QString &to) {
+  Python(
+      QStringLiteral("import sys, zipfile\n"
+                     "src = zipfile.ZipFile(sys.argv[1]); parts = {n: src.read(n) for n in src.namelist()}\n"
+                     "src.close()\n"
+                     "n = 'xl/worksheets/sheet1.xml'\n"
+                     "assert sys.argv[2].encode() in parts[n]\n"
+                     "parts[n] = parts[n].replace(sys.argv[2].encode(), sys.argv[3].encode())\n"
+                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                     "    [z.writestr(k, b) for k, b in parts.items()]\n"),
+      {path, from, to});
+}
+
 QByteArray FileBytes(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -683,18 +697,9 @@ print(json.dumps({r: [ws[r].value, ws[r].fill.fgColor.rgb if ws[r].fill.fill_typ
 // renumbered like any broken reference, never read as some other cell.
 TEST(ExcelReport, OverlongCellReferencesInTheFormAreRenumbered) {
   QTemporaryDir dir;
-  const QString form =
-      MakeForm(dir, "longrefs.xlsx",
-               "ws['A1'] = 'first'\nws['B1'] = 'second'\nwb.save(sys.argv[1])\n"
-               "import zipfile, shutil\n"
-               "src = zipfile.ZipFile(sys.argv[1]); parts = {n: src.read(n) for n in src.namelist()}\n"
-               "src.close()\n"
-               "x = parts['xl/worksheets/sheet1.xml']\n"
-               "x = x.replace(b'r=\"A1\"', b'r=\"AAAAAAAAAAAAAAAAAAAAAAAA1\"')\n"
-               "x = x.replace(b'r=\"B1\"', b'r=\"B99999999999999999999999\"')\n"
-               "parts['xl/worksheets/sheet1.xml'] = x\n"
-               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-               "    [z.writestr(n, b) for n, b in parts.items()]");
+  const QString form = MakeForm(dir, "longrefs.xlsx", "ws['A1'] = 'first'\nws['B1'] = 'second'");
+  EditFormSheet(form, "r=\"A1\"", "r=\"AAAAAAAAAAAAAAAAAAAAAAAA1\"");
+  EditFormSheet(form, "r=\"B1\"", "r=\"B99999999999999999999999\"");
   std::vector<ReportPage> pages(1);
   pages[0].put(2, 4, "1.5");
   const QString out = dir.filePath("longrefs-report.xlsx");
@@ -710,4 +715,28 @@ print(json.dumps({r: ws[r].value for r in ("A1", "B1", "C5")}))
   EXPECT_EQ(cells["A1"].toString(), "first");
   EXPECT_EQ(cells["B1"].toString(), "second");
   EXPECT_EQ(cells["C5"].toDouble(), 1.5);
+}
+
+// Rows the form numbers past the sheet's last row (a row after row 1048576 without a number of its
+// own) cannot be on a sheet: the filled form leaves them out instead of writing cells off the sheet.
+TEST(ExcelReport, FormRowsPastTheLastRowAreLeftOut) {
+  QTemporaryDir dir;
+  const QString form = MakeForm(dir, "lastrow.xlsx", "ws['A1'] = 'first'");
+  EditFormSheet(form, "</sheetData>",
+                "<row r=\"1048576\"><c r=\"A1048576\" t=\"inlineStr\"><is><t>last</t></is></c></row>"
+                "<row><c t=\"inlineStr\"><is><t>past</t></is></c></row></sheetData>");
+  std::vector<ReportPage> pages(1);
+  pages[0].put(2, 4, "1.5");
+  const QString out = dir.filePath("lastrow-report.xlsx");
+  QString error;
+  ASSERT_TRUE(FillXlsxForm(form, pages, out, &error)) << error.toStdString();
+  const QByteArray xml = Python(QStringLiteral(R"py(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(b''.join(z.read(n) for n in z.namelist() if n.startswith('xl/worksheets/')).decode())
+)py"),
+                                {out});
+  EXPECT_TRUE(xml.contains("r=\"A1048576\"")) << "the last row stays";
+  EXPECT_FALSE(xml.contains("1048577")) << "nothing past it";
+  EXPECT_FALSE(xml.contains("past"));
 }
