@@ -1,0 +1,75 @@
+// What `stats` does between reading a column and printing it: one variables request computed
+// (statistics, limits and every rule on every subgroup) and its JSON written, at two sizes so that
+// the growth with the data shows.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "app/jsonstream.h"
+#include "compute/analysisrequest.h"
+#include "compute/variablesjson.h"
+#include "compute/variablesresult.h"
+
+namespace {
+const QString AllRules = QStringLiteral("R0,R1,R2,R3,R4,R5,R6,R7,R8");
+
+// Readings of four decimals around 10 with a slow wander, so that the run and zone rules fire.
+std::vector<double> Readings(std::size_t count) {
+  std::mt19937_64 rng(20261214);
+  std::normal_distribution<double> noise(0.0, 0.1);
+  std::vector<double> v(count);
+  for (std::size_t i = 0; i < count; ++i)
+    v[i] = std::round((10.0 + 0.05 * std::sin(double(i) / 5000.0) + noise(rng)) * 1e4) / 1e4;
+  return v;
+}
+
+AnalysisRequest Request(AnalysisKind kind, int n, std::size_t count) {
+  AnalysisRequest r;
+  r.kind = int(kind);
+  r.subgroupSize = n;
+  r.rules = AllRules;
+  r.values = Readings(count);
+  return r;
+}
+
+void ComputeKind(benchmark::State &state, AnalysisKind kind, int n) {
+  const AnalysisRequest request = Request(kind, n, std::size_t(state.range(0)));
+  for (auto _ : state) {
+    const VariablesResult r = ComputeVariables(request);
+    if (!r.ok()) state.SkipWithError("not computed");
+    benchmark::DoNotOptimize(r.rules.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ComputeXR(benchmark::State &state) { ComputeKind(state, AnalysisKind::XR, 5); }
+void BM_ComputeIMR(benchmark::State &state) { ComputeKind(state, AnalysisKind::IMR, 1); }
+
+// The JSON of every subgroup, written to the null device as the command writes it to its output.
+void WriteKind(benchmark::State &state, AnalysisKind kind, int n) {
+  const VariablesResult r = ComputeVariables(Request(kind, n, std::size_t(state.range(0))));
+  if (!r.ok()) return state.SkipWithError("not computed");
+  std::FILE *null = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    JsonStream out(null);
+    WriteVariablesResult(out, r, false);
+    out.flush();
+  }
+  std::fclose(null);
+  JsonStream once;
+  WriteVariablesResult(once, r, false);
+  state.SetBytesProcessed(state.iterations() * std::int64_t(once.text().size()));
+}
+
+void BM_WriteJsonXR(benchmark::State &state) { WriteKind(state, AnalysisKind::XR, 5); }
+void BM_WriteJsonIMR(benchmark::State &state) { WriteKind(state, AnalysisKind::IMR, 1); }
+}  // namespace
+
+BENCHMARK(BM_ComputeXR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeIMR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJsonXR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJsonIMR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
