@@ -260,8 +260,7 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
 void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   const std::size_t kept = r.complete.kept();
   r.rules = QStringList();
-  r.rules.reserve(int(r.complete.formed));
-  for (std::size_t i = 0; i < r.complete.formed; ++i) r.rules.append(QString());
+  r.rules.resize(qsizetype(r.complete.formed));
   const std::vector<RuleCode> rules = VariablesRuleList(r, q.rules);
   if (rules.empty()) return;
   if (r.unequal()) {

@@ -1,6 +1,6 @@
 #include "stats/rulecheck.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "stats/rulechecks.h"
 
@@ -37,33 +37,52 @@ int CheckRule(const RuleCode &rule, SeriesView series, const ChartLimits &limits
   }
 }
 
-void AppendEntry(QString &group, const RuleCode &rule, int result) {
-  // Many points fire on long series: no temporary strings per entry.
-  char number[16];
-  const int n = std::snprintf(number, sizeof number, "%d", result);
-  group.reserve(group.size() + rule.code.size() + n + 2);
-  group += QLatin1Char(',');
-  group += rule.code;
-  group += QLatin1Char('!');
-  group += QLatin1String(number, n);
+// Rule texts are assembled as UTF-16 units in reused buffers and become a QString once: many
+// points fire on long series, and no entry makes a temporary string.
+void AppendUnits(std::u16string &to, const QString &text) {
+  to.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
 }
 
-QString Assemble(const QString &key, const QString &r0, const QString &chart1, const QString &chart2) {
-  if (r0.isEmpty() && chart1.isEmpty() && chart2.isEmpty()) return {};
-  QString out;
-  out.reserve(key.size() + r0.size() + chart1.size() + chart2.size() + 6);
-  out += key;
+void AppendEntry(std::u16string &group, const QString &code, int result) {
+  char number[16];
+  const char *end = std::to_chars(number, number + sizeof number, result).ptr;
+  group.push_back(u',');
+  AppendUnits(group, code);
+  group.push_back(u'!');
+  for (const char *c = number; c != end; ++c) group.push_back(char16_t(*c));
+}
+
+// The key, the specification entries, then "#1" and "#2" with their entries; empty when nothing
+// fired.
+void AssembleUnits(std::u16string &out, const QString &key, const std::u16string &r0,
+                   const std::u16string &chart1, const std::u16string &chart2) {
+  out.clear();
+  if (r0.empty() && chart1.empty() && chart2.empty()) return;
+  AppendUnits(out, key);
   out += r0;
-  if (!chart1.isEmpty()) {
-    out += QLatin1String(",#1");
+  if (!chart1.empty()) {
+    out += u",#1";
     out += chart1;
   }
-  if (!chart2.isEmpty()) {
-    out += QLatin1String(",#2");
+  if (!chart2.empty()) {
+    out += u",#2";
     out += chart2;
   }
-  return out;
 }
+
+QString ToQString(const std::u16string &units) {
+  return QString(reinterpret_cast<const QChar *>(units.data()), qsizetype(units.size()));
+}
+
+QString Assemble(const QString &key, const std::u16string &r0, const std::u16string &chart1,
+                 const std::u16string &chart2) {
+  std::u16string out;
+  AssembleUnits(out, key, r0, chart1, chart2);
+  return ToQString(out);
+}
+
+// A bound on the texts a checker remembers: past it, further texts are made each time.
+constexpr std::size_t MaxSharedTexts = 4096;
 
 const std::vector<RuleCode> &CachedRuleList(const QString &ruleText) {
   thread_local QString lastText;
@@ -79,6 +98,22 @@ const std::vector<RuleCode> &CachedRuleList(const QString &ruleText) {
 
 }  // namespace
 
+void RuleTextBuffer::clear() {
+  r0.clear();
+  chart1.clear();
+  chart2.clear();
+}
+
+QString RuleTextBuffer::text(const QString &key) {
+  AssembleUnits(m_assembled, key, r0, chart1, chart2);
+  if (m_assembled.empty()) return {};
+  const auto found = m_made.find(m_assembled);
+  if (found != m_made.end()) return found->second;
+  const QString made = ToQString(m_assembled);
+  if (m_made.size() < MaxSharedTexts) m_made.emplace(m_assembled, made);
+  return made;
+}
+
 QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode> &rules,
                             SeriesView subgroupValues, const ChartLimits &chart2Limits,
                             const ChartLimits &chart1Limits, double lsl, double usl, SeriesView chart2Sd,
@@ -90,24 +125,24 @@ QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode>
   // The first moving range does not exist; the moving-range series starts at the second point.
   const SeriesView chart2Series = bySd ? chart2Sd : isImr ? chart2Range.from(1) : chart2Range;
 
-  QString r0, chart1, chart2;
+  std::u16string r0, chart1, chart2;
   for (const RuleCode &rule : rules) {
     if (rule.rule == 0) {
       const int r = CheckSpecification(subgroupValues, lsl, usl);
-      if (r != RuleNotFired) AppendEntry(r0, rule, r);
+      if (r != RuleNotFired) AppendEntry(r0, rule.code, r);
       continue;
     }
     if (rule.rule < 1) continue;
     if (!chart1Points.empty()) {
       const int r = CheckRule(rule, chart1Points, chart1Limits);
-      if (r != RuleNotFired) AppendEntry(chart1, rule, r);
+      if (r != RuleNotFired) AppendEntry(chart1, rule.code, r);
     }
   }
   if (hasChart2 && !chart2Series.empty()) {
     for (const RuleCode &rule : rules) {
       if (rule.rule < 1 || rule.rule > 4) continue;
       const int r = CheckRule(rule, chart2Series, chart2Limits);
-      if (r != RuleNotFired) AppendEntry(chart2, rule, r);
+      if (r != RuleNotFired) AppendEntry(chart2, rule.code, r);
     }
   }
   return Assemble(chartKey, r0, chart1, chart2);
@@ -124,7 +159,7 @@ QString CheckVariablesRules(const QString &chartKey, const QString &ruleText, Se
 QString CheckAttributeRulesVariable(const QString &chartKey, const QString &ruleText, SeriesView points,
                                     double cl, SeriesView lowerLimits, SeriesView upperLimits) {
   if (points.empty()) return {};
-  QString chart1;
+  std::u16string chart1;
   for (const RuleCode &rule : CachedRuleList(ruleText)) {
     int r = RuleNotFired;
     switch (rule.rule) {
@@ -141,7 +176,7 @@ QString CheckAttributeRulesVariable(const QString &chartKey, const QString &rule
       default:
         break;
     }
-    if (r != RuleNotFired) AppendEntry(chart1, rule, r);
+    if (r != RuleNotFired) AppendEntry(chart1, rule.code, r);
   }
   return Assemble(chartKey, {}, chart1, {});
 }
@@ -149,11 +184,11 @@ QString CheckAttributeRulesVariable(const QString &chartKey, const QString &rule
 QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
                                     double lcl, double cl, double ucl) {
   if (points.empty()) return {};
-  QString chart1;
+  std::u16string chart1;
   for (const RuleCode &rule : CachedRuleList(ruleText)) {
     if (rule.rule < 1 || rule.rule > 4) continue;
     const int r = CheckRule(rule, points, {ucl, cl, lcl});
-    if (r != RuleNotFired) AppendEntry(chart1, rule, r);
+    if (r != RuleNotFired) AppendEntry(chart1, rule.code, r);
   }
   return Assemble(chartKey, {}, chart1, {});
 }
@@ -183,26 +218,27 @@ QString VariablesRuleChecker::check(SeriesView subgroupValues, const ChartLimits
   // Results by position in the rule list, so that entries keep the order of the list.
   const bool judged1 = m_chart1.count() > 0 && m_chart1.feed(chart1Points, chart1Limits);
   const bool judged2 = m_hasChart2 && m_chart2.count() > 0 && m_chart2.feed(chart2Series, chart2Limits);
-  QString r0, chart1, chart2;
+  m_text.clear();
+  std::u16string &r0 = m_text.r0, &chart1 = m_text.chart1, &chart2 = m_text.chart2;
   std::size_t next1 = 0;
   for (std::size_t i = 0; i < m_rules.size(); ++i) {
     const RuleCode &rule = m_rules[i];
     if (rule.rule == 0) {
       const int r = CheckSpecification(subgroupValues, lsl, usl);
-      if (r != RuleNotFired) AppendEntry(r0, rule, r);
+      if (r != RuleNotFired) AppendEntry(r0, rule.code, r);
       continue;
     }
     if (rule.rule < 1) continue;
     const std::size_t at = next1++;
-    if (judged1 && m_chart1.result(at) != RuleNotFired) AppendEntry(chart1, rule, m_chart1.result(at));
+    if (judged1 && m_chart1.result(at) != RuleNotFired) AppendEntry(chart1, rule.code, m_chart1.result(at));
   }
   if (judged2) {
     for (std::size_t j = 0; j < m_chart2Index.size(); ++j) {
       const int r = m_chart2.result(j);
-      if (r != RuleNotFired) AppendEntry(chart2, m_rules[std::size_t(m_chart2Index[j])], r);
+      if (r != RuleNotFired) AppendEntry(chart2, m_rules[std::size_t(m_chart2Index[j])].code, r);
     }
   }
-  return Assemble(m_key, r0, chart1, chart2);
+  return m_text.text(m_key);
 }
 
 AttributeRuleChecker::AttributeRuleChecker(const QString &chartKey, const QString &ruleText)
@@ -220,20 +256,20 @@ AttributeRuleChecker::AttributeRuleChecker(const QString &chartKey, const QStrin
 
 namespace {
 QString AttributeText(const QString &key, const std::vector<RuleCode> &rules, const RuleSeries &series,
-                      const std::vector<int> &index) {
-  QString chart1;
+                      const std::vector<int> &index, RuleTextBuffer &text) {
+  text.clear();
   for (std::size_t j = 0; j < index.size(); ++j) {
     const int r = series.result(j);
-    if (r != RuleNotFired) AppendEntry(chart1, rules[std::size_t(index[j])], r);
+    if (r != RuleNotFired) AppendEntry(text.chart1, rules[std::size_t(index[j])].code, r);
   }
-  return Assemble(key, {}, chart1, {});
+  return text.text(key);
 }
 }  // namespace
 
 QString AttributeRuleChecker::checkConstant(SeriesView points, double lcl, double cl, double ucl) {
   if (points.empty() || m_constant.count() == 0) return {};
   m_constant.feed(points, {ucl, cl, lcl});
-  return AttributeText(m_key, m_rules, m_constant, m_constantIndex);
+  return AttributeText(m_key, m_rules, m_constant, m_constantIndex, m_text);
 }
 
 QString AttributeRuleChecker::checkVariable(SeriesView points, double cl, SeriesView lowerLimits,
@@ -241,16 +277,16 @@ QString AttributeRuleChecker::checkVariable(SeriesView points, double cl, Series
   if (points.empty() || m_variable.count() == 0) return {};
   if (!m_variable.feedPerPoint(points, cl, lowerLimits, upperLimits)) {
     // Limits shorter than the points: the zone rules cannot be judged, the trend rules still are.
-    QString chart1;
+    m_text.clear();
     for (std::size_t j = 0; j < m_variableIndex.size(); ++j) {
       const RuleCode &rule = m_rules[std::size_t(m_variableIndex[j])];
       if (rule.rule < 3) continue;
       const int r = CheckRule(rule, points, {});
-      if (r != RuleNotFired) AppendEntry(chart1, rule, r);
+      if (r != RuleNotFired) AppendEntry(m_text.chart1, rule.code, r);
     }
-    return Assemble(m_key, {}, chart1, {});
+    return m_text.text(m_key);
   }
-  return AttributeText(m_key, m_rules, m_variable, m_variableIndex);
+  return AttributeText(m_key, m_rules, m_variable, m_variableIndex, m_text);
 }
 
 bool AnyChartRuleFires(const std::vector<RuleCode> &rules, SeriesView series, const ChartLimits &limits) {

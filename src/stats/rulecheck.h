@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "stats/chartlimits.h"
@@ -34,6 +36,19 @@ QString CheckAttributeRulesVariable(const QString &chartKey, const QString &rule
 QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
                                     double lcl, double cl, double ucl);
 
+// The entries of the point a checker judges, and the texts it made before: a long series repeats
+// a few texts many times, and each is kept once and shared (up to a bounded number of texts).
+class RuleTextBuffer {
+ public:
+  std::u16string r0, chart1, chart2;
+  void clear();
+  QString text(const QString &key);
+
+ private:
+  std::u16string m_assembled;
+  std::unordered_map<std::u16string, QString> m_made;
+};
+
 // The same results for every point of a series in turn, each point at a cost that does not grow
 // with the rule windows (running counts). Call check() for subgroups 0, 1, 2, ... with the views
 // CheckVariablesRules takes; a call that does not continue the series of the call before (other
@@ -50,6 +65,7 @@ class VariablesRuleChecker {
   bool m_imr, m_bySd, m_hasChart2;
   RuleSeries m_chart1, m_chart2;
   std::vector<int> m_chart2Index;  // rule list position of each chart-2 rule
+  RuleTextBuffer m_text;
 };
 
 // Attribute charts point by point, as CheckAttributeRulesConstant / CheckAttributeRulesVariable
@@ -65,6 +81,7 @@ class AttributeRuleChecker {
   std::vector<RuleCode> m_rules;
   RuleSeries m_constant, m_variable;
   std::vector<int> m_constantIndex, m_variableIndex;
+  RuleTextBuffer m_text;
 };
 
 // Whether any of R1-R8 of `rules` fires at the last point of `series` with the given limits

@@ -327,6 +327,27 @@ TEST(RuleChecks, RunningCountsJudgeAnyPointInAnyOrder) {
   }
 }
 
+// A long series repeats a few texts: a checker hands out one shared copy of each, so the texts of
+// a million points cost memory per distinct text, not per point.
+TEST(RuleChecks, RepeatedTextsShareOneCopy) {
+  std::vector<double> x;
+  for (int i = 0; i < 400; ++i) x.push_back(i % 2 ? 14.0 : 6.0);  // beyond the limits, alternately
+  const std::vector<RuleCode> codes = ParseRuleList("R1");
+  const ChartLimits c1{13, 10, 7}, c2{4, 2, 0};
+  VariablesRuleChecker checker("X", codes);
+  std::vector<QString> texts;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const SeriesView points = SeriesView(x).prefix(i + 1);
+    texts.push_back(checker.check(SeriesView(&x[i], 1), c2, c1, 0, 20, {}, {}, points));
+  }
+  EXPECT_EQ(texts[0], "X,#1,R1!-1");
+  EXPECT_EQ(texts[1], "X,#1,R1!1");
+  for (std::size_t i = 2; i < texts.size(); ++i) {
+    ASSERT_EQ(texts[i], texts[i % 2]) << i;
+    EXPECT_TRUE(texts[i].isSharedWith(texts[i % 2])) << i;
+  }
+}
+
 TEST(CheckAttributeRules, RunningCountsMatchTheWindowChecks) {
   std::mt19937_64 rng(11);
   const std::size_t length = 600;
