@@ -99,19 +99,26 @@ const std::vector<RuleCode> &CachedRuleList(const QString &ruleText) {
 }  // namespace
 
 void RuleTextBuffer::clear() {
+  results.clear();
   r0.clear();
   chart1.clear();
   chart2.clear();
 }
 
-QString RuleTextBuffer::text(const QString &key) {
-  AssembleUnits(m_assembled, key, r0, chart1, chart2);
-  if (m_assembled.empty()) return {};
-  const auto found = m_made.find(m_assembled);
-  if (found != m_made.end()) return found->second;
-  const QString made = ToQString(m_assembled);
-  if (m_made.size() < MaxSharedTexts) m_made.emplace(m_assembled, made);
+const QString *RuleTextBuffer::known() const {
+  const auto found = m_made.find(results);
+  return found == m_made.end() ? nullptr : &found->second;
+}
+
+QString RuleTextBuffer::make(const QString &key) {
+  const QString made = assemble(key);
+  if (m_made.size() < MaxSharedTexts) m_made.emplace(results, made);
   return made;
+}
+
+QString RuleTextBuffer::assemble(const QString &key) {
+  AssembleUnits(m_assembled, key, r0, chart1, chart2);
+  return ToQString(m_assembled);
 }
 
 QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode> &rules,
@@ -218,27 +225,37 @@ QString VariablesRuleChecker::check(SeriesView subgroupValues, const ChartLimits
   // Results by position in the rule list, so that entries keep the order of the list.
   const bool judged1 = m_chart1.count() > 0 && m_chart1.feed(chart1Points, chart1Limits);
   const bool judged2 = m_hasChart2 && m_chart2.count() > 0 && m_chart2.feed(chart2Series, chart2Limits);
+  // The results first: a combination met before has its text already.
   m_text.clear();
-  std::u16string &r0 = m_text.r0, &chart1 = m_text.chart1, &chart2 = m_text.chart2;
+  std::string &results = m_text.results;
+  bool fired = false;
   std::size_t next1 = 0;
-  for (std::size_t i = 0; i < m_rules.size(); ++i) {
-    const RuleCode &rule = m_rules[i];
-    if (rule.rule == 0) {
-      const int r = CheckSpecification(subgroupValues, lsl, usl);
-      if (r != RuleNotFired) AppendEntry(r0, rule.code, r);
-      continue;
-    }
-    if (rule.rule < 1) continue;
-    const std::size_t at = next1++;
-    if (judged1 && m_chart1.result(at) != RuleNotFired) AppendEntry(chart1, rule.code, m_chart1.result(at));
+  for (const RuleCode &rule : m_rules) {
+    if (rule.rule < 0) continue;
+    int r = RuleNotFired;
+    if (rule.rule == 0)
+      r = CheckSpecification(subgroupValues, lsl, usl);
+    else if (const std::size_t at = next1++; judged1)
+      r = m_chart1.result(at);
+    fired = fired || r != RuleNotFired;
+    results.push_back(char(r));
   }
-  if (judged2) {
-    for (std::size_t j = 0; j < m_chart2Index.size(); ++j) {
-      const int r = m_chart2.result(j);
-      if (r != RuleNotFired) AppendEntry(chart2, m_rules[std::size_t(m_chart2Index[j])].code, r);
-    }
+  for (std::size_t j = 0; judged2 && j < m_chart2Index.size(); ++j) {
+    fired = fired || m_chart2.result(j) != RuleNotFired;
+    results.push_back(char(m_chart2.result(j)));
   }
-  return m_text.text(m_key);
+  if (!fired) return {};
+  if (const QString *text = m_text.known()) return *text;
+  std::size_t at = 0;
+  for (const RuleCode &rule : m_rules) {
+    if (rule.rule < 0) continue;
+    const int r = results[at++];
+    if (r != RuleNotFired) AppendEntry(rule.rule == 0 ? m_text.r0 : m_text.chart1, rule.code, r);
+  }
+  for (std::size_t j = 0; at < results.size(); ++j, ++at)
+    if (results[at] != RuleNotFired)
+      AppendEntry(m_text.chart2, m_rules[std::size_t(m_chart2Index[j])].code, results[at]);
+  return m_text.make(m_key);
 }
 
 AttributeRuleChecker::AttributeRuleChecker(const QString &chartKey, const QString &ruleText)
@@ -258,11 +275,18 @@ namespace {
 QString AttributeText(const QString &key, const std::vector<RuleCode> &rules, const RuleSeries &series,
                       const std::vector<int> &index, RuleTextBuffer &text) {
   text.clear();
+  bool fired = false;
+  for (std::size_t j = 0; j < index.size(); ++j) {
+    fired = fired || series.result(j) != RuleNotFired;
+    text.results.push_back(char(series.result(j)));
+  }
+  if (!fired) return {};
+  if (const QString *known = text.known()) return *known;
   for (std::size_t j = 0; j < index.size(); ++j) {
     const int r = series.result(j);
     if (r != RuleNotFired) AppendEntry(text.chart1, rules[std::size_t(index[j])].code, r);
   }
-  return text.text(key);
+  return text.make(key);
 }
 }  // namespace
 
@@ -284,7 +308,7 @@ QString AttributeRuleChecker::checkVariable(SeriesView points, double cl, Series
       const int r = CheckRule(rule, points, {});
       if (r != RuleNotFired) AppendEntry(m_text.chart1, rule.code, r);
     }
-    return m_text.text(m_key);
+    return m_text.assemble(m_key);
   }
   return AttributeText(m_key, m_rules, m_variable, m_variableIndex, m_text);
 }

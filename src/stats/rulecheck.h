@@ -36,17 +36,24 @@ QString CheckAttributeRulesVariable(const QString &chartKey, const QString &rule
 QString CheckAttributeRulesConstant(const QString &chartKey, const QString &ruleText, SeriesView points,
                                     double lcl, double cl, double ucl);
 
-// The entries of the point a checker judges, and the texts it made before: a long series repeats
-// a few texts many times, and each is kept once and shared (up to a bounded number of texts).
+// The results of the point a checker judges, its entries, and the texts it made before: a long
+// series repeats a few combinations of results many times, and each text is made once and shared
+// (up to a bounded number of texts).
 class RuleTextBuffer {
  public:
+  std::string results;  // one code per rule judged, in order: the text follows from them
   std::u16string r0, chart1, chart2;
   void clear();
-  QString text(const QString &key);
+  // The text made before for the same results, or null.
+  const QString *known() const;
+  // The text of the entries, remembered under the results.
+  QString make(const QString &key);
+  // The text of the entries, not remembered.
+  QString assemble(const QString &key);
 
  private:
   std::u16string m_assembled;
-  std::unordered_map<std::u16string, QString> m_made;
+  std::unordered_map<std::string, QString> m_made;
 };
 
 // The same results for every point of a series in turn, each point at a cost that does not grow
