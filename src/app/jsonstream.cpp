@@ -8,6 +8,19 @@
 
 #include "app/missingvalue.h"
 
+namespace {
+// A number as value(double) writes it: whole numbers as integers, null for missing ones.
+char *WriteNumber(char *to, double v) {
+  if (!std::isfinite(v) || !IsValidValue(v)) {
+    std::memcpy(to, "null", 4);
+    return to + 4;
+  }
+  if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+    return std::to_chars(to, to + 32, static_cast<long long>(v)).ptr;
+  return std::to_chars(to, to + 32, v).ptr;
+}
+}  // namespace
+
 void JsonStream::indent() {
   m_text.push_back('\n');
   m_text.append(m_counts.size() * 4, ' ');
@@ -64,13 +77,60 @@ void JsonStream::value(double v) {
   beforeValue();
   char buf[32];
   // Whole numbers as integers, as QJsonDocument writes them.
-  std::to_chars_result r;
-  if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
-    r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-  else
-    r = std::to_chars(buf, buf + sizeof buf, v);
-  raw(buf, size_t(r.ptr - buf));
+  raw(buf, size_t(WriteNumber(buf, v) - buf));
   maybeFlush();
+}
+
+char *JsonStream::memberHead(char *to, const char *name) {
+  const size_t depth = m_counts.size() * 4, length = std::strlen(name);
+  if (m_afterKey || m_counts.empty() || depth + length > 96) return nullptr;
+  if (m_counts.back()++ > 0) *to++ = ',';
+  *to++ = '\n';
+  std::memset(to, ' ', depth);
+  to += depth;
+  *to++ = '"';
+  std::memcpy(to, name, length);
+  to += length;
+  std::memcpy(to, "\": ", 3);
+  return to + 3;
+}
+
+void JsonStream::member(const char *name, double v) {
+  char buf[MemberRoom];
+  char *end = memberHead(buf, name);
+  if (!end) {
+    key(name);
+    return value(v);
+  }
+  end = WriteNumber(end, v);
+  raw(buf, size_t(end - buf));
+  maybeFlush();
+}
+
+void JsonStream::member(const char *name, const QString &v) {
+  char buf[MemberRoom];
+  const qsizetype n = v.size();
+  // Plain ASCII that needs no escape goes in with the name; anything else the long way.
+  if (n <= 120) {
+    const int count = m_counts.empty() ? 0 : m_counts.back();
+    if (char *end = memberHead(buf, name)) {
+      const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
+      *end++ = '"';
+      bool plain = true;
+      for (qsizetype i = 0; plain && i < n; ++i) {
+        plain = p[i] >= 0x20 && p[i] < 0x80 && p[i] != u'"' && p[i] != u'\\';
+        end[i] = char(p[i]);
+      }
+      if (plain) {
+        end[n] = '"';
+        raw(buf, size_t(end + n + 1 - buf));
+        return maybeFlush();
+      }
+      m_counts.back() = count;  // undo the head: the member is written the long way
+    }
+  }
+  key(name);
+  value(v);
 }
 
 void JsonStream::value(long long v) {

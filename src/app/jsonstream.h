@@ -29,6 +29,10 @@ class JsonStream {
   void value(const QString &v);
   void value(bool v);
   void null();
+  // key(name) followed by value(v) in one step, for the members of long arrays of objects. The
+  // names are plain texts of the program (no character that needs an escape).
+  void member(const char *name, double v);
+  void member(const char *name, const QString &v);
   // A whole QJsonValue (small parts built the ordinary way).
   void value(const QJsonValue &v);
   // The members of `o` in their sorted order, with `streamedKey` written by `writer` at its
@@ -44,6 +48,10 @@ class JsonStream {
   void indent();
   void writeString(const char *utf8, size_t size);
   void raw(const char *p, size_t n) { m_text.append(p, n); }
+  // Writes the separator, indent and quoted name of a member into `to` (room for MemberRoom
+  // bytes); null when the fast form does not apply.
+  char *memberHead(char *to, const char *name);
+  static constexpr size_t MemberRoom = 256;
   void maybeFlush() {
     if (m_out && m_text.size() >= (1u << 20)) flush();
   }

@@ -217,32 +217,31 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
     const QStringList &rules = c.rules;
     for (int i = 0; i < c.subgroupCount(); ++i) {
       s.beginObject();
-      s.key("mean").value(c.mean[size_t(i)]);
-      s.key("range").value(c.range[size_t(i)]);
-      s.key("rule");
+      s.member("mean", c.mean[size_t(i)]);
+      s.member("range", c.range[size_t(i)]);
       if (c.isLeftOut(i))
-        s.null();
+        s.key("rule").null();
       else
-        s.value(i < rules.size() ? rules[i] : QString());
-      s.key("sd").value(c.sd[size_t(i)]);
+        s.member("rule", i < rules.size() ? rules[i] : QString());
+      s.member("sd", c.sd[size_t(i)]);
       if (c.staged()) s.key("stage").value(c.stageAt(i));
       const size_t j = size_t(i);
       if (c.unequal()) {
         s.key("n").value(c.sizes[j]);
-        s.key("ucl").value(c.steps.upper1[j]);
-        s.key("lcl").value(c.steps.lower1[j]);
-        s.key("ucl2").value(c.steps.upper2[j]);
-        s.key("cl2").value(c.steps.centre2[j]);
-        s.key("lcl2").value(c.steps.lower2[j]);
+        s.member("ucl", c.steps.upper1[j]);
+        s.member("lcl", c.steps.lower1[j]);
+        s.member("ucl2", c.steps.upper2[j]);
+        s.member("cl2", c.steps.centre2[j]);
+        s.member("lcl2", c.steps.lower2[j]);
       }
       if (c.is(AnalysisKind::EWMA) && j < c.ewma.z.size()) {
-        s.key("ewma").value(c.ewma.z[j]);
-        s.key("ucl").value(c.ewma.upper[j]);
-        s.key("lcl").value(c.ewma.lower[j]);
+        s.member("ewma", c.ewma.z[j]);
+        s.member("ucl", c.ewma.upper[j]);
+        s.member("lcl", c.ewma.lower[j]);
       }
       if (c.is(AnalysisKind::CUSUM) && j < c.cusum.upperSum.size()) {
-        s.key("c_plus").value(c.cusum.upperSum[j]);
-        s.key("c_minus").value(c.cusum.lowerSum[j]);
+        s.member("c_plus", c.cusum.upperSum[j]);
+        s.member("c_minus", c.cusum.lowerSum[j]);
       }
       s.endObject();
     }

@@ -1,0 +1,71 @@
+// The streamed JSON is the document form's indented text byte for byte, whichever way a member is
+// written: the command line's output must not change when a result is streamed.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <limits>
+
+#include "app/jsonstream.h"
+#include "app/missingvalue.h"
+
+namespace {
+const double Numbers[] = {0.0,  -0.0,   1,     -7,     0.1,         0.30000000000000004, 1.0 / 3, 0.0001,
+                          1e-7, 5e-324, 2.5e8, 1e-300, 999999998.0, -999999998.0,        74.0123, 1e-4 / 3};
+const QString Texts[] = {QString(),
+                         QStringLiteral("XR,#1,R1!1,R2!-1"),
+                         QStringLiteral("say \"no\""),
+                         QStringLiteral("back\\slash"),
+                         QStringLiteral("tab\there\nline"),
+                         QString(QChar(1)),
+                         QStringLiteral("直径 ⌀"),
+                         QString(121, QLatin1Char('x')),
+                         QString(120, QLatin1Char('y'))};
+
+QString Streamed(bool byMember, const QJsonArray &numbers, const QJsonArray &texts) {
+  JsonStream s;
+  s.beginObject();
+  s.key("list");
+  s.beginArray();
+  for (int i = 0; i < numbers.size(); ++i) {
+    s.beginObject();
+    if (byMember) {
+      s.member("a", numbers[i].toDouble());
+      s.member("text", texts[i % texts.size()].toString());
+    } else {
+      s.key("a").value(numbers[i].toDouble());
+      s.key("text").value(texts[i % texts.size()].toString());
+    }
+    s.endObject();
+  }
+  s.endArray();
+  s.endObject();
+  return QString::fromStdString(s.text());
+}
+}  // namespace
+
+TEST(JsonStream, MembersMatchTheDocumentForm) {
+  QJsonArray numbers, texts, expected;
+  for (double v : Numbers) numbers.append(v);
+  for (const QString &t : Texts) texts.append(t);
+  for (int i = 0; i < numbers.size(); ++i)
+    expected.append(QJsonObject{{"a", numbers[i]}, {"text", texts[i % texts.size()]}});
+  const QString document = QString::fromUtf8(QJsonDocument(QJsonObject{{"list", expected}}).toJson());
+  EXPECT_EQ(Streamed(true, numbers, texts), document);
+  EXPECT_EQ(Streamed(false, numbers, texts), document);
+}
+
+// Missing and non-finite figures are null in both forms.
+TEST(JsonStream, MissingFiguresAreNull) {
+  for (double v : {MissingValue, std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::infinity(), 1e12}) {
+    JsonStream byMember, byValue;
+    for (JsonStream *s : {&byMember, &byValue}) s->beginObject();
+    byMember.member("a", v);
+    byValue.key("a").value(v);
+    for (JsonStream *s : {&byMember, &byValue}) s->endObject();
+    EXPECT_EQ(byMember.text(), "{\n    \"a\": null\n}\n") << v;
+    EXPECT_EQ(byValue.text(), byMember.text()) << v;
+  }
+}
