@@ -74,19 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzGrammar g(data, size);
   QStringList attributes = valid.attributes;
   QStringList lines;
+  // Now and then one study sheet asks for a large study as a whole, and the command then mostly
+  // opens that sheet: appraisers, parts and trials together, each a count that still fits a
+  // sheet's rows and columns, so that only the study's own bounds stand between them and an array
+  // of their product. Larger counts come up more often: it is their product that matters.
+  const int large = g.pick(3) == 0 ? 1 + g.pick(4) : -1;
   for (int i = 0; i < attributes.size(); ++i) {
     QString &attr = attributes[i];
-    if (g.pick(4) == 0) {
-      // A sheet asking for a large study as a whole: appraisers, parts and trials together, each a
-      // count that still fits a sheet's rows and columns, so that only the study's own bounds stand
-      // between them and an array of their product.
+    if (i == large) {
       static const char *const kLarge[] = {"15", "16", "100", "101", "255", "256", "1000", "1001", "10000"};
+      const int n = int(std::size(kLarge));
       for (const char *k : {"Testers", "SampleSize", "TestTimes"})
         attr = SetKeyValue(attr, QString::fromLatin1(k),
-                           QString::fromLatin1(kLarge[g.pick(int(std::size(kLarge)))]));
+                           QString::fromLatin1(kLarge[std::max(g.pick(n), g.pick(n))]));
     }
-    for (const char *k : kCountKeys)
-      if (g.pick(3) == 0) attr = SetKeyValue(attr, QString::fromLatin1(k), g.intField(0, 6));
+    // The first three count keys are the study's own, which a large sheet keeps.
+    for (int k = i == large ? 3 : 0; k < int(std::size(kCountKeys)); ++k)
+      if (g.pick(3) == 0) attr = SetKeyValue(attr, QString::fromLatin1(kCountKeys[k]), g.intField(0, 6));
     for (const char *k : kSettingKeys)
       if (g.pick(4) == 0) attr = SetKeyValue(attr, QString::fromLatin1(k), Setting(g, k));
     // The data lines the sheet announces, give or take a few; each a row of readings.
@@ -108,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const QString sheet = QString::number(g.pick(6) == 0 ? g.small(0, 5) : 0);
   QStringList args;
-  switch (g.pick(6)) {
+  switch (large > 0 && g.pick(3) != 0 ? large : g.pick(6)) {
     case 0:
       args << "info" << path;
       break;

@@ -3,7 +3,8 @@
 // out in pages and written. A grammar builds a valid package whose XML parts (content types,
 // relationships, workbook, form sheet, strings, a drawing) vary element by element, any part may
 // be raw bytes or missing, and the data sheet's numbers and the template's counts and positions
-// come from edge numbers. The written report must be a package whose every cell lies on a sheet.
+// come from edge numbers. Every cell the page model places and every cell of the written report
+// must lie on a sheet.
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -348,6 +349,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Workbook book;
   Sheet *sheet = AddMultiTitleSheet(book);
   FillDataSheet(g, *sheet);
+
+  // The page model on its own: the writer leaves out cells past the sheet, which would hide a
+  // model that places them there.
+  for (const ReportPage &page : BuildReportPages(*sheet, ParseExcelTemplate(templateText)).pages)
+    for (const auto &cell : page.cells)
+      if (cell.first.first < 0 || cell.first.first >= FormColumns || cell.first.second < 0 ||
+          cell.first.second >= FormRows)
+        __builtin_trap();
 
   const QString out = home.filePath(QStringLiteral("report.xlsx"));
   QFile::remove(out);
