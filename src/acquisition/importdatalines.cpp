@@ -219,28 +219,37 @@ void AppendHtmlCells(QStringView rem, QString &row) {
     }
   }
 }
-}  // namespace
 
-QStringList HtmlTableRows(const QString &text) {
-  QStringList rows;
+// Hands each table row to `take` as soon as it closes, so a file's rows are never all held twice:
+// a single line of 100 MB costs the text, one row and what `take` keeps of it.
+template <class Take>
+void ForEachHtmlTableRow(const QString &text, Take take) {
   QString row;
   const qsizetype n = text.size();
   qsizetype i = 0;
   while (i < n) {
     qsizetype j = i;
     while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
-    const QString line = text.mid(i, j - i).toLower().trimmed();
+    QString line = text.mid(i, j - i).toLower().trimmed();
     if (j < n && text[j] == '\r' && j + 1 < n && text[j + 1] == '\n') ++j;
     i = j + 1;
     if (line.contains(QLatin1String("<tr"))) row.clear();
     AppendHtmlCells(line, row);
-    if (line.contains(QLatin1String("/tr>"))) {
-      QString r = row.trimmed();
-      r.remove(QLatin1String("&nbsp;"));
-      rows << r;
-      row.clear();
+    const bool closes = line.contains(QLatin1String("/tr>"));
+    line = QString();
+    if (closes) {
+      row = std::move(row).trimmed();
+      row.remove(QLatin1String("&nbsp;"));
+      take(std::move(row));
+      row = QString();
     }
   }
+}
+}  // namespace
+
+QStringList HtmlTableRows(const QString &text) {
+  QStringList rows;
+  ForEachHtmlTableRow(text, [&](QString &&row) { rows << std::move(row); });
   return rows;
 }
 
@@ -353,7 +362,7 @@ bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, Data
     if (lines.textSize() + text.size() * 2 >= qint64(std::numeric_limits<uint32_t>::max()))
       return fail(QStringLiteral("the data files are too large"));
     if (format == "htm") {
-      for (const QString &row : HtmlTableRows(text)) lines.appendLine(row, splitter);
+      ForEachHtmlTableRow(text, [&](QString &&row) { lines.appendLine(row, splitter); });
     } else {
       lines.appendText(text, splitter);
     }

@@ -60,23 +60,6 @@ TEST(ImportCli, RefusesBadCallsWithoutWriting) {
   }
 }
 
-namespace {
-// varomet-cli under an address-space limit: a crafted input must end in a message, never in an
-// abort because memory ran out.
-CliRun RunCliWithin1GB(const QStringList &args) {
-  if (kAddressSanitized) return RunCli(args);
-  QProcess p;
-  p.start(QStringLiteral("prlimit"),
-          QStringList{"--as=1073741824", "--", QStringLiteral(VAROMET_BIN_DIR "/varomet-cli")} + args);
-  CliRun r;
-  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
-}  // namespace
-
 // Settings files that are pipes, devices or folders are refused by name at once (a pipe would
 // block forever, a device never end), before anything is written.
 TEST(ImportCli, SpecialSettingsFilesAreRefused) {
@@ -173,6 +156,25 @@ TEST(ImportCli, CraftedLargeFilesStayWithinMemory) {
     EXPECT_TRUE(r.err.contains("too large")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
   }
+  // One HTML line of 100 MB of ">a" in a cell: read in one pass (it used to start a cell at every
+  // ">", each holding the rest of the line). Only the bounded run says anything here.
+  if (kAddressSanitized) return;
+  const QString html = dir.filePath("line.htm");
+  {
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<table><tr><td>");
+    QByteArray chunk;
+    while (chunk.size() < (1 << 20)) chunk += ">a";
+    while (f.size() < size) f.write(chunk);
+    f.write("</td><td>2</td></tr></table>\n");
+  }
+  const QString ini = dir.filePath("rules.ini");
+  ASSERT_TRUE(IniWriteString(ini, "DataFileImportRules", "html", "Tab=Y,TestDataCol=2,DataFormat=htm"));
+  const QString out = dir.filePath("line.vnx");
+  const CliRun r = RunCliWithin1GB({"import", "--rule", "html", "--settings", ini, html, "--out", out});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(out));
 }
 
 // A rule import that fails or finds nothing says so, exits non-zero and never touches an existing
@@ -238,7 +240,7 @@ TEST(ImportCli, FailedRuleImportsLeaveAnExistingProjectAsItWas) {
   };
   EnglishTexts english;
   for (const auto &c : cases) {
-    const CliRun r = RunCli({"import", "--rule", c.rule, "--settings", ini, c.file, "--out", out});
+    const CliRun r = RunCliWithin1GB({"import", "--rule", c.rule, "--settings", ini, c.file, "--out", out});
     EXPECT_EQ(r.exitCode, 1) << c.rule << " " << c.file.toStdString();
     // An unreadable file is named in the message.
     const QString expected = QLatin1String(c.message) == "FileOpFailed"

@@ -221,7 +221,7 @@ TEST(ArlCli, PublishedFiguresAndBadRequests) {
                              {"arl", "--rules", "R2-2000000000"},
                              {"arl", "--rules", "R1-1-3,R5-2147483647-2-2"}};
   for (const QStringList &args : bad) {
-    r = RunCli(args);
+    r = RunCliWithin1GB(args);
     EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty());
   }

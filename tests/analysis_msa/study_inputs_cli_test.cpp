@@ -177,7 +177,7 @@ TEST(StudyInputsCli, CsvCountsAreCheckedBeforeTheArraysAreMade) {
        "missing rating: appraiser A0, part P0, trial T1"},
   };
   for (const auto &c : cases) {
-    const CliRun r = RunCli(c.args);
+    const CliRun r = RunCliWithin1GB(c.args);
     EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
     EXPECT_TRUE(r.out.isEmpty());
@@ -197,7 +197,7 @@ TEST(StudyInputsCli, ProjectStudySheetsWithHugeCountsAreRefused) {
     for (const QStringList &args :
          {QStringList{"info", path}, QStringList{"grr", "--project", path, "--sheet", "S"},
           QStringList{"agreement", "--project", path, "--sheet", "S"}}) {
-      const CliRun r = RunCli(args);
+      const CliRun r = RunCliWithin1GB(args);
       EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
       EXPECT_TRUE(r.err.contains("cannot read")) << r.err.constData();
       EXPECT_TRUE(r.err.contains(said)) << r.err.constData();

@@ -589,8 +589,8 @@ TEST(ExcelReport, OversizedReportsWriteNothing) {
   const QString project = dir.filePath("big.vnx");
   ASSERT_TRUE(SaveProject(book, project));
   const QString reports = dir.filePath("reports");
-  const CliRun r = RunCli({"excel-report", "--template", "OnePerPage", "--project", project, "--out", reports,
-                           "--settings", ini});
+  const CliRun r = RunCliWithin1GB({"excel-report", "--template", "OnePerPage", "--project", project, "--out",
+                                    reports, "--settings", ini});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("100000 pages")) << r.err.toStdString();
   EXPECT_TRUE(QDir(reports).isEmpty());
