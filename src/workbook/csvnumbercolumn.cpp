@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
@@ -34,6 +36,14 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
     out.status = CsvNumberColumn::Status::NotUtf8;
     return out;
   }
+
+  // Room for a value per line, counted first, so that the column is not copied as it grows; never
+  // more than a value per four bytes of the file (a longer column grows as it is read).
+  std::size_t lines = 0;
+  for (const char *p = data, *end = data + n;
+       (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+    ++lines;
+  out.values.reserve(std::min(lines + 1, std::size_t(n / 4) + 1));
 
   // The walk of ImportSheetCsv: only the title line and the wanted column keep their text.
   QStringList titles;
