@@ -38,7 +38,7 @@ void BM_CheckVariablesRules(benchmark::State &state) {
   const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
   std::size_t fired = 0;
   for (auto _ : state) {
-    const std::vector<QString> results = CheckRulesForEverySubgroup(st, "XR", kAllRules, 9.7, 10.3);
+    const std::vector<QString> results = CheckRulesForEverySubgroup(st, values, "XR", kAllRules, 9.7, 10.3);
     fired = std::size_t(
         std::count_if(results.begin(), results.end(), [](const QString &r) { return !r.isEmpty(); }));
     benchmark::DoNotOptimize(results.data());
@@ -52,7 +52,7 @@ void BM_CheckVariablesRules(benchmark::State &state) {
 void BM_RuleResultTexts(benchmark::State &state) {
   const std::vector<double> values = Measurements(std::size_t(state.range(0)));
   const VariablesStatistics st = ComputeVariablesStatistics(values, kSubgroupSize, 9.7, 10.3, smPooled);
-  const std::vector<QString> results = CheckRulesForEverySubgroup(st, "XR", kAllRules, 9.7, 10.3);
+  const std::vector<QString> results = CheckRulesForEverySubgroup(st, values, "XR", kAllRules, 9.7, 10.3);
   for (auto _ : state) {
     std::size_t chars = 0;
     for (const QString &r : results)
@@ -74,7 +74,7 @@ void BM_RuleChecksByWindow(benchmark::State &state) {
   const QString rules = RulesWithWindow(state.range(1));
   std::size_t fired = 0;
   for (auto _ : state) {
-    const std::vector<QString> results = CheckRulesForEverySubgroup(st, "IMR", rules, 9.7, 10.3);
+    const std::vector<QString> results = CheckRulesForEverySubgroup(st, values, "IMR", rules, 9.7, 10.3);
     fired = std::size_t(
         std::count_if(results.begin(), results.end(), [](const QString &r) { return !r.isEmpty(); }));
     benchmark::DoNotOptimize(results.data());
@@ -96,8 +96,8 @@ void BM_RuleChecksWindowScan(benchmark::State &state) {
     std::size_t fired = 0;
     for (std::size_t i = 0; i < st.subgroups; ++i) {
       const std::size_t len = i + 1;
-      fired += !CheckVariablesRules("IMR", rules, st.table.subgroup(i), limits.chart2, limits.chart1, 9.7,
-                                    10.3, SeriesView(st.stdDevs.data(), len),
+      fired += !CheckVariablesRules("IMR", rules, SeriesView(&values[i], 1), limits.chart2, limits.chart1,
+                                    9.7, 10.3, SeriesView(st.stdDevs.data(), len),
                                     SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len))
                     .isEmpty();
     }

@@ -38,7 +38,7 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   if (DecimalPlaces(std::vector<double>(added, added + addedCount)) > places) return false;
 
   if (!growth.sumsFormed) {
-    growth.sums = SumsOf(r.stats, q.lsl, q.usl);
+    growth.sums = SumsOf(r.stats, r.complete.values, q.lsl, q.usl);
     growth.sumsFormed = true;
   }
   const ControlLimitSet before = DrawnSet(r);

@@ -109,14 +109,26 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   st.subgroupSize = n;
   st.subgroups = k;
   st.count = k * std::size_t(n);
-  st.table = SplitSubgroups(values, n);
-  const SeriesView used(st.table.values());
-
-  st.maxima = SubgroupMaxima(st.table);
-  st.minima = SubgroupMinima(st.table);
-  st.means = SubgroupMeans(st.table);
-  st.ranges = SubgroupRanges(st.table);
-  st.stdDevs = SubgroupStdDevs(st.table);
+  // Each subgroup's figures in one walk over the values, formed as the per-table functions form
+  // them; the values are read where they lie.
+  const std::size_t size = std::size_t(n);
+  const SeriesView used(values.data(), st.count);
+  for (auto *v : {&st.maxima, &st.minima, &st.means, &st.ranges, &st.stdDevs}) v->resize(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    const SeriesView g(used.data() + i * size, size);
+    st.maxima[i] = *std::max_element(g.begin(), g.end());
+    st.minima[i] = *std::min_element(g.begin(), g.end());
+    st.means[i] = MeanOf(g);
+    if (n == 1) {
+      st.ranges[i] = i == 0 ? MissingValue : std::fabs(used[i] - used[i - 1]);
+      st.stdDevs[i] = 0.0;
+    } else {
+      const auto mm = std::minmax_element(g.begin(), g.end());
+      st.ranges[i] = *mm.second - *mm.first;
+      st.stdDevs[i] = SampleStdDev(g);
+    }
+  }
+  st.lastValue = used[st.count - 1];
   st.mean = MeanOf(used);
   st.maximum = *std::max_element(st.maxima.begin(), st.maxima.end());
   st.minimum = *std::min_element(st.minima.begin(), st.minima.end());
@@ -134,10 +146,9 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   return st;
 }
 
-VariablesSums SumsOf(const VariablesStatistics &st, double lsl, double usl) {
+VariablesSums SumsOf(const VariablesStatistics &st, SeriesView used, double lsl, double usl) {
   VariablesSums sums;
-  const std::vector<double> &used = st.table.values();
-  if (!used.empty()) sums.shift = used.front();
+  if (!used.empty()) sums.shift = used[0];
   const bool hasLsl = IsValidValue(lsl), hasUsl = IsValidValue(usl);
   for (double x : used) {
     sums.values += x;
@@ -167,9 +178,9 @@ bool AppendVariablesStatistics(VariablesStatistics &st, VariablesSums &sums, Ser
     const auto mm = std::minmax_element(group.begin(), group.end());
     const double mean = MeanOf(group);
     // The same per-subgroup figures SubgroupRanges and SubgroupStdDevs give.
-    const double range = n == 1 ? std::fabs(group[0] - st.table.values().back()) : *mm.second - *mm.first;
+    const double range = n == 1 ? std::fabs(group[0] - st.lastValue) : *mm.second - *mm.first;
     const double sd = n == 1 ? 0.0 : SampleStdDev(group);
-    st.table.append(group);
+    st.lastValue = group[size - 1];
     st.maxima.push_back(*mm.second);
     st.minima.push_back(*mm.first);
     st.means.push_back(mean);
@@ -211,18 +222,20 @@ bool AppendVariablesStatistics(VariablesStatistics &st, VariablesSums &sums, Ser
   return true;
 }
 
-std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, const QString &kindKey,
-                                                const QString &ruleText, double lsl, double usl) {
+std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, SeriesView values,
+                                                const QString &kindKey, const QString &ruleText, double lsl,
+                                                double usl) {
   std::vector<QString> results(st.subgroups);
-  if (!st.ok) return results;
+  if (!st.ok || values.size() < st.count) return results;
   const std::vector<RuleCode> rules = ParseRuleList(ruleText);
   const ControlLimitSet &limits = st.limitsFor(kindKey);
   VariablesRuleChecker checker(kindKey, rules);
   for (std::size_t i = 0; i < st.subgroups; ++i) {
     const std::size_t len = i + 1;
-    results[i] = checker.check(st.table.subgroup(i), limits.chart2, limits.chart1, lsl, usl,
-                               SeriesView(st.stdDevs.data(), len), SeriesView(st.ranges.data(), len),
-                               SeriesView(st.means.data(), len));
+    const SeriesView group(values.data() + i * std::size_t(st.subgroupSize), std::size_t(st.subgroupSize));
+    results[i] =
+        checker.check(group, limits.chart2, limits.chart1, lsl, usl, SeriesView(st.stdDevs.data(), len),
+                      SeriesView(st.ranges.data(), len), SeriesView(st.means.data(), len));
   }
   return results;
 }

@@ -6,7 +6,7 @@
 #include "stats/capability.h"
 #include "stats/controllimits.h"
 #include "stats/ppm.h"
-#include "stats/subgrouptable.h"
+#include "stats/seriesview.h"
 #include "stats/unequalsubgroups.h"
 
 // Everything the variables charts show about one series, computed in one pass of the
@@ -14,9 +14,9 @@
 struct VariablesStatistics {
   bool ok = false;  // false: too little data (nothing below is meaningful)
   int subgroupSize = 0;
-  std::size_t count = 0;      // N = k * n values used
-  std::size_t subgroups = 0;  // k
-  SubgroupTable table;
+  std::size_t count = 0;            // N = k * n values used
+  std::size_t subgroups = 0;        // k
+  double lastValue = MissingValue;  // the last value used (the next moving range starts from it)
   std::vector<double> maxima, minima, means;
   std::vector<double> ranges;       // moving ranges when n = 1 (first one missing)
   std::vector<double> stdDevs;      // zeros when n = 1
@@ -72,7 +72,8 @@ struct VariablesSums {
   double shift = 0, shifted = 0, shiftedSquares = 0;
   std::size_t below = 0, above = 0;  // values beyond LSL and USL
 };
-VariablesSums SumsOf(const VariablesStatistics &st, double lsl, double usl);
+// `used`: the values the statistics were formed from.
+VariablesSums SumsOf(const VariablesStatistics &st, SeriesView used, double lsl, double usl);
 
 // Adds the subgroups of `values` (whole subgroups of st.subgroupSize, no missing values) to
 // statistics that were formed (ok). Every figure becomes what ComputeVariablesStatistics gives
@@ -83,6 +84,8 @@ bool AppendVariablesStatistics(VariablesStatistics &st, VariablesSums &sums, Ser
                                double usl, int sigmaMethod);
 
 // The rule results of every subgroup for a chart key ("XR", "XS", "IMR", "X", "R", "S"): subgroup i
-// is judged on the first i points of the series, with the limit set the key draws.
-std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, const QString &kindKey,
-                                                const QString &ruleText, double lsl, double usl);
+// is judged on the first i points of the series, with the limit set the key draws. `values` are
+// those the statistics were formed from.
+std::vector<QString> CheckRulesForEverySubgroup(const VariablesStatistics &st, SeriesView values,
+                                                const QString &kindKey, const QString &ruleText, double lsl,
+                                                double usl);

@@ -177,7 +177,7 @@ TEST(VariablesStatistics, RulesForEverySubgroup) {
   const VariablesStatistics st = ComputeVariablesStatistics(v, 1, 5, 15, smRange);
   ASSERT_TRUE(st.ok);
   EXPECT_NEAR(st.rBar, 11.6 / 9, 1e-12);
-  const std::vector<QString> r = CheckRulesForEverySubgroup(st, "IMR", "R0,R1-1-3,R2-9", 5, 15);
+  const std::vector<QString> r = CheckRulesForEverySubgroup(st, v, "IMR", "R0,R1-1-3,R2-9", 5, 15);
   ASSERT_EQ(r.size(), 10u);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(r[i], "") << i;
   EXPECT_EQ(r[8], "IMR,#1,R2-9!-1");
