@@ -9,6 +9,39 @@
 #include "app/missingvalue.h"
 
 namespace {
+// Readings and most figures made from them have a few decimals: their shortest text is found with
+// one multiplication and division, as the digits of a whole number of hundred-millionths, in the
+// form the general conversion takes (fixed unless the exponent form is shorter). Null when the
+// value is not such a number; the general conversion then decides.
+char *ShortDecimal(char *to, double v) {
+  const double a = std::fabs(v);
+  if (!(a < 1e7)) return nullptr;
+  const double scaled = std::nearbyint(a * 1e8);
+  if (scaled == 0 || scaled / 1e8 != a) return nullptr;
+  auto whole = static_cast<unsigned long long>(scaled);
+  int decimals = 8;
+  while (decimals > 0 && whole % 10 == 0) {
+    whole /= 10;
+    --decimals;
+  }
+  char digits[24];
+  int count = 0;
+  for (; whole > 0; whole /= 10) digits[count++] = char('0' + whole % 10);
+  // Below 1 the fixed form is 0.000ddd; the exponent form d.dde-05 wins only when shorter.
+  if (count <= decimals && decimals + 2 > count + (count > 1) + 4) return nullptr;
+  if (v < 0) *to++ = '-';
+  if (count <= decimals) {
+    *to++ = '0';
+    *to++ = '.';
+    for (int z = count; z < decimals; ++z) *to++ = '0';
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    *to++ = digits[i];
+    if (i == decimals && i > 0 && count > decimals) *to++ = '.';
+  }
+  return to;
+}
+
 // A number as value(double) writes it: whole numbers as integers, null for missing ones.
 char *WriteNumber(char *to, double v) {
   if (!std::isfinite(v) || !IsValidValue(v)) {
@@ -17,6 +50,7 @@ char *WriteNumber(char *to, double v) {
   }
   if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
     return std::to_chars(to, to + 32, static_cast<long long>(v)).ptr;
+  if (char *end = ShortDecimal(to, v)) return end;
   return std::to_chars(to, to + 32, v).ptr;
 }
 }  // namespace

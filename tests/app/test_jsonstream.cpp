@@ -11,8 +11,12 @@
 #include "app/missingvalue.h"
 
 namespace {
-const double Numbers[] = {0.0,  -0.0,   1,     -7,     0.1,         0.30000000000000004, 1.0 / 3, 0.0001,
-                          1e-7, 5e-324, 2.5e8, 1e-300, 999999998.0, -999999998.0,        74.0123, 1e-4 / 3};
+// Whole numbers, readings of a few decimals (written by a short path) in both the fixed and the
+// exponent form, and figures of full precision.
+const double Numbers[] = {0.0,     -0.0,   1,          -7,        0.1,       0.30000000000000004,
+                          1.0 / 3, 0.0001, 0.00012,    1.5e-5,    0.001,     -0.0161,
+                          1e-7,    5e-324, 2.5e8,      1e-300,    999999998, -999999998.0,
+                          74.0123, -10.5,  1234567.25, 9999999.5, 1e-4 / 3,  0.01609999999999978};
 const QString Texts[] = {QString(),
                          QStringLiteral("XR,#1,R1!1,R2!-1"),
                          QStringLiteral("say \"no\""),
