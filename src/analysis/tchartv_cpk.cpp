@@ -40,7 +40,7 @@ void TChartV::drawCpkChart(const QString &caption) {
   const double tallest = std::max(1, h.tallest());
   QVector<double> mids, counts;
   QStringList labels, readouts;
-  const int total = int(m_r.complete.values.size());
+  const int total = int(m_r.keptValues().size());
   for (const HistogramBin &b : h.bins) {
     mids << b.mid;
     counts << b.count;
@@ -204,7 +204,7 @@ void TChartV::drawFittedCurve(int panel) {
   const HistogramClasses &h = m_r.hist;
   if (!m_r.usesNonNormal() || h.bins.empty() || !IsDrawable(h.width)) return;
   const NonNormalCapability &m = m_r.nonNormal;
-  const double total = double(m_r.complete.values.size());
+  const double total = double(m_r.keptValues().size());
   double lo = h.bins.front().lower, hi = h.bins.back().upper;
   if (IsDrawable(m.lower)) lo = std::min(lo, m.lower);
   if (IsDrawable(m.upper)) hi = std::max(hi, m.upper);

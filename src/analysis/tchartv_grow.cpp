@@ -38,7 +38,7 @@ void TChartV::ensureNormality() const {
   // Formed on demand: a live chart that shows no normality figure never pays for the sort.
   auto *self = const_cast<TChartV *>(this);
   self->m_normalityStale = false;
-  self->m_r.stats.normality = AndersonDarling(m_r.complete.values, m_r.stats.mean, m_r.stats.sigmaOverall);
+  self->m_r.stats.normality = AndersonDarling(m_r.keptValues(), m_r.stats.mean, m_r.stats.sigmaOverall);
 }
 
 const QList<ResultBox> &TChartV::panelBlocks() const {

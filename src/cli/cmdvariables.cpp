@@ -390,7 +390,8 @@ int CmdStatsVariables(QStringList args) {
     PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(InputUsage));
     return 1;
   }
-  const VariablesResult result = ComputeVariables(req.request, req.key);
+  // The readings move into the result: one copy of them, whatever the length.
+  const VariablesResult result = ComputeVariables(std::move(req.request), req.key);
   if (!result.ok()) {
     PrintJson(VariablesFailureJson(result));
     return 1;

@@ -29,7 +29,7 @@ void ApplyCapabilityModel(const AnalysisRequest &q, VariablesResult &r) {
   r.sigmaMethod = q.sigmaMethod;
   const bool asked = r.capMethod != CapabilityMethod::Normal;
   if (asked) {
-    r.nonNormal = ComputeNonNormalCapability(r.complete.values, q.subgroupSize, q.sigmaMethod, r.capMethod,
+    r.nonNormal = ComputeNonNormalCapability(r.keptValues(), q.subgroupSize, q.sigmaMethod, r.capMethod,
                                              q.lsl, q.usl, q.roundLambda);
     if (r.nonNormal.ok()) {
       VariablesStatistics &s = r.stats;
@@ -42,7 +42,7 @@ void ApplyCapabilityModel(const AnalysisRequest &q, VariablesResult &r) {
     }
   }
   // Every model's fit only on request: it costs several passes over long series.
-  if (asked) r.fits = CompareModelFits(r.complete.values, q.roundLambda);
+  if (asked) r.fits = CompareModelFits(r.keptValues(), q.roundLambda);
 }
 
 QString CapabilityMethodText(const VariablesResult &r) {

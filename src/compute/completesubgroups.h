@@ -17,5 +17,6 @@ struct CompleteSubgroups {
   std::size_t leftOut() const { return formed - positions.size(); }
 };
 
-// n < 1 forms nothing.
-CompleteSubgroups KeepCompleteSubgroups(SeriesView values, int n);
+// n < 1 forms nothing. With copyWhenAllComplete false, `values` stays empty when no subgroup is
+// left out (the caller reads the series itself).
+CompleteSubgroups KeepCompleteSubgroups(SeriesView values, int n, bool copyWhenAllComplete = true);

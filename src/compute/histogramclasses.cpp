@@ -33,8 +33,8 @@ int SturgesClassCount(long long n) {
   return int(RoundHalfEven(3.32 * std::log10(double(n)) + 1 + 0.5));
 }
 
-HistogramClasses ComputeHistogramClasses(const std::vector<double> &values, double mean, double sigma,
-                                         double lsl, double target, double usl) {
+HistogramClasses ComputeHistogramClasses(SeriesView values, double mean, double sigma, double lsl,
+                                         double target, double usl) {
   HistogramClasses h;
   long long n = 0;
   double lo = 0, hi = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/missingvalue.h"
+#include "stats/seriesview.h"
 
 // Classes of the capability histogram: Sturges' count over the data's spread, laid over a plot
 // range that takes in mean +- 4 sigma, the USL/LSL limits and the data.
@@ -31,8 +32,12 @@ int SturgesClassCount(long long n);
 // values: the data (missing values are skipped); mean and sigma: the overall mean and sample
 // standard deviation; lsl, target, usl may be MissingValue. Empty classes when there are fewer
 // than two values or they are all equal.
-HistogramClasses ComputeHistogramClasses(const std::vector<double> &values, double mean, double sigma,
-                                         double lsl, double target, double usl);
+HistogramClasses ComputeHistogramClasses(SeriesView values, double mean, double sigma, double lsl,
+                                         double target, double usl);
+inline HistogramClasses ComputeHistogramClasses(const std::vector<double> &values, double mean, double sigma,
+                                                double lsl, double target, double usl) {
+  return ComputeHistogramClasses(SeriesView(values), mean, sigma, lsl, target, usl);
+}
 
 // Points of a uniform quadratic B-spline through the control points: from the midpoint of the
 // first two to the midpoint of the last two, `steps` points per segment.

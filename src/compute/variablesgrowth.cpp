@@ -38,17 +38,27 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   if (DecimalPlaces(std::vector<double>(added, added + addedCount)) > places) return false;
 
   if (!growth.sumsFormed) {
-    growth.sums = SumsOf(r.stats, r.complete.values, q.lsl, q.usl);
+    growth.sums = SumsOf(r.stats, r.keptValues(), q.lsl, q.usl);
     growth.sumsFormed = true;
   }
   const ControlLimitSet before = DrawnSet(r);
   const std::size_t oldKept = r.complete.kept();
   std::vector<double> keptValues;
+  // While no subgroup is left out the kept readings are the series itself; the first incomplete
+  // subgroup makes them a list of their own.
+  bool asSeries = r.complete.values.empty() && oldKept == oldK;
   for (std::size_t g = oldK; g < newK; ++g) {
     const double *first = q.values.data() + g * n;
-    if (!CompleteGroup(first, n)) continue;
+    if (!CompleteGroup(first, n)) {
+      if (asSeries) {
+        r.complete.values.assign(r.values.begin(), r.values.begin() + long(oldKept * n));
+        r.complete.values.insert(r.complete.values.end(), keptValues.begin(), keptValues.end());
+        asSeries = false;
+      }
+      continue;
+    }
     keptValues.insert(keptValues.end(), first, first + n);
-    r.complete.values.insert(r.complete.values.end(), first, first + n);
+    if (!asSeries) r.complete.values.insert(r.complete.values.end(), first, first + n);
     r.complete.positions.push_back(g);
   }
   r.complete.formed = newK;

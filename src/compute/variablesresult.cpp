@@ -30,7 +30,8 @@ QVector<QPointF> NormalControlPoints(double mean, double sigma) {
 
 bool ComputeUnequalStatistics(const AnalysisRequest &q, VariablesResult &r);
 
-bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
+// `movable`: the request's readings when the caller gives them up (taken instead of copied).
+bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r, std::vector<double> *movable) {
   if (q.unequalSubgroups()) return ComputeUnequalStatistics(q, r);
   const int n = q.subgroupSize;
   if (n < 1) {
@@ -44,8 +45,13 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
   const AnalysisFailure tooLittle =
       n == 1 ? AnalysisFailure::TooFewIndividuals : AnalysisFailure::TooFewSubgroups;
   const std::size_t k = q.values.size() / std::size_t(n);
-  r.values.assign(q.values.begin(), q.values.begin() + k * std::size_t(n));
-  r.complete = KeepCompleteSubgroups(r.values, n);
+  if (movable) {
+    r.values = std::move(*movable);
+    r.values.resize(k * std::size_t(n));
+  } else {
+    r.values.assign(q.values.begin(), q.values.begin() + k * std::size_t(n));
+  }
+  r.complete = KeepCompleteSubgroups(r.values, n, false);
   const std::size_t kept = r.complete.kept();
   if (kept == 0 || (n == 1 && kept < 2)) {
     r.failure = tooLittle;
@@ -55,7 +61,7 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r) {
   r.valueFormat = DecimalPattern(places);
   // One pattern for every limit label and bin of the chart: one decimal finer than the data.
   r.limitFormat = DecimalPattern(std::min(9, places + 1));
-  r.stats = ComputeVariablesStatistics(r.complete.values, n, q.lsl, q.usl, q.sigmaMethod);
+  r.stats = ComputeVariablesStatistics(r.keptValues(), n, q.lsl, q.usl, q.sigmaMethod);
   if (!r.stats.ok) {
     r.failure = r.stats.count < 2 ? tooLittle : AnalysisFailure::AllValuesEqual;
     return false;
@@ -183,7 +189,7 @@ bool ApplyLockedLimits(const AnalysisRequest &q, VariablesResult &r) {
                          : setKey == QLatin1String("IMR") ? r.stats.imr
                                                           : r.stats.xr;
   ControlLimitSet locked;
-  switch (ComputeLockedLimits(q.locked, setKey, q.subgroupSize, r.complete.values, r.complete.positions,
+  switch (ComputeLockedLimits(q.locked, setKey, q.subgroupSize, r.keptValues(), r.complete.positions,
                               r.complete.formed, set, locked)) {
     case LockedLimitsError::None:
       set = locked;
@@ -207,7 +213,14 @@ bool ApplyLockedLimits(const AnalysisRequest &q, VariablesResult &r) {
 
 // Cuts the subgroups into stages and forms each stage's statistics; false with the failure when
 // the stage column does not fit the data or a stage is too small for limits of its own.
-bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
+// The rows of the request that hold data: trailing missing readings do not count.
+int DataRows(const AnalysisRequest &q) {
+  int dataRows = int(q.values.size());
+  while (dataRows > 0 && q.values[std::size_t(dataRows) - 1] == MissingValue) --dataRows;
+  return dataRows;
+}
+
+bool ComputeStages(const AnalysisRequest &q, int dataRows, VariablesResult &r) {
   if (q.locked.active()) {
     r.failure = AnalysisFailure::StageWithLocked;
     return false;
@@ -221,8 +234,6 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
     return false;
   }
   const int n = q.subgroupSize;
-  int dataRows = int(q.values.size());
-  while (dataRows > 0 && q.values[std::size_t(dataRows) - 1] == MissingValue) --dataRows;
   // A row that is a subgroup carries one label: the rows counted are subgroups.
   if (q.stagePerSubgroup) dataRows = (dataRows + n - 1) / std::max(1, n);
   r.stageCut = CutStages(q.stages, dataRows, r.complete.formed, q.stagePerSubgroup ? 1 : n);
@@ -243,7 +254,7 @@ bool ComputeStages(const AnalysisRequest &q, VariablesResult &r) {
       return false;
     }
     VariablesStatistics st = ComputeVariablesStatistics(
-        SeriesView(r.complete.values.data() + first * un, count * un), n, q.lsl, q.usl, q.sigmaMethod);
+        SeriesView(r.keptValues().data() + first * un, count * un), n, q.lsl, q.usl, q.sigmaMethod);
     if (!st.ok) {
       r.failure = AnalysisFailure::AllValuesEqual;
       r.failedStage = int(&span - r.stageCut.spans.data());
@@ -326,7 +337,7 @@ bool ComputeTimeWeighted(const AnalysisRequest &q, VariablesResult &r) {
 
 void ComputeHistogram(const AnalysisRequest &q, const CpkLevels &levels, VariablesResult &r) {
   const VariablesStatistics &s = r.stats;
-  r.hist = ComputeHistogramClasses(r.complete.values, s.mean, s.sigmaOverall, q.lsl, q.target, q.usl);
+  r.hist = ComputeHistogramClasses(r.keptValues(), s.mean, s.sigmaOverall, q.lsl, q.target, q.usl);
   r.overallCtl = NormalControlPoints(s.mean, s.sigmaOverall);
   r.withinCtl = NormalControlPoints(s.mean, s.sigmaWithin);
   double peak = 0;
@@ -371,7 +382,7 @@ QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::
     return checker->check(group, standard, standard, r.lsl, r.usl, z2, z2, z1);
   }
   const std::size_t n = std::size_t(r.subgroupSize);
-  const SeriesView group(r.complete.values.data() + j * n, n);
+  const SeriesView group(r.keptValues().data() + j * n, n);
   // With stages a point is judged on its own stage's points only: no run crosses a stage boundary.
   const VariablesStatistics *st = &r.stats;
   if (r.staged()) {
@@ -412,6 +423,11 @@ const ControlLimitSet &VariablesResult::limitsAt(int i) const {
 
 const std::vector<double> &VariablesResult::chart2Values() const { return is(AnalysisKind::XS) ? sd : range; }
 
+SeriesView VariablesResult::keptValues() const {
+  if (!complete.values.empty() || complete.kept() == 0 || unequal()) return complete.values;
+  return SeriesView(values.data(), complete.kept() * std::size_t(std::max(1, subgroupSize)));
+}
+
 int VariablesResult::sizeOf(int i) const {
   if (i < 0 || std::size_t(i) >= complete.formed) return 0;
   return unequal() ? sizes[std::size_t(i)] : subgroupSize;
@@ -428,8 +444,9 @@ std::vector<double> VariablesResult::subgroupValues(int i) const {
   return std::vector<double>(values.begin() + i * n, values.begin() + (i + 1) * n);
 }
 
-VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &key,
-                                 const CpkLevels &levels) {
+namespace {
+VariablesResult Compute(const AnalysisRequest &request, std::vector<double> *movable, const QString &key,
+                        const CpkLevels &levels) {
   VariablesResult r;
   r.key = key;
   r.subgroupSize = request.subgroupSize;
@@ -442,7 +459,8 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
     r.failure = AnalysisFailure::UnknownKind;
     return r;
   }
-  if (!ComputeStatistics(request, r)) return r;
+  const int dataRows = request.stages.empty() ? 0 : DataRows(request);
+  if (!ComputeStatistics(request, r, request.unequalSubgroups() ? nullptr : movable)) return r;
   ApplyCapabilityModel(request, r);
   r.confidenceLevel = request.confidenceLevel;
   // The chi-square and Bissell bounds hold for normal data: a fitted non-normal model gets none.
@@ -457,7 +475,8 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
     r.overallBounds = BoundsOfSet(r.stats.overall, count, request.confidenceLevel);
   }
   // Stages split the control charts; the histogram and the run chart show the whole series.
-  if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) && !ComputeStages(request, r))
+  if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) &&
+      !ComputeStages(request, dataRows, r))
     return r;
   if (r.is(AnalysisKind::CpkChart))
     ComputeHistogram(request, levels, r);
@@ -466,6 +485,16 @@ VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &
   else if (r.isControlChart() && ApplyLockedLimits(request, r))
     CheckRules(request, r);
   return r;
+}
+}  // namespace
+
+VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &key,
+                                 const CpkLevels &levels) {
+  return Compute(request, nullptr, key, levels);
+}
+
+VariablesResult ComputeVariables(AnalysisRequest &&request, const QString &key, const CpkLevels &levels) {
+  return Compute(request, &request.values, key, levels);
 }
 
 QString LockedLimitsNote(const VariablesResult &r) {

@@ -35,7 +35,10 @@ struct VariablesResult {
   std::vector<long long> position;  // per position: index among the complete subgroups, -1 left out
   std::vector<double> max, min, mean, range, sd;  // per position; MissingValue when left out
   std::vector<double> values;                     // the first k * n readings
-  QStringList rules;                              // per position; empty text: nothing fired
+  // The readings of the complete subgroups one after another: complete.values, or `values` itself
+  // when no subgroup was left out (complete.values is then not kept).
+  SeriesView keptValues() const;
+  QStringList rules;    // per position; empty text: nothing fired
   LockedLimits locked;  // control charts: the locked limits applied (None: computed)
   QString valueFormat = QStringLiteral("0");
   QString limitFormat = QStringLiteral("0.0");  // one decimal finer than the data
@@ -114,6 +117,9 @@ struct VariablesResult {
 // chart of means); the rules are checked for the control charts, the histogram and verdict are
 // made for "CpkChart" with `levels`.
 VariablesResult ComputeVariables(const AnalysisRequest &request, const QString &key,
+                                 const CpkLevels &levels = CpkLevels());
+// The same, taking the request's readings instead of copying them (its other fields stay).
+VariablesResult ComputeVariables(AnalysisRequest &&request, const QString &key,
                                  const CpkLevels &levels = CpkLevels());
 inline VariablesResult ComputeVariables(const AnalysisRequest &request) {
   return ComputeVariables(request, request.drawKey());
