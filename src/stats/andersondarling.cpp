@@ -59,6 +59,59 @@ std::vector<double> SortedCopy(SeriesView values) {
   return out;
 }
 
+// Readings of a gauge repeat a few hundred or thousand distinct values: those values with their
+// counts, ascending, found without sorting (or copying) the series. False when there are more
+// than `limit` of them.
+bool CountDistinct(SeriesView values, std::size_t limit, std::vector<std::pair<double, std::size_t>> &out) {
+  std::size_t capacity = 16;
+  while (capacity < 2 * limit) capacity <<= 1;
+  int shift = 64;
+  for (std::size_t c = capacity; c > 1; c >>= 1) --shift;
+  std::vector<std::uint64_t> keys(capacity);
+  std::vector<std::size_t> counts(capacity, 0);
+  std::size_t distinct = 0;
+  for (double x : values) {
+    const std::uint64_t key = SortKey(x + 0.0);  // -0 and 0 are one value
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    while (counts[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+    if (counts[slot] == 0) {
+      if (++distinct > limit) return false;
+      keys[slot] = key;
+    }
+    ++counts[slot];
+  }
+  std::vector<std::pair<std::uint64_t, std::size_t>> found;
+  found.reserve(distinct);
+  for (std::size_t slot = 0; slot < capacity; ++slot)
+    if (counts[slot] != 0) found.emplace_back(keys[slot], counts[slot]);
+  std::sort(found.begin(), found.end());
+  out.clear();
+  out.reserve(found.size());
+  for (const auto &[key, count] : found) out.emplace_back(FromSortKey(key), count);
+  return true;
+}
+
+// Sum over i (0-based) of (2i + 1) [ln F(i) + ln(1 - F(N - 1 - i))] for sorted values in runs of
+// equal values: over a run [a, b) the weights of ln F add up to b^2 - a^2, those of ln(1 - F) to
+// (N - a)^2 - (N - b)^2, so each run costs one distribution value and two logarithms.
+struct RunSum {
+  double n, m, s;
+  double sum = 0;
+  std::size_t a = 0;
+  void add(double x, std::size_t count) {
+    const std::size_t b = a + count;
+    double fi = StandardNormalCdf((x - m) / s), gi = 1 - fi;
+    if (fi == 0) fi = 0.000001;
+    if (gi == 0) gi = 0.000001;
+    const double da = double(a), db = double(b);
+    sum += (db * db - da * da) * std::log(fi) + ((n - da) * (n - da) - (n - db) * (n - db)) * std::log(gi);
+    a = b;
+  }
+};
+
+// At most this many distinct values are counted without sorting.
+constexpr std::size_t MaxCountedValues = 1 << 16;
+
 }  // namespace
 
 double AndersonDarlingPValue(double a) {
@@ -75,30 +128,43 @@ AndersonDarlingResult AndersonDarling(SeriesView values) {
   return AndersonDarling(values, MeanOf(values), SampleStdDev(values));
 }
 
+namespace {
+AndersonDarlingResult Finish(AndersonDarlingResult result, double n, double sum) {
+  result.a2 = -n - sum / n;
+  const double aStar = result.a2 * (1 + 0.75 / n + 2.25 / (n * n));
+  result.pValue = AndersonDarlingPValue(aStar);
+  result.computed = true;
+  return result;
+}
+}  // namespace
+
 AndersonDarlingResult AndersonDarling(SeriesView values, double m, double s) {
   AndersonDarlingResult result;
   const std::size_t count = values.size();
   if (count < 2 || !(s > 0) || !IsValidValue(s) || !IsValidValue(m)) return result;
-  std::vector<double> f = SortedCopy(values);
   const double n = double(count);
-  // Readings of a gauge repeat a few hundred distinct values: each run of equal values then costs
-  // one distribution value and two logarithms, its weights summed in closed form.
+  // Few distinct values: the runs are summed from their counts, the series neither sorted nor
+  // copied.
+  std::vector<std::pair<double, std::size_t>> runs;
+  double sum = 0;
+  if (CountDistinct(values, std::min(count / 4, MaxCountedValues), runs)) {
+    RunSum r{n, m, s};
+    for (const auto &[x, c] : runs) r.add(x, c);
+    sum = r.sum;
+    return Finish(result, n, sum);
+  }
+  std::vector<double> f = SortedCopy(values);
   std::size_t distinct = 1;
   for (std::size_t i = 1; i < count && distinct <= count / 4; ++i) distinct += f[i] != f[i - 1];
-  double sum = 0;
   if (distinct <= count / 4) {
-    // Sum over i (0-based) of (2i + 1) [ln F(i) + ln(1 - F(N - 1 - i))]; over a run [a, b) the
-    // weights of ln F add up to b^2 - a^2, those of ln(1 - F) to (N - a)^2 - (N - b)^2.
+    RunSum r{n, m, s};
     for (std::size_t a = 0; a < count;) {
       std::size_t b = a + 1;
       while (b < count && f[b] == f[a]) ++b;
-      double fi = StandardNormalCdf((f[a] - m) / s), gi = 1 - fi;
-      if (fi == 0) fi = 0.000001;
-      if (gi == 0) gi = 0.000001;
-      const double da = double(a), db = double(b);
-      sum += (db * db - da * da) * std::log(fi) + ((n - da) * (n - da) - (n - db) * (n - db)) * std::log(gi);
+      r.add(f[a], b - a);
       a = b;
     }
+    sum = r.sum;
   } else {
     for (double &x : f) x = StandardNormalCdf((x - m) / s);
     // G(i) = 1 - F(N + 1 - i): the complements sorted ascending.
@@ -110,9 +176,5 @@ AndersonDarlingResult AndersonDarling(SeriesView values, double m, double s) {
       sum += (2.0 * double(i + 1) - 1) * std::log(fi * gi);  // one logarithm: half the cost on long series
     }
   }
-  result.a2 = -n - sum / n;
-  const double aStar = result.a2 * (1 + 0.75 / n + 2.25 / (n * n));
-  result.pValue = AndersonDarlingPValue(aStar);
-  result.computed = true;
-  return result;
+  return Finish(result, n, sum);
 }

@@ -70,12 +70,14 @@ TEST(AndersonDarling, LongSeries) {
 }
 
 // Gauge readings repeat few distinct values: A^2 over runs of equal values must equal the
-// textbook sum taken point by point, for a short and a long (radix-sorted) series.
+// textbook sum taken point by point, for a short series, a long one whose few values are counted,
+// and one with too many distinct values to count that is sorted into runs.
 TEST(AndersonDarling, TiedReadingsMatchPointByPointSum) {
-  for (int count : {40, 9000}) {
+  for (int count : {40, 9000, 300000}) {
     std::vector<double> x;
     for (int i = 0; i < count; ++i)
-      x.push_back(std::round((10 + std::sin(i * 0.7) + 0.3 * std::cos(i * 1.9)) * 20) / 20);
+      x.push_back(count == 300000 ? (i * 3 % 70000) / 7000.0
+                                  : std::round((10 + std::sin(i * 0.7) + 0.3 * std::cos(i * 1.9)) * 20) / 20);
     std::vector<double> sorted = x;
     std::sort(sorted.begin(), sorted.end());
     double mean = 0, ss = 0;
