@@ -4,11 +4,18 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
 #include "workbook/projectfilereader.h"
+
+namespace {
+// Up to 15 digits and these powers are exact doubles: one division gives the correctly rounded
+// value, the double the full parser gives.
+constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+}  // namespace
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
   return ReadCsvNumberColumn(path, column, QString());
@@ -40,9 +47,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
   // Room for a value per line, counted first, so that the column is not copied as it grows; never
   // more than a value per four bytes of the file (a longer column grows as it is read).
   std::size_t lines = 0;
-  for (const char *p = data, *end = data + n;
-       (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-    ++lines;
+  for (qint64 k = 0; k < n; ++k) lines += data[k] == '\n';  // a loop the compiler runs in vectors
   out.values.reserve(std::min(lines + 1, std::size_t(n / 4) + 1));
 
   // The walk of ImportSheetCsv: only the title line and the wanted column keep their text.
@@ -131,7 +136,53 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
     return true;
   };
   bool atLineStart = true;
+  // One number alone on its line in the first column, the usual file of readings: taken at once,
+  // with the same parser, without the walk through its characters. Anything else on the line
+  // goes the general way.
+  const bool lineFastPath = !wantText;
   while (i < n) {
+    if (lineFastPath && atLineStart && row > 0 && target == 0) {
+      // [-]digits[.digits]: the digits gathered as they are passed, as the plain parser does.
+      qint64 j = i + (data[i] == '-');
+      std::uint64_t mantissa = 0;
+      int digits = 0, decimals = 0, dots = 0;
+      for (; j < n; ++j) {
+        const unsigned d = unsigned(static_cast<unsigned char>(data[j])) - '0';
+        if (d < 10) {
+          mantissa = mantissa * 10 + d;  // only used while digits <= 15
+          ++digits;
+          decimals += dots;
+        } else if (data[j] == '.') {
+          ++dots;
+        } else {
+          break;
+        }
+      }
+      const bool lineEnd = j == n || data[j] == '\n' || (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n');
+      double v = 0;
+      bool taken = false;
+      if (lineEnd && digits > 0 && dots <= 1) {
+        if (digits <= 15) {
+          const double x = double(mantissa) / ExactPowersOfTen[decimals];
+          v = data[i] == '-' ? -x : x;
+          taken = true;
+        } else {
+          taken = ParsePlainNumber(data + i, data + j, &v) == PlainParse::Number;
+        }
+      }
+      if (taken) {
+        maxCol = std::max(maxCol, 1);
+        if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
+        out.values.push_back(v);
+        if (j < n) {
+          ++row;
+          i = j + (data[j] == '\r' ? 2 : 1);
+        } else {
+          i = n;  // the last line, without a line end
+        }
+        continue;
+      }
+    }
     const char ch = data[i];
     if (ch == '"' && fieldLength == 0) {
       ++i;

@@ -67,6 +67,14 @@ TEST(CsvNumberColumn, ReadsAsTheSheetRouteDoes) {
        "2\n3\n",
        "x", 0},
       {"wide digits", "x\n1\n\xEF\xBC\x92\n", "x", 0},
+      // One number to a line in the first column is read without the general walk.
+      {"one column", "x\n10.1288\n-3\n-.5\n5.\r\n1234567890.12345678\n0.000000000000001\n\n-0\n7", "x", 0},
+      {"one column, two dots", "x\n1\n1.2.3\n", "x", 0},
+      {"one column, a minus inside", "x\n1\n1-2\n", "x", 0},
+      {"one column, a lone minus", "x\n1\n-\n2\n", "x", 0},
+      {"one column, a lone dot", "x\n1\n.\n", "x", 0},
+      {"first of two columns", "a,b\n1.5,2\n-3,4\n", "a", 0},
+      {"lone CR line ends", "x\r1.5\r2\r", "x", 0},
   };
   QTemporaryDir dir;
   for (const Case &c : cases) {
