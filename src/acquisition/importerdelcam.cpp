@@ -1,6 +1,7 @@
 // Delcam description (.dfd) and value (.dfx) files, and OGP report (.prt) files.
 #include <QFileInfo>
 
+#include "acquisition/aqdef.h"
 #include "acquisition/importarrange.h"
 #include "acquisition/importdatalines.h"
 #include "acquisition/importers.h"
@@ -44,8 +45,8 @@ DelcamRead ReadDelcamFile(const QString &path, std::vector<Characteristic> &out,
     if (k >= 0) out.push_back(cur);
   };
   ForEachTextLine(description, [&](int, QStringView line) {
-    const QStringView head = line.left(5);
-    if (head == u"K2002") {
+    const int key = KFieldNumber(line);
+    if (key == 2002) {
       flush();
       if (++k >= room) {
         tooMany = true;
@@ -58,12 +59,12 @@ DelcamRead ReadDelcamFile(const QString &path, std::vector<Characteristic> &out,
       return true;
     }
     if (line.startsWith(u"K5")) return false;
-    if (head != u"K2101" && head != u"K2110" && head != u"K2111") return true;
+    if (key != 2101 && key != 2110 && key != 2111) return true;
     const QStringList fields = CsvRowReader(line).take(2);
     const QString second = fields.size() > 1 ? fields[1] : QString();
-    if (head == u"K2101") cur.nominal = second;
-    if (head == u"K2110") cur.lower = second;
-    if (head == u"K2111") cur.upper = second;
+    if (key == 2101) cur.nominal = second;
+    if (key == 2110) cur.lower = second;
+    if (key == 2111) cur.upper = second;
     return true;
   });
   if (tooMany) return DelcamRead::TooLarge;

@@ -22,6 +22,7 @@ const ImporterFacts kImporters[] = {
     {ImporterKind::Wx, "wx", "actImportFromWXExcelFile", true, "*.xlsx"},
     {ImporterKind::SpecificExcel, "specific-excel", "actImportFromUnknowExcelFile", true, "*.xlsx;*.xls"},
     {ImporterKind::Multimeter, "multimeter", "actImportFromDRDZCsvFile", true, "*.csv"},
+    {ImporterKind::Aqdef, "aqdef", "actImportFromAqdefFile", false, "AqdefFile"},
 };
 
 // One pass over the lines of several text files into a new multi-header sheet. Lines are views into
@@ -96,6 +97,8 @@ bool RunImporter(ImporterKind kind, Workbook &book, const QStringList &paths) {
       return ImportSpecificExcelFiles(book, paths);
     case ImporterKind::Multimeter:
       return ImportMultimeterFiles(book, paths);
+    case ImporterKind::Aqdef:
+      return !first.isEmpty() && ImportAqdefFile(book, first);
   }
   return false;
 }

@@ -18,10 +18,11 @@ bool ImportMicrovuFiles(Workbook &book, const QStringList &paths);
 bool ImportWxExcelFiles(Workbook &book, const QStringList &paths);
 bool ImportSpecificExcelFiles(Workbook &book, const QStringList &paths);
 bool ImportMultimeterFiles(Workbook &book, const QStringList &paths);
+bool ImportAqdefFile(Workbook &book, const QString &path);  // acquisition/aqdef.h
 
 // The readers by their command-line names: delcam, ogp, mitutoyo, nikon, microvu, wx,
-// specific-excel, multimeter.
-enum class ImporterKind { Delcam, Ogp, Mitutoyo, Nikon, Microvu, Wx, SpecificExcel, Multimeter };
+// specific-excel, multimeter, aqdef.
+enum class ImporterKind { Delcam, Ogp, Mitutoyo, Nikon, Microvu, Wx, SpecificExcel, Multimeter, Aqdef };
 struct ImporterFacts {
   ImporterKind kind;
   const char *cliName;

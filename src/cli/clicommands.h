@@ -21,6 +21,7 @@ int CmdSample(QStringList args);
 int CmdStats(QStringList args);
 int CmdStatsVariables(QStringList args);
 int CmdImport(QStringList args);
+int CmdExportDfq(QStringList args);
 int CmdCollect(QStringList args);
 int CmdExcelReport(QStringList args);
 // Runs the published reference sets shipped with the program.

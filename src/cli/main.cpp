@@ -76,9 +76,13 @@ const CliCommand Commands[] = {
     {"import",
      "((--rule NAME | --importer KIND) FILES... | --db-rule NAME) --out FILE.vnx [--settings FILE.ini]",
      "import data files by a data-file rule or an instrument reader (delcam, ogp, mitutoyo, nikon, "
-     "microvu, wx, specific-excel, multimeter), or a table or statement by a database rule (password "
+     "microvu, wx, specific-excel, multimeter, aqdef), or a table or statement by a database rule (password "
      "from the keychain or VAROMET_DB_PASSWORD), into a project file",
      CmdImport},
+    {"export-dfq", "--project FILE.vnx [--sheet S] --out FILE.dfq [--part NUMBER] [--title TEXT]",
+     "write a multi-header sheet as a transfer-format file (.dfq): part, characteristics with nominal and "
+     "limits, one value line per row with date/time, batch and operator when the sheet has them",
+     CmdExportDfq},
     {"collect", "--port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx",
      "collect readings from a serial port into the first sheet's first column (Ctrl-C ends)", CmdCollect},
     {"excel-report",

@@ -375,6 +375,45 @@ TEST_F(RuleEditorTest, DelcamCommandKeepsSingleHeaderReadings) {
   EXPECT_EQ(made->text(0, 5), "10.012");
 }
 
+// Through the window: the transfer-format file comes in under Data and goes out under File; a
+// sheet the format cannot carry is refused with its reason and no file.
+TEST_F(RuleEditorTest, TransferFormatImportAndExportCommands) {
+  TfrmMain main;
+  RegisterImportCommands(main);
+  main.NewWorkbook();
+  Workbook &book = *main.workbook();
+  QString askedFilter;
+  const ImportFilePicker old = SetImportFilePicker([&](const QString &filter, bool several) {
+    askedFilter = filter;
+    EXPECT_FALSE(several);
+    return QStringList{ImportData("aqdef-shaft.dfq")};
+  });
+  main.action("actImportFromAqdefFile")->trigger();
+  SetImportFilePicker(old);
+  EXPECT_TRUE(askedFilter.contains("*.dfq")) << askedFilter.toStdString();
+  EXPECT_EQ(book.sheetCount(), 1);
+  EXPECT_EQ(book.activeSheet()->text(3, 0), "Durchmesser Lager");
+
+  const QString out = dir.filePath("shaft.dfq");
+  const ExportFilePicker oldSave = SetExportFilePicker([&](const QString &filter) {
+    EXPECT_TRUE(filter.contains("*.dfq"));
+    return out;
+  });
+  main.action("actExportDfq")->trigger();
+  QFile written(out);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().startsWith("K0100 3\r\nK1001 W-100\r\n"));
+  written.close();
+  ASSERT_TRUE(written.remove());
+
+  book.setActiveIndex(book.indexOf(AddSingleTitleSheet(book)));
+  messages.recorder.infos.clear();
+  main.action("actExportDfq")->trigger();
+  SetExportFilePicker(oldSave);
+  EXPECT_EQ(messages.recorder.infos, QStringList{LangText("AqdefExportNotMulti")});
+  EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST_F(RuleEditorTest, EditorPictures) {
   const QString out = qEnvironmentVariable("VAROMET_PICTURE_DIR");
   for (const char *lang : {"ChineseGB", "English"}) {

@@ -118,9 +118,10 @@ TEST_F(MainWindowTest, MenusToolBarAndStatusBarFollowTheLayout) {
   EXPECT_FALSE(w.action("actSupport")->isVisible());
   EXPECT_FALSE(w.action("actContents")->isVisible());
   EXPECT_FALSE(w.action("actUpgrade")->isVisible());
-  EXPECT_EQ(names(w.action("actFile")->menu()->actions()),
-            QStringList({"actNew", "|", "actOpen", "actOpenSample", "|", "actSave", "actSaveAs", "|",
-                         "actOpenXLSFile", "actSaveAsXLSFile", "|", "actClose", "|", "actExit"}));
+  EXPECT_EQ(
+      names(w.action("actFile")->menu()->actions()),
+      QStringList({"actNew", "|", "actOpen", "actOpenSample", "|", "actSave", "actSaveAs", "|",
+                   "actOpenXLSFile", "actSaveAsXLSFile", "actExportDfq", "|", "actClose", "|", "actExit"}));
   EXPECT_EQ(names(w.action("actGraph")->menu()->actions()),
             QStringList({"actPointChart", "actLineChart", "actAreaChart", "actBarChart", "actPieChart"}));
   // The View menu ends with the language submenu.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "acquisition/aqdef.h"
 #include "acquisition/importers.h"
 #include "acquisition/importrule.h"
 #include "acquisition/importrulelayout.h"
@@ -19,6 +20,10 @@
 namespace {
 ImportFilePicker &Picker() {
   static ImportFilePicker picker;
+  return picker;
+}
+ExportFilePicker &SavePicker() {
+  static ExportFilePicker picker;
   return picker;
 }
 
@@ -81,7 +86,30 @@ void RunImporterCommand(TfrmMain *main, const ImporterFacts &f) {
   if (files.isEmpty()) return;
   if (RunImporter(f.kind, *book, files)) AfterImport(main, QString::fromLatin1(f.cliName));
 }
+
+// The active sheet as a transfer-format file; a refusal says why and writes nothing.
+void ExportDfq(TfrmMain *main) {
+  Workbook *book = main->workbook();
+  const Sheet *sheet = book ? book->activeSheet() : nullptr;
+  if (!sheet) return;
+  const QString filter = LangText("AqdefDfqFile");
+  QString path;
+  if (SavePicker()) {
+    path = SavePicker()(filter);
+  } else if (!SaveFileDialog(filter, QString(), QString(), path, main)) {
+    return;
+  }
+  if (path.isEmpty()) return;
+  QString error;
+  if (!ExportSheetDfq(*sheet, path, QString(), QString(), error)) ShowInfo(error);
+}
 }  // namespace
+
+ExportFilePicker SetExportFilePicker(ExportFilePicker picker) {
+  ExportFilePicker old = std::move(SavePicker());
+  SavePicker() = std::move(picker);
+  return old;
+}
 
 ImportFilePicker SetImportFilePicker(ImportFilePicker picker) {
   ImportFilePicker old = std::move(Picker());
@@ -116,6 +144,7 @@ void RegisterImportCommands(TfrmMain &main) {
   QAction *byRule = main.action(QStringLiteral("actImportFromDataFile"));
   main.setActionHandler(QStringLiteral("actImportFromDataFile"), [] {});
   byRule->setMenu(menu);
+  main.setActionHandler(QStringLiteral("actExportDfq"), [w] { ExportDfq(w); });
   int n = 0;
   const ImporterFacts *table = ImporterTable(&n);
   for (int i = 0; i < n; ++i) {

@@ -7,7 +7,8 @@ class QWidget;
 class TfrmMain;
 
 // The import commands of the main window: import by a stored data-file rule (a drop-down of the
-// rule names), the rule editor, and the eight instrument readers.
+// rule names), the rule editor, the instrument readers, and the export of a sheet as a
+// transfer-format file.
 void RegisterImportCommands(TfrmMain &main);
 
 // Chooses the files of an import: the filter list and whether several files may be chosen. The
@@ -15,6 +16,10 @@ void RegisterImportCommands(TfrmMain &main);
 using ImportFilePicker = std::function<QStringList(const QString &filter, bool several)>;
 ImportFilePicker SetImportFilePicker(ImportFilePicker picker);
 QStringList ChooseImportFiles(const QString &filter, bool several, QWidget *parent);
+
+// Chooses the file an export writes; tests install an answer. Empty = cancelled.
+using ExportFilePicker = std::function<QString(const QString &filter)>;
+ExportFilePicker SetExportFilePicker(ExportFilePicker picker);
 
 // Refills the drop-down of the import-by-rule command with the stored rule names.
 void FillDataFileImportRulesMenu(QMenu *menu, TfrmMain &main);

@@ -29,7 +29,7 @@ struct MenuLayout {
 };
 // clang-format off
 const MenuLayout kMenus[] = {
-    {"actFile", "actNew | actOpen actOpenSample | actSave actSaveAs | actOpenXLSFile actSaveAsXLSFile | actClose | actExit"},
+    {"actFile", "actNew | actOpen actOpenSample | actSave actSaveAs | actOpenXLSFile actSaveAsXLSFile actExportDfq | actClose | actExit"},
     {"actEdit", "actUndo actRedo | actCut actCopy actPaste | actFind | actSetFrozenColRow | actSelectCols actSelectRows "
                 "actSelectAll | actClear | actInsertCols actInsertRows | actDeleteCols actDeleteRows | "
                 "actAutoAdjustCurrentColWidth actAutoAdjustColWidth | actSetCurrentToDefaultColWidth "
@@ -40,7 +40,7 @@ const MenuLayout kMenus[] = {
                 "actRenameSheet | actSort actSplit actReplenishData actCopyToMSAForm | actImportFromDataFile "
                 "actDataFileImportRules actImportFromDataBase actDatabaseImportRules | actImportFromDelcamDataFile actImportFromOGPDataFile "
                 "actImportFromMitutoyoDataFile actImportFromNikonCsvFile actImportFromWXExcelFile "
-                "actImportFromMicrovuFile actImportFromUnknowExcelFile actImportFromDRDZCsvFile | "
+                "actImportFromMicrovuFile actImportFromUnknowExcelFile actImportFromDRDZCsvFile actImportFromAqdefFile | "
                 "actComDataSettings actStartComData actStopComData"},
     {"actStatistics", "actRunChart actCPKChart actParetoChart | actCorrelationChart | actXRChart actXSChart "
                       "actIMRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "

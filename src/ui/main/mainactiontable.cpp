@@ -127,6 +127,8 @@ const MainActionDef kActions[] = {
     /* 120 */ {"actAgreementStudy", "属性一致性分析(&A)", "", ""},
     /* 121 */ {"actEWMAChart", "EWMA 控制图(&E)...", "ewmachart", ""},
     /* 122 */ {"actCUSUMChart", "CUSUM 控制图(&U)...", "cusumchart", ""},
+    /* 123 */ {"actImportFromAqdefFile", "导入传输格式文件(.dfq/.dfd)...", "", ""},
+    /* 124 */ {"actExportDfq", "导出为传输格式文件(.dfq)...", "", ""},
 };
 // clang-format on
 }  // namespace
