@@ -53,13 +53,13 @@ std::vector<double> ReadValues() {
 }
 
 void SetInputs(TChartV &c, const std::vector<double> &values) {
-  c.Values = values;
-  c.SubgroupSize = N;
-  c.RuleText = Rules;
-  c.USL = 25.008;
-  c.LSL = 24.992;
-  c.Target = 25;
-  c.SigmaMethod = 1;
+  c.input().values = values;
+  c.input().subgroupSize = N;
+  c.input().rules = Rules;
+  c.input().usl = 25.008;
+  c.input().lsl = 24.992;
+  c.input().target = 25;
+  c.input().sigmaMethod = 1;
 }
 
 void BM_ColumnRead(benchmark::State &state) {

@@ -47,10 +47,10 @@ void BM_CpkChartStatistics(benchmark::State &state) {
   const std::vector<double> v = Diameters(int(state.range(0)));
   for (auto _ : state) {
     TChartV c;
-    c.Values = v;
-    c.SubgroupSize = 5;
-    c.USL = 74.05;
-    c.LSL = 73.95;
+    c.input().values = v;
+    c.input().subgroupSize = 5;
+    c.input().usl = 74.05;
+    c.input().lsl = 73.95;
     benchmark::DoNotOptimize(c.Draw(nullptr, "CpkChart", false, QString()));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -64,10 +64,10 @@ void BM_CpkChartPng(benchmark::State &state) {
     TChartPage page;
     page.setSize(PngSize);
     TChartV c;
-    c.Values = v;
-    c.SubgroupSize = 5;
-    c.USL = 74.05;
-    c.LSL = 73.95;
+    c.input().values = v;
+    c.input().subgroupSize = 5;
+    c.input().usl = 74.05;
+    c.input().lsl = 73.95;
     c.Draw(&page, "CpkChart", false, "Capability");
     benchmark::DoNotOptimize(page.exportTo(dir.filePath("cpk.png"), PngSize));
   }

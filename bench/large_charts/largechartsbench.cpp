@@ -43,13 +43,13 @@ const std::vector<double> &Cached(int count) {
 }
 
 void SetInputs(TChartV &c, std::vector<double> values, int n) {
-  c.Values = std::move(values);
-  c.SubgroupSize = n;
-  c.RuleText = Rules;
-  c.USL = 25.008;
-  c.LSL = 24.992;
-  c.Target = 25;
-  c.SigmaMethod = 1;
+  c.input().values = std::move(values);
+  c.input().subgroupSize = n;
+  c.input().rules = Rules;
+  c.input().usl = 25.008;
+  c.input().lsl = 24.992;
+  c.input().target = 25;
+  c.input().sigmaMethod = 1;
 }
 
 // Values -> statistics -> rules -> page -> PNG. range(0): readings, range(1): subgroup size
@@ -120,7 +120,7 @@ void BM_AppendTenAndRedraw(benchmark::State &state) {
   v.draw();
   const std::vector<double> more = Values(10);
   auto append = [&]() {
-    v.chart.Values.insert(v.chart.Values.end(), more.begin(), more.end());
+    v.chart.input().values.insert(v.chart.input().values.end(), more.begin(), more.end());
     v.draw();
   };
   append();
@@ -136,7 +136,7 @@ void BM_FirstAppendAndRedraw(benchmark::State &state) {
     state.PauseTiming();
     ViewedChart v(1000000);
     v.draw();
-    v.chart.Values.insert(v.chart.Values.end(), more.begin(), more.end());
+    v.chart.input().values.insert(v.chart.input().values.end(), more.begin(), more.end());
     state.ResumeTiming();
     v.draw();
   }

@@ -18,7 +18,7 @@ void ReadStagesOfItem(const AnalysisItems &items, int dataCol, AnalysisRequest &
 }  // namespace
 
 bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisRequest &request) {
-  request = AnalysisRequest();
+  request = items.options;
   request.kind = items.kind;
   request.title = items.caption + QStringLiteral(" - ") + items.text(row, 1);
   const Sheet *sheet = items.dataSheet();
@@ -34,14 +34,6 @@ bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
   request.target = spec.target;
   request.rules = spec.ruleText;
   request.sigmaMethod = SigmaMethodFor(items, request.subgroupSize);
-  request.capMethod = items.capMethod;
-  request.roundLambda = items.roundLambda;
-  request.locked = items.locked;
-  request.confidenceLevel = items.confidenceLevel;
-  request.ewma = items.ewma;
-  request.cusum = items.cusum;
-  request.processSigma = items.processSigma;
-  request.keepIncomplete = items.keepIncomplete;
   if (items.subgroupIdCol >= 0 && items.subgroupIdCol != col) {
     request.subgroupIds = ReadColumnTextsByRow(*sheet, items.subgroupIdCol);
     // A column without any ID leaves nothing to pair: every row is a row without ID.
@@ -56,7 +48,7 @@ bool AttributeRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
   request = AnalysisRequest();
   request.kind = items.kind;
   request.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
-  request.locked = items.locked;
+  request.locked = items.options.locked;
   const Sheet *sheet = items.dataSheet();
   const int countCol = items.cell(row, 1).sheetCol;
   if (!sheet || countCol < 0 || !items.hasRow(row) || DrawKeyFor(items.kind).isEmpty()) return false;

@@ -58,20 +58,20 @@ QString MergedItemList(const QStringList &names) {
 
 namespace {
 
-void SetSpec(const AnalysisItems &items, int row, TChartV &chart) {
-  const ItemSpec spec = ReadSpecOfItem(items, row);
-  chart.USL = spec.usl;
-  chart.Target = spec.target;
-  chart.LSL = spec.lsl;
-  chart.RuleText = spec.ruleText;
-  chart.ConfidenceLevel = items.confidenceLevel;
-  // The merged layouts take the same lock and capability model as a single column would.
-  chart.Locked = items.locked;
-  chart.CapMethod = items.capMethod;
-  chart.RoundLambda = items.roundLambda;
-  chart.Ewma = items.ewma;
-  chart.Cusum = items.cusum;
-  chart.ProcessSigma = items.processSigma;
+// The request of a merged layout: the options a single column would take, the specification of the
+// first item row, subgroups of n readings (rows or columns, never cut by IDs).
+AnalysisRequest MergedRequest(const AnalysisItems &items, const TChartV &chart, int n) {
+  AnalysisRequest r = items.options;
+  r.kind = chart.request().kind;
+  r.keepIncomplete = false;
+  r.subgroupSize = n;
+  r.sigmaMethod = SigmaMethodFor(items, n);
+  const ItemSpec spec = ReadSpecOfItem(items, items.firstRow());
+  r.usl = spec.usl;
+  r.target = spec.target;
+  r.lsl = spec.lsl;
+  r.rules = spec.ruleText;
+  return r;
 }
 
 QStringList ItemNames(const AnalysisItems &items) {
@@ -113,17 +113,15 @@ BuildResult BuildVariablesByRows(const AnalysisItems &items, TChartV &chart, TCh
   const Sheet *sheet = items.dataSheet();
   const QVector<int> cols = ItemColumns(items);
   if (!sheet || cols.isEmpty() || cols.contains(-1)) return result;
-  chart.SubgroupSize = int(cols.size());
-  chart.SigmaMethod = SigmaMethodFor(items, chart.SubgroupSize);
-  SetSpec(items, items.firstRow(), chart);
-  chart.Values = ReadRowsOfColumns(*sheet, cols);
+  AnalysisRequest request = MergedRequest(items, chart, int(cols.size()));
+  request.values = ReadRowsOfColumns(*sheet, cols);
   // Each row is one subgroup: the stage of a subgroup is the stage cell of its row.
-  chart.Stages.clear();
-  chart.StagePerSubgroup = true;
+  request.stagePerSubgroup = true;
   if (items.stageColumn >= 0 && !cols.contains(items.stageColumn)) {
     const QStringList labels = ReadColumnTextsByRow(*sheet, items.stageColumn);
-    chart.Stages.assign(labels.begin(), labels.end());
+    request.stages.assign(labels.begin(), labels.end());
   }
+  chart.setRequest(std::move(request));
   result.drawKey = DrawKeyFor(items.kind, cols.size() == 1);
   return DrawInto(result, items, chart, page);
 }
@@ -140,11 +138,10 @@ BuildResult BuildVariablesByColumns(const AnalysisItems &items, TChartV &chart, 
     ShowInfo(LangText("NoValuesToChart"));
     return result;
   }
-  chart.SubgroupSize = n;
-  chart.SigmaMethod = SigmaMethodFor(items, n);
-  SetSpec(items, items.firstRow(), chart);
-  chart.Values = std::move(values);
-  chart.Stages.clear();  // a column subgroup spans every row: no stage of its own
+  // A column subgroup spans every row: no stage of its own.
+  AnalysisRequest request = MergedRequest(items, chart, n);
+  request.values = std::move(values);
+  chart.setRequest(std::move(request));
   result.drawKey = DrawKeyFor(items.kind, n == 1);
   return DrawInto(result, items, chart, page);
 }

@@ -5,8 +5,7 @@
 #include <QVector>
 
 #include "app/missingvalue.h"
-#include "stats/ewmacusum.h"
-#include "stats/lockedlimits.h"
+#include "compute/analysisrequest.h"
 #include "workbook/workbook.h"
 
 class Sheet;
@@ -33,19 +32,15 @@ struct AnalysisItems {
   Subgroups subgroups = Subgroups::EachColumn;
   bool byTolerance = false;
   bool byRange = false, byStdDev = false;  // neither: pooled
-  int capMethod = 0;                       // CapabilityMethod of the capability indices
-  bool roundLambda = false;                // Box-Cox: lambda rounded to a multiple of 0.5
   bool mergeCharts = false;
-  LockedLimits locked;  // control charts: limits held instead of computed from each item's data
   int stageColumn =
       -1;  // control charts (one column each or each row a subgroup): sheet column of the stage labels
-  double confidenceLevel = 0.95;       // capability bounds
-  EwmaSettings ewma;                   // EWMA chart
-  CusumSettings cusum;                 // CUSUM chart
-  double processSigma = MissingValue;  // known sigma of both (missing: estimated)
-  int subgroupIdCol = -1;              // subgroups from this sheet column's IDs (-1: of the item's size)
-  bool keepIncomplete = false;         // a subgroup with blanks stays in with its smaller n
-  QVector<QVector<Cell>> rows;         // rows[r - 2][c] is grid cell (c, r)
+  int subgroupIdCol = -1;  // subgroups from this sheet column's IDs (-1: of the item's size)
+  // The analysis options as the request carries them (locked limits, capability model and bounds,
+  // the time-weighted charts' settings, keeping incomplete subgroups): every item's request starts
+  // from this one, so an option is declared once, in AnalysisRequest.
+  AnalysisRequest options;
+  QVector<QVector<Cell>> rows;  // rows[r - 2][c] is grid cell (c, r)
 
   int firstRow() const { return 2; }
   int lastRow() const { return rows.size() + 1; }

@@ -68,24 +68,9 @@ class TChartV : public Analysis {
   AnalysisRequest m_request;
 
  public:
-  std::vector<double> &Values = m_request.values;  // measurements in subgroup order
-  int &SubgroupSize = m_request.subgroupSize;
-  QString &RuleText = m_request.rules;
-  double &USL = m_request.usl;
-  double &Target = m_request.target;
-  double &LSL = m_request.lsl;
-  int &SigmaMethod = m_request.sigmaMethod;  // 1 range, 2 standard deviation, 3 pooled
-  // Control charts: limits held from a range of subgroups or typed in, instead of computed from
-  // all the data (the limit set the kind draws is replaced; capability is not affected).
-  LockedLimits &Locked = m_request.locked;
-  double &ConfidenceLevel = m_request.confidenceLevel;  // of the capability bounds (a fraction)
-  int &CapMethod = m_request.capMethod;                 // CapabilityMethod of the indices
-  bool &RoundLambda = m_request.roundLambda;            // Box-Cox: lambda to a multiple of 0.5
-  EwmaSettings &Ewma = m_request.ewma;                  // EWMA: lambda, L, fast start
-  CusumSettings &Cusum = m_request.cusum;               // CUSUM: k, h, fast start
-  double &ProcessSigma = m_request.processSigma;        // EWMA/CUSUM: known sigma; missing: estimated
-  std::vector<QString> &Stages = m_request.stages;      // control charts: stage label per row
-  bool &StagePerSubgroup = m_request.stagePerSubgroup;  // Stages holds one label per subgroup
+  // The request Draw computes (readings, size, specification, rules, options); a builder sets it
+  // whole through setRequest, a test may fill it field by field.
+  AnalysisRequest &input() { return m_request; }
   bool IsCpkChart = false;
   const AnalysisRequest &request() const { return m_request; }
   void setRequest(AnalysisRequest request) { m_request = std::move(request); }

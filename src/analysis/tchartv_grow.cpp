@@ -28,7 +28,7 @@ void TChartV::rememberDrawnInputs(const QString &caption) {
   m_drawn.request.values.clear();
   m_drawn.caption = caption;
   m_drawn.pageClears = m_page ? m_page->clearCount() : 0;
-  m_drawn.count = Values.size();
+  m_drawn.count = m_request.values.size();
   // A staged chart is drawn whole: new readings would change its last stage's limits.
   m_canGrow = m_page && isControlChart() && !IsCpkChart && !m_r.staged();
 }
@@ -52,15 +52,15 @@ bool TChartV::grow(TChartPage *chart, const QString &kindKey, const QString &cap
     return false;
   // The same readings again (a language switch, a new picture size): drawn afresh as asked.
   const std::size_t oldUsed = m_r.values.size();
-  if (Values.size() <= m_drawn.count || Values.size() < oldUsed) return false;
-  if (std::memcmp(Values.data(), m_r.values.data(), oldUsed * sizeof(double)) != 0) return false;
+  if (m_request.values.size() <= m_drawn.count || m_request.values.size() < oldUsed) return false;
+  if (std::memcmp(m_request.values.data(), m_r.values.data(), oldUsed * sizeof(double)) != 0) return false;
   if (chart->panel(m_upper)->yAxis().title != axisTitle(1) ||
       (m_lower >= 0 && chart->panel(m_lower)->yAxis().title != axisTitle(2)))
     return false;
   const int oldK = subgroupCount();
   std::vector<std::size_t> rejudged;
   if (!GrowVariables(m_r, m_growth, m_request, rejudged)) return false;
-  m_drawn.count = Values.size();
+  m_drawn.count = m_request.values.size();
   if (subgroupCount() == oldK) return true;  // readings of a subgroup not yet complete
   m_normalityStale = true;
   m_textsStale = true;

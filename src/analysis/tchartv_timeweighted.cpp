@@ -1,5 +1,6 @@
-// Drawing of the EWMA and CUSUM charts: the statistic of each subgroup with its limits; a point
-// beyond them is the charts' one rule (computed with the rest of the variables result).
+// Drawing of the time-weighted charts (EWMA, CUSUM and every kind drawn as a line with limits):
+// the statistic of each subgroup with its limits; a point beyond them is the charts' one rule
+// (computed with the rest of the variables result).
 #include <QPen>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,11 @@ QVector<double> Vec(const std::vector<double> &v) { return QVector<double>(v.beg
 QString TChartV::timeWeightedSettingsText() const {
   const QString centre = FormatValue(m_r.limitFormat, m_r.twCentre);
   const QString sigma = FormatValue(QStringLiteral("0.000000"), m_r.twSigma);
+  if (const LineChartKind *line = m_r.lineKind()) {
+    QString own = LangText(line->settingsKey);
+    for (const auto &setting : m_r.line.settings) own = own.arg(QString::number(setting.second));
+    return own + "   " + LangText("TwCentreSigma").arg(centre, sigma);
+  }
   const QString fir = (is(AnalysisKind::EWMA) ? m_r.ewmaSettings.fastStart : m_r.cusumSettings.fastStart)
                           ? LangText("TwFastStartOn")
                           : QString();
@@ -38,6 +44,7 @@ QString TChartV::timeWeightedSettingsText() const {
 void TChartV::drawTimeWeighted(const QString &caption) {
   TChartPage &page = *m_page;
   const bool ewma = is(AnalysisKind::EWMA);
+  const LineChartKind *line = m_r.lineKind();
   page.setTitle(caption);
   page.setHint(m_r.key);
   page.setZoomEnabled(true);
@@ -48,7 +55,7 @@ void TChartV::drawTimeWeighted(const QString &caption) {
   const double x1 = std::max(0, k - 1);
   ChartPanel *p = page.panel(m_upper);
   p->yAxis().format = m_r.limitFormat;
-  p->yAxis().title = LangText(ewma ? "TwEwmaAxis" : "TwCusumAxis");
+  p->yAxis().title = LangText(line ? line->axisKey : ewma ? "TwEwmaAxis" : "TwCusumAxis");
   p->xAxis().setOffsets(12, 12);
   page.setPointNumbers(m_upper, k);
   const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
@@ -57,7 +64,26 @@ void TChartV::drawTimeWeighted(const QString &caption) {
   const MarkerStyle plain = MarkerStyle::circle(Blue);
   std::vector<double> drawn;  // every drawn value, for the axis range
   ChartSeries *points = nullptr;
-  if (ewma) {
+  if (line) {
+    // A line with limits of its own per point: the limits as stairs, labelled with the last
+    // point's values.
+    const LineChartPoints &l = m_r.line;
+    m_series[srUCL] = page.addStairs(m_upper, xs, Vec(l.upper), limitPen);
+    m_series[srLCL] = page.addStairs(m_upper, xs, Vec(l.lower), limitPen);
+    double lastUpper = MissingValue, lastLower = MissingValue;
+    for (std::size_t i = l.upper.size(); i-- > 0 && !IsValidValue(lastUpper);) {
+      lastUpper = l.upper[i];
+      lastLower = l.lower[i];
+    }
+    page.addLimitLine(m_upper, lastUpper, x1, x1, "UCL=" + FormatValue(m_r.limitFormat, lastUpper), limitPen);
+    page.addLimitLine(m_upper, lastLower, x1, x1, "LCL=" + FormatValue(m_r.limitFormat, lastLower), limitPen);
+    m_series[srCL] = page.addLimitLine(m_upper, m_r.twCentre, 0, x1,
+                                       "CL=" + FormatValue(m_r.limitFormat, m_r.twCentre), centrePen);
+    points = page.addLine(m_upper, xs, Vec(l.value), pointPen, plain);
+    drawn = l.value;
+    drawn.insert(drawn.end(), l.upper.begin(), l.upper.end());
+    drawn.insert(drawn.end(), l.lower.begin(), l.lower.end());
+  } else if (ewma) {
     // The limits widen from the first point to their steady state: drawn as stairs, labelled
     // with the steady-state values.
     m_series[srUCL] = page.addStairs(m_upper, xs, Vec(m_r.ewma.upper), limitPen);
@@ -99,8 +125,10 @@ void TChartV::drawTimeWeighted(const QString &caption) {
   m_series[srPoints] = points;
   p->trackedSeries = points;
   for (int i = 0; i < k; ++i) {
-    const int s = ewma ? m_r.ewma.signal[std::size_t(i)] : m_r.cusum.signal[std::size_t(i)];
-    if (ewma ? s != 0 : s > 0) points->setPointMarker(i, MarkerStyle::star(Red));
+    const int s = line   ? m_r.line.signal[std::size_t(i)]
+                  : ewma ? m_r.ewma.signal[std::size_t(i)]
+                         : m_r.cusum.signal[std::size_t(i)];
+    if (line || ewma ? s != 0 : s > 0) points->setPointMarker(i, MarkerStyle::star(Red));
   }
   double top = MissingValue, bottom = MissingValue;
   for (double v : drawn) {

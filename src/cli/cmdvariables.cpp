@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/inputlimits.h"
 #include "app/jsonstream.h"
 #include "app/language.h"
 #include "app/messages.h"
@@ -21,18 +22,41 @@
 #include "workbook/sheet.h"
 
 namespace {
-const char *const InputUsage =
-    "--kind XR|XS|IMR|X|R|S|CpkChart|RunChart|EWMA|CUSUM --n N [--usl V] [--lsl V] [--target V] [--rules "
-    "\"R0,R1-1-3\"] [--sigma 1|2|3] [--level 95] [--cp-bounds-df estimator|n-1] [--lambda 0.2 --L 3] [--k "
-    "0.5 --h 5] [--fir] "
-    "[--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | --lock-limits "
-    "UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method normal|boxcox|johnson|lognormal|weibull] "
-    "[--round-lambda] [--subgroup-column NAME_OR_NUMBER] [--sigma-estimator pooled|rbar|sbar] "
-    "[--keep-incomplete] [--stage-column NAME_OR_NUMBER] [--explain] [--summary] (--csv FILE --column "
-    "NAME_OR_NUMBER | --project FILE.vnx "
-    "--sheet "
-    "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since TIME] "
-    "[--settings FILE.ini])";
+// The kinds and flags of every variables chart. The classic kinds are written out with their flags;
+// each later kind of the family and its own options come from the kind and option tables.
+const char *InputUsage() {
+  static const QByteArray usage = [] {
+    const QString classic = QStringLiteral("XR|XS|IMR|X|R|S|CpkChart|RunChart");
+    QStringList kinds = classic.split('|');
+    QString own;
+    for (const KindFacts *facts : AllKinds()) {
+      const QString name = QString::fromLatin1(facts->cliName);
+      if (facts->family != AnalysisFamily::Variables || kinds.contains(name)) continue;
+      kinds << name;
+      QStringList flags;
+      for (const AnalysisOption &o : AnalysisOptions())
+        if (!o.sharedByKinds() && o.usedBy(int(facts->kind)))
+          flags << QStringLiteral("%1 %2").arg(QLatin1String(o.flag), QLatin1String(o.usage));
+      if (!flags.isEmpty()) own += QStringLiteral(" [%1]").arg(flags.join(' '));
+    }
+    return (QStringLiteral("--kind ") + kinds.join('|') +
+            QStringLiteral(" --n N [--usl V] [--lsl V] [--target V] [--rules \"R0,R1-1-3\"] [--sigma 1|2|3] "
+                           "[--level 95] [--cp-bounds-df estimator|n-1]") +
+            own +
+            QStringLiteral(
+                " [--fir] [--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | "
+                "--lock-limits UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method "
+                "normal|boxcox|johnson|lognormal|weibull] [--round-lambda] [--subgroup-column "
+                "NAME_OR_NUMBER] "
+                "[--sigma-estimator pooled|rbar|sbar] [--keep-incomplete] [--stage-column NAME_OR_NUMBER] "
+                "[--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx --sheet "
+                "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since "
+                "TIME] "
+                "[--settings FILE.ini])"))
+        .toUtf8();
+  }();
+  return usage.constData();
+}
 
 bool ParseNumberOption(QStringList &args, const QString &name, double &value, QString &error) {
   QString text;
@@ -261,18 +285,36 @@ const NumberFlag SpecFlags[] = {
     {"--lsl", [](AnalysisRequest &r) -> double & { return r.lsl; }},
     {"--target", [](AnalysisRequest &r) -> double & { return r.target; }},
 };
-const NumberFlag SettingFlags[] = {
-    {"--lambda", [](AnalysisRequest &r) -> double & { return r.ewma.lambda; }},
-    {"--L", [](AnalysisRequest &r) -> double & { return r.ewma.width; }},
-    {"--k", [](AnalysisRequest &r) -> double & { return r.cusum.k; }},
-    {"--h", [](AnalysisRequest &r) -> double & { return r.cusum.h; }},
-    {"--process-sigma", [](AnalysisRequest &r) -> double & { return r.processSigma; }},
-};
-
 bool ParseNumberFlags(QStringList &args, const NumberFlag *begin, const NumberFlag *end, AnalysisRequest &r,
                       QString &error) {
   for (const NumberFlag *f = begin; f != end; ++f)
     if (!ParseNumberOption(args, QString::fromLatin1(f->flag), f->field(r), error)) return false;
+  return true;
+}
+
+// The flags of the option table, in its order; a whole-number option takes digits only.
+bool ParseOptionFlags(QStringList &args, AnalysisRequest &r, QString &error) {
+  for (const AnalysisOption &o : AnalysisOptions()) {
+    const QString flag = QString::fromLatin1(o.flag);
+    double value = MissingValue;
+    if (o.whole) {
+      QString text;
+      long long n = 0;
+      if (!TakeOption(args, flag, text)) {
+        error = flag + " needs a value";
+        return false;
+      }
+      if (text.isEmpty()) continue;
+      if (!InputLimits::ParseBoundedInt(text, -999999998, 999999998, n)) {
+        error = QStringLiteral("%1 \"%2\" is not a whole number").arg(flag, text);
+        return false;
+      }
+      value = double(n);
+    } else if (!ParseNumberOption(args, flag, value, error)) {
+      return false;
+    }
+    if (value != MissingValue) o.set(r, value / o.scale);
+  }
   return true;
 }
 
@@ -333,13 +375,10 @@ bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString 
     error = QStringLiteral("an option is missing its value");
     return false;
   }
-  double level = 95;
   if (!ParseNumberFlags(args, std::begin(SpecFlags), std::end(SpecFlags), r, error) ||
       !CheckRuleOption(r.rules, error) || !ParseLockOptions(args, r.locked, error) ||
-      !ParseNumberOption(args, "--level", level, error) ||
-      !ParseNumberFlags(args, std::begin(SettingFlags), std::end(SettingFlags), r, error))
+      !ParseOptionFlags(args, r, error))
     return false;
-  r.confidenceLevel = level / 100;
   if (!boundsDf.isEmpty() && boundsDf != QLatin1String("estimator") && boundsDf != QLatin1String("n-1")) {
     error =
         QStringLiteral("--cp-bounds-df must be estimator (the within sigma's own degrees of freedom) or n-1");
@@ -369,9 +408,13 @@ bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString 
     error = QStringLiteral("an I-MR chart takes individual values: --n 1");
     return false;
   }
-  const AnalysisFailure invalid = Validate(r);
+  const AnalysisOption *option = nullptr;
+  const AnalysisFailure invalid = Validate(r, &option);
   if (invalid != AnalysisFailure::None) {
-    error = ValidationMessage(invalid, r, kind);
+    error = option && option->cliRange[0]
+                ? QStringLiteral("%1 must be %2")
+                      .arg(QLatin1String(option->flag), QLatin1String(option->cliRange))
+                : ValidationMessage(invalid, r, kind);
     return false;
   }
   if (!ParseSigma(sigmaText, estimatorText, r.sigmaMethod, error)) return false;
@@ -387,7 +430,7 @@ int CmdStatsVariables(QStringList args) {
   QString error;
   if (!ParseVariablesRequest(args, req, error)) {
     PrintError(error);
-    PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(InputUsage));
+    PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(QString::fromUtf8(InputUsage())));
     return 1;
   }
   // The readings move into the result: one copy of them, whatever the length.
@@ -411,4 +454,4 @@ int CmdStatsVariables(QStringList args) {
   return 0;
 }
 
-const char *VariablesKindsUsage() { return InputUsage; }
+const char *VariablesKindsUsage() { return InputUsage(); }

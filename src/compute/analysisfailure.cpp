@@ -61,6 +61,8 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("ProcessSigmaRange");
     case F::SpecLimitsOrder:
       return LangText("SpecLimitsOrder");
+    case F::OptionRange:
+      return LangText("OptionRange");
     case F::NoCounts:
       return LangText("NoCounts");
     case F::QtyCountMismatch:

@@ -68,6 +68,7 @@ enum class AnalysisFailure {
   ConfidenceLevelRange,  // capability bounds: not between 0 and 100 %
   ProcessSigmaRange,     // a known sigma of 0 or below
   SpecLimitsOrder,       // USL not above LSL
+  OptionRange,           // an option of the option table that words its own range
 };
 
 // The user's text of a failure in the language in use; empty for None.

@@ -1,19 +1,60 @@
 #include "compute/analysisrequest.h"
 
+#include "app/language.h"
 #include "compute/analysiskind.h"
 
 QString AnalysisRequest::drawKey() const { return DrawKeyFor(kind, subgroupSize == 1); }
 
 QString DefaultRules(int kind) { return QString::fromLatin1(KindFactsOf(kind).defaultRules); }
 
-AnalysisFailure Validate(const AnalysisRequest &r) {
-  using F = AnalysisFailure;
-  if (!(r.confidenceLevel > 0 && r.confidenceLevel < 1)) return F::ConfidenceLevelRange;
-  if (!(r.ewma.lambda > 0 && r.ewma.lambda <= 1)) return F::EwmaLambdaRange;
-  if (!(r.ewma.width > 0) || !IsValidValue(r.ewma.width)) return F::EwmaWidthRange;
-  if (!(r.cusum.h > 0) || !IsValidValue(r.cusum.h)) return F::CusumHRange;
-  if (!(r.cusum.k >= 0) || !IsValidValue(r.cusum.k)) return F::CusumKRange;
-  if (IsValidValue(r.processSigma) && !(r.processSigma > 0)) return F::ProcessSigmaRange;
+namespace {
+using F = AnalysisFailure;
+bool Finite(double v) { return IsValidValue(v); }
+
+// Dialog order. The lambdas are the one place an option meets its request field.
+const std::vector<AnalysisOption> kOptions = {
+    {"Level", "CapabilityLevel", "--level", "CpkChart", "95", "95", 100, false, false,
+     F::ConfidenceLevelRange, "", "", [](const AnalysisRequest &r) { return r.confidenceLevel; },
+     [](AnalysisRequest &r, double v) { r.confidenceLevel = v; }, [](double v) { return v > 0 && v < 1; }},
+    {"Lambda", "EwmaLambda", "--lambda", "EWMA", "0.2", "0.2", 1, false, false, F::EwmaLambdaRange, "", "",
+     [](const AnalysisRequest &r) { return r.ewma.lambda; },
+     [](AnalysisRequest &r, double v) { r.ewma.lambda = v; }, [](double v) { return v > 0 && v <= 1; }},
+    {"Width", "EwmaWidth", "--L", "EWMA", "3", "3", 1, false, false, F::EwmaWidthRange, "", "",
+     [](const AnalysisRequest &r) { return r.ewma.width; },
+     [](AnalysisRequest &r, double v) { r.ewma.width = v; }, [](double v) { return v > 0 && Finite(v); }},
+    {"CusumK", "CusumK", "--k", "CUSUM", "0.5", "0.5", 1, false, false, F::CusumKRange, "", "",
+     [](const AnalysisRequest &r) { return r.cusum.k; }, [](AnalysisRequest &r, double v) { r.cusum.k = v; },
+     [](double v) { return v >= 0 && Finite(v); }},
+    {"CusumH", "CusumH", "--h", "CUSUM", "5", "5", 1, false, false, F::CusumHRange, "", "",
+     [](const AnalysisRequest &r) { return r.cusum.h; }, [](AnalysisRequest &r, double v) { r.cusum.h = v; },
+     [](double v) { return v > 0 && Finite(v); }},
+    {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM", "", "V", 1, true, false,
+     F::ProcessSigmaRange, "", "", [](const AnalysisRequest &r) { return r.processSigma; },
+     [](AnalysisRequest &r, double v) { r.processSigma = v; },
+     [](double v) { return !IsValidValue(v) || v > 0; }},
+};
+}  // namespace
+
+bool AnalysisOption::usedBy(int kind) const {
+  const QString cli = QString::fromLatin1(KindFactsOf(kind).cliName);
+  return !cli.isEmpty() && QString::fromLatin1(kinds).split('|').contains(cli);
+}
+
+bool AnalysisOption::sharedByKinds() const { return QByteArray(kinds).contains('|'); }
+
+const std::vector<AnalysisOption> &AnalysisOptions() { return kOptions; }
+
+QString OptionRangeText(const AnalysisOption &option) {
+  return option.rangeKey[0] ? LangText(option.rangeKey) : FailureText(option.failure);
+}
+
+AnalysisFailure Validate(const AnalysisRequest &r, const AnalysisOption **option) {
+  if (option) *option = nullptr;
+  for (const AnalysisOption &o : kOptions)
+    if (!o.inRange(o.get(r))) {
+      if (option) *option = &o;
+      return o.failure;
+    }
   if (IsValidValue(r.usl) && IsValidValue(r.lsl) && r.usl <= r.lsl) return F::SpecLimitsOrder;
   if (r.subgroupSize < 1) return F::SubgroupSize;
   if (r.subgroupSize == 1 && r.kind >= 0 && IsSubgroupChart(r.kind)) return F::SubgroupSizeOne;

@@ -56,11 +56,42 @@ struct AnalysisRequest {
 // column's end get a blank ID (refused, naming the row).
 void AlignSubgroupIds(QStringList &ids, std::vector<double> &values);
 
-// The first setting of a variables request outside its range, in this order: the capability
-// bounds' confidence level, the EWMA and CUSUM settings, a known process sigma, USL above LSL, the
-// subgroup size (at least 1; at least 2 for a subgroup chart). None when every setting holds. The
-// settings dialog and the command line both check a request with it before computing.
-AnalysisFailure Validate(const AnalysisRequest &request);
+// One number option of an analysis, declared once: the command line's flag, the settings dialog's
+// row (widgets "lbl" / "edt" + name, the text kept under `setting`), the kinds that use it and the
+// range Validate holds it to. The dialog and the flag show the value times `scale` (a percentage).
+struct AnalysisOption {
+  const char *name;
+  const char *setting;
+  const char *flag;
+  const char *kinds;        // "|"-joined command-line names of the kinds that use it
+  const char *defaultText;  // the dialog's text before one is kept; empty: blank
+  const char *usage;        // the flag's example value in the usage text
+  double scale;
+  bool blankAllowed;        // blank means missing (a known sigma: estimated from the data)
+  bool whole;               // a whole number
+  AnalysisFailure failure;  // what Validate says outside the range
+  // OptionRange: the language key of the complaint and the range in the command line's words.
+  const char *rangeKey;
+  const char *cliRange;
+  double (*get)(const AnalysisRequest &);
+  void (*set)(AnalysisRequest &, double);
+  bool (*inRange)(double);
+
+  bool usedBy(int kind) const;
+  // Used by more than one kind (the usage text lists such options on their own).
+  bool sharedByKinds() const;
+};
+// Every option, in the order the dialog shows them and Validate checks them.
+const std::vector<AnalysisOption> &AnalysisOptions();
+// The complaint about `option` out of range, in the language in use.
+QString OptionRangeText(const AnalysisOption &option);
+
+// The first setting of a variables request outside its range, in this order: the options of the
+// table above, a known process sigma, USL above LSL, the subgroup size (at least 1; at least 2 for
+// a subgroup chart). None when every setting holds; `option` then names the option at fault (null
+// for the others). The settings dialog and the command line both check a request with it before
+// computing.
+AnalysisFailure Validate(const AnalysisRequest &request, const AnalysisOption **option = nullptr);
 
 // The rule list a new request of `kind` starts with.
 QString DefaultRules(int kind);

@@ -123,7 +123,13 @@ Entries TimeWeightedPointAt(const VariablesResult &c, int i, int before, int t) 
   if (!c.isTimeWeighted() || at >= c.mean.size() || !Ok(c.mean[at])) return out;
   const double x = c.mean[at];
   const QString xName = c.subgroupSize > 1 ? QStringLiteral("x\u0305\u1d62") : QStringLiteral("x\u1d62");
-  if (c.is(AnalysisKind::EWMA) && at < c.ewma.z.size()) {
+  if (const LineChartKind *line = c.lineKind()) {
+    if (at >= c.line.value.size()) return out;
+    const QStringList f = line->explain(c.line, c.mean, at, c.twCentre, c.twSigma);
+    const double figures[] = {c.line.value[at], c.line.upper[at], c.line.lower[at]};
+    const char *keys[] = {"value", "ucl", "lcl"};
+    for (int k = 0; k < 3 && k < f.size(); ++k) Add(out, keys[k], figures[k], f[k]);
+  } else if (c.is(AnalysisKind::EWMA) && at < c.ewma.z.size()) {
     const EwmaSettings &e = c.ewmaSettings;
     const double prev = before >= 0 ? c.ewma.z[std::size_t(before)] : c.twCentre;
     Add(out, "z", c.ewma.z[at],
@@ -265,9 +271,15 @@ void AddTimeWeighted(Entries &out, const VariablesResult &c) {
                                       .arg(N(c.twSigma * std::sqrt(double(n))))
                                       .arg(n)
                                 : QStringLiteral("\u03c3\u0305 = \u03c3 of one value");
-  const QString prefix = c.is(AnalysisKind::EWMA) ? QStringLiteral("ewma.") : QStringLiteral("cusum.");
+  const LineChartKind *line = c.lineKind();
+  const QString prefix = line                       ? QLatin1String(line->jsonKey) + QLatin1Char('.')
+                         : c.is(AnalysisKind::EWMA) ? QStringLiteral("ewma.")
+                                                    : QStringLiteral("cusum.");
   Add(out, prefix + "sigma", c.twSigma, sigmaText);
-  if (c.is(AnalysisKind::EWMA)) {
+  if (line) {
+    // Which tests the chart judges: its own words.
+    if (line->noteKey[0]) out.emplace_back(prefix + "rules", LangText(line->noteKey));
+  } else if (c.is(AnalysisKind::EWMA)) {
     const EwmaSettings &e = c.ewmaSettings;
     const QString f = QStringLiteral(
         "%1 = \u03bc\u2080 %2 L\u03c3\u0305\u221a(\u03bb / (2 \u2212 \u03bb)) = %3 %2 %4 \u00d7 %5 \u00d7 "
@@ -528,8 +540,11 @@ Entries Explain(const VariablesResult &c) {
   return out;
 }
 // "ewma.z.12", "cusum.c_plus.0": one point's figure.
-bool IsPointKey(const QString &key) {
-  if (!key.startsWith(QLatin1String("ewma.")) && !key.startsWith(QLatin1String("cusum."))) return false;
+bool IsPointKey(const QString &key, const VariablesResult &r) {
+  const QString head = key.section(QLatin1Char('.'), 0, 0);
+  if (head != QLatin1String("ewma") && head != QLatin1String("cusum") &&
+      !(r.lineKind() && head == QLatin1String(r.lineKind()->jsonKey)))
+    return false;
   bool number = false;
   key.section(QLatin1Char('.'), -1).toInt(&number);
   return number;
@@ -580,7 +595,7 @@ QJsonObject VariablesExplainJson(const VariablesResult &r) {
   std::vector<QJsonObject> points;
   QString pointsKey;
   for (const auto &e : Explain(r)) {
-    if (!IsPointKey(e.first)) {
+    if (!IsPointKey(e.first, r)) {
       o.insert(e.first, e.second);
       continue;
     }
@@ -608,7 +623,7 @@ QStringList ExplainLines(const VariablesResult &r) {
   for (const auto &e : Explain(r)) {
     const bool limit = e.first.startsWith("XR.") || e.first.startsWith("XS.") || e.first.startsWith("IMR.");
     if (limit && (own.isEmpty() || !e.first.startsWith(own))) continue;
-    if (IsPointKey(e.first)) continue;  // every point's recursion belongs to the result table
+    if (IsPointKey(e.first, r)) continue;  // every point's recursion belongs to the result table
     out << e.second;
   }
   return out;
@@ -675,6 +690,8 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
   // sizes, EWMA, CUSUM and stages add their own.
   const int maxCol = int(header.indexOf(LangText("MaxValue")));
   const int sizeCol = r.unequal() ? int(header.indexOf(QStringLiteral("n"), std::max(0, maxCol))) : -1;
+  const LineChartKind *line = r.lineKind();
+  const int lineCol = line ? int(header.indexOf(QLatin1String(line->name))) : -1;
   const int ewmaCol = r.is(AnalysisKind::EWMA) ? int(header.indexOf(QStringLiteral("EWMA"))) : -1;
   const int cusumCol = r.is(AnalysisKind::CUSUM) ? int(header.indexOf(QStringLiteral("C+"))) : -1;
   const int stageCol = r.staged() ? int(header.lastIndexOf(LangText("StageName"))) : -1;
@@ -695,7 +712,12 @@ QVector<QStringList> VariablesTableExplain(const VariablesResult &r) {
         for (const char *limit : {"ucl1", "lcl1", "ucl2", "cl2", "lcl2"})
           cells[c++] = figure(prefix + QLatin1String(limit));
       }
-      if (ewmaCol >= 0 && ewmaCol + 2 < width) {
+      if (lineCol >= 0 && lineCol + 2 < width) {
+        const QString prefix = QLatin1String(line->jsonKey) + QLatin1Char('.');
+        cells[lineCol] = figure(prefix + "value." + point);
+        cells[lineCol + 1] = figure(prefix + "ucl." + point);
+        cells[lineCol + 2] = figure(prefix + "lcl." + point);
+      } else if (ewmaCol >= 0 && ewmaCol + 2 < width) {
         cells[ewmaCol] = figure("ewma.z." + point);
         cells[ewmaCol + 1] = figure("ewma.ucl." + point);
         cells[ewmaCol + 2] = figure("ewma.lcl." + point);

@@ -124,6 +124,13 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
                                   {"K", Number(c.cusum.reference)},
                                   {"H", Number(c.cusum.decision)},
                                   {"signals", SignalCount(c.cusum.signal)}});
+  if (const LineChartKind *line = c.ok() ? c.lineKind() : nullptr) {
+    QJsonObject settings{{"centre", Number(c.twCentre)},
+                         {"sigma", Number(c.twSigma)},
+                         {"signals", SignalCount(c.line.signal)}};
+    for (const auto &[name, value] : c.line.settings) settings.insert(QLatin1String(name), value);
+    o.insert(QLatin1String(line->jsonKey), settings);
+  }
   if (c.is(AnalysisKind::CpkChart)) {
     const QJsonObject h = CapabilityHistogramJson(c);
     for (auto it = h.begin(); it != h.end(); ++it) o.insert(it.key(), it.value());
@@ -215,6 +222,7 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
   out.object(figures, "subgroups", [&c](JsonStream &s) {
     s.beginArray();
     const QStringList &rules = c.rules;
+    const LineChartKind *line = c.ok() ? c.lineKind() : nullptr;
     for (int i = 0; i < c.subgroupCount(); ++i) {
       s.beginObject();
       s.member("mean", c.mean[size_t(i)]);
@@ -233,6 +241,11 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
         s.member("ucl2", c.steps.upper2[j]);
         s.member("cl2", c.steps.centre2[j]);
         s.member("lcl2", c.steps.lower2[j]);
+      }
+      if (line && j < c.line.value.size()) {
+        s.key(line->jsonKey).value(c.line.value[j]);
+        s.key("ucl").value(c.line.upper[j]);
+        s.key("lcl").value(c.line.lower[j]);
       }
       if (c.is(AnalysisKind::EWMA) && j < c.ewma.z.size()) {
         s.member("ewma", c.ewma.z[j]);

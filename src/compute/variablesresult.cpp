@@ -296,9 +296,12 @@ void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
 // and lower sums.
 bool ComputeTimeWeighted(const AnalysisRequest &q, VariablesResult &r) {
   const bool ewma = r.is(AnalysisKind::EWMA);
+  const LineChartKind *line = r.lineKind();
   r.ewmaSettings = q.ewma;
   r.cusumSettings = q.cusum;
-  const QString problem = ewma ? EwmaSettingsProblem(q.ewma) : CusumSettingsProblem(q.cusum);
+  const QString problem = line   ? QString()
+                          : ewma ? EwmaSettingsProblem(q.ewma)
+                                 : CusumSettingsProblem(q.cusum);
   if (!problem.isEmpty()) {
     r.failure = problem == QLatin1String("EwmaLambdaRange")  ? AnalysisFailure::EwmaLambdaRange
                 : problem == QLatin1String("EwmaWidthRange") ? AnalysisFailure::EwmaWidthRange
@@ -315,7 +318,11 @@ bool ComputeTimeWeighted(const AnalysisRequest &q, VariablesResult &r) {
     return false;
   }
   const std::vector<int> *signal = nullptr;
-  if (ewma) {
+  if (line) {
+    r.failure = line->compute(q, r.mean, r.twCentre, r.twSigma, r.line);
+    if (!r.ok()) return false;
+    signal = &r.line.signal;
+  } else if (ewma) {
     r.ewma = ComputeEwma(r.mean, r.twCentre, r.twSigma, q.ewma);
     signal = &r.ewma.signal;
   } else {
@@ -327,6 +334,9 @@ bool ComputeTimeWeighted(const AnalysisRequest &q, VariablesResult &r) {
     const int s = (*signal)[i];
     if (s == 0)
       r.rules.append(QString());
+    else if (line)
+      r.rules.append(QString::fromLatin1(line->name) +
+                     (s > 0 ? QStringLiteral(",#1,UCL!1") : QStringLiteral(",#1,LCL!-1")));
     else if (ewma)
       r.rules.append(s > 0 ? QStringLiteral("EWMA,#1,UCL!1") : QStringLiteral("EWMA,#1,LCL!-1"));
     else
@@ -404,6 +414,7 @@ bool VariablesResult::isControlChart() const {
 }
 
 const std::vector<double> &VariablesResult::chart1Values() const {
+  if (lineKind()) return line.value;
   if (is(AnalysisKind::EWMA)) return ewma.z;
   if (is(AnalysisKind::CUSUM)) return cusum.upperSum;
   if (is(AnalysisKind::R)) return range;
@@ -528,6 +539,8 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
     header << QStringLiteral("UCL") << QStringLiteral("LCL") << QStringLiteral("UCL2")
            << QStringLiteral("CL2") << QStringLiteral("LCL2");
   const bool ewma = r.is(AnalysisKind::EWMA) && r.ok(), cusum = r.is(AnalysisKind::CUSUM) && r.ok();
+  const LineChartKind *line = r.ok() ? r.lineKind() : nullptr;
+  if (line) header << QString::fromLatin1(line->name) << QStringLiteral("UCL") << QStringLiteral("LCL");
   if (ewma) header << QStringLiteral("EWMA") << QStringLiteral("UCL") << QStringLiteral("LCL");
   if (cusum)
     header << QStringLiteral("C+") << QStringLiteral("C-") << QStringLiteral("N+") << QStringLiteral("N-");
@@ -555,6 +568,9 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
       row << FormatValue(lf, r.steps.upper1[i]) << FormatValue(lf, r.steps.lower1[i])
           << FormatValue(lf, r.steps.upper2[i]) << FormatValue(lf, r.steps.centre2[i])
           << FormatValue(lf, r.steps.lower2[i]);
+    if (line)
+      row << FormatValue(lf, r.line.value[i]) << FormatValue(lf, r.line.upper[i])
+          << FormatValue(lf, r.line.lower[i]);
     if (ewma)
       row << FormatValue(lf, r.ewma.z[i]) << FormatValue(lf, r.ewma.upper[i])
           << FormatValue(lf, r.ewma.lower[i]);
@@ -631,6 +647,10 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
   if (r.isTimeWeighted()) {
     const std::size_t j = std::size_t(i);
     const QString &lf = r.limitFormat;
+    if (r.lineKind() && j < r.line.value.size())
+      lines << QString() << QString::fromLatin1(r.lineKind()->name) + colon + FormatValue(lf, r.line.value[j])
+            << QStringLiteral("UCL") + colon + FormatValue(lf, r.line.upper[j])
+            << QStringLiteral("LCL") + colon + FormatValue(lf, r.line.lower[j]);
     if (r.is(AnalysisKind::EWMA) && j < r.ewma.z.size())
       lines << QString() << QStringLiteral("EWMA") + colon + FormatValue(lf, r.ewma.z[j])
             << QStringLiteral("UCL") + colon + FormatValue(lf, r.ewma.upper[j])

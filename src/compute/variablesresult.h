@@ -11,6 +11,7 @@
 #include "compute/analysisrequest.h"
 #include "compute/completesubgroups.h"
 #include "compute/histogramclasses.h"
+#include "compute/linechart.h"
 #include "compute/stages.h"
 #include "stats/capabilitybounds.h"
 #include "stats/cpklevels.h"
@@ -72,6 +73,7 @@ struct VariablesResult {
   EwmaResult ewma;
   CusumResult cusum;
   double twCentre = MissingValue, twSigma = MissingValue;
+  LineChartPoints line;  // kinds drawn as a line with limits (linechart.h), on the same points
   // Subgroups of differing sizes: where each position's readings start in `values` (k + 1
   // entries; the blanks are not kept) and how many it holds; the limits of the chart pair drawn
   // per position (MissingValue when left out); per complete subgroup, its chart-1 and chart-2
@@ -95,7 +97,9 @@ struct VariablesResult {
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
   bool isControlChart() const;
   bool isTwoChartKind() const { return facts && facts->twoCharts; }
-  bool isTimeWeighted() const { return is(AnalysisKind::EWMA) || is(AnalysisKind::CUSUM); }
+  // EWMA, CUSUM and the kinds drawn as a line with limits: one statistic per point on the means.
+  bool isTimeWeighted() const { return is(AnalysisKind::EWMA) || is(AnalysisKind::CUSUM) || lineKind(); }
+  const LineChartKind *lineKind() const { return facts ? LineChartKindOf(int(facts->kind)) : nullptr; }
   int subgroupCount() const { return int(complete.formed); }
   int leftOutCount() const { return int(complete.leftOut()); }
   bool isLeftOut(int i) const { return position[std::size_t(i)] < 0; }

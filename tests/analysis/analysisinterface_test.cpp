@@ -35,8 +35,8 @@ TEST(AnalysisInterface, DrawsAndReportsThroughTheInterface) {
   Analysis *a = CreateAnalysis(int(AnalysisKind::XR), &owner);
   auto *v = qobject_cast<TChartV *>(a);
   ASSERT_NE(v, nullptr);
-  v->SubgroupSize = 2;
-  v->Values = {1, 2, MissingValue, 4, 3, 5, 2, 2};
+  v->input().subgroupSize = 2;
+  v->input().values = {1, 2, MissingValue, 4, 3, 5, 2, 2};
   TChartPage page;
   ASSERT_TRUE(a->drawKey(&page, DrawKeyFor(int(AnalysisKind::XR)), QStringLiteral("t")));
   EXPECT_TRUE(a->failureText().isEmpty());
@@ -50,7 +50,7 @@ TEST(AnalysisInterface, DrawsAndReportsThroughTheInterface) {
   EXPECT_EQ(parsed.take("subgroups").toArray().size(), 4);
   EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(summary.text())).object(), parsed);
 
-  v->Values = {5, 5, 5, 5};
+  v->input().values = {5, 5, 5, 5};
   EXPECT_FALSE(a->drawKey(nullptr, DrawKeyFor(int(AnalysisKind::XR)), QString()));
   EXPECT_FALSE(a->failureText().isEmpty());
 }

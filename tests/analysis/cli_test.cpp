@@ -16,6 +16,7 @@
 #include "analysis/analysiskind.h"
 #include "analysisfixture.h"
 #include "compute/analysisfailure.h"
+#include "compute/analysisrequest.h"
 #include "workbook/excelwriter.h"
 #include "workbook/projectfile.h"
 #include "workbook/sheet.h"
@@ -134,6 +135,26 @@ TEST(CliStats, FailuresAndBadInput) {
     EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+// Every option of the option table on the command line, under the first kind that uses it: -1
+// (outside every option's range) and a word are refused naming the flag, the default is taken.
+TEST(CliStats, EveryOptionFlagIsParsedAndChecked) {
+  for (const AnalysisOption &o : AnalysisOptions()) {
+    const KindFacts *kind = FindKindByCliName(QString::fromLatin1(o.kinds).section('|', 0, 0));
+    ASSERT_NE(kind, nullptr) << o.flag;
+    const QStringList base{"stats", "--kind", kind->cliName, "--n",      "5",
+                           "--csv", PhaseOne, "--column",    "diameter", "--summary"};
+    for (const char *bad : {"-1", "wide"}) {
+      const CliRun r = RunCli(base + QStringList{o.flag, bad});
+      EXPECT_EQ(r.exitCode, 1) << o.flag << " " << bad;
+      EXPECT_TRUE(r.err.contains(QLatin1String(o.flag))) << r.err.toStdString();
+      EXPECT_TRUE(r.out.isEmpty()) << o.flag << " " << bad;
+    }
+    if (!o.defaultText[0]) continue;
+    const CliRun r = RunCli(base + QStringList{o.flag, o.defaultText});
+    EXPECT_EQ(r.exitCode, 0) << o.flag << " " << r.err.toStdString();
   }
 }
 

@@ -87,14 +87,14 @@ std::vector<std::array<double, 4>> DrawnSegments(const ChartSeries *s) {
 }
 
 void Configure(TChartV &chart, const GrowthCase &c, const std::vector<double> &values) {
-  chart.Values = values;
-  chart.SubgroupSize = c.n;
-  chart.RuleText = NineRules;
-  chart.USL = 25.006;
-  chart.LSL = 24.994;
-  chart.Target = 25;
-  chart.SigmaMethod = c.sigma;
-  chart.Locked = c.lock;
+  chart.input().values = values;
+  chart.input().subgroupSize = c.n;
+  chart.input().rules = NineRules;
+  chart.input().usl = 25.006;
+  chart.input().lsl = 24.994;
+  chart.input().target = 25;
+  chart.input().sigmaMethod = c.sigma;
+  chart.input().locked = c.lock;
 }
 
 void ExpectSameChart(TChartV &grown, TChartPage &grownPage, const GrowthCase &c,
@@ -224,7 +224,7 @@ TEST(ChartGrowth, AppendingGivesTheChartDrawnAfresh) {
     std::vector<double> all = c.start;
     for (const std::vector<double> &more : c.appended) {
       all.insert(all.end(), more.begin(), more.end());
-      chart.Values.insert(chart.Values.end(), more.begin(), more.end());
+      chart.input().values.insert(chart.input().values.end(), more.begin(), more.end());
       ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
       ExpectSameChart(chart, page, c, all);
     }
@@ -246,20 +246,20 @@ TEST(ChartGrowth, MovedLimitsJudgeEarlierPointsAgain) {
   TChartPage page;
   page.setSize({1000, 700});
   TChartV chart;
-  chart.Values = start;
-  chart.SubgroupSize = 1;
-  chart.RuleText = "R1-1-3";
-  chart.SigmaMethod = 1;
+  chart.input().values = start;
+  chart.input().subgroupSize = 1;
+  chart.input().rules = "R1-1-3";
+  chart.input().sigmaMethod = 1;
   ASSERT_TRUE(chart.Draw(&page, "IMR", false, "Growth"));
   ASSERT_TRUE(chart.ruleResults()[30].contains("#1")) << chart.ruleResults()[30].toStdString();
-  chart.Values.insert(chart.Values.end(), more.begin(), more.end());
+  chart.input().values.insert(chart.input().values.end(), more.begin(), more.end());
   ASSERT_TRUE(chart.Draw(&page, "IMR", false, "Growth"));
 
   TChartV fresh;
-  fresh.Values = chart.Values;
-  fresh.SubgroupSize = 1;
-  fresh.RuleText = "R1-1-3";
-  fresh.SigmaMethod = 1;
+  fresh.input().values = chart.input().values;
+  fresh.input().subgroupSize = 1;
+  fresh.input().rules = "R1-1-3";
+  fresh.input().sigmaMethod = 1;
   ASSERT_TRUE(fresh.Draw(nullptr, "IMR", false, "Growth"));
   EXPECT_FALSE(fresh.ruleResults()[30].contains("#1"));
   EXPECT_EQ(chart.ruleResults(), fresh.ruleResults());
@@ -272,23 +272,23 @@ TEST(ChartGrowth, OtherChangesDrawAfresh) {
   TChartPage page;
   page.setSize({1000, 700});
   TChartV chart;
-  chart.Values = Slice(r, 0, 200);
-  chart.SubgroupSize = 5;
-  chart.RuleText = NineRules;
+  chart.input().values = Slice(r, 0, 200);
+  chart.input().subgroupSize = 5;
+  chart.input().rules = NineRules;
   ASSERT_TRUE(chart.Draw(&page, "XR", false, "Growth"));
   quint64 clears = page.clearCount();
-  chart.Values[3] += 0.001;  // an earlier reading changed
-  chart.Values.insert(chart.Values.end(), r.begin() + 200, r.begin() + 210);
+  chart.input().values[3] += 0.001;  // an earlier reading changed
+  chart.input().values.insert(chart.input().values.end(), r.begin() + 200, r.begin() + 210);
   ASSERT_TRUE(chart.Draw(&page, "XR", false, "Growth"));
   EXPECT_GT(page.clearCount(), clears);
   clears = page.clearCount();
-  chart.Values.insert(chart.Values.end(), r.begin() + 210, r.begin() + 220);
-  chart.RuleText = "R1-1-3";  // another rule set
+  chart.input().values.insert(chart.input().values.end(), r.begin() + 210, r.begin() + 220);
+  chart.input().rules = "R1-1-3";  // another rule set
   ASSERT_TRUE(chart.Draw(&page, "XR", false, "Growth"));
   EXPECT_GT(page.clearCount(), clears);
   clears = page.clearCount();
-  chart.Values.push_back(25.0001);  // a finer reading changes every label's format
-  chart.Values.insert(chart.Values.end(), r.begin() + 220, r.begin() + 224);
+  chart.input().values.push_back(25.0001);  // a finer reading changes every label's format
+  chart.input().values.insert(chart.input().values.end(), r.begin() + 220, r.begin() + 224);
   ASSERT_TRUE(chart.Draw(&page, "XR", false, "Growth"));
   EXPECT_GT(page.clearCount(), clears);
   EXPECT_EQ(chart.valueFormat(), "0.0000");
@@ -324,7 +324,7 @@ TEST(ChartGrowth, ALongLiveChartRepaintsOnlyWhatChanged) {
   for (std::size_t step : steps) {
     const std::size_t from = all.size();
     all.insert(all.end(), r.begin() + std::ptrdiff_t(from), r.begin() + std::ptrdiff_t(from + step));
-    chart.Values = all;
+    chart.input().values = all;
     const QStringList before = chart.ruleResults();
     ASSERT_TRUE(chart.Draw(&page, c.key, false, "Growth"));
     for (int i = 0; i + 200 < before.size(); ++i) rejudgedEarlier += before[i] != chart.ruleResults()[i];

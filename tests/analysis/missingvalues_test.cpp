@@ -52,11 +52,11 @@ void ExpectSubgroupsLeftOut(const std::vector<double> &values, const Expected &e
   TChartPage page;
   page.setSize({1000, 700});
   TChartV c;
-  c.Values = values;
-  c.SubgroupSize = 5;
-  c.RuleText = "R0,R1-1-3,R2-9";
-  c.USL = 74.02;  // would flag the wild value of a left-out subgroup
-  c.SigmaMethod = 1;
+  c.input().values = values;
+  c.input().subgroupSize = 5;
+  c.input().rules = "R0,R1-1-3,R2-9";
+  c.input().usl = 74.02;  // would flag the wild value of a left-out subgroup
+  c.input().sigmaMethod = 1;
   ASSERT_TRUE(c.Draw(&page, "XR", false, "gaps"));
   EXPECT_EQ(c.subgroupCount(), 25);
   EXPECT_EQ(c.leftOutCount(), int(gaps.size()));
@@ -143,9 +143,9 @@ TEST(MissingValues, IndividualsNeighboursBecomeAdjacent) {
   TChartPage page;
   page.setSize({1000, 700});
   TChartV c;
-  c.Values = values;
-  c.SubgroupSize = 1;
-  c.RuleText = "R1-1-3";
+  c.input().values = values;
+  c.input().subgroupSize = 1;
+  c.input().rules = "R1-1-3";
   ASSERT_TRUE(c.Draw(&page, "IMR", false, "viscosity"));
   EXPECT_EQ(c.leftOutCount(), 1);
   EXPECT_NEAR(c.statistics().grandMean, 33.98947, 5e-6);
@@ -167,12 +167,12 @@ TEST(MissingValues, IndividualsNeighboursBecomeAdjacent) {
 TEST(MissingValues, NothingCompleteOrTooFewIndividuals) {
   const double m = MissingValue;
   TChartV c;
-  c.SubgroupSize = 2;
-  c.Values = {1, m, m, 2};
+  c.input().subgroupSize = 2;
+  c.input().values = {1, m, m, 2};
   EXPECT_FALSE(c.Draw(nullptr, "XR", false, ""));
   EXPECT_EQ(c.failure(), AnalysisFailure::TooFewSubgroups);
-  c.SubgroupSize = 1;
-  c.Values = {m, 3, m};
+  c.input().subgroupSize = 1;
+  c.input().values = {m, 3, m};
   EXPECT_FALSE(c.Draw(nullptr, "IMR", false, ""));
   EXPECT_EQ(c.failure(), AnalysisFailure::TooFewIndividuals);
   // Ten values with n = 4: the missing ninth value lies beyond the two subgroups and is ignored.
@@ -194,10 +194,10 @@ TEST(MissingValues, EveryKindAndSizeWithScatteredGaps) {
       if ((key == "IMR") != (n == 1)) continue;
       TChartPage page;
       TChartV c;
-      c.Values = values;
-      c.SubgroupSize = n;
-      c.RuleText = "R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1";
-      c.USL = 11;
+      c.input().values = values;
+      c.input().subgroupSize = n;
+      c.input().rules = "R0,R1-1-3,R2-9,R3-6,R4-14,R5-3-2-2,R6-5-4-1,R7-15-1,R8-8-1";
+      c.input().usl = 11;
       ASSERT_TRUE(c.Draw(&page, key, false, key)) << key.toStdString() << " n=" << n;
       const int k = int(values.size()) / n;
       ChartSeries *points = c.series(TChartV::srPoints);

@@ -21,10 +21,10 @@ struct Drawn {
   bool ok = false;
   Drawn(const std::vector<double> &values, int n, const QString &rules = "R0,R1-1-3") {
     page.setSize({1200, 800});
-    chart.Values = values;
-    chart.SubgroupSize = n;
-    chart.RuleText = rules;
-    chart.SigmaMethod = 1;
+    chart.input().values = values;
+    chart.input().subgroupSize = n;
+    chart.input().rules = rules;
+    chart.input().sigmaMethod = 1;
   }
   bool draw(const QString &key) {
     ok = chart.Draw(&page, key, false, "Test - " + key);
@@ -108,9 +108,9 @@ TEST(TChartVDraw, XbarRPistonRingsMatchPublishedLimits) {
 
 TEST(TChartVDraw, MarkersFollowTheRuleResults) {
   Drawn d(FlaggedData(), 4);
-  d.chart.USL = 12;
-  d.chart.LSL = 8;
-  d.chart.Target = 10;
+  d.chart.input().usl = 12;
+  d.chart.input().lsl = 8;
+  d.chart.input().target = 10;
   ASSERT_TRUE(d.draw("XR"));
   ChartSeries *means = d.s(TChartV::srPoints), *ranges = d.s(TChartV::srPoints2);
   // Subgroup 12 (index 12): mean beyond UCL -> red star. Subgroup 15: values beyond USL and LSL
@@ -137,12 +137,12 @@ TEST(TChartVDraw, MarkersFollowTheRuleResults) {
 TEST(TChartVDraw, TargetWidensTheRangeOnlyWithoutUsl) {
   const std::vector<double> data = PistonRingsPhase1();
   Drawn withoutUsl(data, 5);
-  withoutUsl.chart.Target = 74.1;
+  withoutUsl.chart.input().target = 74.1;
   ASSERT_TRUE(withoutUsl.draw("XR"));
   EXPECT_GT(withoutUsl.page.panel(withoutUsl.chart.upperPanel())->yAxis().maximum, 74.1);
   Drawn withUsl(data, 5);
-  withUsl.chart.Target = 74.1;
-  withUsl.chart.USL = 74.02;
+  withUsl.chart.input().target = 74.1;
+  withUsl.chart.input().usl = 74.02;
   ASSERT_TRUE(withUsl.draw("XR"));
   const ChartAxis &y = withUsl.page.panel(withUsl.chart.upperPanel())->yAxis();
   EXPECT_LT(y.maximum, 74.1);
@@ -243,8 +243,8 @@ TEST(TChartVDraw, FailuresLeaveThePageEmpty) {
 TEST(TChartVDraw, RedrawReplacesEverything) {
   Drawn d(PistonRingsPhase1(), 5);
   ASSERT_TRUE(d.draw("XR"));
-  d.chart.SubgroupSize = 2;
-  d.chart.Values.resize(60);
+  d.chart.input().subgroupSize = 2;
+  d.chart.input().values.resize(60);
   ASSERT_TRUE(d.draw("X"));
   EXPECT_EQ(d.page.panelCount(), 1);
   EXPECT_EQ(d.s(TChartV::srPoints)->pointCount(), 30);
@@ -256,8 +256,8 @@ TEST(TChartVMouse, PointInformationReadoutAndTitle) {
   EnglishTexts english;
   ScopedMessageRecorder messages;
   Drawn d(FlaggedData(), 4);
-  d.chart.USL = 12;
-  d.chart.LSL = 8;
+  d.chart.input().usl = 12;
+  d.chart.input().lsl = 8;
   ASSERT_TRUE(d.draw("XR"));
   TChartPage &page = d.page;
   const int upper = d.chart.upperPanel();
@@ -297,11 +297,11 @@ TEST(TChartVMouse, PointInformationReadoutAndTitle) {
 TEST(TChartVTexts, PanelBlocksAndCapability) {
   EnglishTexts english;
   TChartV c;
-  c.Values = PistonRingsPhase1();
-  c.SubgroupSize = 5;
-  c.SigmaMethod = 1;
-  c.USL = 74.05;
-  c.LSL = 73.95;
+  c.input().values = PistonRingsPhase1();
+  c.input().subgroupSize = 5;
+  c.input().sigmaMethod = 1;
+  c.input().usl = 74.05;
+  c.input().lsl = 73.95;
   ASSERT_TRUE(c.Draw(nullptr, "CpkChart", false, "x"));
   const QList<ResultBox> &b = c.panelBlocks();
   ASSERT_EQ(b.size(), 9);
@@ -324,9 +324,9 @@ TEST(TChartVDraw, HistogramBinsShareOneFormat) {
   page.setSize({1200, 800});
   TChartV c;
   for (int i = 0; i < 60; ++i)
-    c.Values.push_back(std::round((0.005 + 0.004 * std::sin(i * 0.7)) * 1000) / 1000);
-  c.SubgroupSize = 1;
-  c.SigmaMethod = 1;
+    c.input().values.push_back(std::round((0.005 + 0.004 * std::sin(i * 0.7)) * 1000) / 1000);
+  c.input().subgroupSize = 1;
+  c.input().sigmaMethod = 1;
   ASSERT_TRUE(c.Draw(&page, "CpkChart", false, "x"));
   const auto &labels = page.panel(c.upperPanel())->xAxis().pointLabels;
   ASSERT_FALSE(labels.isEmpty());
@@ -344,9 +344,9 @@ TEST(TChartVLocked, PhaseTwoJudgedAgainstPhaseOneLimits) {
   const std::vector<double> all = ReadReferenceColumn("qcc-pistonrings.csv", "diameter");
   ASSERT_EQ(all.size(), 200u);
   Drawn d(all, 5, "R1-1-3");
-  d.chart.Locked.source = LockedLimits::Source::Subgroups;
-  d.chart.Locked.first = 1;
-  d.chart.Locked.last = 25;
+  d.chart.input().locked.source = LockedLimits::Source::Subgroups;
+  d.chart.input().locked.first = 1;
+  d.chart.input().locked.last = 25;
   ASSERT_TRUE(d.draw("XR"));
   EXPECT_NEAR(d.level(TChartV::srUCL), 74.0143, 5e-5);
   EXPECT_NEAR(d.level(TChartV::srCL), 74.00118, 5e-6);
@@ -370,8 +370,8 @@ TEST(TChartVLocked, PhaseTwoJudgedAgainstPhaseOneLimits) {
   EXPECT_TRUE(free.chart.limitsNote().isEmpty());
 
   // Typed limits: held as typed, the note says so; the spread chart keeps the data's own.
-  d.chart.Locked = LockedLimits();
-  ASSERT_TRUE(LockedLimits::FromText("limits 74.02 74 73.98", d.chart.Locked));
+  d.chart.input().locked = LockedLimits();
+  ASSERT_TRUE(LockedLimits::FromText("limits 74.02 74 73.98", d.chart.input().locked));
   ASSERT_TRUE(d.draw("XR"));
   EXPECT_EQ(d.level(TChartV::srUCL), 74.02);
   EXPECT_EQ(d.level(TChartV::srLCL), 73.98);
@@ -387,7 +387,7 @@ TEST(TChartVLocked, PhaseTwoJudgedAgainstPhaseOneLimits) {
              {"mean-sigma 74 0", AnalysisFailure::LockSigmaNotPositive, "LockSigmaNotPositive"},
              {"limits 73.98 74 74.02", AnalysisFailure::LockLimitsOutOfOrder, "LockLimitsOutOfOrder"}};
   for (const auto &c : bad) {
-    ASSERT_TRUE(LockedLimits::FromText(c.lock, d.chart.Locked)) << c.lock;
+    ASSERT_TRUE(LockedLimits::FromText(c.lock, d.chart.input().locked)) << c.lock;
     EXPECT_FALSE(d.draw("XR")) << c.lock;
     EXPECT_EQ(d.chart.failure(), c.failure) << c.lock;
     EXPECT_EQ(d.page.seriesCount(), 0) << c.lock;

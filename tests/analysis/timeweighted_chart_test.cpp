@@ -27,9 +27,9 @@ struct TimeWeighted {
   TChartV chart;
   explicit TimeWeighted(const std::vector<double> &values, int n = 1) {
     page.setSize({1200, 700});
-    chart.Values = values;
-    chart.SubgroupSize = n;
-    chart.SigmaMethod = 1;
+    chart.input().values = values;
+    chart.input().subgroupSize = n;
+    chart.input().sigmaMethod = 1;
   }
 };
 
@@ -48,9 +48,9 @@ QString WriteCsv(QTemporaryDir &dir, const std::vector<double> &values) {
 TEST(TimeWeightedChart, CusumOnTheChartPage) {
   EnglishTexts english;
   TimeWeighted d(kMontgomery);
-  d.chart.Target = 10;
-  d.chart.ProcessSigma = 1;
-  d.chart.Cusum = CusumSettings{0.5, 5, false};
+  d.chart.input().target = 10;
+  d.chart.input().processSigma = 1;
+  d.chart.input().cusum = CusumSettings{0.5, 5, false};
   ASSERT_TRUE(d.chart.Draw(&d.page, "CUSUM", false, "CUSUM"));
   EXPECT_NEAR(d.chart.cusum().upperSum[28], 5.28, 5e-3);
   EXPECT_TRUE(d.chart.ruleResults()[27].isEmpty());
@@ -78,9 +78,9 @@ TEST(TimeWeightedChart, CusumOnTheChartPage) {
 TEST(TimeWeightedChart, EwmaOnTheChartPageAndInJson) {
   EnglishTexts english;
   TimeWeighted d(kMontgomery);
-  d.chart.Target = 10;
-  d.chart.ProcessSigma = 1;
-  d.chart.Ewma = EwmaSettings{0.1, 2.7, false};
+  d.chart.input().target = 10;
+  d.chart.input().processSigma = 1;
+  d.chart.input().ewma = EwmaSettings{0.1, 2.7, false};
   ASSERT_TRUE(d.chart.Draw(&d.page, "EWMA", false, "EWMA"));
   ChartSeries *points = d.chart.series(TChartV::srPoints);
   EXPECT_NEAR(points->y(0), 9.945, 1e-9);
@@ -108,14 +108,14 @@ TEST(TimeWeightedChart, SubgroupSigmaAndBadSettings) {
   EXPECT_NEAR(d.chart.timeWeightedCentre(), 74.00118, 5e-6);
   for (double lambda : {0.0, 1.2, -0.5}) {
     TimeWeighted bad(kMontgomery);
-    bad.chart.Ewma.lambda = lambda;
+    bad.chart.input().ewma.lambda = lambda;
     EXPECT_FALSE(bad.chart.Draw(&bad.page, "EWMA", false, "EWMA")) << lambda;
     EXPECT_EQ(bad.chart.failure(), AnalysisFailure::EwmaLambdaRange);
     EXPECT_EQ(bad.chart.failureText(), LangText("EwmaLambdaRange"));
     EXPECT_EQ(bad.page.panelCount(), 0);
   }
   TimeWeighted badH(kMontgomery);
-  badH.chart.Cusum.h = 0;
+  badH.chart.input().cusum.h = 0;
   EXPECT_FALSE(badH.chart.Draw(&badH.page, "CUSUM", false, "CUSUM"));
   EXPECT_EQ(badH.chart.failureText(), LangText("CusumHRange"));
 }
@@ -128,11 +128,11 @@ TEST(TimeWeightedChart, SubgroupSigmaAndBadSettings) {
 TEST(CapabilityBoundsShown, PanelTableAndJson) {
   EnglishTexts english;
   TChartV c;
-  c.Values = PistonRingsPhase1();
-  c.SubgroupSize = 5;
-  c.SigmaMethod = 1;
-  c.USL = 74.05;
-  c.LSL = 73.95;
+  c.input().values = PistonRingsPhase1();
+  c.input().subgroupSize = 5;
+  c.input().sigmaMethod = 1;
+  c.input().usl = 74.05;
+  c.input().lsl = 73.95;
   ASSERT_TRUE(c.Draw(nullptr, "CpkChart", false, "x"));
   const ResultBox &within = c.panelBlocks()[3];
   ASSERT_EQ(within.names.size(), 6);
@@ -164,7 +164,7 @@ TEST(CapabilityBoundsShown, PanelTableAndJson) {
   }
   EXPECT_DOUBLE_EQ(j["confidence_level"].toDouble(), 0.95);
   // Without specification limits there is nothing to bound.
-  c.USL = c.LSL = MissingValue;
+  c.input().usl = c.input().lsl = MissingValue;
   ASSERT_TRUE(c.Draw(nullptr, "CpkChart", false, "x"));
   EXPECT_TRUE(VariablesResultJson(c.result())["cp_bounds"].toArray()[0].isNull());
   EXPECT_EQ(c.GetResultTable().size(), 26);

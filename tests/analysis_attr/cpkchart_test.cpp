@@ -141,9 +141,9 @@ TEST(CpkChart, CurvesScaleAndVerdict) {
                           "74.011", "74.004", "73.988", "74.024", "74.021", "74.005", "74.002"})
     v.push_back(QString(row).toDouble());
   TChartV c;
-  c.Values = v;
-  c.SubgroupSize = 5;
-  c.SigmaMethod = 1;
+  c.input().values = v;
+  c.input().subgroupSize = 5;
+  c.input().sigmaMethod = 1;
   c.IsCpkChart = true;
   TChartPage page;
   page.setSize({1200, 800});
@@ -169,7 +169,7 @@ TEST(CpkChart, CurvesScaleAndVerdict) {
   // Nine panel blocks over the chart, and lines only for the sigma lines (no specification).
   EXPECT_EQ(page.resultBoxCount(), 9);
   // All values equal: the statistics step fails and the page stays empty.
-  c.Values.assign(10, 74.0);
+  c.input().values.assign(10, 74.0);
   EXPECT_FALSE(c.Draw(&page, "CpkChart", false, "Cpk"));
   EXPECT_EQ(page.seriesCount(), 0);
   EXPECT_TRUE(c.histogram().bins.empty());
@@ -189,12 +189,12 @@ TEST(CpkChart, CountAxisAndBinReadouts) {
   }
   ASSERT_EQ(v.size(), 125u);
   TChartV c;
-  c.Values = v;
-  c.SubgroupSize = 5;
-  c.SigmaMethod = 1;
-  c.LSL = 73.95;
-  c.USL = 74.05;
-  c.Target = 74;
+  c.input().values = v;
+  c.input().subgroupSize = 5;
+  c.input().sigmaMethod = 1;
+  c.input().lsl = 73.95;
+  c.input().usl = 74.05;
+  c.input().target = 74;
   c.IsCpkChart = true;
   TChartPage page;
   page.setSize({1200, 800});
@@ -277,10 +277,10 @@ TEST(CpkChart, CountAxisAndBinReadouts) {
 TEST(RunChart, MarkersLinesAndLabels) {
   // Individuals with USL only: points above it are red diamonds; no LSL line.
   TChartV c;
-  c.Values = {1.5, 5, 2, 7, 3, 4};
-  c.SubgroupSize = 1;
-  c.SigmaMethod = 1;
-  c.USL = 4.5;
+  c.input().values = {1.5, 5, 2, 7, 3, 4};
+  c.input().subgroupSize = 1;
+  c.input().sigmaMethod = 1;
+  c.input().usl = 4.5;
   TChartPage page;
   page.setSize({900, 600});
   ASSERT_TRUE(c.Draw(&page, "RunChart", false, "run"));
@@ -293,7 +293,8 @@ TEST(RunChart, MarkersLinesAndLabels) {
   }
   ASSERT_NE(values, nullptr);
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(values->marker(i).shape, c.Values[i] > 4.5 ? MarkerShape::Diamond : MarkerShape::Circle) << i;
+    EXPECT_EQ(values->marker(i).shape, c.input().values[i] > 4.5 ? MarkerShape::Diamond : MarkerShape::Circle)
+        << i;
   // Line labels share the chart-wide format: a decimal finer than the data.
   EXPECT_EQ(endLabels, (QStringList{"USL=4.50", "Mean=3.75"}));
   EXPECT_EQ(c.readoutText(3), "7.0");
@@ -302,9 +303,9 @@ TEST(RunChart, MarkersLinesAndLabels) {
   EXPECT_DOUBLE_EQ(page.panel(0)->yAxis().minimum, 1.5 - 5.5 / 6);
 
   // Subgroups of 2: one point series per position, then the means with their own markers.
-  c.Values = {1, 3, 5, 7, 2, 2};
-  c.SubgroupSize = 2;
-  c.LSL = 1.5;
+  c.input().values = {1, 3, 5, 7, 2, 2};
+  c.input().subgroupSize = 2;
+  c.input().lsl = 1.5;
   ASSERT_TRUE(c.Draw(&page, "SubgroupRunChart", false, "run"));
   int pointSeries = 0;
   ChartSeries *means = nullptr;

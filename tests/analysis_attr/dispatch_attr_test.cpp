@@ -30,10 +30,10 @@ TEST_F(AttributeDispatchTest, PItemOpensAnAttributeWindowPerItem) {
   ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
   ASSERT_EQ(windows.size(), 1);
   TfrmCharts &w = *windows[0];
-  ASSERT_TRUE(w.chartA());
-  EXPECT_FALSE(w.chartV());
-  EXPECT_EQ(w.chartA()->key(), "P");
-  EXPECT_DOUBLE_EQ(w.chartA()->cl(), 0.1);
+  ASSERT_TRUE(w.analysisAs<TChartA>());
+  EXPECT_FALSE(w.analysisAs<TChartV>());
+  EXPECT_EQ(w.analysisAs<TChartA>()->key(), "P");
+  EXPECT_DOUBLE_EQ(w.analysisAs<TChartA>()->cl(), 0.1);
   EXPECT_EQ(w.windowTitle(), "P Chart - Rejects");
   EXPECT_EQ(w.page()->title(), w.windowTitle());
 }
@@ -48,14 +48,14 @@ TEST_F(AttributeDispatchTest, CItemInANavigationWindow) {
   ASSERT_EQ(windows.size(), 1);
   TfrmCharts &w = *windows[0];
   w.ShowCurrentItem();
-  ASSERT_TRUE(w.chartA());
-  EXPECT_EQ(w.chartA()->key(), "C");
-  EXPECT_DOUBLE_EQ(w.chartA()->cl(), 4);  // c-bar 4: UCL 10, LCL 0
-  EXPECT_DOUBLE_EQ(w.chartA()->ucl(), 10);
-  EXPECT_DOUBLE_EQ(w.chartA()->lcl(), 0);
-  EXPECT_EQ(w.chartA()->SampleSize, int(MissingValue));  // no typed quantity
+  ASSERT_TRUE(w.analysisAs<TChartA>());
+  EXPECT_EQ(w.analysisAs<TChartA>()->key(), "C");
+  EXPECT_DOUBLE_EQ(w.analysisAs<TChartA>()->cl(), 4);  // c-bar 4: UCL 10, LCL 0
+  EXPECT_DOUBLE_EQ(w.analysisAs<TChartA>()->ucl(), 10);
+  EXPECT_DOUBLE_EQ(w.analysisAs<TChartA>()->lcl(), 0);
+  EXPECT_EQ(w.analysisAs<TChartA>()->SampleSize, int(MissingValue));  // no typed quantity
   w.btnNextClick();
-  EXPECT_DOUBLE_EQ(w.chartA()->cl(), 1);
+  EXPECT_DOUBLE_EQ(w.analysisAs<TChartA>()->cl(), 1);
   EXPECT_EQ(w.windowTitle(), "C Chart - More");
 }
 
@@ -75,10 +75,10 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  ASSERT_TRUE(windows[0]->chartA());
-  EXPECT_DOUBLE_EQ(windows[0]->chartA()->cl(), 4);  // (2 + 4 + 6 + 4) / 4
-  EXPECT_DOUBLE_EQ(windows[0]->chartA()->ucl(), 10);
-  EXPECT_TRUE(windows[0]->chartA()->ruleResults()[4].contains("#1"));  // 12 is above the held 10
+  ASSERT_TRUE(windows[0]->analysisAs<TChartA>());
+  EXPECT_DOUBLE_EQ(windows[0]->analysisAs<TChartA>()->cl(), 4);  // (2 + 4 + 6 + 4) / 4
+  EXPECT_DOUBLE_EQ(windows[0]->analysisAs<TChartA>()->ucl(), 10);
+  EXPECT_TRUE(windows[0]->analysisAs<TChartA>()->ruleResults()[4].contains("#1"));  // 12 is above the held 10
   EXPECT_EQ(s->analysisSetting("LockedLimits"), "subgroups 1-4");
   // "Explain Figures" and the result table say where the held limits came from.
   EXPECT_TRUE(windows[0]->explanationLines().contains(
@@ -117,7 +117,7 @@ TEST_F(AttributeDispatchTest, LockedLimitsOfACChartFromTheDialog) {
   dlg->btnOKClick();
   windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  EXPECT_DOUBLE_EQ(windows[0]->chartA()->ucl(), 18);  // 9 + 3 * 3
+  EXPECT_DOUBLE_EQ(windows[0]->analysisAs<TChartA>()->ucl(), 18);  // 9 + 3 * 3
   EXPECT_EQ(s->analysisSetting("LockedLimits"), "centre 9");
   delete windows[0];
   // A variables chart on the same sheet does not take the centre line for a mean.

@@ -87,34 +87,68 @@ TEST_F(ArlPanelTest, SettingsDialogChartOptions) {
   Sheet *s = singleSheet({"Diameter"}, {numbers(20)});
   prepare(s, int(AnalysisKind::EWMA), "EWMA");
   EXPECT_TRUE(dlg->gbChartOptions->isVisibleTo(dlg.get()));
-  EXPECT_TRUE(dlg->edtLambda->isVisibleTo(dlg.get()));
-  EXPECT_FALSE(dlg->edtCusumH->isVisibleTo(dlg.get()));
-  dlg->edtLambda->setText("0.1");
-  dlg->edtWidth->setText("2.7");
+  EXPECT_TRUE(dlg->optionEdit("Lambda")->isVisibleTo(dlg.get()));
+  EXPECT_FALSE(dlg->optionEdit("CusumH")->isVisibleTo(dlg.get()));
+  dlg->optionEdit("Lambda")->setText("0.1");
+  dlg->optionEdit("Width")->setText("2.7");
   dlg->chkFastStart->setChecked(true);
-  dlg->edtProcessSigma->setText("");
+  dlg->optionEdit("ProcessSigma")->setText("");
   AnalysisItems items = dlg->itemsSnapshot();
-  EXPECT_DOUBLE_EQ(items.ewma.lambda, 0.1);
-  EXPECT_DOUBLE_EQ(items.ewma.width, 2.7);
-  EXPECT_TRUE(items.ewma.fastStart);
-  EXPECT_EQ(items.processSigma, MissingValue);
+  EXPECT_DOUBLE_EQ(items.options.ewma.lambda, 0.1);
+  EXPECT_DOUBLE_EQ(items.options.ewma.width, 2.7);
+  EXPECT_TRUE(items.options.ewma.fastStart);
+  EXPECT_EQ(items.options.processSigma, MissingValue);
 
   dlg->asgAllColumns->setCurrentRow(0);
   dlg->sbtnAddOneClick();
   for (const char *lambda : {"0", "1.5", "abc"}) {
     messages.recorder.infos.clear();
-    dlg->edtLambda->setText(lambda);
+    dlg->optionEdit("Lambda")->setText(lambda);
     dlg->btnOKClick();
     ASSERT_EQ(messages.recorder.infos.size(), 1) << lambda;
     EXPECT_EQ(messages.recorder.infos[0], LangText("EwmaLambdaRange"));
   }
   prepare(s, int(AnalysisKind::CUSUM), "CUSUM");
-  EXPECT_TRUE(dlg->edtCusumK->isVisibleTo(dlg.get()));
-  EXPECT_FALSE(dlg->edtLambda->isVisibleTo(dlg.get()));
+  EXPECT_TRUE(dlg->optionEdit("CusumK")->isVisibleTo(dlg.get()));
+  EXPECT_FALSE(dlg->optionEdit("Lambda")->isVisibleTo(dlg.get()));
   prepare(s, int(AnalysisKind::CpkChart), "Cpk");
-  EXPECT_TRUE(dlg->edtLevel->isVisibleTo(dlg.get()));
-  dlg->edtLevel->setText("90");
-  EXPECT_DOUBLE_EQ(dlg->itemsSnapshot().confidenceLevel, 0.9);
+  EXPECT_TRUE(dlg->optionEdit("Level")->isVisibleTo(dlg.get()));
+  dlg->optionEdit("Level")->setText("90");
+  EXPECT_DOUBLE_EQ(dlg->itemsSnapshot().options.confidenceLevel, 0.9);
   prepare(s, int(AnalysisKind::XR), "XR");
   EXPECT_FALSE(dlg->gbChartOptions->isVisibleTo(dlg.get()));
+}
+
+// Every option of the request's option table, for every variables kind: its row shows exactly for
+// the kinds that use it, a typed value reaches the analysis (a percentage as a fraction), and -1,
+// outside every option's range, keeps the dialog open with the option's own complaint.
+TEST_F(ArlPanelTest, OptionRowsFollowTheOptionTable) {
+  Sheet *s = singleSheet({"Diameter"}, {numbers(20)});
+  for (const KindFacts *facts : AllKinds()) {
+    if (facts->family != AnalysisFamily::Variables || !facts->command[0]) continue;
+    const int kind = int(facts->kind);
+    prepare(s, kind, facts->cliName);
+    dlg->asgAllColumns->setCurrentRow(0);
+    dlg->sbtnAddOneClick();
+    if (facts->specLimits) {  // USL and LSL, so only the option is at fault
+      dlg->setCellText(2, 4, "1000");
+      dlg->setCellText(2, 5, "-1000");
+    }
+    for (const AnalysisOption &o : AnalysisOptions()) {
+      const QString at = QStringLiteral("%1 %2").arg(facts->cliName, o.name);
+      QLineEdit *edit = dlg->optionEdit(QString::fromLatin1(o.name));
+      ASSERT_NE(edit, nullptr) << o.name;
+      EXPECT_EQ(edit->isVisibleTo(dlg.get()), o.usedBy(kind)) << qPrintable(at);
+      if (!o.usedBy(kind)) continue;
+      const QString good = o.defaultText[0] ? QString::fromLatin1(o.defaultText) : QStringLiteral("2");
+      edit->setText(good);
+      EXPECT_DOUBLE_EQ(o.get(dlg->itemsSnapshot().options), good.toDouble() / o.scale) << qPrintable(at);
+      messages.recorder.infos.clear();
+      edit->setText(QStringLiteral("-1"));
+      dlg->btnOKClick();
+      ASSERT_EQ(messages.recorder.infos.size(), 1) << qPrintable(at);
+      EXPECT_EQ(messages.recorder.infos[0], OptionRangeText(o)) << qPrintable(at);
+      edit->setText(good);
+    }
+  }
 }

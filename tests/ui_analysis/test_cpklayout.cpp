@@ -24,7 +24,7 @@ struct CpkLayoutTest : AnalysisDialogTest {
     Sheet *s = multiSheet({"Diameter"}, {{"10", "10.6", "9.4"}}, {values});
     prepare(s, int(AnalysisKind::CpkChart), QStringLiteral("Cpk"));
     dlg->sbtnAddOneClick();
-    dlg->edtLevel->setText("95");  // confidence bounds make the index boxes taller
+    dlg->optionEdit("Level")->setText("95");  // confidence bounds make the index boxes taller
     QList<TfrmCharts *> windows;
     EXPECT_TRUE(DispatchAnalysis(*dlg, &windows));
     return windows.value(0);
@@ -39,7 +39,7 @@ QString Describe(const QRectF &r) {
 TEST_F(CpkLayoutTest, BoxesNeverCoverThePlotOrEachOther) {
   TfrmCharts *w = openCpk();
   ASSERT_TRUE(w);
-  TChartV *chart = w->chartV();
+  TChartV *chart = w->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
   // As in the main window: a sub-window of that size, frame and caption included.
   QMdiArea mdi;

@@ -58,9 +58,9 @@ TEST_F(DispatchTest, OneChartPerItemOpensAWindowForEachTitledByItsName) {
     EXPECT_EQ(windows[i]->windowTitle(), title);
     EXPECT_TRUE(windows[i]->SingleItem);
     EXPECT_FALSE(windows[i]->Panel2->isVisible());
-    ASSERT_TRUE(windows[i]->chartV());
-    EXPECT_EQ(windows[i]->chartV()->kindKey(), QStringLiteral("XR"));
-    EXPECT_EQ(windows[i]->chartV()->subgroupCount(), 4);
+    ASSERT_TRUE(windows[i]->analysisAs<TChartV>());
+    EXPECT_EQ(windows[i]->analysisAs<TChartV>()->kindKey(), QStringLiteral("XR"));
+    EXPECT_EQ(windows[i]->analysisAs<TChartV>()->subgroupCount(), 4);
     EXPECT_EQ(windows[i]->page()->title(), title);
   }
 }
@@ -75,7 +75,7 @@ TEST_F(DispatchTest, NavigationOverOneItemDisablesEveryButton) {
   ASSERT_EQ(windows.size(), 1);
   EXPECT_TRUE(windows[0]->Panel2->isVisible());
   EXPECT_EQ(NavigationEnabled(*windows[0]), QList<bool>({false, false, false, false}));
-  EXPECT_EQ(windows[0]->chartV()->kindKey(), QStringLiteral("IMR"));
+  EXPECT_EQ(windows[0]->analysisAs<TChartV>()->kindKey(), QStringLiteral("IMR"));
 }
 
 TEST_F(DispatchTest, NavigationStepsThroughItsOwnCopyOfTheItems) {
@@ -94,8 +94,8 @@ TEST_F(DispatchTest, NavigationStepsThroughItsOwnCopyOfTheItems) {
   w.btnNextClick();
   EXPECT_EQ(w.CurrentRow, 3);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Xbar-R Chart - D2"));
-  EXPECT_EQ(w.chartV()->kindKey(), QStringLiteral("XS"));
-  EXPECT_EQ(w.chartV()->SubgroupSize, 4);
+  EXPECT_EQ(w.analysisAs<TChartV>()->kindKey(), QStringLiteral("XS"));
+  EXPECT_EQ(w.analysisAs<TChartV>()->request().subgroupSize, 4);
   EXPECT_EQ(NavigationEnabled(w), QList<bool>({true, true, true, true}));
   w.btnLastClick();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Xbar-R Chart - D3"));
@@ -121,8 +121,8 @@ TEST_F(DispatchTest, RowsAsSubgroupsMakeOneChartWithTheMergedTitle) {
   ASSERT_EQ(windows.size(), 1);
   EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("Xbar-R Chart - C1 , ... , C7"));
   EXPECT_TRUE(windows[0]->SingleItem);
-  TChartV *v = windows[0]->chartV();
-  EXPECT_EQ(v->SubgroupSize, 7);
+  TChartV *v = windows[0]->analysisAs<TChartV>();
+  EXPECT_EQ(v->request().subgroupSize, 7);
   EXPECT_EQ(v->subgroupCount(), 6);
   EXPECT_EQ(v->leftOutCount(), 1);
 }
@@ -140,7 +140,7 @@ TEST_F(DispatchTest, RunChartKeyFollowsTheNumberOfItems) {
     dlg->rbSubgroupsInRow->click();
     QList<TfrmCharts *> windows;
     ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
-    EXPECT_EQ(windows.at(0)->chartV()->kindKey(), items == 1 ? "RunChart" : "SubgroupRunChart");
+    EXPECT_EQ(windows.at(0)->analysisAs<TChartV>()->kindKey(), items == 1 ? "RunChart" : "SubgroupRunChart");
     EXPECT_EQ(windows.at(0)->windowTitle(), items == 1 ? "Run Chart - A" : "Run Chart - A , B");
   }
 }
@@ -152,8 +152,8 @@ TEST_F(DispatchTest, ColumnsAsSubgroupsReadingNothingKeepsTheDialogOpenWithoutAn
   dlg->rbSubgroupsInCol->click();
   QList<TfrmCharts *> windows;
   ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
-  EXPECT_EQ(windows.at(0)->chartV()->SubgroupSize, 5);
-  EXPECT_EQ(windows.at(0)->chartV()->subgroupCount(), 2);
+  EXPECT_EQ(windows.at(0)->analysisAs<TChartV>()->request().subgroupSize, 5);
+  EXPECT_EQ(windows.at(0)->analysisAs<TChartV>()->subgroupCount(), 2);
   // The first data cell emptied after the columns were listed: nothing is read.
   s->setText(0, 1, QString());
   windows.clear();
@@ -210,7 +210,7 @@ TEST_F(DispatchTest, CapabilityModelChosenInTheDialog) {
     QList<TfrmCharts *> windows;
     ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
     ASSERT_EQ(windows.size(), 1);
-    const VariablesResult &r = windows[0]->chartV()->result();
+    const VariablesResult &r = windows[0]->analysisAs<TChartV>()->result();
     EXPECT_EQ(r.capMethod, CapabilityMethod::BoxCox);
     EXPECT_EQ(r.usesNonNormal(), c.fitted);
     EXPECT_TRUE(windows[0]->page()->footer().contains(QLatin1String(c.footer)))
@@ -276,7 +276,7 @@ TEST_F(DispatchTest, LockedLimitsFromTheDialogAreDrawnAndKeptWithTheSheet) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  const TChartV *chart = windows[0]->chartV();
+  const TChartV *chart = windows[0]->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->subgroupCount(), 40);
   EXPECT_NEAR(chart->statistics().xr.chart1.upper, 74.0143, 5e-5);
@@ -351,7 +351,7 @@ TEST_F(DispatchTest, StageColumnFromTheDialogIsDrawnAndKeptWithTheSheet) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  const TChartV *chart = windows[0]->chartV();
+  const TChartV *chart = windows[0]->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
   const VariablesResult &r = chart->result();
   ASSERT_EQ(r.stageCut.spans.size(), 2u);
@@ -429,7 +429,7 @@ TEST_F(DispatchTest, LockedLimitsHoldInTheRowLayout) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  const TChartV *chart = windows[0]->chartV();
+  const TChartV *chart = windows[0]->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->subgroupCount(), 40);
   // The published phase-I limits of samples 1-25, not those of all 40.
@@ -468,9 +468,9 @@ TEST_F(DispatchTest, StageColumnCutsTheRowsOfTheRowLayout) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  const TChartV *chart = windows[0]->chartV();
+  const TChartV *chart = windows[0]->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
-  EXPECT_EQ(chart->SubgroupSize, 5);
+  EXPECT_EQ(chart->request().subgroupSize, 5);
   const VariablesResult &r = chart->result();
   ASSERT_TRUE(r.ok()) << r.failureText().toStdString();
   ASSERT_EQ(r.stageCut.spans.size(), 2u);

@@ -98,7 +98,7 @@ TEST_F(ChartWindowTest, TitlePrintAndClose) {
   EXPECT_EQ(asked, 1);
   EXPECT_GT(QFileInfo(pdf).size(), 1000);
 
-  QPointer<TChartV> analysis = w->chartV();
+  QPointer<TChartV> analysis = w->analysisAs<TChartV>();
   QPointer<TfrmCharts> window = w;
   ASSERT_TRUE(analysis);
   w->btnCloseClick();
@@ -139,7 +139,7 @@ TEST_F(ChartWindowTest, MainWindowCommandsOpenTheDialogForTheirKind) {
   for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
     if (auto *w = qobject_cast<TfrmCharts *>(sub->widget())) {
       ++items;
-      EXPECT_EQ(w->chartV()->kindKey(), QStringLiteral("IMR"));
+      EXPECT_EQ(w->analysisAs<TChartV>()->kindKey(), QStringLiteral("IMR"));
     }
   EXPECT_EQ(items, 1);
   main.CloseAllChildren();
@@ -165,7 +165,7 @@ TEST_F(ChartWindowTest, PictureOfANavigationWindow) {
 TEST_F(ChartWindowTest, ExplainFiguresAndPointInformation) {
   TfrmCharts *w = openXR();
   ASSERT_TRUE(w);
-  const VariablesResult &r = w->chartV()->result();
+  const VariablesResult &r = w->analysisAs<TChartV>()->result();
   w->mnuExplain->trigger();
   ASSERT_EQ(messages.recorder.infos.size(), 1);
   const QString text = messages.recorder.infos[0];
@@ -177,7 +177,7 @@ TEST_F(ChartWindowTest, ExplainFiguresAndPointInformation) {
   EXPECT_TRUE(text.contains(ucl)) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("A\u2083")));  // not the limits of another chart
   // The first subgroup: its mean from its own five readings.
-  const QStringList lines = w->chartV()->pointInfo(0).split(QStringLiteral("\r\n"));
+  const QStringList lines = w->analysisAs<TChartV>()->pointInfo(0).split(QStringLiteral("\r\n"));
   const int how = int(lines.indexOf(LangText("ExplainHow") + LangText("Colon")));
   ASSERT_GE(how, 0);
   const std::vector<double> v = r.subgroupValues(0);
@@ -199,7 +199,7 @@ TEST_F(ChartWindowTest, ResultTableExplainsEachFigure) {
   ASSERT_TRUE(w);
   std::unique_ptr<TfrmResultTable> form(w->makeResultTable());
   ASSERT_TRUE(form);
-  const VariablesResult &r = w->chartV()->result();
+  const VariablesResult &r = w->analysisAs<TChartV>()->result();
   QTableWidget *t = form->asgResult;
   ASSERT_EQ(t->rowCount(), r.subgroupCount());
   const int n = r.subgroupSize;  // columns: Seq, n readings, max, min, mean, range, deviation

@@ -55,7 +55,7 @@ TEST_F(UnequalDialogTest, SubgroupIdColumnDrawsStepLimitsAndIsKeptInTheProjectFi
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  const TChartV *chart = windows[0]->chartV();
+  const TChartV *chart = windows[0]->analysisAs<TChartV>();
   ASSERT_TRUE(chart);
   const VariablesResult &r = chart->result();
   ASSERT_TRUE(r.unequal());
@@ -118,9 +118,9 @@ TEST_F(UnequalDialogTest, KeepIncompleteAndBadChoices) {
   ASSERT_TRUE(messages.recorder.infos.isEmpty()) << messages.recorder.infos.join('|').toStdString();
   QList<TfrmCharts *> windows = OpenChartWindows();
   ASSERT_EQ(windows.size(), 1);
-  EXPECT_EQ(windows[0]->chartV()->result().sizeOf(0), 4);
-  EXPECT_EQ(windows[0]->chartV()->result().sizeOf(1), 3);
-  EXPECT_EQ(windows[0]->chartV()->result().sizeOf(2), 5);
+  EXPECT_EQ(windows[0]->analysisAs<TChartV>()->result().sizeOf(0), 4);
+  EXPECT_EQ(windows[0]->analysisAs<TChartV>()->result().sizeOf(1), 3);
+  EXPECT_EQ(windows[0]->analysisAs<TChartV>()->result().sizeOf(2), 5);
   EXPECT_EQ(blanks->analysisSetting("KeepIncomplete"), "1");
   delete windows[0];
 

@@ -24,11 +24,11 @@ TEST_F(DispatchOtherTest, ParetoWindowPerItem) {
   ASSERT_EQ(windows.size(), 1);
   TfrmCharts *w = windows[0];
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Pareto Chart - Defect : Count"));
-  ASSERT_TRUE(w->pareto());
+  ASSERT_TRUE(w->analysisAs<TPareto>());
   // 9, 3, 1, 1 of 14: the cut at Dent (85.7 %) merges Crack and Burr.
-  ASSERT_EQ(w->pareto()->groups().size(), 3u);
-  EXPECT_EQ(ParetoGroupName(w->pareto()->groups()[2]), LangText("Others"));
-  EXPECT_EQ(w->pareto()->groups()[2].total, 2);
+  ASSERT_EQ(w->analysisAs<TPareto>()->groups().size(), 3u);
+  EXPECT_EQ(ParetoGroupName(w->analysisAs<TPareto>()->groups()[2]), LangText("Others"));
+  EXPECT_EQ(w->analysisAs<TPareto>()->groups()[2].total, 2);
   EXPECT_EQ(w->page()->hint(), QStringLiteral("Pareto"));
 }
 
@@ -43,12 +43,12 @@ TEST_F(DispatchOtherTest, NavigationThroughCorrelationItems) {
   ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
   ASSERT_EQ(windows.size(), 1);
   TfrmCharts *w = windows[0];
-  ASSERT_TRUE(w->correlation());
+  ASSERT_TRUE(w->analysisAs<TCorrelation>());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Correlation Chart - A and B"));
-  EXPECT_EQ(w->correlation()->formula(), QStringLiteral("2.00 * x + 1.00"));
+  EXPECT_EQ(w->analysisAs<TCorrelation>()->formula(), QStringLiteral("2.00 * x + 1.00"));
   w->btnNextClick();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Correlation Chart - C and D"));
-  EXPECT_EQ(w->correlation()->formula(), QStringLiteral("-1.00 * x + 1.00"));
+  EXPECT_EQ(w->analysisAs<TCorrelation>()->formula(), QStringLiteral("-1.00 * x + 1.00"));
 }
 
 TEST_F(DispatchOtherTest, GraphKindsDrawTheirKeys) {
@@ -65,11 +65,11 @@ TEST_F(DispatchOtherTest, GraphKindsDrawTheirKeys) {
     ASSERT_EQ(windows.size(), 1) << kind;
     EXPECT_EQ(windows[0]->page()->hint(), key);
     if (kind >= 18) {
-      ASSERT_TRUE(windows[0]->chartG());
-      EXPECT_EQ(windows[0]->chartG()->Counts(), std::vector<int>({2, 1}));
+      ASSERT_TRUE(windows[0]->analysisAs<TChartG>());
+      EXPECT_EQ(windows[0]->analysisAs<TChartG>()->Counts(), std::vector<int>({2, 1}));
     } else {
-      ASSERT_TRUE(windows[0]->chartN());
-      EXPECT_EQ(windows[0]->chartN()->Values().size(), 3u);
+      ASSERT_TRUE(windows[0]->analysisAs<TChartN>());
+      EXPECT_EQ(windows[0]->analysisAs<TChartN>()->Values().size(), 3u);
     }
   }
 }
@@ -88,11 +88,11 @@ TEST_F(DispatchOtherTest, MergedArrowTargetInOneWindow) {
   ASSERT_EQ(windows.size(), 1);
   TfrmCharts *w = windows[0];
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Arrow-Target Chart"));
-  ASSERT_TRUE(w->arrowTarget());
-  EXPECT_EQ(w->arrowTarget()->ItemCount(), 2);
-  EXPECT_EQ(w->arrowTarget()->Colours, QList<QColor>({SeriesColour(0), SeriesColour(1)}));
+  ASSERT_TRUE(w->analysisAs<TArrowTarget>());
+  EXPECT_EQ(w->analysisAs<TArrowTarget>()->ItemCount(), 2);
+  EXPECT_EQ(w->analysisAs<TArrowTarget>()->Colours, QList<QColor>({SeriesColour(0), SeriesColour(1)}));
   // The proposed shared centre: means of all X and all Y values.
-  EXPECT_DOUBLE_EQ(w->arrowTarget()->X0, 1.0);
-  EXPECT_DOUBLE_EQ(w->arrowTarget()->Y0, 2.0);
+  EXPECT_DOUBLE_EQ(w->analysisAs<TArrowTarget>()->X0, 1.0);
+  EXPECT_DOUBLE_EQ(w->analysisAs<TArrowTarget>()->Y0, 2.0);
   EXPECT_EQ(w->page()->legendItemCount(), 2);
 }

@@ -163,8 +163,9 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   for (int i = 0; i < 10; ++i) s->setText(0, fr + i, QString::number(first[i]));
   TfrmCharts *chart = openXbarR();
   ASSERT_TRUE(chart);
-  ASSERT_EQ(chart->chartV()->subgroupCount(), 2)
-      << chart->chartV()->SubgroupSize << " " << chart->chartV()->Values.size();
+  ASSERT_EQ(chart->analysisAs<TChartV>()->subgroupCount(), 2)
+      << chart->analysisAs<TChartV>()->request().subgroupSize << " "
+      << chart->analysisAs<TChartV>()->request().values.size();
   s->setActiveCell(0, fr + 10);
   act("actStartComData")->trigger();
   ASSERT_TRUE(collection->isRunning());
@@ -177,7 +178,7 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   ASSERT_TRUE(WaitFor([&] { return collection->readingCount() == 90; }, 10000));
   EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
   EXPECT_EQ(sim.exitCode(), 0);
-  ASSERT_TRUE(WaitFor([&] { return chart->chartV()->subgroupCount() == 20; }));
+  ASSERT_TRUE(WaitFor([&] { return chart->analysisAs<TChartV>()->subgroupCount() == 20; }));
   const int redraws = collection->liveCharts()->redrawCount();
   EXPECT_GE(redraws, 2);
   EXPECT_LE(redraws, 30) << "redraws are gathered, not one per reading";
@@ -190,11 +191,11 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   const quint64 clears = chart->page()->clearCount();
   ASSERT_TRUE(OpenInstrument(instrument, pty.b()));
   Send(instrument, "10.9\r\n10.9\r\n10.9\r\n10.9\r\n10.9\r\n");
-  ASSERT_TRUE(WaitFor([&] { return chart->chartV()->subgroupCount() == 21; }));
-  EXPECT_FALSE(chart->chartV()->ruleResults().value(20).trimmed().isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return chart->analysisAs<TChartV>()->subgroupCount() == 21; }));
+  EXPECT_FALSE(chart->analysisAs<TChartV>()->ruleResults().value(20).trimmed().isEmpty());
   EXPECT_TRUE(status().contains("subgroup 21")) << status().toStdString();
   // The rule is told in words, not in its stored code.
-  const QString words = RuleResultText(chart->chartV()->ruleResults().value(20).trimmed());
+  const QString words = RuleResultText(chart->analysisAs<TChartV>()->ruleResults().value(20).trimmed());
   EXPECT_TRUE(status().contains(words.section(QStringLiteral("\r\n"), 0, 0))) << status().toStdString();
   EXPECT_FALSE(status().contains('#')) << status().toStdString();
   collection->liveCharts()->flush();
@@ -204,7 +205,7 @@ TEST_F(CollectionTest, AnOpenChartGrowsWithTheReadings) {
   // A zoomed range stays put while the chart grows.
   chart->page()->zoomX(2, 10);
   Send(instrument, "10.0\r\n10.0\r\n10.0\r\n10.0\r\n10.0\r\n");
-  ASSERT_TRUE(WaitFor([&] { return chart->chartV()->subgroupCount() == 22; }));
+  ASSERT_TRUE(WaitFor([&] { return chart->analysisAs<TChartV>()->subgroupCount() == 22; }));
   EXPECT_TRUE(chart->page()->isZoomed());
   EXPECT_EQ(chart->page()->zoomLo(), 2);
   EXPECT_EQ(chart->page()->zoomHi(), 10);

@@ -48,9 +48,9 @@ TEST(ReportWindow, GRRReportFromTheChartWindow) {
   RecordingMessageService messages;
   SetMessageService(&messages);
   TfrmCharts w(true, true, 14, nullptr);
-  w.msa()->SetActuals(3);
-  w.msa()->SetData(AiagGRRData());
-  w.msa()->Draw(w.page(), "GRR", "GRR");
+  w.analysisAs<TMSA>()->SetActuals(3);
+  w.analysisAs<TMSA>()->SetData(AiagGRRData());
+  w.analysisAs<TMSA>()->Draw(w.page(), "GRR", "GRR");
   EXPECT_TRUE(w.btnReport->isEnabled());
   std::unique_ptr<TfrmReport> report(ShowChartReport(&w, false));
   ASSERT_TRUE(report);
@@ -135,10 +135,10 @@ TEST(ReportWindow, GRRReportShowsSmallMeanSquares) {
     for (auto &part : tester)
       for (double &v : part) v = 5 + v / 1000;
   TfrmCharts w(true, true, 14, nullptr);
-  w.msa()->SetActuals(5);
-  w.msa()->SetData(data);
+  w.analysisAs<TMSA>()->SetActuals(5);
+  w.analysisAs<TMSA>()->SetData(data);
   ReportSheet sheet;
-  BuildGRRReport(sheet, *w.msa(), LangText("GRRReport"));
+  BuildGRRReport(sheet, *w.analysisAs<TMSA>(), LangText("GRRReport"));
   int header = -1;
   for (int r = 0; r < sheet.rowCount() && header < 0; ++r)
     if (sheet.hasCell(6, r) && sheet.cell(6, r).text == "MS") header = r;

@@ -92,8 +92,8 @@ TEST(Studies, GRRSheetLayoutRecalcAndStudyWindow) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Kind, 14);
   EXPECT_EQ(w->page()->seriesCount(), 25);
-  EXPECT_EQ(w->msa()->Analyst, "Ann");
-  EXPECT_FALSE(w->msa()->AnalysisTime.contains('['));
+  EXPECT_EQ(w->analysisAs<TMSA>()->Analyst, "Ann");
+  EXPECT_FALSE(w->analysisAs<TMSA>()->AnalysisTime.contains('['));
   const QString pictures = qEnvironmentVariable("VAROMET_PICTURES");
   if (!pictures.isEmpty()) {
     w->resize(1100, 800);
@@ -163,7 +163,7 @@ TEST(Studies, SheetSettingsAndCountsAreCheckedWhenTheStudyRuns) {
   EXPECT_TRUE(grr && lin);
   EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('|').toStdString();
   ASSERT_TRUE(lin);
-  EXPECT_FALSE(lin->msaLB()->HasProcessVariation());
+  EXPECT_FALSE(lin->analysisAs<TMSA_LB>()->HasProcessVariation());
   SetMessageService(nullptr);
 }
 

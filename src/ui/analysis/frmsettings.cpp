@@ -284,7 +284,7 @@ void TfrmSettings::btnOKClick() {
   if (stageColumn() >= 0) {
     AnalysisItems unequal;
     readUnequalOptions(unequal);
-    if (unequal.subgroupIdCol >= 0 || unequal.keepIncomplete) {
+    if (unequal.subgroupIdCol >= 0 || unequal.options.keepIncomplete) {
       ShowInfo(LangText("StageWithUnequal"));
       return;
     }

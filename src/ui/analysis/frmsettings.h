@@ -102,11 +102,13 @@ class TfrmSettings : public TBaseForm {
   QComboBox *cboStageColumn;
   void fillStageColumns();
   int stageColumn() const;  // the sheet column chosen, -1 for none (or a layout without stages)
-  // Options of the EWMA and CUSUM charts and the level of the capability bounds.
+  // The number options of the chart kinds (one row per option of AnalysisOptions(), in its order,
+  // shown for the kinds that use it) and the time-weighted charts' fast start.
   QGroupBox *gbChartOptions;
-  QLabel *lblLambda, *lblWidth, *lblCusumK, *lblCusumH, *lblProcessSigma, *lblLevel;
-  QLineEdit *edtLambda, *edtWidth, *edtCusumK, *edtCusumH, *edtProcessSigma, *edtLevel;
+  QVector<QPair<QLabel *, QLineEdit *>> m_optionRows;
   QCheckBox *chkFastStart;
+  // The edit of the option named `name` ("Lambda": edtLambda); null for none.
+  QLineEdit *optionEdit(const QString &name) const;
   // Subgroups of differing sizes (frmsettings_unequal.cpp): the subgroup-ID column (none first)
   // and whether a subgroup with blanks stays in with its smaller n; kept with the sheet.
   QGroupBox *gbUnequalSubgroups;

@@ -347,10 +347,10 @@ AnalysisItems TfrmSettings::itemsSnapshot() const {
   items.byStdDev = rbByStdDev->isChecked();
   items.mergeCharts = rbMergeCharts->isChecked();
   if (gbCapabilityMethod->isVisibleTo(this)) {
-    items.capMethod = std::max(0, cboCapabilityMethod->currentIndex());
-    items.roundLambda = chkRoundLambda->isChecked();
+    items.options.capMethod = std::max(0, cboCapabilityMethod->currentIndex());
+    items.options.roundLambda = chkRoundLambda->isChecked();
   }
-  if (gbControlLimits->isEnabled()) items.locked = m_locked;
+  if (gbControlLimits->isEnabled()) items.options.locked = m_locked;
   readUnequalOptions(items);
   items.stageColumn = stageColumn();
   readChartOptions(items, false);

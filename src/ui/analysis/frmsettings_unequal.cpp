@@ -103,8 +103,8 @@ int TfrmSettings::subgroupIdColumn() const {
 
 void TfrmSettings::readUnequalOptions(AnalysisItems &items) const {
   items.subgroupIdCol = subgroupIdColumn();
-  items.keepIncomplete = gbUnequalSubgroups->isEnabled() && gbUnequalSubgroups->isVisibleTo(this) &&
-                         chkKeepIncomplete->isChecked();
+  items.options.keepIncomplete = gbUnequalSubgroups->isEnabled() && gbUnequalSubgroups->isVisibleTo(this) &&
+                                 chkKeepIncomplete->isChecked();
 }
 
 bool TfrmSettings::validateUnequalOptions() {
@@ -123,14 +123,14 @@ void TfrmSettings::saveUnequalOptions() const {
   if (!m_sheet || !gbUnequalSubgroups->isVisibleTo(this)) return;
   AnalysisItems items;
   readUnequalOptions(items);
-  const bool any = items.subgroupIdCol >= 0 || items.keepIncomplete;
+  const bool any = items.subgroupIdCol >= 0 || items.options.keepIncomplete;
   const int by = rbByRange->isChecked() ? 1 : rbByStdDev->isChecked() ? 2 : 3;
   // Only a change is written: a sheet that never used these options stays unmodified.
   const struct {
     const QString &key;
     QString value;
   } settings[] = {{IdColumnKey, items.subgroupIdCol >= 0 ? QString::number(items.subgroupIdCol) : QString()},
-                  {KeepIncompleteKey, items.keepIncomplete ? QStringLiteral("1") : QString()},
+                  {KeepIncompleteKey, items.options.keepIncomplete ? QStringLiteral("1") : QString()},
                   {EstimatorKey, any ? SigmaEstimatorName(by) : QString()}};
   for (const auto &s : settings)
     if (m_sheet->analysisSetting(s.key) != s.value) m_sheet->setAnalysisSetting(s.key, s.value);

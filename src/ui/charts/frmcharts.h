@@ -51,16 +51,11 @@ class TfrmCharts : public TBaseForm {
   // Its last result through the interface every family offers; null once the window closed.
   std::unique_ptr<ResultView> resultView() const;
   // The same object as its own class, for the family's own code and the tests; null when the
-  // window's kind is of another family.
-  TChartV *chartV() const { return as<TChartV>(); }
-  TChartA *chartA() const { return as<TChartA>(); }
-  TPareto *pareto() const { return as<TPareto>(); }
-  TCorrelation *correlation() const { return as<TCorrelation>(); }
-  TChartN *chartN() const { return as<TChartN>(); }
-  TChartG *chartG() const { return as<TChartG>(); }
-  TArrowTarget *arrowTarget() const { return as<TArrowTarget>(); }
-  TMSA *msa() const { return as<TMSA>(); }
-  TMSA_LB *msaLB() const { return as<TMSA_LB>(); }
+  // window's kind is of another family. Everything else reads the result through resultView().
+  template <class T>
+  T *analysisAs() const {
+    return qobject_cast<T *>(m_analysis.data());
+  }
 
   void FormShow();
   // Draws the item of CurrentRow; false when nothing could be drawn.
@@ -119,10 +114,6 @@ class TfrmCharts : public TBaseForm {
  private:
   void deleteAnalysis();  // the analysis object, if not gone yet
   void applyTexts();
-  template <class T>
-  T *as() const {
-    return qobject_cast<T *>(m_analysis.data());
-  }
 
   std::shared_ptr<const AnalysisItems> m_items;
   TChartPage *m_page;

@@ -64,7 +64,7 @@ TfrmCharts *RunGRRStudy(const Sheet &sheet, QMdiArea *mdi) {
     return nullptr;
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::GRR), LangText("GRRChart"), mdi);
-  ReadGRRSheet(sheet, *w->msa(), where);
+  ReadGRRSheet(sheet, *w->analysisAs<TMSA>(), where);
   DrawStudy(w, "GRRChart", QStringLiteral("GRR"));
   return w;
 }
@@ -81,7 +81,7 @@ TfrmCharts *RunLinearityStudy(const Sheet &sheet, QMdiArea *mdi) {
     return nullptr;
   }
   TfrmCharts *w = StudyWindow(int(AnalysisKind::Linearity), LangText("LBChartCaption"), mdi);
-  ReadLBSheet(sheet, *w->msaLB(), where);
+  ReadLBSheet(sheet, *w->analysisAs<TMSA_LB>(), where);
   DrawStudy(w, "LBChartCaption", QStringLiteral("MAS_LB"));
   return w;
 }
