@@ -27,7 +27,7 @@ QString R(double v) { return QString::number(v, 'g', 7); }
 // A figure put into a formula: negative ones in brackets so "a \u2212 (\u22121)" reads right.
 QString N(double v) { return v < 0 ? QStringLiteral("(%1)").arg(R(v)) : R(v); }
 
-double SumOf(const std::vector<double> &v) {
+double SumOf(SeriesView v) {
   double s = 0;
   for (double x : v)
     if (Ok(x)) s += x;
@@ -423,17 +423,17 @@ Entries Explain(const VariablesResult &c) {
             .arg(Xbb, XBar, N(s.mean * count), N(count)));
   else
     Add(out, "xbarbar", s.grandMean,
-        QStringLiteral("%1 = \u03a3%2\u1d62 / k = %3 / %4").arg(Xbb, XBar, N(SumOf(s.means)), N(k)));
+        QStringLiteral("%1 = \u03a3%2\u1d62 / k = %3 / %4").arg(Xbb, XBar, N(SumOf(c.keptMeans())), N(k)));
   if (n == 1)
     Add(out, "rbar", s.rBar,
         QStringLiteral("%1 = \u03a3|x\u1d62 \u2212 x\u1d62\u208b\u2081| / (k \u2212 1) = %2 / %3")
-            .arg(MRBar, N(SumOf(s.ranges)), N(k - 1)));
+            .arg(MRBar, N(SumOf(c.keptRanges())), N(k - 1)));
   else
     Add(out, "rbar", s.rBar,
-        QStringLiteral("%1 = \u03a3R\u1d62 / k = %2 / %3").arg(RBar, N(SumOf(s.ranges)), N(k)));
+        QStringLiteral("%1 = \u03a3R\u1d62 / k = %2 / %3").arg(RBar, N(SumOf(c.keptRanges())), N(k)));
   if (n > 1)
     Add(out, "sbar", s.sBar,
-        QStringLiteral("%1 = \u03a3S\u1d62 / k = %2 / %3").arg(SBar, N(SumOf(s.stdDevs)), N(k)));
+        QStringLiteral("%1 = \u03a3S\u1d62 / k = %2 / %3").arg(SBar, N(SumOf(c.keptSds())), N(k)));
   const int method = n == 1 ? smRange : c.sigmaMethod;
   if (c.unequal())
     AddUnequalSigma(out, c);

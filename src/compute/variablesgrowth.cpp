@@ -37,6 +37,15 @@ bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRe
   const int places = r.valueFormat.size() > 2 ? int(r.valueFormat.size()) - 2 : 0;
   if (DecimalPlaces(std::vector<double>(added, added + addedCount)) > places) return false;
 
+  if (r.stats.means.empty() && r.complete.kept() > 0) {
+    // The statistics handed their arrays to the positions (nothing was left out): they take
+    // copies back to grow them.
+    r.stats.maxima = r.max;
+    r.stats.minima = r.min;
+    r.stats.means = r.mean;
+    r.stats.ranges = r.range;
+    r.stats.stdDevs = r.sd;
+  }
   if (!growth.sumsFormed) {
     growth.sums = SumsOf(r.stats, r.keptValues(), q.lsl, q.usl);
     growth.sumsFormed = true;

@@ -66,6 +66,22 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r, std::vector
     r.failure = r.stats.count < 2 ? tooLittle : AnalysisFailure::AllValuesEqual;
     return false;
   }
+  if (kept == k && q.stages.empty()) {
+    // Nothing left out: the positions are the complete subgroups, and the statistics hand their
+    // arrays over instead of having them copied.
+    r.position.resize(k);
+    for (std::size_t j = 0; j < k; ++j) r.position[j] = (long long)j;
+    const std::pair<std::vector<double> *, std::vector<double> *> handed[] = {{&r.max, &r.stats.maxima},
+                                                                              {&r.min, &r.stats.minima},
+                                                                              {&r.mean, &r.stats.means},
+                                                                              {&r.range, &r.stats.ranges},
+                                                                              {&r.sd, &r.stats.stdDevs}};
+    for (const auto &[to, from] : handed) {
+      *to = std::move(*from);
+      from->clear();
+    }
+    return true;
+  }
   // Spread the statistics of the complete subgroups back over all positions.
   r.position.assign(k, -1);
   for (auto *v : {&r.max, &r.min, &r.mean, &r.range, &r.sd}) v->assign(k, MissingValue);
@@ -401,7 +417,10 @@ QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::
     j -= r.stageFirstKept[std::size_t(s)];
   }
   const ControlLimitSet &set = st->limitsFor(r.key);
-  const SeriesView means(st->means), ranges(st->ranges), sds(st->stdDevs);
+  const bool whole = st == &r.stats;
+  const SeriesView means = whole ? r.keptMeans() : SeriesView(st->means);
+  const SeriesView ranges = whole ? r.keptRanges() : SeriesView(st->ranges);
+  const SeriesView sds = whole ? r.keptSds() : SeriesView(st->stdDevs);
   if (r.is(AnalysisKind::R) || r.is(AnalysisKind::S))
     return checker->check(group, ChartLimits(), set.chart2, r.lsl, r.usl, SeriesView(), SeriesView(),
                           (r.is(AnalysisKind::S) ? sds : ranges).prefix(j + 1));
@@ -433,6 +452,18 @@ const ControlLimitSet &VariablesResult::limitsAt(int i) const {
 }
 
 const std::vector<double> &VariablesResult::chart2Values() const { return is(AnalysisKind::XS) ? sd : range; }
+
+namespace {
+// The statistics' own array, or the per-position one it was handed to.
+SeriesView KeptOrHanded(const VariablesResult &r, const std::vector<double> &own,
+                        const std::vector<double> &handed) {
+  return own.empty() && r.complete.kept() > 0 && !r.unequal() ? SeriesView(handed) : SeriesView(own);
+}
+}  // namespace
+
+SeriesView VariablesResult::keptMeans() const { return KeptOrHanded(*this, stats.means, mean); }
+SeriesView VariablesResult::keptRanges() const { return KeptOrHanded(*this, stats.ranges, range); }
+SeriesView VariablesResult::keptSds() const { return KeptOrHanded(*this, stats.stdDevs, sd); }
 
 SeriesView VariablesResult::keptValues() const {
   if (!complete.values.empty() || complete.kept() == 0 || unequal()) return complete.values;

@@ -35,7 +35,13 @@ struct VariablesResult {
   VariablesStatistics stats;        // over the complete subgroups
   std::vector<long long> position;  // per position: index among the complete subgroups, -1 left out
   std::vector<double> max, min, mean, range, sd;  // per position; MissingValue when left out
-  std::vector<double> values;                     // the first k * n readings
+  // The means, ranges (moving ranges for n = 1) and standard deviations of the complete subgroups
+  // in order: the statistics' own arrays, or the per-position ones above, which the statistics
+  // hand their arrays to when no subgroup is left out and no stage restarts the moving ranges.
+  SeriesView keptMeans() const;
+  SeriesView keptRanges() const;
+  SeriesView keptSds() const;
+  std::vector<double> values;  // the first k * n readings
   // The readings of the complete subgroups one after another: complete.values, or `values` itself
   // when no subgroup was left out (complete.values is then not kept).
   SeriesView keptValues() const;

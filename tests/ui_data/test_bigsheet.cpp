@@ -155,7 +155,10 @@ TEST(BigSheet, TenMillionRowsImportSaveOpenAnalyseAndScrollToTheEnd) {
     EXPECT_EQ(r.leftOutCount(), 0);
     EXPECT_NEAR(r.stats.mean, mean, 1e-9);
     EXPECT_NEAR(r.stats.grandMean, mean, 1e-9);
-    EXPECT_EQ(r.mean.back(), r.stats.means.back());
+    double last = 0;  // the last subgroup's mean, summed as the statistics sum it
+    for (std::size_t i = request.values.size() - 5; i < request.values.size(); ++i) last += request.values[i];
+    EXPECT_EQ(r.mean.back(), last / 5);
+    EXPECT_EQ(r.keptMeans().size(), r.mean.size());
   }
   request = AnalysisRequest();
 
