@@ -265,7 +265,7 @@ QString RulesWithWindows(std::initializer_list<int> windows) {
   for (int w : windows)
     out << QStringLiteral("R1-%1-1").arg(w) << QStringLiteral("R2-%1").arg(w)
         << QStringLiteral("R3-%1").arg(w) << QStringLiteral("R4-%1").arg(w)
-        << QStringLiteral("R5-%1-%2-1").arg(w).arg(std::max(1, w * 2 / 3))
+        << QStringLiteral("R5-%1-%2-1").arg(w).arg(std::max(1LL, w * 2LL / 3))
         << QStringLiteral("R6-%1-%2-2").arg(w).arg(w) << QStringLiteral("R7-%1-1").arg(w)
         << QStringLiteral("R8-%1-1").arg(w);
   return out.join(',');
