@@ -23,6 +23,7 @@ int CmdStatsVariables(QStringList args);
 int CmdImport(QStringList args);
 int CmdExportDfq(QStringList args);
 int CmdCollect(QStringList args);
+int CmdWatch(QStringList args);
 int CmdExcelReport(QStringList args);
 // Runs the published reference sets shipped with the program.
 int CmdSelftest(QStringList args);

@@ -85,6 +85,15 @@ const CliCommand Commands[] = {
      CmdExportDfq},
     {"collect", "--port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx",
      "collect readings from a serial port into the first sheet's first column (Ctrl-C ends)", CmdCollect},
+    {"watch",
+     "--folder DIR (--rule NAME | --importer KIND) --out FILE.vnx [--sheet CAPTION] [--archive DIR | "
+     "--delete] "
+     "[--errors DIR] [--settle-ms 1000] [--batch 500] [--once | --seconds S] [--settings FILE.ini]",
+     "import a folder's files into one sheet of a project as they arrive, each once and only when complete "
+     "(also across restarts), saving the project after each batch of files; read files go to DIR/read (or "
+     "--archive), files that fail to DIR/errors with a "
+     "note; --once reads what is there and ends, else Ctrl-C ends",
+     CmdWatch},
     {"excel-report",
      "--template NAME --project FILE.vnx [--sheet S] --out DIR|FILE.xlsx [--settings FILE.ini]",
      "fill copies of a stored Excel report template's form with a sheet's items and samples", CmdExcelReport},
