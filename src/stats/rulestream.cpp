@@ -81,6 +81,7 @@ int RuleStream::push(double x, const ChartLimits &limits) {
     upper = b.upper;
     lower = b.lower;
   }
+  if (m_kind == Kind::Zone) return pushZone(i, x, upper, lower);
   std::uint8_t code = 0;
   const bool above = x > upper;
   if (above)
@@ -173,6 +174,38 @@ int RuleStream::push(double x, const ChartLimits &limits) {
     default:
       return RuleNotFired;
   }
+}
+
+// A zone rule counts only the points above and below its bounds: the other codes and the steps
+// between points are left out of its window.
+int RuleStream::pushZone(std::size_t i, double x, double upper, double lower) {
+  const bool above = x > upper;
+  const bool below = !above && x < lower;
+  const bool windowed = m_window >= 1;
+  if (windowed) {
+    const std::uint8_t code = above ? Above : below ? Below : 0;
+    m_above += above;
+    m_below += below;
+    const long long n = m_window, base = (long long)m_base, at = (long long)i;
+    const long long out = at - n;
+    if (out >= base) {
+      const std::uint8_t c = lookup(std::size_t(out), i, code);
+      m_above -= (c & Above) != 0;
+      m_below -= (c & Below) != 0;
+    }
+    const std::size_t slot = i - m_base;
+    if ((long long)slot < n && m_ring.size() == slot)
+      m_ring.push_back(code);
+    else
+      m_ring[slot % std::size_t(n)] = code;
+    if ((long long)m_count < n) return RuleNotFired;  // a window longer than the series never fires
+  }
+  const long long a = windowed ? m_above : 0, b = windowed ? m_below : 0;
+  // Over an empty window the last point is looked at on its own.
+  const bool lastBelow = m_perPoint && windowed ? below : x < lower;
+  if (a >= m_minCount && above) return 1;
+  if (b >= m_minCount && lastBelow) return -1;
+  return RuleNotFired;
 }
 
 void RuleSeries::add(const RuleCode &rule, RuleStream::Limits kind) {
