@@ -303,8 +303,26 @@ void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
     }
   }
   VariablesRuleChecker checker(r.key, rules);
-  for (std::size_t j = 0; j < kept; ++j)
-    r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules, &checker);
+  if (r.unequal() || r.staged()) {
+    for (std::size_t j = 0; j < kept; ++j)
+      r.rules[int(r.complete.positions[j])] = VariablesRuleResult(r, j, rules, &checker);
+    return;
+  }
+  // One limit set and one series for every subgroup, as VariablesRuleResult finds them, looked
+  // up once for the whole series.
+  const ControlLimitSet &set = r.stats.limitsFor(r.key);
+  const bool single = r.is(AnalysisKind::R) || r.is(AnalysisKind::S);
+  const SeriesView means = r.keptMeans(), ranges = r.keptRanges(), sds = r.keptSds();
+  const SeriesView spread = r.is(AnalysisKind::S) ? sds : ranges, values = r.keptValues();
+  const std::size_t n = std::size_t(r.subgroupSize);
+  for (std::size_t j = 0; j < kept; ++j) {
+    const SeriesView group(values.data() + j * n, n);
+    QString text = single ? checker.check(group, ChartLimits(), set.chart2, r.lsl, r.usl, SeriesView(),
+                                          SeriesView(), spread.prefix(j + 1))
+                          : checker.check(group, set.chart2, set.chart1, r.lsl, r.usl, sds.prefix(j + 1),
+                                          ranges.prefix(j + 1), means.prefix(j + 1));
+    if (!text.isEmpty()) r.rules[int(r.complete.positions[j])] = std::move(text);
+  }
 }
 
 // EWMA or CUSUM on the subgroup means; the rule texts take the form of the other charts:
