@@ -115,18 +115,36 @@ VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double 
   const SeriesView used(values.data(), st.count);
   for (auto *v : {&st.maxima, &st.minima, &st.means, &st.ranges, &st.stdDevs}) v->resize(k);
   for (std::size_t i = 0; i < k; ++i) {
-    const SeriesView g(used.data() + i * size, size);
-    st.maxima[i] = *std::max_element(g.begin(), g.end());
-    st.minima[i] = *std::min_element(g.begin(), g.end());
-    st.means[i] = MeanOf(g);
+    const double *g = used.data() + i * size;
     if (n == 1) {
+      st.maxima[i] = st.minima[i] = g[0];
+      st.means[i] = (0.0 + g[0]) / 1.0;  // as MeanOf sums it
       st.ranges[i] = i == 0 ? MissingValue : std::fabs(used[i] - used[i - 1]);
       st.stdDevs[i] = 0.0;
-    } else {
-      const auto mm = std::minmax_element(g.begin(), g.end());
-      st.ranges[i] = *mm.second - *mm.first;
-      st.stdDevs[i] = SampleStdDev(g);
+      continue;
     }
+    // One pass for what max_element, min_element, MeanOf and minmax_element give: the first
+    // largest and smallest, the sum in order, and the last largest for the range.
+    double sum = 0, maxFirst = g[0], minFirst = g[0], maxLast = g[0];
+    for (std::size_t j = 0; j < size; ++j) {
+      const double x = g[j];
+      sum += x;
+      if (maxFirst < x) maxFirst = x;
+      if (x < minFirst) minFirst = x;
+      if (!(x < maxLast)) maxLast = x;
+    }
+    st.maxima[i] = maxFirst;
+    st.minima[i] = minFirst;
+    st.means[i] = sum / double(size);
+    st.ranges[i] = maxLast - minFirst;
+    // SampleStdDev: zero for equal values, else two passes about the mean.
+    double ss = 0;
+    if (minFirst != maxLast) {
+      const double mean = st.means[i];
+      for (std::size_t j = 0; j < size; ++j) ss += (g[j] - mean) * (g[j] - mean);
+      ss = std::sqrt(ss / double(size - 1));
+    }
+    st.stdDevs[i] = ss;
   }
   st.lastValue = used[st.count - 1];
   st.mean = MeanOf(used);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "../common/referencedata.h"
 #include "app/missingvalue.h"
 #include "stats/controllimits.h"
 #include "stats/processsigma.h"
 #include "stats/subgroupstatistics.h"
+#include "stats/variablesstatistics.h"
 
 TEST(Subgroups, TenValuesInThreesIgnoreTheTenth) {
   const std::vector<double> v = {1, 2, 3, 4, 5, 6, 7, 8, 9, 100};
@@ -117,4 +121,26 @@ TEST(ControlLimitsViscosity, IndividualsPhaseOne) {
   const ControlLimitSet r = ControlLimits(v, "IMR", 1);
   EXPECT_NEAR(r.grandMean, 33.98947, 5e-6);
   EXPECT_NEAR(r.spreadCentre / 1.128, 0.4117415, 5e-8);
+}
+
+// The statistics step forms each subgroup's figures in one walk over the readings: bit for bit
+// those of the per-table functions, signed zeros and ties included, at every subgroup size.
+TEST(SubgroupStatistics, OneWalkGivesThePerTableFigures) {
+  std::mt19937_64 rng(42);
+  std::vector<double> v;
+  const double pool[] = {0.0, -0.0, 1.5, -1.5, 2.25, 10.1288, 10.1288, 9.9};
+  for (int i = 0; i < 600; ++i) v.push_back(i % 50 == 0 ? 0.001 * i : pool[rng() % 8]);
+  auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  for (int n : {1, 2, 3, 5, 7}) {
+    SCOPED_TRACE(n);
+    const VariablesStatistics st = ComputeVariablesStatistics(v, n, MissingValue, MissingValue, smRange);
+    const SubgroupTable t = SplitSubgroups(v, n);
+    EXPECT_TRUE(same(st.maxima, SubgroupMaxima(t)));
+    EXPECT_TRUE(same(st.minima, SubgroupMinima(t)));
+    EXPECT_TRUE(same(st.means, SubgroupMeans(t)));
+    EXPECT_TRUE(same(st.ranges, SubgroupRanges(t)));
+    EXPECT_TRUE(same(st.stdDevs, SubgroupStdDevs(t)));
+  }
 }
