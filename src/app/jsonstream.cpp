@@ -56,8 +56,8 @@ char *WriteNumber(char *to, double v) {
 }  // namespace
 
 void JsonStream::indent() {
-  m_text.push_back('\n');
-  m_text.append(m_counts.size() * 4, ' ');
+  put('\n');
+  spaces(m_counts.size() * 4);
 }
 
 void JsonStream::beforeValue() {
@@ -66,7 +66,7 @@ void JsonStream::beforeValue() {
     return;
   }
   if (!m_counts.empty()) {
-    if (m_counts.back()++ > 0) m_text.push_back(',');
+    if (m_counts.back()++ > 0) put(',');
     indent();
   }
 }
@@ -74,35 +74,35 @@ void JsonStream::beforeValue() {
 JsonStream &JsonStream::key(const char *name) {
   beforeValue();
   writeString(name, std::strlen(name));
-  m_text.append(": ", 2);
+  raw(": ", 2);
   m_afterKey = true;
   return *this;
 }
 
 void JsonStream::beginObject() {
   beforeValue();
-  m_text.push_back('{');
+  put('{');
   m_counts.push_back(0);
 }
 
 void JsonStream::endObject() {
   m_counts.pop_back();
   indent();
-  m_text.push_back('}');
-  if (m_counts.empty()) m_text.push_back('\n');
+  put('}');
+  if (m_counts.empty()) put('\n');
   maybeFlush();
 }
 
 void JsonStream::beginArray() {
   beforeValue();
-  m_text.push_back('[');
+  put('[');
   m_counts.push_back(0);
 }
 
 void JsonStream::endArray() {
   m_counts.pop_back();
   indent();
-  m_text.push_back(']');
+  put(']');
   maybeFlush();
 }
 
@@ -191,58 +191,58 @@ void JsonStream::value(const QString &v) {
 }
 
 void JsonStream::writeString(const char *text, size_t size) {
-  m_text.push_back('"');
+  put('"');
   for (const char *end = text + size; text != end; ++text) {
     // Runs of characters that need no escape go in at once.
     const char *run = text;
     while (run != end && static_cast<unsigned char>(*run) >= 0x20 && *run != '"' && *run != '\\') ++run;
-    m_text.append(text, size_t(run - text));
+    raw(text, size_t(run - text));
     if (run == end) break;
     text = run;
     const char c = *text;
     switch (c) {
       case '"':
-        m_text.append("\\\"", 2);
+        raw("\\\"", 2);
         break;
       case '\\':
-        m_text.append("\\\\", 2);
+        raw("\\\\", 2);
         break;
       case '\n':
-        m_text.append("\\n", 2);
+        raw("\\n", 2);
         break;
       case '\r':
-        m_text.append("\\r", 2);
+        raw("\\r", 2);
         break;
       case '\t':
-        m_text.append("\\t", 2);
+        raw("\\t", 2);
         break;
       case '\b':
-        m_text.append("\\b", 2);
+        raw("\\b", 2);
         break;
       case '\f':
-        m_text.append("\\f", 2);
+        raw("\\f", 2);
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-          m_text.append(buf, 6);
+          raw(buf, 6);
         } else {
-          m_text.push_back(c);
+          put(c);
         }
     }
   }
-  m_text.push_back('"');
+  put('"');
 }
 
 void JsonStream::value(bool v) {
   beforeValue();
-  m_text.append(v ? "true" : "false");
+  v ? raw("true", 4) : raw("false", 5);
 }
 
 void JsonStream::null() {
   beforeValue();
-  m_text.append("null", 4);
+  raw("null", 4);
 }
 
 void JsonStream::value(const QJsonValue &v) {
@@ -287,6 +287,7 @@ void JsonStream::object(const QJsonObject &o, const char *streamedKey,
 }
 
 void JsonStream::flush() {
+  settle();
   if (!m_out || m_text.empty()) return;
   if (std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size()) m_failed = true;
   m_text.clear();

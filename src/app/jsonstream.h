@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,23 +42,49 @@ class JsonStream {
 
   void flush();
   bool failed() const { return m_failed; }
-  const std::string &text() const { return m_text; }
+  const std::string &text() const {
+    settle();
+    return m_text;
+  }
 
  private:
   void beforeValue();
   void indent();
   void writeString(const char *utf8, size_t size);
-  void raw(const char *p, size_t n) { m_text.append(p, n); }
+  // Output gathers in a small block first, so that the many short pieces of a long array are
+  // copied into the text a block at a time.
+  void raw(const char *p, size_t n) {
+    if (m_blockUsed + n > sizeof m_block) settle();
+    if (n > sizeof m_block) return void(m_text.append(p, n));
+    std::memcpy(m_block + m_blockUsed, p, n);
+    m_blockUsed += n;
+  }
+  void put(char c) {
+    if (m_blockUsed == sizeof m_block) settle();
+    m_block[m_blockUsed++] = c;
+  }
+  void spaces(size_t n) {
+    if (m_blockUsed + n > sizeof m_block) settle();
+    if (n > sizeof m_block) return void(m_text.append(n, ' '));
+    std::memset(m_block + m_blockUsed, ' ', n);
+    m_blockUsed += n;
+  }
+  void settle() const {
+    m_text.append(m_block, m_blockUsed);
+    m_blockUsed = 0;
+  }
   // Writes the separator, indent and quoted name of a member into `to` (room for MemberRoom
   // bytes); null when the fast form does not apply.
   char *memberHead(char *to, const char *name);
   static constexpr size_t MemberRoom = 256;
   void maybeFlush() {
-    if (m_out && m_text.size() >= (1u << 20)) flush();
+    if (m_out && m_text.size() + m_blockUsed >= (1u << 20)) flush();
   }
 
   std::FILE *m_out;
-  std::string m_text;
+  mutable std::string m_text;
+  mutable char m_block[4096];
+  mutable size_t m_blockUsed = 0;
   std::vector<int> m_counts;  // members written per open container
   bool m_afterKey = false;
   bool m_failed = false;
