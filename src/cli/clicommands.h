@@ -46,6 +46,9 @@ AnalysisFamily CliFamily(const QString &kind);
 
 // The commands that draw: chart and report, run by varomet-draw.
 bool CommandDraws(const QString &name);
+// A batch run allocates and frees arrays of every reading several times: kept in the heap rather
+// than mapped and unmapped each time, they are not faulted in anew. Called first thing in main.
+void KeepLargeArraysInHeap();
 
 // Input flags of stats and chart for each group of kinds (help and usage texts).
 const char *VariablesKindsUsage();

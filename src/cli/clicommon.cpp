@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/inifile.h"
 #include "app/language.h"
@@ -77,6 +80,13 @@ bool OptionNumber(const QString &text, double &value) {
 QString PeekOption(const QStringList &args, const QString &name) {
   const int i = args.indexOf(name);
   return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+}
+
+void KeepLargeArraysInHeap() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 bool CommandDraws(const QString &name) {

@@ -2,9 +2,6 @@
 // without the drawing libraries; the commands that draw (chart, report) are handed to varomet-draw
 // beside it, with the same arguments, standard streams and exit status.
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -184,12 +181,7 @@ int main(int argc, char **argv) {
     for (int i = 2; i < argc; ++i) help = help || IsHelpArgument(argv[i]);
     if (!help) return RunDrawingHelper(argv);
   }
-#ifdef __GLIBC__
-  // A batch run allocates and frees arrays of every reading several times: kept in the heap rather
-  // than mapped and unmapped each time, they are not faulted in anew (a tenth of a large run).
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
+  KeepLargeArraysInHeap();
   QCoreApplication app(argc, argv);
   CliSession session;
 

@@ -40,6 +40,7 @@ const struct {
 }  // namespace
 
 int main(int argc, char **argv) {
+  KeepLargeArraysInHeap();
   PrepareHeadlessDrawing();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("varomet-cli"));
