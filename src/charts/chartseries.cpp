@@ -5,6 +5,7 @@
 #include <QXYSeries>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/missingvalue.h"
 
@@ -18,12 +19,18 @@ ChartSeries::ChartSeries(ChartSeriesOwner *owner, SeriesKind kind, int panel, in
 void ChartSeries::appendPoints(const QVector<double> &xs, const QVector<double> &ys) {
   const int from = pointCount();
   const int n = int(std::min(xs.size(), ys.size()));
-  m_xs.append(xs.mid(0, n));
-  m_ys.append(ys.mid(0, n));
+  if (from == 0 && n == xs.size() && n == ys.size()) {
+    // A new series shares the arrays it is given instead of copying them.
+    m_xs = xs;
+    m_ys = ys;
+  } else {
+    m_xs.append(xs.mid(0, n));
+    m_ys.append(ys.mid(0, n));
+  }
   // Sorted x (every x valid and not decreasing) lets mouse look-ups search instead of scan.
+  const QVector<double> &x = m_xs;  // read only: a shared array stays shared
   for (int i = from; i < from + n && m_xSorted; ++i)
-    if (!std::isfinite(m_xs[i]) || !IsValidValue(m_xs[i]) || (i > 0 && m_xs[i] < m_xs[i - 1]))
-      m_xSorted = false;
+    if (!std::isfinite(x[i]) || !IsValidValue(x[i]) || (i > 0 && x[i] < x[i - 1])) m_xSorted = false;
   measure(from);
 }
 
@@ -45,7 +52,7 @@ void ChartSeries::measure(int from) {
   if (from == 0) m_valid = 0;
   for (int i = from; i < pointCount(); ++i) {
     if (isEmptyPoint(i)) continue;
-    const double x = m_xs[i], y = m_ys[i];
+    const double x = std::as_const(m_xs)[i], y = std::as_const(m_ys)[i];
     if (m_valid == 0) {
       m_xlo = m_xhi = x;
       m_ylo = m_yhi = y;
