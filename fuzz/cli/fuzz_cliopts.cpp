@@ -16,6 +16,7 @@
 #include "../common/fuzzgrammar.h"
 #include "app/texts.h"
 #include "compute/analysiskind.h"
+#include "compute/analysisrequest.h"
 
 namespace {
 const char *const kCommands[] = {"info",      "convert",      "sample",    "stats", "chart",     "grr",
@@ -95,6 +96,16 @@ const char *const kFiles[] = {"data.csv",      "grr.csv",   "lin.csv",     "agre
                               "data.csv.part", "zero",      "fifo"};
 const char *const kOutputs[] = {"out.png", "out.svg", "out.pdf", "out.xlsx", "out.vnx",
                                 "out.csv", "outdir",  "out.xls", "out.jpg",  "out"};
+
+// The option names above and every flag of the analysis option table, so a new option is reached
+// without a list of its own here.
+QStringList Options() {
+  QStringList o;
+  for (const char *name : kOptions) o << QString::fromLatin1(name);
+  for (const AnalysisOption &option : AnalysisOptions())
+    if (!o.contains(QLatin1String(option.flag))) o << QString::fromLatin1(option.flag);
+  return o;
+}
 
 QStringList Kinds() {
   QStringList k;
@@ -195,6 +206,7 @@ void BoundWork(QStringList &args) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MakeFixtures();
   static const QStringList kinds = Kinds();
+  static const QStringList options = Options();
   static const QByteArray project = FuzzReadFile(FuzzCliPath("project.vnx"));
   static const QByteArray settings = FuzzReadFile(FuzzCliPath("settings.ini"));
   FuzzGrammar g(data, size);
@@ -202,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   args << QString::fromLatin1(kCommands[g.pick(int(std::size(kCommands)))]);
   for (int n = g.small(0, 10); n > 0 && !g.empty(); --n) {
     if (g.pick(5)) {
-      args << QString::fromLatin1(kOptions[g.pick(int(std::size(kOptions)))]);
+      args << options[g.pick(int(options.size()))];
       if (g.pick(6)) args << Value(g, kinds);
     } else {
       args << Value(g, kinds);
