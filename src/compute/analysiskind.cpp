@@ -66,6 +66,8 @@ const KindFacts kRows[] = {
      1, "", 5, false, true, true, false, false, false},
     {K::CUSUM, F::Variables, "CUSUM", "CUSUM", "CUSUM Chart", "actCUSUMChart",
      "Name|SubgroupSize|Target|USL|LSL", 1, "", 5, false, true, true, false, false, false},
+    {K::MA, F::Variables, "MA", "MA", "Moving Average Chart", "actMAChart",
+     "Name|SubgroupSize|Target|USL|LSL", 1, "", 5, false, true, true, false, false, false},
 };
 
 const KindFacts kNone = {K(-1), F::None, "",    "",    "",    "",    "Name|", 1,

@@ -30,6 +30,7 @@ enum class AnalysisKind : int {
   Agreement = 23,
   EWMA = 24,
   CUSUM = 25,
+  MA = 26,
 };
 
 // Which analysis class and builder serve a kind.

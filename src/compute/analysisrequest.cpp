@@ -1,5 +1,8 @@
 #include "compute/analysisrequest.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/language.h"
 #include "compute/analysiskind.h"
 
@@ -28,7 +31,12 @@ const std::vector<AnalysisOption> kOptions = {
     {"CusumH", "CusumH", "--h", "CUSUM", "5", "5", 1, false, false, F::CusumHRange, "", "",
      [](const AnalysisRequest &r) { return r.cusum.h; }, [](AnalysisRequest &r, double v) { r.cusum.h = v; },
      [](double v) { return v > 0 && Finite(v); }},
-    {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM", "", "V", 1, true, false,
+    // A fixed bound needs no data to check; a span longer than the series averages every point so far.
+    {"Span", "MaSpan", "--span", "MA", "3", "3", 1, false, true, F::OptionRange, "MaSpanRange",
+     "a whole number from 1 to 1000", [](const AnalysisRequest &r) { return double(r.span); },
+     [](AnalysisRequest &r, double v) { r.span = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : 0; },
+     [](double v) { return v >= 1 && v <= 1000 && v == std::floor(v); }},
+    {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM|MA", "", "V", 1, true, false,
      F::ProcessSigmaRange, "", "", [](const AnalysisRequest &r) { return r.processSigma; },
      [](AnalysisRequest &r, double v) { r.processSigma = v; },
      [](double v) { return !IsValidValue(v) || v > 0; }},

@@ -40,7 +40,8 @@ struct AnalysisRequest {
   bool cpBoundsTotalFreedom = false;
   EwmaSettings ewma;                   // EWMA chart: lambda, L, fast start
   CusumSettings cusum;                 // CUSUM chart: k, h, fast start
-  double processSigma = MissingValue;  // EWMA/CUSUM: known sigma of single values; missing: sigma within
+  double processSigma = MissingValue;  // EWMA/CUSUM/MA: known sigma of single values; missing: sigma within
+  int span = 3;                        // moving-average chart: subgroup means averaged per point
   // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
   // same label form a stage with its own limits; a blank cell continues the stage above.
   std::vector<QString> stages;

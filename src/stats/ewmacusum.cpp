@@ -81,3 +81,36 @@ CusumResult ComputeCusum(const std::vector<double> &points, double centre, doubl
   }
   return r;
 }
+
+MovingAverageResult ComputeMovingAverage(const std::vector<double> &points, double centre, double sigma,
+                                         int span) {
+  MovingAverageResult r;
+  const std::size_t count = points.size();
+  r.average.assign(count, MissingValue);
+  r.upper.assign(count, MissingValue);
+  r.lower.assign(count, MissingValue);
+  r.signal.assign(count, 0);
+  if (span < 1 || !IsValidValue(centre) || !IsValidValue(sigma) || !(sigma > 0)) return r;
+  // The last w points in a ring (never longer than the series); their sum carried along.
+  std::vector<double> ring(std::min(std::size_t(span), std::max<std::size_t>(count, 1)));
+  std::size_t held = 0, next = 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double x = points[i];
+    if (!IsValidValue(x)) continue;
+    if (held == ring.size())
+      sum -= ring[next];
+    else
+      ++held;
+    ring[next] = x;
+    sum += x;
+    next = (next + 1) % ring.size();
+    const double m = double(held);
+    const double half = 3 * sigma / std::sqrt(m);
+    r.average[i] = sum / m;
+    r.upper[i] = centre + half;
+    r.lower[i] = centre - half;
+    r.signal[i] = r.average[i] > r.upper[i] ? 1 : r.average[i] < r.lower[i] ? -1 : 0;
+  }
+  return r;
+}

@@ -4,8 +4,8 @@
 
 #include "app/missingvalue.h"
 
-// Time-weighted control charts on a series of points (individual values or subgroup means).
-// `centre` is the in-control mean, `sigma` the standard deviation of one point (sigma within
+// Time-weighted control charts (EWMA, CUSUM, moving average) on a series of points (individual values or
+// subgroup means). `centre` is the in-control mean, `sigma` the standard deviation of one point (sigma within
 // divided by the square root of the subgroup size). MissingValue points are skipped: they keep
 // the chart statistic of the point before and get MissingValue results.
 
@@ -49,3 +49,14 @@ EwmaResult ComputeEwma(const std::vector<double> &points, double centre, double 
 // C-(i-1)), both starting at 0 (or H / 2 with the fast start).
 CusumResult ComputeCusum(const std::vector<double> &points, double centre, double sigma,
                          const CusumSettings &s);
+
+struct MovingAverageResult {
+  std::vector<double> average;       // M per point
+  std::vector<double> upper, lower;  // limits per point, wider while fewer than w points are averaged
+  std::vector<int> signal;           // per point: 1 above UCL, -1 below LCL, 0 inside
+};
+
+// Moving average of span w: M(i) the mean of the last m = min(t, w) points, t the count of points
+// up to i; limits centre -/+ 3 sigma / sqrt(m). Empty results for w below 1.
+MovingAverageResult ComputeMovingAverage(const std::vector<double> &points, double centre, double sigma,
+                                         int span);

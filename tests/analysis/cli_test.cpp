@@ -158,6 +158,60 @@ TEST(CliStats, EveryOptionFlagIsParsedAndChecked) {
   }
 }
 
+// The moving-average chart from the command line, against a hand computation: subgroups (1, 3),
+// (2, 4), (5, 7), (4, 6), (3, 5) give means 2, 3, 6, 5, 4, X-double-bar 4 and R-bar 2, so with the
+// range estimate sigma = 2 / d2 = 2 / 1.128. With w = 3: M = 2, 2.5, 11/3, 14/3, 5 and UCL = 4 +
+// 3 sigma / sqrt(2 min(i, 3)), wider over the first two points. The span is refused below 1, above
+// 1000 and when it is not whole; the explanation says why only the limits are judged.
+TEST(CliStats, MovingAverageByHand) {
+  EnglishTexts english;
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("ma.csv");
+  {
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\n1\n3\n2\n4\n5\n7\n4\n6\n3\n5\n");
+  }
+  const QStringList base{"stats", "--kind", "MA", "--n", "2", "--sigma", "1", "--csv", csv, "--column", "x"};
+  const CliRun r = RunCli(base + QStringList{"--span", "3", "--explain"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject o = r.json();
+  const double sigma = 2 / 1.128;
+  EXPECT_NEAR(Num(o, "ma.centre"), 4, 1e-12);
+  EXPECT_NEAR(Num(o, "ma.sigma"), sigma / std::sqrt(2.0), 1e-9);
+  EXPECT_EQ(Num(o, "ma.span"), 3);
+  EXPECT_EQ(Num(o, "ma.signals"), 0);
+  const QJsonArray points = o["subgroups"].toArray();
+  ASSERT_EQ(points.size(), 5);
+  const double ma[] = {2, 2.5, 11 / 3.0, 14 / 3.0, 5};
+  for (int i = 0; i < 5; ++i) {
+    const QJsonObject p = points[i].toObject();
+    const double half = 3 * sigma / std::sqrt(2.0 * std::min(i + 1, 3));
+    EXPECT_NEAR(p["ma"].toDouble(), ma[i], 1e-12) << i;
+    EXPECT_NEAR(p["ucl"].toDouble(), 4 + half, 1e-9) << i;
+    EXPECT_NEAR(p["lcl"].toDouble(), 4 - half, 1e-9) << i;
+  }
+  EXPECT_NEAR(points[0].toObject()["ucl"].toDouble(), 7.76121, 1e-5);
+  EXPECT_NEAR(points[4].toObject()["ucl"].toDouble(), 6.17153, 1e-5);
+  const QJsonObject explain = o["explain"].toObject();
+  EXPECT_EQ(explain["ma.rules"].toString(), LangText("MaRulesNote"));
+  EXPECT_TRUE(explain["ma.points"].toArray()[2].toObject()["value"].toString().contains("(2 + 3 + 6) / 3"));
+
+  // A tight known sigma (limits 4 -/+ 1.06, then 4 -/+ 0.75): the first two averages fall below
+  // them, the fourth (5.5) above, each a beyond-limits rule.
+  const CliRun tight = RunCli(base + QStringList{"--span", "2", "--process-sigma", "0.5"});
+  ASSERT_EQ(tight.exitCode, 0) << tight.err.toStdString();
+  EXPECT_EQ(Num(tight.json(), "ma.signals"), 3);
+  EXPECT_EQ(tight.json()["subgroups"].toArray()[3].toObject()["rule"].toString(), "MA,#1,UCL!1");
+
+  for (const char *span : {"0", "-2", "1001", "2.5", "three"}) {
+    const CliRun bad = RunCli(base + QStringList{"--span", span});
+    EXPECT_EQ(bad.exitCode, 1) << span;
+    EXPECT_TRUE(bad.err.contains("--span")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty()) << span;
+  }
+}
+
 // The shipped sample's I-MR chart of Shaft / Diameter A: readings to three decimals, four moving
 // ranges of 0 (subgroups 20, 38, 46, 92) on a lower limit of 0 and MR-bar 0.0151451...; none of
 // them is a signal, the one moving range above its upper limit (subgroup 84) is.

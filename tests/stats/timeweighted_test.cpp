@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "stats/ewmacusum.h"
@@ -81,4 +82,54 @@ TEST(TimeWeightedCharts, BadSettings) {
   const EwmaResult r = ComputeEwma(kMontgomery, 10, 1, EwmaSettings{1.5, 3, false});
   EXPECT_EQ(r.z[0], MissingValue);
   EXPECT_EQ(ComputeCusum(kMontgomery, 10, 0, CusumSettings{}).upperSum[0], MissingValue);
+}
+
+// Moving average of span w = 5 over the same 30 observations (mu0 = 10, sigma = 1), computed by hand:
+// M1 = 9.45, M2 = (9.45 + 7.99) / 2 = 8.72, M3 = 26.73 / 3 = 8.91, M4 = 38.39 / 4 = 9.5975, M5 = 50.55
+// / 5 = 10.11, M6 = 51.28 / 5 = 10.256, M30 = 54.91 / 5 = 10.982; limits 10 +/- 3 / sqrt(min(i, 5)):
+// wider over the first four points, 11.3416 / 8.6584 from the fifth on. No point is beyond them.
+TEST(TimeWeightedCharts, MovingAverageByHand) {
+  const MovingAverageResult r = ComputeMovingAverage(kMontgomery, 10, 1, 5);
+  const struct {
+    std::size_t i;
+    double average, upper;
+  } cases[] = {{0, 9.45, 13},        {1, 8.72, 12.12132},   {2, 8.91, 11.73205},   {3, 9.5975, 11.5},
+               {4, 10.11, 11.34164}, {5, 10.256, 11.34164}, {29, 10.982, 11.34164}};
+  for (const auto &c : cases) {
+    EXPECT_NEAR(r.average[c.i], c.average, 1e-9) << c.i;
+    EXPECT_NEAR(r.upper[c.i], c.upper, 1e-5) << c.i;
+    EXPECT_NEAR(r.lower[c.i], 20 - c.upper, 1e-5) << c.i;
+  }
+  EXPECT_EQ(std::count(r.signal.begin(), r.signal.end(), 0), 30);
+}
+
+// A left-out point keeps no statistic and is not averaged: the window reaches past it. A shift
+// shows as a signal on the side it moved to. A span below 1 gives no points; a span longer than
+// the series averages every point so far.
+TEST(TimeWeightedCharts, MovingAverageGapsSignalsAndSpans) {
+  const std::vector<double> x = {1, MissingValue, 3, 5, -9, -9};
+  const MovingAverageResult r = ComputeMovingAverage(x, 0, 1, 2);
+  const double none = MissingValue;
+  const struct {
+    std::size_t i;
+    double average, upper;
+    int signal;
+  } cases[] = {{0, 1, 3, 0},
+               {1, none, none, 0},
+               {2, 2, 3 / std::sqrt(2.0), 0},
+               {3, 4, 3 / std::sqrt(2.0), 1},
+               {4, -2, 3 / std::sqrt(2.0), 0},
+               {5, -9, 3 / std::sqrt(2.0), -1}};
+  for (const auto &c : cases) {
+    EXPECT_DOUBLE_EQ(r.average[c.i], c.average) << c.i;
+    EXPECT_DOUBLE_EQ(r.upper[c.i], c.upper) << c.i;
+    EXPECT_EQ(r.signal[c.i], c.signal) << c.i;
+  }
+  for (int span : {0, -3}) {
+    const MovingAverageResult bad = ComputeMovingAverage(x, 0, 1, span);
+    EXPECT_EQ(std::count(bad.average.begin(), bad.average.end(), MissingValue), 6) << span;
+  }
+  const MovingAverageResult wide = ComputeMovingAverage(x, 0, 1, 1000);
+  EXPECT_DOUBLE_EQ(wide.average[5], (1 + 3 + 5 - 9 - 9) / 5.0);
+  EXPECT_DOUBLE_EQ(wide.upper[5], 3 / std::sqrt(5.0));
 }

@@ -107,6 +107,23 @@ TEST_F(KindCommandTest, EveryKindOpensItsSettingsFromItsCommand) {
   main.CloseAllChildren();
 }
 
+// The moving-average chart has no place in the menu layout: it comes right after the kind before it
+// in the kind table (CUSUM), in the same menu.
+TEST_F(KindCommandTest, KindWithoutMenuPlaceFollowsTheKindBeforeIt) {
+  TfrmMain main;
+  RegisterAnalysisCommands(main);
+  QAction *cusum = main.action("actCUSUMChart"), *ma = main.action("actMAChart");
+  ASSERT_TRUE(cusum && ma);
+  QMenu *menu = nullptr;
+  for (QAction *heading : main.menuBar()->actions())
+    if (heading->menu() && heading->menu()->actions().contains(cusum)) menu = heading->menu();
+  ASSERT_TRUE(menu);
+  const QList<QAction *> items = menu->actions();
+  ASSERT_TRUE(items.contains(ma));
+  EXPECT_EQ(items.indexOf(ma), items.indexOf(cusum) + 1);
+  EXPECT_EQ(items.count(ma), 1);
+}
+
 // Too few values, a subgroup size below 1 reaching the chart, or a text cell: a message saying
 // why, and no chart window left open empty, in either arrangement.
 TEST_F(KindCommandTest, AnalysesThatCannotBeDrawnSayWhyAndOpenNoWindow) {

@@ -129,6 +129,7 @@ const MainActionDef kActions[] = {
     /* 122 */ {"actCUSUMChart", "CUSUM 控制图(&U)...", "cusumchart", ""},
     /* 123 */ {"actImportFromAqdefFile", "导入传输格式文件(.dfq/.dfd)...", "", ""},
     /* 124 */ {"actExportDfq", "导出为传输格式文件(.dfq)...", "", ""},
+    /* 125 */ {"actMAChart", "移动平均控制图(&V)...", "xchart", ""},
 };
 // clang-format on
 }  // namespace
