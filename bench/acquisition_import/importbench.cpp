@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "acquisition/aqdef.h"
 #include "acquisition/importers.h"
 #include "acquisition/importrulelayout.h"
 #include "app/messages.h"
@@ -172,6 +173,75 @@ BENCHMARK(BM_ImportDelcam)
     ->Args({200000, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+// A transfer-format file of C characteristics and R compact value lines with a date each, read
+// into a sheet and written back. Arguments: C, R.
+QByteArray AqdefFile(int chars, int rows) {
+  QByteArray text = "K0100 " + QByteArray::number(chars) + "\r\nK1001 P-1\r\n";
+  for (int i = 1; i <= chars; ++i) {
+    const QByteArray k = QByteArray::number(i);
+    text +=
+        "K2002/" + k + " C" + k + "\r\nK2101/" + k + " 10\r\nK2110/" + k + " 9.9\r\nK2111/" + k + " 10.1\r\n";
+  }
+  for (int r = 0; r < rows; ++r) {
+    const QByteArray date =
+        QByteArray::number(10 + r % 18) + ".03.2024/08:" + QByteArray::number(10 + r % 50) + ":00";
+    for (int i = 0; i < chars; ++i) {
+      if (i) text += '\x0f';
+      text += QByteArray::number(10.0 + ((r * 7 + i) % 41 - 20) / 1000.0, 'f', 3) +
+              "\x14"
+              "0\x14" +
+              date;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+void BM_ImportAqdef(benchmark::State &state) {
+  Quiet quiet;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("part.dfq");
+  const int chars = int(state.range(0)), rows = int(state.range(1));
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+    f.write(AqdefFile(chars, rows));
+  }
+  for (auto _ : state) {
+    Workbook book;
+    AddSingleTitleSheet(book);
+    if (!ImportAqdefFile(book, path)) state.SkipWithError("import failed");
+  }
+  state.SetItemsProcessed(state.iterations() * chars * rows);
+}
+BENCHMARK(BM_ImportAqdef)
+    ->Args({10, 10000})
+    ->Args({10, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_WriteAqdef(benchmark::State &state) {
+  Quiet quiet;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("part.dfq");
+  const int chars = int(state.range(0)), rows = int(state.range(1));
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("cannot write");
+    f.write(AqdefFile(chars, rows));
+  }
+  Workbook book;
+  AddSingleTitleSheet(book);
+  if (!ImportAqdefFile(book, path)) state.SkipWithError("import failed");
+  QByteArray out;
+  QString error;
+  for (auto _ : state)
+    if (!WriteAqdefText(*book.activeSheet(), QString(), QString(), out, error))
+      state.SkipWithError("write failed");
+  state.SetItemsProcessed(state.iterations() * chars * rows);
+  state.counters["bytes"] = double(out.size());
+}
+BENCHMARK(BM_WriteAqdef)->Args({10, 10000})->Args({10, 100000})->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char **argv) {

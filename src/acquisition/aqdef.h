@@ -92,6 +92,7 @@ class AqdefParser {
   QString m_file;
   long long m_declared = 0;    // K0100 of the block, 0 when none
   int m_part = 0;              // current part of the block
+  long long m_totalChars = 0;  // characteristics of all blocks
   long long m_totalParts = 1;  // parts of all blocks (the first block's first part counted)
   bool m_blockHasValues = false;
   std::vector<uint8_t> m_inRecord;  // characteristics with a key-form value in the open record

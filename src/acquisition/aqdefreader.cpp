@@ -201,15 +201,15 @@ AqdefCharacteristic *AqdefParser::charAt(long long index, int lineNo) {
     return nullptr;
   }
   if (index > (long long)b.chars.size()) {
-    long long total = 0, cells = 0;
-    for (const AqdefBlock &other : m_data.blocks) total += (long long)other.chars.size();
-    total += index - (long long)b.chars.size();
+    long long cells = 0;
+    const long long total = m_totalChars + index - (long long)b.chars.size();
     if (total > MaxAqdefCharacteristics ||
         !InputLimits::ProductWithin(index + AqRecordFieldCount, b.records, ImportSheet::MaxCells, cells)) {
       fail(AqdefError::TooLarge, lineNo);
       return nullptr;
     }
     const size_t from = b.chars.size();
+    m_totalChars = total;
     b.chars.resize(size_t(index));
     for (size_t i = from; i < b.chars.size(); ++i) b.chars[i].part = m_part;
     if (m_keyRecordOpen) m_inRecord.resize(b.chars.size(), 0);
@@ -502,6 +502,8 @@ bool AqdefToSheet(const AqdefData &data, ImportSheet &out) {
     for (int f = 0; f < AqRecordFieldCount; ++f) {
       if (b.fields[f].empty()) continue;
       out.putText(col, 0, LangText(kFieldLabels[f]));
+      // A date and time is wider than a reading.
+      if (f == AqTime) out.sheet().setColumnWidth(col, 2 * Sheet::DefaultColumnWidth);
       out.putText(col, 1, KeyText(AqdefRecordKey(f)));
       for (size_t r = 0; r < b.fields[f].size(); ++r) {
         const QString &t = b.fields[f][r];

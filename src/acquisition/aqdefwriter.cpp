@@ -1,6 +1,5 @@
 // Writing a multi-header sheet as a transfer-format file (.dfq): header fields, then one compact
 // value line per sheet row.
-#include <QDateTime>
 #include <QSaveFile>
 
 #include "acquisition/aqdef.h"
@@ -27,10 +26,33 @@ bool IsNumber(const QString &text) {
 
 QString CellName(int col, int row) { return ColumnLetters(col) + QString::number(row + 1); }
 
-// The sheet's date and time as the format writes them; other texts as they are.
+// The sheet's date and time ("yyyy-MM-dd HH:mm:ss") as the format writes them
+// ("dd.MM.yyyy/HH:mm:ss"), by moving its digits: no calendar or time-zone work per row. Other
+// texts are written as they are.
 QString DateForFile(const QString &text) {
-  const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy/HH:mm:ss")) : OneLine(text);
+  static const char kShape[] = "dddd-dd-dd dd:dd:dd";
+  bool shaped = text.size() == 19;
+  for (int i = 0; shaped && i < 19; ++i)
+    shaped = kShape[i] == 'd' ? text[i].isDigit() : text[i] == QLatin1Char(kShape[i]);
+  if (!shaped) return OneLine(text);
+  const QStringView t(text);
+  QString out;
+  out.reserve(19);
+  out += t.mid(8, 2);
+  out += u'.';
+  out += t.mid(5, 2);
+  out += u'.';
+  out += t.mid(0, 4);
+  out += u'/';
+  out += t.mid(11, 8);
+  return out;
+}
+
+// A reading cell as written: trimmed, "N/A" (a missing value) as none.
+QString ValueText(const Sheet &sheet, int col, int row) {
+  QString v = sheet.text(col, row).trimmed();
+  if (v == QLatin1String("N/A")) v.clear();
+  return v;
 }
 
 struct ValueColumn {
@@ -100,21 +122,29 @@ bool WriteAqdefText(const Sheet &sheet, const QString &partNumber, const QString
     if (IsNumber(lsl)) line("K2110" + k, lsl);
     if (IsNumber(usl)) line("K2111" + k, usl);
   }
-  // Fields of a value: value, attribute, date/time, events, batch, nest, operator.
-  const bool time = fieldCol[AqTime] >= 0, batch = fieldCol[AqBatch] >= 0, op = fieldCol[AqOperator] >= 0;
-  const int fieldCount = op ? 7 : batch ? 5 : time ? 3 : 2;
-  QString fields[7];
+  // The rows with a reading; a record field is written when one of them has it, so that the
+  // file read back has the same columns.
+  std::vector<int> written;
+  bool has[AqRecordFieldCount] = {};
   for (int r = 4; r < rows; ++r) {
     bool any = false;
-    for (const ValueColumn &v : values) any = any || !sheet.isEmptyCell(v.col, r);
+    for (const ValueColumn &v : values) any = any || !ValueText(sheet, v.col, r).isEmpty();
     if (!any) continue;
+    written.push_back(r);
+    for (int f = 0; f < AqRecordFieldCount; ++f)
+      has[f] = has[f] || (fieldCol[f] >= 0 && !OneLine(sheet.text(fieldCol[f], r)).isEmpty());
+  }
+  // Fields of a value: value, attribute, date/time, events, batch, nest, operator.
+  const bool time = has[AqTime], batch = has[AqBatch], op = has[AqOperator];
+  const int fieldCount = op ? 7 : batch ? 5 : time ? 3 : 2;
+  QString fields[7];
+  for (const int r : written) {
     fields[2] = time ? DateForFile(sheet.text(fieldCol[AqTime], r)) : QString();
     fields[4] = batch ? OneLine(sheet.text(fieldCol[AqBatch], r)) : QString();
     fields[6] = op ? OneLine(sheet.text(fieldCol[AqOperator], r)) : QString();
     for (size_t i = 0; i < values.size(); ++i) {
       const int c = values[i].col;
-      QString value = sheet.text(c, r).trimmed();
-      if (value == QLatin1String("N/A")) value.clear();
+      const QString value = ValueText(sheet, c, r);
       if (!value.isEmpty() && !IsNumber(value)) {
         error = LangText("AqdefExportBadNumber").arg(CellName(c, r), value);
         return false;
@@ -127,7 +157,8 @@ bool WriteAqdefText(const Sheet &sheet, const QString &partNumber, const QString
         return false;
       }
       fields[0] = value;
-      fields[1] = QString::number(a);
+      // An attribute belongs to its reading; without one it is not written.
+      fields[1] = attribute.isEmpty() || value.isEmpty() ? QStringLiteral("0") : QString::number(a);
       if (i) text += AqdefCharSep;
       for (int f = 0; f < fieldCount; ++f) {
         if (f) text += AqdefFieldSep;

@@ -382,17 +382,27 @@ TEST_F(RuleEditorTest, TransferFormatImportAndExportCommands) {
   RegisterImportCommands(main);
   main.NewWorkbook();
   Workbook &book = *main.workbook();
+  const QString shaft = dir.filePath("shaft.dfq");
+  ASSERT_TRUE(QFile::copy(ImportData("aqdef-shaft.dfq"), shaft));
   QString askedFilter;
   const ImportFilePicker old = SetImportFilePicker([&](const QString &filter, bool several) {
     askedFilter = filter;
     EXPECT_FALSE(several);
-    return QStringList{ImportData("aqdef-shaft.dfq")};
+    return QStringList{shaft};
   });
   main.action("actImportFromAqdefFile")->trigger();
   SetImportFilePicker(old);
   EXPECT_TRUE(askedFilter.contains("*.dfq")) << askedFilter.toStdString();
   EXPECT_EQ(book.sheetCount(), 1);
   EXPECT_EQ(book.activeSheet()->text(3, 0), "Durchmesser Lager");
+  // The user guide's picture of the imported sheet.
+  if (const QString pictures = qEnvironmentVariable("VAROMET_PICTURE_DIR"); !pictures.isEmpty()) {
+    main.resize(1100, 520);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(50);
+    EXPECT_TRUE(main.grab().save(pictures + "/aqdef-import.png"));
+  }
 
   const QString out = dir.filePath("shaft.dfq");
   const ExportFilePicker oldSave = SetExportFilePicker([&](const QString &filter) {
