@@ -30,7 +30,8 @@ struct AqdefCharacteristic {
   QString number, description, nominal, lower, upper, unit,
       type;                          // K2001 K2002 K2101 K2110 K2111 K2142 K2004
   int part = 0;                      // index into AqdefBlock::parts
-  std::vector<QString> values;       // one per record of the block; empty = none or left out
+  std::vector<QStringView> values;   // per record of the block, views into AqdefData::texts;
+                                     // empty = none or left out
   std::vector<uint16_t> attributes;  // beside values when any kept value has one, else empty
 };
 struct AqdefPart {
@@ -43,6 +44,7 @@ struct AqdefBlock {
   int records = 0;
 };
 struct AqdefData {
+  std::vector<QString> texts;  // the files' texts, which the readings view
   std::vector<AqdefBlock> blocks;
   long long values = 0;  // readings kept
 };
@@ -70,7 +72,7 @@ struct AqdefError {
 // The parser: feed the texts of a file (a .dfq, or a .dfd and then its .dfx) in order.
 class AqdefParser {
  public:
-  bool feed(QStringView text, const QString &fileName);
+  bool feed(QString text, const QString &fileName);
   // The data read; false (with error()) when no reading was kept.
   bool finish(AqdefData &out);
   const AqdefError &error() const { return m_error; }

@@ -236,7 +236,7 @@ bool AqdefParser::setValue(AqdefCharacteristic &c, QStringView value, int lineNo
   if (!ConvertNumber(v.toString(), number)) return fail(AqdefError::BadValue, lineNo);
   const int r = block().records - 1;
   if (c.values.size() < size_t(r + 1)) c.values.resize(size_t(r + 1));
-  c.values[size_t(r)] = v.toString();
+  c.values[size_t(r)] = v;
   return true;
 }
 
@@ -384,8 +384,11 @@ bool AqdefParser::compactLine(QStringView line, int lineNo) {
   return true;
 }
 
-bool AqdefParser::feed(QStringView text, const QString &fileName) {
+bool AqdefParser::feed(QString owned, const QString &fileName) {
   m_file = fileName;
+  // The readings stay views into the text, which the data keep.
+  m_data.texts.push_back(std::move(owned));
+  const QStringView text = m_data.texts.back();
   bool ok = true;
   ForEachTextLine(text, [&](int i, QStringView raw) {
     const QStringView line = raw.trimmed();
@@ -419,7 +422,7 @@ bool AqdefParser::finish(AqdefData &out) {
         for (size_t r = 0; r < records; ++r) {
           // Deleted (255) and invalid (256) values are left out.
           if (c.attributes[r] == 255 || c.attributes[r] == 256) {
-            c.values[r].clear();
+            c.values[r] = QStringView();
             c.attributes[r] = 0;
           }
           if (c.values[r].isEmpty()) c.attributes[r] = 0;
@@ -427,7 +430,7 @@ bool AqdefParser::finish(AqdefData &out) {
         }
         if (!any) c.attributes.clear();
       }
-      for (const QString &v : c.values) kept += v.isEmpty() ? 0 : 1;
+      for (const QStringView v : c.values) kept += v.isEmpty() ? 0 : 1;
     }
     for (auto &f : b.fields)
       if (!f.empty()) f.resize(records);
@@ -467,7 +470,7 @@ bool ReadAqdefFile(const QString &path, AqdefData &out, AqdefError &error) {
       error.file = f;
       return false;
     }
-    if (!parser.feed(text, QFileInfo(f).fileName())) {
+    if (!parser.feed(std::move(text), QFileInfo(f).fileName())) {
       error = parser.error();
       return false;
     }
@@ -525,7 +528,7 @@ bool AqdefToSheet(const AqdefData &data, ImportSheet &out) {
       if (!c.upper.isEmpty()) out.put(col, 2, c.upper);
       if (!c.lower.isEmpty()) out.put(col, 3, c.lower);
       for (size_t r = 0; r < c.values.size(); ++r)
-        if (!c.values[r].isEmpty()) out.put(col, int(r) + 4, c.values[r]);
+        if (!c.values[r].isEmpty()) out.put(col, int(r) + 4, c.values[r].toString());
       ++col;
       if (c.attributes.empty()) continue;
       out.putText(col, 0, LangText("AqdefAttribute"));

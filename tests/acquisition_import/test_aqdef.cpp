@@ -312,3 +312,27 @@ TEST(AqdefCli, ImportsAndExports) {
     EXPECT_EQ(ReadBytes(dfq), before);
   }
 }
+
+// Memory follows the cells an import may hold: a file of one-digit readings, as many as a line
+// can carry, ends in the "too large" message within 1 GB and writes nothing.
+TEST(AqdefCli, DenseFileStaysWithinMemory) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("dense.dfq");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray line;
+    for (int i = 0; i < MaxAqdefCharacteristics; ++i)
+      line += i ? "\x0f"
+                  "1"
+                : "1";
+    line += '\n';
+    f.write("K0100 " + QByteArray::number(MaxAqdefCharacteristics) + '\n');
+    for (int r = 0; r < 600; ++r) f.write(line);
+  }
+  const QString out = dir.filePath("dense.vnx");
+  const CliRun r = RunCliWithin1GB({"import", "--importer", "aqdef", path, "--out", out});
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("too large")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
+}
