@@ -88,6 +88,7 @@ class AqdefParser {
   void setRecordField(int field, QStringView text);
   bool setAttribute(AqdefCharacteristic &c, QStringView text, int lineNo);
   bool closeBlock(int lineNo);
+  void applyToAll();  // the K2xxx/0 fields into the current block's characteristics
 
   AqdefData m_data;
   AqdefError m_error;

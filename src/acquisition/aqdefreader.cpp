@@ -181,7 +181,23 @@ AqdefBlock &AqdefParser::block() {
   return m_data.blocks.back();
 }
 
+void AqdefParser::applyToAll() {
+  if (m_data.blocks.empty()) return;
+  const AqdefCharacteristic &all = m_allChars;
+  // Fields given for all characteristics fill what a characteristic leaves empty.
+  for (AqdefCharacteristic &c : m_data.blocks.back().chars)
+    for (auto [field, value] : {std::pair{&c.number, &all.number},
+                                {&c.description, &all.description},
+                                {&c.nominal, &all.nominal},
+                                {&c.lower, &all.lower},
+                                {&c.upper, &all.upper},
+                                {&c.unit, &all.unit},
+                                {&c.type, &all.type}})
+      if (field->isEmpty()) *field = *value;
+}
+
 bool AqdefParser::closeBlock(int lineNo) {
+  applyToAll();
   // Every block holds a part at least, so the parts bound the blocks too.
   if (++m_totalParts > MaxAqdefParts) return fail(AqdefError::TooLarge, lineNo);
   m_data.blocks.emplace_back();
@@ -402,19 +418,11 @@ bool AqdefParser::feed(QString owned, const QString &fileName) {
 
 bool AqdefParser::finish(AqdefData &out) {
   if (m_error.code != AqdefError::None) return false;
+  applyToAll();
   long long kept = 0;
   for (AqdefBlock &b : m_data.blocks) {
     const size_t records = size_t(b.records);
     for (AqdefCharacteristic &c : b.chars) {
-      // Fields given for all characteristics fill what a characteristic leaves empty.
-      for (auto [field, all] : {std::pair{&c.number, &m_allChars.number},
-                                {&c.description, &m_allChars.description},
-                                {&c.nominal, &m_allChars.nominal},
-                                {&c.lower, &m_allChars.lower},
-                                {&c.upper, &m_allChars.upper},
-                                {&c.unit, &m_allChars.unit},
-                                {&c.type, &m_allChars.type}})
-        if (field->isEmpty()) *field = *all;
       c.values.resize(records);
       if (!c.attributes.empty()) {
         c.attributes.resize(records, 0);

@@ -95,13 +95,13 @@ TEST(Aqdef, DescriptionsInUtf8AndWindows1252) {
 }
 
 // Values in the key-field form (a value for a characteristic that already has one opens the next
-// record) and a second part after the first part's values.
+// record), a field for every characteristic, and a second part after the first part's values.
 TEST(Aqdef, KeyFieldValuesAndTwoPartsInAFile) {
   ImportFixture fx;
   QTemporaryDir dir;
   const QString path = dir.filePath("parts.dfq");
   WriteFile(path,
-            "K0100 2\nK1001 P1\nK2002/1 Bore\nK2110/1 9.9\nK2111/1 10.1\nK2002/2 Depth\n"
+            "K0100 2\nK1001 P1\nK2111/0 10.5\nK2002/1 Bore\nK2110/1 9.9\nK2111/1 10.1\nK2002/2 Depth\n"
             "K0001/1 10.01\nK0004/1 01.02.2024/10:00:00\nK0001/2 5.5\nK0002/2 0\nK0008/2 Li\n"
             "K0001/1 10.03\nK0002/1 255\nK0001/2 5.6\n"
             "K0100 1\nK1001 P2\nK2002/1 Flat\nK0001/1 0.02\nK0001/1 0.03\n");
@@ -111,8 +111,9 @@ TEST(Aqdef, KeyFieldValuesAndTwoPartsInAFile) {
   EXPECT_EQ(ColumnTexts(s, 0, 6).mid(4), QStringList({"2024-02-01 10:00:00", ""}));
   EXPECT_EQ(ColumnTexts(s, 1, 6).mid(4), QStringList({"Li", ""}));
   EXPECT_EQ(ColumnTexts(s, 2, 6), QStringList({"P1 / Bore", "", "10.1", "9.9", "10.01", ""}));
-  EXPECT_EQ(ColumnTexts(s, 3, 6).mid(4), QStringList({"5.5", "5.6"}));
-  EXPECT_EQ(ColumnTexts(s, 4, 6).mid(4), QStringList({"0.02", "0.03"}));
+  // A field for all characteristics (/0) fills what its part's characteristics leave empty.
+  EXPECT_EQ(ColumnTexts(s, 3, 6), QStringList({"P1 / Depth", "", "10.5", "", "5.5", "5.6"}));
+  EXPECT_EQ(ColumnTexts(s, 4, 6), QStringList({"P2 / Flat", "", "", "", "0.02", "0.03"}));
 }
 
 // A description file takes its values from the value file beside it.
