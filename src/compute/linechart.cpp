@@ -1,5 +1,6 @@
 #include "compute/linechart.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compute/analysisrequest.h"
@@ -22,23 +23,21 @@ AnalysisFailure ComputeMa(const AnalysisRequest &q, const std::vector<double> &p
   return AnalysisFailure::None;
 }
 
-// M = the mean of the last m means (named when ten or fewer), UCL/LCL = mu0 +/- 3 sigma / sqrt(m).
+// M = the mean of the last m means (named when ten or fewer), UCL/LCL = mu0 +/- 3 sigma / sqrt(m). m
+// is read back from the point's limits, so a point costs the same whatever the span.
 QStringList ExplainMa(const LineChartPoints &line, const std::vector<double> &points, std::size_t i,
                       double centre, double sigma) {
-  const int span = line.settings.empty() ? 1 : int(line.settings[0].second);
-  std::vector<double> last;
-  for (std::size_t j = i + 1; j-- > 0 && last.size() < std::size_t(span);)
-    if (IsValidValue(points[j])) last.insert(last.begin(), points[j]);
-  const int m = int(last.size());
+  const double half = line.upper[i] - centre;
+  if (!IsValidValue(line.value[i]) || !(half > 0)) return {};
+  const int m = std::max(1, int(std::lround(9 * sigma * sigma / (half * half))));
   QString sum;
   if (m <= 10) {
     QStringList terms;
-    for (double v : last) terms << N(v);
+    for (std::size_t j = i + 1; j-- > 0 && terms.size() < m;)
+      if (IsValidValue(points[j])) terms.prepend(N(points[j]));
     sum = QStringLiteral("(%1) / %2").arg(terms.join(QStringLiteral(" + "))).arg(m);
   } else {
-    double total = 0;
-    for (double v : last) total += v;
-    sum = QStringLiteral("%1 / %2").arg(R(total)).arg(m);
+    sum = QStringLiteral("%1 / %2").arg(R(line.value[i] * m)).arg(m);
   }
   const QString limit =
       QStringLiteral("%1 = \u03bc\u2080 %2 3\u03c3\u0305 / \u221am = %3 %2 3 \u00d7 %4 / \u221a%5");

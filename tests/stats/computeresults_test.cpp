@@ -11,6 +11,7 @@
 #include "compute/correlationresult.h"
 #include "compute/graphresult.h"
 #include "compute/paretoresult.h"
+#include "compute/variablesexplain.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
 #include "stats/rulecheck.h"
@@ -331,4 +332,33 @@ TEST(AnalysisFailures, EachHasItsText) {
   EXPECT_TRUE(FailureText(AnalysisFailure::None).isEmpty());
   for (int f = int(AnalysisFailure::UnknownKind); f <= int(AnalysisFailure::StudyInvalidData); ++f)
     EXPECT_FALSE(FailureText(AnalysisFailure(f)).isEmpty()) << f;
+}
+
+// The moving-average explanation of each point: the means averaged, named while they are ten or
+// fewer and summed beyond, and the m of its limits, which grows to the span w = 12 and stays.
+TEST(ComputeVariables, MovingAverageExplainsEachPoint) {
+  EnglishTexts english;
+  AnalysisRequest q;
+  q.kind = int(AnalysisKind::MA);
+  q.subgroupSize = 1;
+  q.sigmaMethod = 1;
+  q.span = 12;
+  for (int i = 0; i < 20; ++i) q.values.push_back(i % 5);
+  const VariablesResult r = ComputeVariables(q);
+  ASSERT_TRUE(r.ok());
+  const QJsonArray points = VariablesExplainJson(r)["ma.points"].toArray();
+  ASSERT_EQ(points.size(), 20);
+  const struct {
+    int i;
+    const char *value, *ucl;
+  } cases[] = {{0, "(0) / 1 = 0", "/ \u221a1 ="},
+               {2, "(0 + 1 + 2) / 3 = 1", "/ \u221a3 ="},
+               {14, "27 / 12 = 2.25", "/ \u221a12 ="},
+               {15, "24 / 12 = 2", "/ \u221a12 ="}};
+  for (const auto &c : cases) {
+    const QJsonObject p = points[c.i].toObject();
+    EXPECT_TRUE(p["value"].toString().contains(QString::fromUtf8(c.value)))
+        << p["value"].toString().toStdString();
+    EXPECT_TRUE(p["ucl"].toString().contains(QString::fromUtf8(c.ucl))) << p["ucl"].toString().toStdString();
+  }
 }
