@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "analysisdialogfixture.h"
 #include "app/language.h"
 #include "charts/tchartpage.h"
+#include "compute/resultview.h"
 #include "ui/analysis/dispatch.h"
 #include "workbook/projectfile.h"
 
@@ -537,5 +539,27 @@ TEST_F(DispatchTest, NonNumericReadingKeepsTheDialogOpenAndNamesTheCell) {
         << messages.recorder.infos.last().toStdString();
     QTest::qWait(20);
     EXPECT_TRUE(OpenChartWindows().isEmpty());
+  }
+}
+
+// A moving-average chart from the dialog, each column an item and rows as subgroups: the span
+// typed in its option row reaches the chart either way, and the window's result says so.
+TEST_F(DispatchTest, MovingAverageTakesTheSpanTyped) {
+  Sheet *s = singleSheet({"C1", "C2", "C3"}, {numbers(20), numbers(20, 11), numbers(20, 12)});
+  for (bool rows : {false, true}) {
+    prepare(s, int(AnalysisKind::MA), "MA");
+    dlg->sbtnAddAllClick();
+    if (rows) dlg->rbSubgroupsInRow->click();
+    dlg->optionEdit("Span")->setText("4");
+    QList<TfrmCharts *> windows;
+    ASSERT_TRUE(DispatchAnalysis(*dlg, &windows)) << rows;
+    ASSERT_FALSE(windows.isEmpty());
+    const VariablesResult &r = windows[0]->analysisAs<TChartV>()->result();
+    ASSERT_TRUE(r.ok()) << rows << " " << r.failureText().toStdString();
+    EXPECT_EQ(r.subgroupSize, rows ? 3 : 5);
+    ASSERT_EQ(r.line.settings.size(), 1u);
+    EXPECT_EQ(r.line.settings[0].second, 4);
+    EXPECT_EQ(windows[0]->resultView()->json()["ma"].toObject()["span"].toInt(), 4) << rows;
+    for (TfrmCharts *w : windows) w->close();
   }
 }
