@@ -11,6 +11,7 @@ PACKAGES=(
   unixodbc-dev odbc-postgresql libsqliteodbc tdsodbc odbc-mdbtools
   libmuparser-dev libquazip1-qt6-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
+  libmosquitto-dev mosquitto
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   socat postgresql python3-openpyxl python3-xlwt

@@ -70,7 +70,9 @@ QStringList ListSerialPorts(const QString &settingsFile) {
     if (!ports.contains(name)) ports << name;
   }
   for (const QString &section : IniSectionNames(settingsFile))
-    if (!section.trimmed().isEmpty() && !ports.contains(section)) ports << section;
+    if (!section.trimmed().isEmpty() && !ports.contains(section) &&
+        section.compare(QLatin1String(MqttSettingsSection), Qt::CaseInsensitive) != 0)
+      ports << section;
   return ports;
 }
 

@@ -27,6 +27,8 @@ constexpr int MaxSerialSegments = 15;
 
 // The settings file in the configuration folder.
 QString ComPortsFile();
+// The section of the broker settings in the same file; it names no port.
+inline constexpr char MqttSettingsSection[] = "MQTT";
 // Ports the system enumerates, then every further port named by a section of the file (pseudo
 // terminals and adapters that enumerate late), without duplicates.
 QStringList ListSerialPorts(const QString &settingsFile);

@@ -23,6 +23,11 @@ int CmdStatsVariables(QStringList args);
 int CmdImport(QStringList args);
 int CmdExportDfq(QStringList args);
 int CmdCollect(QStringList args);
+// collect --mqtt: the broker path of collect.
+int CmdCollectMqtt(QStringList args);
+class Workbook;
+// The first data cell of the first sheet's first column below what it already holds (collect).
+void PrepareCollectTarget(Workbook &book, bool existing);
 int CmdWatch(QStringList args);
 int CmdExcelReport(QStringList args);
 // Runs the published reference sets shipped with the program.

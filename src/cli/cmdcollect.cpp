@@ -23,8 +23,20 @@ namespace {
 std::atomic<bool> g_interrupted{false};
 extern "C" void OnInterrupt(int) { g_interrupted = true; }
 
-// The first data cell of the first sheet's first column below what it already holds.
-void PrepareTarget(Workbook &book, bool existing) {
+int Usage() {
+  PrintError(
+      "usage: varomet-cli collect --port PATH [--settings FILE.ini] (--count N | --seconds S) --out "
+      "FILE.vnx\n"
+      "       varomet-cli collect --mqtt HOST[:PORT] --topic T [--json-value PATH [--json-time PATH]\n"
+      "                   [--json-characteristic PATH]] [--user U] [--client-id ID] [--cafile F [--cert F "
+      "--key F]]\n"
+      "                   (--count N | --seconds S) --out FILE.vnx");
+  return 1;
+}
+
+}  // namespace
+
+void PrepareCollectTarget(Workbook &book, bool existing) {
   if (!existing || book.sheetCount() == 0) {
     PrepareWorkbook(book, 4);
     if (AppSetting("DefaultSheet") == QLatin1String("SingleTitle"))
@@ -44,16 +56,8 @@ void PrepareTarget(Workbook &book, bool existing) {
   s.setActiveCell(col, row);
 }
 
-int Usage() {
-  PrintError(
-      "usage: varomet-cli collect --port PATH [--settings FILE.ini] (--count N | --seconds S) --out "
-      "FILE.vnx");
-  return 1;
-}
-
-}  // namespace
-
 int CmdCollect(QStringList args) {
+  if (args.contains(QStringLiteral("--mqtt"))) return CmdCollectMqtt(args);
   QString port, settings, count, seconds, out;
   if (!TakeOption(args, "--port", port) || !TakeOption(args, "--settings", settings) ||
       !TakeOption(args, "--count", count) || !TakeOption(args, "--seconds", seconds) ||
@@ -86,7 +90,7 @@ int CmdCollect(QStringList args) {
     PrintError(QStringLiteral("cannot read %1").arg(out));
     return 1;
   }
-  PrepareTarget(book, existing);
+  PrepareCollectTarget(book, existing);
 
   // Settings of the port: its section of the given file. Without one, every default but the
   // segment: a logging station wants the whole message, not its first character.

@@ -81,7 +81,10 @@ const CliCommand Commands[] = {
      "limits, one value line per row with date/time, batch and operator when the sheet has them",
      CmdExportDfq},
     {"collect", "--port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx",
-     "collect readings from a serial port into the first sheet's first column (Ctrl-C ends)", CmdCollect},
+     "collect readings from a serial port into the first sheet's first column, or with --mqtt HOST[:PORT] "
+     "--topic T [--json-value PATH --json-time PATH] from a broker, a column per characteristic (password of "
+     "--user from the keychain or VAROMET_MQTT_PASSWORD; Ctrl-C ends)",
+     CmdCollect},
     {"watch",
      "--folder DIR (--rule NAME | --importer KIND) --out FILE.vnx [--sheet CAPTION] [--archive DIR | "
      "--delete] "

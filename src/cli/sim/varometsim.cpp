@@ -2,6 +2,7 @@
 //
 //   varomet-sim --device /dev/pts/7 --format plain --rate 50 --count 100
 //   varomet-sim --device /tmp/ttyA --format passive --values diameters.csv
+//   varomet-sim --mqtt 127.0.0.1:1883 --topic line1/diameter --rate 10000 --count 10000 [--json]
 //
 // Formats: plain "12.345" CR LF; datachar "W=12.345" CR LF ("=" is the data character);
 // segments "ST,+0012.345,g" CR LF (the value is characters 4-12); passive answers every request
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <random>
 
+#include "mqttpublisher.h"
+
 namespace {
 
 int Usage(const QString &error) {
@@ -22,6 +25,10 @@ int Usage(const QString &error) {
   if (!error.isEmpty()) err << "varomet-sim: " << error << '\n';
   err << "usage: varomet-sim --device PATH --format plain|datachar|segments|passive --rate R [--count N]\n"
          "                   [--values FILE] [--mean M --sd S --seed N] [--baud B]\n"
+         "       varomet-sim --mqtt HOST[:PORT] --topic T --rate R --count N [--json] [--user U] "
+         "[--client-id ID]\n"
+         "                   [--values FILE] [--mean M --sd S --seed N]\n"
+         "  (the password of --user comes from VAROMET_MQTT_PASSWORD; readings are published with QoS 1)\n"
          "  writes R readings a second (0 = as fast as possible; ignored by passive) to the serial device:\n"
          "  the numbers of a one-column file in order (lines that are not a number are skipped; with\n"
          "  --count larger than the file they repeat), or normal random readings (mean 10, sd 0.1)\n";
@@ -30,6 +37,8 @@ int Usage(const QString &error) {
 
 struct Options {
   QString device, format = "plain", valuesFile;
+  QString mqtt, topic, user, clientId;
+  bool json = false;
   double rate = 10, mean = 10, sd = 0.1;
   long long count = -1;  // -1: until the values end, or for ever
   unsigned seed = 1;
@@ -38,6 +47,12 @@ struct Options {
 
 class Simulator {
  public:
+  // The next reading as text, for the broker path.
+  QString next() {
+    const QString v = nextValue();
+    ++m_sent;
+    return v;
+  }
   explicit Simulator(const Options &o) : m_o(o), m_random(o.seed), m_normal(o.mean, o.sd) {}
 
   bool loadValues(QString &error) {
@@ -161,11 +176,23 @@ int main(int argc, char **argv) {
       Usage(QString());
       return 0;
     }
+    if (a == QLatin1String("--json")) {
+      o.json = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage(a + " needs a value");
     const QString v = args[++i];
     bool ok = true;
     if (a == QLatin1String("--device"))
       o.device = v;
+    else if (a == QLatin1String("--mqtt"))
+      o.mqtt = v;
+    else if (a == QLatin1String("--topic"))
+      o.topic = v;
+    else if (a == QLatin1String("--user"))
+      o.user = v;
+    else if (a == QLatin1String("--client-id"))
+      o.clientId = v;
     else if (a == QLatin1String("--format"))
       o.format = v;
     else if (a == QLatin1String("--values"))
@@ -186,7 +213,26 @@ int main(int argc, char **argv) {
       return Usage(QStringLiteral("unknown option %1").arg(a));
     if (!ok) return Usage(QStringLiteral("bad value \"%1\" for %2").arg(v, a));
   }
-  if (o.device.isEmpty()) return Usage("--device is required");
+  if (!o.mqtt.isEmpty()) {
+    if (o.topic.isEmpty() || o.topic.contains('+') || o.topic.contains('#'))
+      return Usage("--mqtt needs --topic without wildcards");
+    Simulator sim(o);
+    QString error;
+    if (!sim.loadValues(error)) {
+      QTextStream(stderr) << "varomet-sim: " << error << '\n';
+      return 1;
+    }
+    MqttPublishOptions p;
+    p.address = o.mqtt;
+    p.topic = o.topic;
+    p.user = o.user;
+    p.clientId = o.clientId;
+    p.rate = o.rate;
+    p.json = o.json;
+    p.count = o.count < 0 ? 100 : o.count;
+    return PublishMqtt(p, [&sim] { return sim.next(); });
+  }
+  if (o.device.isEmpty()) return Usage("--device or --mqtt is required");
   if (!QStringList{"plain", "datachar", "segments", "passive"}.contains(o.format))
     return Usage(QStringLiteral("unknown format %1").arg(o.format));
   Simulator sim(o);
