@@ -73,6 +73,7 @@ std::uint8_t RuleStream::lookup(std::size_t j, std::size_t i, std::uint8_t newes
 int RuleStream::push(double x, const ChartLimits &limits) {
   const std::size_t i = m_count++;
   if (m_kind == Kind::None) return RuleNotFired;
+  if (m_kind == Kind::Trend) return pushTrend(i, x);
 
   // The zone bounds of this point; R2 on constant limits compares with the centre line itself.
   double upper = limits.centre, lower = limits.centre;
@@ -82,98 +83,35 @@ int RuleStream::push(double x, const ChartLimits &limits) {
     lower = b.lower;
   }
   if (m_kind == Kind::Zone) return pushZone(i, x, upper, lower);
+  // Stratification: the points inside the zone and on either side of the centre line.
   std::uint8_t code = 0;
-  const bool above = x > upper;
-  if (above)
-    code |= Above;
-  else if (x < lower)
-    code |= Below;
   if (lower <= x && x <= upper) code |= Inside;
   if (x > limits.centre) code |= OverCl;
   if (x < limits.centre) code |= UnderCl;
-  // A step needs the point before it, a repeat the step before it: from a later start they are
-  // unknown for the first points, which then lie outside every window still to be judged.
-  const bool stepKnown = i >= m_base + 1, repeatKnown = i >= m_base + 2;
-  int sign = 0;
-  if (stepKnown) {
-    if (x == m_previous) {
-      code |= Tie;
-    } else {
-      sign = x > m_previous ? 1 : -1;
-      if (sign > 0) code |= Rise;
-      if (repeatKnown && sign == m_previousSign) code |= Repeat;
-    }
-  }
-  m_previous = x;
-  m_previousSign = sign;
-
   const bool windowed = m_window >= 1;
-  if (windowed) {
-    auto addPoint = [&](std::uint8_t c, long long d) {
-      m_above += d * ((c & Above) != 0);
-      m_below += d * ((c & Below) != 0);
-      m_inside += d * ((c & Inside) != 0);
-      m_overCl += d * ((c & OverCl) != 0);
-      m_underCl += d * ((c & UnderCl) != 0);
-    };
-    auto addStep = [&](std::uint8_t c, long long d) {
-      m_ties += d * ((c & Tie) != 0);
-      m_rises += d * ((c & Rise) != 0);
-      m_falls += d * ((c & (Tie | Rise)) == 0);
-    };
-    addPoint(code, 1);
-    if (stepKnown) addStep(code, 1);
-    if (repeatKnown) m_repeats += (code & Repeat) != 0;
-    // The window of N points ends at i: points from i-N+1, steps from i-N+2 (a step belongs to the
-    // point it ends at), repeated steps from i-N+3. What leaves was added only when pushed after
-    // the start and known then.
-    const long long n = m_window, base = (long long)m_base, at = (long long)i;
-    const long long out = at - n;
-    if (out >= base) addPoint(lookup(std::size_t(out), i, code), -1);
-    if (out + 1 >= base + 1 && out + 1 <= at) addStep(lookup(std::size_t(out + 1), i, code), -1);
-    if (out + 2 >= base + 2 && out + 2 <= at)
-      m_repeats -= (lookup(std::size_t(out + 2), i, code) & Repeat) != 0;
-    const std::size_t slot = i - m_base;
-    if ((long long)slot < n && m_ring.size() == slot)
-      m_ring.push_back(code);
-    else
-      m_ring[slot % std::size_t(n)] = code;
-    if ((long long)m_count < n) return RuleNotFired;  // a window longer than the series never fires
-  }
-
-  switch (m_kind) {
-    case Kind::Zone: {
-      const long long a = windowed ? m_above : 0, b = windowed ? m_below : 0;
-      // Over an empty window the last point is looked at on its own.
-      const bool lastBelow = m_perPoint && windowed ? !above && x < lower : x < lower;
-      if (a >= m_minCount && above) return 1;
-      if (b >= m_minCount && lastBelow) return -1;
-      return RuleNotFired;
-    }
-    case Kind::Trend: {
-      int r;
-      if (!windowed || m_window == 1 || (m_ties == 0 && m_falls == 0))
-        r = 1;
-      else if (m_ties > 0)
-        r = RuleNotFired;
-      else if (m_rises == 0)
-        r = -1;
-      else
-        r = m_repeats > 0 ? RuleNotFired : 0;
-      if (m_rule == 3) return r == 1 || r == -1 ? r : RuleNotFired;
-      return r == 0 ? 0 : RuleNotFired;
-    }
-    case Kind::Stratification: {
-      if (!windowed || m_overCl == 0 || m_underCl == 0) return RuleNotFired;
-      int r = RuleNotFired;
-      if (m_inside == m_window) r = 1;
-      if (m_inside == 0) r = -1;
-      if (m_rule == 7) return r == 1 ? 1 : RuleNotFired;
-      return r == -1 ? -1 : RuleNotFired;
-    }
-    default:
-      return RuleNotFired;
-  }
+  if (!windowed) return RuleNotFired;
+  auto addPoint = [&](std::uint8_t c, long long d) {
+    m_inside += d * ((c & Inside) != 0);
+    m_overCl += d * ((c & OverCl) != 0);
+    m_underCl += d * ((c & UnderCl) != 0);
+  };
+  addPoint(code, 1);
+  // The window of N points ends at i; what leaves was added only when pushed after the start.
+  const long long n = m_window, base = (long long)m_base, at = (long long)i;
+  const long long out = at - n;
+  if (out >= base) addPoint(lookup(std::size_t(out), i, code), -1);
+  const std::size_t slot = i - m_base;
+  if ((long long)slot < n && m_ring.size() == slot)
+    m_ring.push_back(code);
+  else
+    m_ring[slot % std::size_t(n)] = code;
+  if ((long long)m_count < n) return RuleNotFired;  // a window longer than the series never fires
+  if (m_overCl == 0 || m_underCl == 0) return RuleNotFired;
+  int r = RuleNotFired;
+  if (m_inside == m_window) r = 1;
+  if (m_inside == 0) r = -1;
+  if (m_rule == 7) return r == 1 ? 1 : RuleNotFired;
+  return r == -1 ? -1 : RuleNotFired;
 }
 
 // A zone rule counts only the points above and below its bounds: the other codes and the steps
@@ -206,6 +144,60 @@ int RuleStream::pushZone(std::size_t i, double x, double upper, double lower) {
   if (a >= m_minCount && above) return 1;
   if (b >= m_minCount && lastBelow) return -1;
   return RuleNotFired;
+}
+
+// A trend rule counts only the steps between points: ties, rises, falls and repeated directions.
+// A step needs the point before it, a repeat the step before it: from a later start they are
+// unknown for the first points, which then lie outside every window still to be judged.
+int RuleStream::pushTrend(std::size_t i, double x) {
+  std::uint8_t code = 0;
+  const bool stepKnown = i >= m_base + 1, repeatKnown = i >= m_base + 2;
+  int sign = 0;
+  if (stepKnown) {
+    if (x == m_previous) {
+      code |= Tie;
+    } else {
+      sign = x > m_previous ? 1 : -1;
+      if (sign > 0) code |= Rise;
+      if (repeatKnown && sign == m_previousSign) code |= Repeat;
+    }
+  }
+  m_previous = x;
+  m_previousSign = sign;
+  const bool windowed = m_window >= 1;
+  if (windowed) {
+    auto addStep = [&](std::uint8_t c, long long d) {
+      m_ties += d * ((c & Tie) != 0);
+      m_rises += d * ((c & Rise) != 0);
+      m_falls += d * ((c & (Tie | Rise)) == 0);
+    };
+    if (stepKnown) addStep(code, 1);
+    if (repeatKnown) m_repeats += (code & Repeat) != 0;
+    // The window of N points ends at i: steps from i-N+2 (a step belongs to the point it ends
+    // at), repeated steps from i-N+3; what leaves was added only when known.
+    const long long n = m_window, base = (long long)m_base, at = (long long)i;
+    const long long out = at - n;
+    if (out + 1 >= base + 1 && out + 1 <= at) addStep(lookup(std::size_t(out + 1), i, code), -1);
+    if (out + 2 >= base + 2 && out + 2 <= at)
+      m_repeats -= (lookup(std::size_t(out + 2), i, code) & Repeat) != 0;
+    const std::size_t slot = i - m_base;
+    if ((long long)slot < n && m_ring.size() == slot)
+      m_ring.push_back(code);
+    else
+      m_ring[slot % std::size_t(n)] = code;
+    if ((long long)m_count < n) return RuleNotFired;  // a window longer than the series never fires
+  }
+  int r;
+  if (!windowed || m_window == 1 || (m_ties == 0 && m_falls == 0))
+    r = 1;
+  else if (m_ties > 0)
+    r = RuleNotFired;
+  else if (m_rises == 0)
+    r = -1;
+  else
+    r = m_repeats > 0 ? RuleNotFired : 0;
+  if (m_rule == 3) return r == 1 || r == -1 ? r : RuleNotFired;
+  return r == 0 ? 0 : RuleNotFired;
 }
 
 void RuleSeries::add(const RuleCode &rule, RuleStream::Limits kind) {

@@ -34,6 +34,7 @@ class RuleStream {
   enum class Kind { None, Zone, Trend, Stratification };
   std::uint8_t lookup(std::size_t j, std::size_t i, std::uint8_t newest) const;
   int pushZone(std::size_t i, double x, double upper, double lower);
+  int pushTrend(std::size_t i, double x);
 
   Kind m_kind = Kind::None;
   int m_rule = -1;
