@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "ui/acquisition/databasecommands.h"
 #include "ui/acquisition/importcommands.h"
+#include "ui/acquisition/mqttcollection.h"
 #include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/acquisition/serialcollection.h"
 #include "ui/analysis/dispatch.h"
@@ -80,7 +81,7 @@ int main(int argc, char **argv) {
 
   TfrmMain main;
   RegisterAnalysisCommands(main);
-  RegisterCollectionCommands(main);
+  RegisterMqttCommands(main, RegisterCollectionCommands(main));
   RegisterImportCommands(main);
   RegisterDatabaseImportCommands(main);
   RegisterPlantDatabaseFeed(main);

@@ -1,6 +1,7 @@
 #pragma once
 // A real broker for tests: mosquitto on 127.0.0.1 on a free port, with its own configuration,
 // password file and persistence in a temporary folder.
+#include <mosquitto.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -78,3 +79,23 @@ class TestBroker {
   QProcess m_process;
   quint16 m_port = 0;
 };
+
+// Publishes payloads with QoS 1 from the test itself (odd payloads the simulator never sends) and
+// returns once the broker acknowledged every one.
+inline bool PublishRaw(const QString &address, const QString &user, const QString &password, const QString &topic,
+                       const QList<QByteArray> &payloads) {
+  mosquitto_lib_init();
+  int acked = 0;
+  mosquitto *m = mosquitto_new(nullptr, true, &acked);
+  mosquitto_publish_callback_set(m, [](mosquitto *, void *count, int) { ++*static_cast<int *>(count); });
+  mosquitto_username_pw_set(m, user.toUtf8().constData(), password.toUtf8().constData());
+  bool ok = mosquitto_connect(m, "127.0.0.1", address.section(':', 1).toInt(), 30) == MOSQ_ERR_SUCCESS;
+  for (const QByteArray &p : payloads)
+    ok = ok && mosquitto_publish(m, nullptr, topic.toUtf8().constData(), p.size(), p.constData(), 1, false) ==
+                   MOSQ_ERR_SUCCESS;
+  for (int i = 0; ok && i < 1000 && acked < payloads.size(); ++i) mosquitto_loop(m, 10, 1);
+  ok = ok && acked == payloads.size();
+  mosquitto_disconnect(m);
+  mosquitto_destroy(m);
+  return ok;
+}

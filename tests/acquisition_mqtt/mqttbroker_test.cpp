@@ -35,22 +35,6 @@ QStringList Collected(const QString &vnx) {
   return out;
 }
 
-// Publishes payloads with QoS 1 from the test itself (odd payloads the simulator never sends).
-bool PublishRaw(const QString &address, const QString &topic, const QList<QByteArray> &payloads) {
-  mosquitto_lib_init();
-  mosquitto *m = mosquitto_new(nullptr, true, nullptr);
-  mosquitto_username_pw_set(m, kUser.toUtf8().constData(), kPassword.toUtf8().constData());
-  bool ok = mosquitto_connect(m, "127.0.0.1", address.section(':', 1).toInt(), 30) == MOSQ_ERR_SUCCESS;
-  for (const QByteArray &p : payloads)
-    ok = ok && mosquitto_publish(m, nullptr, topic.toUtf8().constData(), p.size(), p.constData(), 1, false) ==
-                   MOSQ_ERR_SUCCESS;
-  for (int i = 0; ok && i < 200 && mosquitto_want_write(m); ++i) mosquitto_loop(m, 10, 1);
-  for (int i = 0; ok && i < 50; ++i) mosquitto_loop(m, 10, 1);  // the acknowledgements
-  mosquitto_disconnect(m);
-  mosquitto_destroy(m);
-  return ok;
-}
-
 struct MqttCollect : ::testing::Test {
   QTemporaryDir dir;
   TestBroker broker;
@@ -195,7 +179,7 @@ TEST_F(MqttCollect, MalformedPayloadsAreCountedNeverRead) {
     const bool json = !c.options.isEmpty();
     QList<QByteArray> payloads = c.broken;
     payloads << (json ? "{\"value\":4.5}" : "4.5") << (json ? "{\"value\":\"4.75\"}" : "4.75");
-    ASSERT_TRUE(PublishRaw(broker.address(), topic, payloads));
+    ASSERT_TRUE(PublishRaw(broker.address(), kUser, kPassword, topic, payloads));
     int code = -1;
     const QJsonObject r = finish(&code);
     EXPECT_EQ(code, 0) << collect.readAllStandardError().toStdString();

@@ -22,6 +22,7 @@
 #include "ui/acquisition/frmdatabaseimportrules.h"
 #include "ui/acquisition/frmdatabaseimportrulesetting.h"
 #include "ui/acquisition/frmdatafileimportrules.h"
+#include "ui/acquisition/frmmqttsettings.h"
 #include "ui/analysis/frmcpklevel.h"
 #include "ui/analysis/frmrulemodify.h"
 #include "ui/analysis/frmrules.h"
@@ -109,6 +110,7 @@ const QList<FormCase> &Forms() {
        [] { return std::make_unique<TfrmDirectToExcelReportSetting>(QString()); }},
       {"frmDatabaseImportRules", [] { return std::make_unique<TfrmDatabaseImportRules>(); }},
       {"frmDatabaseImportRule", [] { return std::make_unique<TfrmDatabaseImportRule>(); }},
+      {"frmMqttSettings", [] { return std::make_unique<TfrmMqttSettings>(); }},
       {"frmDatabaseImportRuleSetting", [] { return std::make_unique<TfrmDatabaseImportRuleSetting>(); }},
       {"frmMSASettings", [] { return std::make_unique<TfrmMSASettings>(); }},
       {"frmMSA_LBSettings", [] { return std::make_unique<TfrmMSA_LBSettings>(); }},

@@ -41,7 +41,8 @@ const MenuLayout kMenus[] = {
                 "actDataFileImportRules actImportFromDataBase actDatabaseImportRules | actImportFromDelcamDataFile actImportFromOGPDataFile "
                 "actImportFromMitutoyoDataFile actImportFromNikonCsvFile actImportFromWXExcelFile "
                 "actImportFromMicrovuFile actImportFromUnknowExcelFile actImportFromDRDZCsvFile actImportFromAqdefFile | "
-                "actComDataSettings actStartComData actStopComData"},
+                "actComDataSettings actStartComData actStopComData actMqttDataSettings actStartMqttData "
+                "actStopMqttData"},
     {"actStatistics", "actRunChart actCPKChart actParetoChart | actCorrelationChart | actXRChart actXSChart "
                       "actIMRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
                       "actUChart actCChart | actGRR actGageLinearityandBiasStudy actType1Study actAgreementStudy | "

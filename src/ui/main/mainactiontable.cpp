@@ -130,6 +130,9 @@ const MainActionDef kActions[] = {
     /* 123 */ {"actImportFromAqdefFile", "导入传输格式文件(.dfq/.dfd)...", "", ""},
     /* 124 */ {"actExportDfq", "导出为传输格式文件(.dfq)...", "", ""},
     /* 125 */ {"actMAChart", "移动平均控制图(&V)...", "xchart", ""},
+    /* 126 */ {"actMqttDataSettings", "MQTT 采集设置(&Q)...", "", ""},
+    /* 127 */ {"actStartMqttData", "开始 MQTT 采集(&K)", "", ""},
+    /* 128 */ {"actStopMqttData", "停止 MQTT 采集(&H)", "", ""},
 };
 // clang-format on
 }  // namespace
