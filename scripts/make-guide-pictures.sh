@@ -17,4 +17,7 @@ chart --kind RunChart --n 5 "${shaft[@]}" --out "$out/run-chart.png" --title "Sh
 # A transfer-format file imported into the data window (drawn by the GUI test that imports it).
 VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_import" \
   --gtest_filter='*TransferFormatImportAndExportCommands' >/dev/null
+# The MQTT settings dialog during a live test against a broker the test starts (needs mosquitto).
+VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_mqtt" \
+  --gtest_filter='*SettingsDialogLiveTest*' >/dev/null
 ls "$out"
