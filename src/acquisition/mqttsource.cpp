@@ -165,6 +165,7 @@ bool MqttSource::start(const QString &password, QString *error) {
   mosquitto_disconnect_callback_set(m_client, &MqttSource::OnDisconnect);
   mosquitto_message_callback_set(m_client, &MqttSource::OnMessage);
   mosquitto_subscribe_callback_set(m_client, &MqttSource::OnSubscribe);
+  mosquitto_log_callback_set(m_client, &MqttSource::OnLog);
   mosquitto_reconnect_delay_set(m_client, 1, 30, true);
   if (!m_settings.user.isEmpty())
     mosquitto_username_pw_set(m_client, m_settings.user.toUtf8().constData(),
@@ -232,6 +233,16 @@ void MqttSource::OnConnect(mosquitto *client, void *self, int rc) {
   mosquitto_subscribe_multiple(client, nullptr, int(pointers.size()), pointers.data(), 1, 0, nullptr);
 }
 
+// The library's error lines say why a connection failed (a certificate not trusted, a refused
+// socket); they are kept short and never carry the password.
+void MqttSource::OnLog(mosquitto *, void *self, int level, const char *text) {
+  if (!(level & MOSQ_LOG_ERR) || !text) return;
+  Item item;
+  item.kind = Item::Error;
+  item.payload = QByteArray(text, int(qMin<size_t>(strlen(text), 300)));
+  static_cast<MqttSource *>(self)->push(std::move(item));
+}
+
 void MqttSource::OnSubscribe(mosquitto *, void *self, int, int count, const int *granted) {
   for (int i = 0; i < count; ++i)
     if (granted[i] > 2) {
@@ -291,6 +302,15 @@ void MqttSource::handle(const Item &item) {
                              QStringLiteral("the broker refused the subscription to %1")
                                  .arg(m_settings.Filters().value(item.code)),
                              true);
+      return;
+    case Item::Error:
+      if (!m_everConnected)
+        emit connectionChanged(false,
+                               QStringLiteral("cannot connect to %1:%2: %3")
+                                   .arg(m_settings.host)
+                                   .arg(m_settings.port)
+                                   .arg(QString::fromUtf8(item.payload)),
+                               false);
       return;
     case Item::Message:
       break;

@@ -68,12 +68,13 @@ class MqttSource : public QObject {
 
  private:
   struct Item {
-    enum Kind { Message, Connected, Disconnected, Refused, SubscriptionRefused } kind = Message;
+    enum Kind { Message, Connected, Disconnected, Refused, SubscriptionRefused, Error } kind = Message;
     QByteArray topic, payload;
     int code = 0;
   };
   static void OnConnect(mosquitto *, void *self, int rc);
   static void OnDisconnect(mosquitto *, void *self, int rc);
+  static void OnLog(mosquitto *, void *self, int level, const char *text);
   static void OnSubscribe(mosquitto *, void *self, int mid, int count, const int *granted);
   static void OnMessage(mosquitto *, void *self, const mosquitto_message *m);
   void push(Item item);

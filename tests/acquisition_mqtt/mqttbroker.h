@@ -21,7 +21,8 @@ class TestBroker {
                                           {"/usr/sbin", "/usr/local/sbin", "/usr/bin", "/usr/local/bin"});
   }
   // Empty when running; else why not.
-  QString start(const QString &user, const QString &password) {
+  // `listenerLines` go with the listener (TLS files).
+  QString start(const QString &user, const QString &password, const QString &listenerLines = {}) {
     if (Binary("mosquitto").isEmpty() || Binary("mosquitto_passwd").isEmpty())
       return QStringLiteral("mosquitto is not installed");
     if (!m_dir.isValid()) return QStringLiteral("no temporary folder");
@@ -40,9 +41,9 @@ class TestBroker {
     const passwd *me = getpwuid(getuid());
     conf.write(QStringLiteral("user %4\nlistener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\n"
                               "persistence true\npersistence_location %3/\nautosave_interval 1\n"
-                              "max_queued_messages 0\nmax_inflight_messages 1000\n")
+                              "max_queued_messages 0\nmax_inflight_messages 1000\n%5")
                    .arg(m_port)
-                   .arg(pw, m_dir.path(), QString::fromLocal8Bit(me ? me->pw_name : "root"))
+                   .arg(pw, m_dir.path(), QString::fromLocal8Bit(me ? me->pw_name : "root"), listenerLines)
                    .toUtf8());
     conf.close();
     return run();
@@ -82,13 +83,15 @@ class TestBroker {
 
 // Publishes payloads with QoS 1 from the test itself (odd payloads the simulator never sends) and
 // returns once the broker acknowledged every one.
-inline bool PublishRaw(const QString &address, const QString &user, const QString &password, const QString &topic,
-                       const QList<QByteArray> &payloads) {
+inline bool PublishRaw(const QString &address, const QString &user, const QString &password,
+                       const QString &topic, const QList<QByteArray> &payloads, const QString &caFile = {}) {
   mosquitto_lib_init();
   int acked = 0;
   mosquitto *m = mosquitto_new(nullptr, true, &acked);
   mosquitto_publish_callback_set(m, [](mosquitto *, void *count, int) { ++*static_cast<int *>(count); });
   mosquitto_username_pw_set(m, user.toUtf8().constData(), password.toUtf8().constData());
+  if (!caFile.isEmpty())
+    mosquitto_tls_set(m, caFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
   bool ok = mosquitto_connect(m, "127.0.0.1", address.section(':', 1).toInt(), 30) == MOSQ_ERR_SUCCESS;
   for (const QByteArray &p : payloads)
     ok = ok && mosquitto_publish(m, nullptr, topic.toUtf8().constData(), p.size(), p.constData(), 1, false) ==

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 
@@ -187,5 +188,98 @@ TEST_F(MqttCollect, MalformedPayloadsAreCountedNeverRead) {
     EXPECT_EQ(r.value("broken").toInt(), c.broken.size());
     EXPECT_EQ(r.value("brokenWhy").toObject(), c.why) << QJsonDocument(r).toJson().toStdString();
     EXPECT_EQ(Collected(out), (QStringList{"4.5", "4.75"}));
+  }
+}
+
+namespace {
+
+// A certificate authority and a server certificate for 127.0.0.1, made for the test.
+bool MakeCertificates(const QTemporaryDir &dir, const QString &caName, QString *error) {
+  const QString openssl = QStandardPaths::findExecutable("openssl");
+  if (openssl.isEmpty()) {
+    *error = QStringLiteral("openssl is not installed");
+    return false;
+  }
+  QFile ext(dir.filePath("ext"));
+  ext.open(QIODevice::WriteOnly);
+  ext.write("subjectAltName=IP:127.0.0.1\n");
+  ext.close();
+  const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  const QList<QStringList> steps{
+      QStringList{"req", "-x509"} + ec +
+          QStringList{"-keyout", dir.filePath(caName + ".key"), "-out", dir.filePath(caName + ".crt"),
+                      "-days", "2", "-subj", "/CN=" + caName},
+      QStringList{"req"} + ec +
+          QStringList{"-keyout", dir.filePath("server.key"), "-out", dir.filePath("server.csr"), "-subj",
+                      "/CN=127.0.0.1"},
+      {"x509", "-req", "-in", dir.filePath("server.csr"), "-CA", dir.filePath(caName + ".crt"), "-CAkey",
+       dir.filePath(caName + ".key"), "-CAcreateserial", "-out", dir.filePath("server.crt"), "-days", "2",
+       "-extfile", dir.filePath("ext")}};
+  for (const QStringList &args : steps) {
+    QProcess p;
+    p.start(openssl, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+      *error = QStringLiteral("openssl %1 failed: %2")
+                   .arg(args.first(), QString::fromUtf8(p.readAllStandardError()));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// An encrypted connection: readings pass when the broker's certificate is signed by the CA given,
+// and a certificate from another CA gives a message and no file.
+TEST(MqttTls, ReadingsOverTlsAndAStrangeCertificateRefused) {
+  QTemporaryDir certs;
+  QString error;
+  if (!MakeCertificates(certs, "plant-ca", &error)) GTEST_SKIP() << error.toStdString();
+  QTemporaryDir other;
+  if (!MakeCertificates(other, "other-ca", &error)) GTEST_SKIP() << error.toStdString();
+  TestBroker broker;
+  const QString why = broker.start(
+      kUser, kPassword,
+      QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
+          .arg(certs.filePath("plant-ca.crt"), certs.filePath("server.crt"), certs.filePath("server.key")));
+  if (why == QLatin1String("mosquitto is not installed")) GTEST_SKIP() << why.toStdString();
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VAROMET_MQTT_PASSWORD", kPassword);
+  env.insert("VAROMET_NO_KEYCHAIN", "1");
+  QTemporaryDir dir;
+
+  struct {
+    QString ca;
+    bool passes;
+  } cases[] = {{certs.filePath("plant-ca.crt"), true}, {other.filePath("other-ca.crt"), false}};
+  for (const auto &c : cases) {
+    const QString out = dir.filePath(c.passes ? "tls.vnx" : "refused.vnx");
+    QProcess collect;
+    collect.setProcessEnvironment(env);
+    collect.start(kCli,
+                  {"collect", "--mqtt", broker.address(), "--user", kUser, "--cafile", c.ca, "--topic",
+                   "secure/Bore", "--count", "2", "--out", out, "--client-id", c.passes ? "tls-a" : "tls-b"});
+    ASSERT_TRUE(collect.waitForStarted());
+    if (c.passes) {
+      QByteArray err;
+      for (int i = 0; i < 100 && !err.contains("connected to"); ++i) {
+        collect.waitForReadyRead(100);
+        err += collect.readAllStandardError();
+      }
+      ASSERT_TRUE(err.contains("connected to")) << err.toStdString();
+      ASSERT_TRUE(PublishRaw(broker.address(), kUser, kPassword, "secure/Bore", {"25.004", "25.006"},
+                             certs.filePath("plant-ca.crt")));
+    }
+    ASSERT_TRUE(collect.waitForFinished(30000));
+    if (c.passes) {
+      EXPECT_EQ(collect.exitCode(), 0) << collect.readAllStandardError().toStdString();
+      EXPECT_EQ(Collected(out), (QStringList{"25.004", "25.006"}));
+    } else {
+      EXPECT_EQ(collect.exitCode(), 1);
+      const QByteArray err = collect.readAllStandardError();
+      EXPECT_TRUE(err.contains("cannot connect to") && err.contains("certificate")) << err.toStdString();
+      EXPECT_FALSE(QFile::exists(out));
+    }
   }
 }
