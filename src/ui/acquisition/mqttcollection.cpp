@@ -128,7 +128,7 @@ void TMqttCollection::HandleReading(const MqttReading &r, const QString &topic) 
     ++m_readings;
     m_live->noteReading(sheet, col);
     if (TPlantDatabaseFeed *plant = TPlantDatabaseFeed::instance())
-      plant->appendReading(QStringLiteral("mqtt:") + topic, r.characteristic, r.value);
+      plant->appendReading(QStringLiteral("mqtt:") + topic, r.characteristic, r.value, r.time);
   } else {
     ++m_unplaced;
   }

@@ -59,10 +59,12 @@ bool TPlantDatabaseFeed::isOwnRule(const QString &ruleName) const {
 
 qint64 TPlantDatabaseFeed::pending() const { return m_db ? m_db->pending() : 0; }
 
-void TPlantDatabaseFeed::appendReading(const QString &source, const QString &characteristic, double value) {
+void TPlantDatabaseFeed::appendReading(const QString &source, const QString &characteristic, double value,
+                                       const QDateTime &sampleTime) {
   StationDatabase *db = database();
   if (!db) return;
-  db->append(source, characteristic, QDateTime::currentDateTimeUtc(), value);
+  db->append(source, characteristic,
+             sampleTime.isValid() ? sampleTime.toUTC() : QDateTime::currentDateTimeUtc(), value);
   afterAppend();
 }
 

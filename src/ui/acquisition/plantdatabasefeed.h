@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,7 +21,10 @@ class TPlantDatabaseFeed : public QObject {
   ~TPlantDatabaseFeed() override;
   static TPlantDatabaseFeed *instance();  // the main window's feed; null before it exists
 
-  void appendReading(const QString &source, const QString &characteristic, double value);
+  // `sampleTime`: when the reading was taken, if the source says (a broker message's time field);
+  // otherwise now.
+  void appendReading(const QString &source, const QString &characteristic, double value,
+                     const QDateTime &sampleTime = QDateTime());
   // Every number of the sheet's data rows, the column title as characteristic.
   void appendSheet(const Sheet &sheet, const QString &source);
   // Whether `ruleName` is the plant database's own rule (its rows are not appended again).
