@@ -1,13 +1,15 @@
 // Collection from a real broker through the main window: the settings dialog and its live test,
 // readings into a column per characteristic, an open chart growing, a refused password.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "../acquisition_mqtt/mqttbroker.h"
@@ -115,7 +117,8 @@ TEST_F(MqttWindow, ColumnPerCharacteristicAndAnOpenChartGrows) {
   EXPECT_TRUE(s->text(0, fr + 100).isEmpty());
   EXPECT_EQ(s->text(1, 0), "Width");  // the next column, titled after its characteristic
   EXPECT_EQ(s->text(1, fr + 2), "3.50");
-  ASSERT_TRUE(WaitFor([&] { return chart->analysisAs<TChartV>()->subgroupCount() == 20; }));  // 100 readings in fives
+  ASSERT_TRUE(
+      WaitFor([&] { return chart->analysisAs<TChartV>()->subgroupCount() == 20; }));  // 100 readings in fives
   EXPECT_LE(collection->liveCharts()->redrawCount(), 30) << "redraws are gathered, not one per reading";
   EXPECT_TRUE(main->statusPanel(2)->text().contains("93")) << main->statusPanel(2)->text().toStdString();
   EXPECT_TRUE(main->statusPanel(2)->text().contains("1 broken"))
@@ -207,4 +210,28 @@ TEST_F(MqttWindow, SettingsDialogLiveTestAndThePasswordKeptOutOfTheFile) {
   EXPECT_TRUE(messages.recorder.infos.last().contains("value field"))
       << messages.recorder.infos.last().toStdString();
   EXPECT_EQ(MqttSettings::Load(ini).rules.json, false);
+}
+
+// Every field is reached with the keyboard, in reading order, and each label's mnemonic goes to its field.
+TEST_F(MqttWindow, SettingsDialogIsKeyboardReachable) {
+  TfrmMqttSettings form;
+  form.show();
+  form.rbJson->setChecked(true);  // every payload field enabled in turn
+  form.cbTls->setChecked(true);
+  // The chain Tab walks: widgets that take focus by Tab, enabled and shown.
+  QStringList visited;
+  QWidget *w = form.edtHost;
+  for (int i = 0; i < 500 && visited.size() < 40; ++i, w = w->nextInFocusChain()) {
+    if (w == form.edtHost && !visited.isEmpty()) break;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->objectName().isEmpty())
+      visited << w->objectName();
+  }
+  for (const char *name : {"edtHost", "spnPort", "edtUser", "edtPassword", "cbTls", "edtCaFile", "rbJson",
+                           "edtJsonTopic", "edtValuePath", "edtTimePath", "btnTest", "btnOK"})
+    EXPECT_TRUE(visited.contains(name)) << name << " not reached: " << visited.join(' ').toStdString();
+  EXPECT_LT(visited.indexOf("spnKeepAlive"), visited.indexOf("edtUser"));  // row by row, as read
+  EXPECT_LT(visited.indexOf("edtUser"), visited.indexOf("edtPassword"));
+  EXPECT_LT(visited.indexOf("edtValuePath"), visited.indexOf("edtTimePath"));
+  for (QLabel *l : {form.lblHost, form.lblPort, form.lblUser, form.lblPassword})
+    EXPECT_TRUE(l->buddy()) << l->objectName().toStdString();
 }

@@ -171,6 +171,13 @@ TfrmMqttSettings::TfrmMqttSettings(QWidget *parent) : TBaseForm(parent) {
   main->addWidget(memLive, 1);
   main->addLayout(buttons);
   rememberSize(QSize(640, 720));
+  // Tab follows the rows as they are read.
+  const QList<QWidget *> order{edtHost,      spnPort,      edtClientId, spnKeepAlive,          edtUser,
+                               edtPassword,  cbTls,        edtCaFile,   edtCertFile,           edtKeyFile,
+                               rbPlain,      tblTopics,    btnAddTopic, btnDeleteTopic,        rbJson,
+                               edtJsonTopic, edtValuePath, edtTimePath, edtCharacteristicPath, btnTest,
+                               memLive,      btnOK,        btnCancel};
+  for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(cbTls, &QCheckBox::toggled, this, &TfrmMqttSettings::updateEnabled);
   connect(rbPlain, &QRadioButton::toggled, this, &TfrmMqttSettings::updateEnabled);
