@@ -211,8 +211,12 @@ void MqttSource::stop() {
 
 void MqttSource::push(Item item) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_room.wait(lock, [this] { return m_stopping || int(m_queue.size()) < QueueLimit; });
+  m_room.wait(lock, [this] {
+    return m_stopping || m_queue.empty() ||
+           (int(m_queue.size()) < QueueLimit && m_queueBytes < QueueBytesLimit);
+  });
   if (m_stopping && item.kind == Item::Message) return;  // not handed over: the session keeps it
+  m_queueBytes += item.topic.size() + item.payload.size();
   m_queue.push_back(std::move(item));
 }
 
@@ -271,6 +275,7 @@ void MqttSource::drain() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     items.swap(m_queue);
+    m_queueBytes = 0;
   }
   m_room.notify_all();
   for (const Item &item : items) handle(item);

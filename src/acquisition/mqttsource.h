@@ -55,7 +55,9 @@ class MqttSource : public QObject {
   // Hands queued messages over now (tests and the end of a run).
   void drain();
 
+  // Messages waiting to be handed over: at most this many, holding at most this many bytes.
   static constexpr int QueueLimit = 20000;
+  static constexpr qint64 QueueBytesLimit = 32LL << 20;
 
  signals:
   void reading(const MqttReading &r, const QString &topic);
@@ -85,6 +87,7 @@ class MqttSource : public QObject {
   std::mutex m_mutex;
   std::condition_variable m_room;
   std::vector<Item> m_queue;
+  qint64 m_queueBytes = 0;
   bool m_stopping = false;
   QTimer m_drainTimer;
   MqttDedup m_dedup;

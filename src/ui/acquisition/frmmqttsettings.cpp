@@ -185,8 +185,11 @@ TfrmMqttSettings::TfrmMqttSettings(QWidget *parent) : TBaseForm(parent) {
     const int row = tblTopics->rowCount();
     if (row >= MqttLimits::MaxSubscriptions) return;
     tblTopics->insertRow(row);
+    auto *topic = new QTableWidgetItem;
+    tblTopics->setItem(row, 0, topic);
+    tblTopics->setItem(row, 1, new QTableWidgetItem);
     tblTopics->setCurrentCell(row, 0);
-    tblTopics->editItem(tblTopics->item(row, 0) ? tblTopics->item(row, 0) : new QTableWidgetItem);
+    tblTopics->editItem(topic);
   });
   connect(btnDeleteTopic, &QPushButton::clicked, this, [this] {
     if (tblTopics->currentRow() >= 0) tblTopics->removeRow(tblTopics->currentRow());
