@@ -17,6 +17,7 @@
 #include "ui/acquisition/mqttcollection.h"
 #include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/acquisition/serialcollection.h"
+#include "ui/acquisition/watchcommands.h"
 #include "ui/analysis/dispatch.h"
 #include "ui/common/languagemenu.h"
 #include "ui/common/messageboxes.h"
@@ -83,6 +84,7 @@ int main(int argc, char **argv) {
   RegisterAnalysisCommands(main);
   RegisterMqttCommands(main, RegisterCollectionCommands(main));
   RegisterImportCommands(main);
+  RegisterWatchCommands(main);
   RegisterDatabaseImportCommands(main);
   RegisterPlantDatabaseFeed(main);
   RegisterSheetDataCommands(main);

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "acquisition/importers.h"
+#include "acquisition/importrule.h"
+#include "acquisition/importrulelayout.h"
+#include "app/inifile.h"
 #include "app/inputlimits.h"
 #include "app/messages.h"
 #include "workbook/projectfile.h"
@@ -106,15 +110,17 @@ std::vector<WatchJournalBatch> ParseWatchJournal(const QByteArray &text, QString
   return out;
 }
 
-bool AppendImportedSheet(Sheet &target, const Sheet &imported, QString *why) {
+bool AppendImportedSheet(Sheet &target, const Sheet &imported, QString *why, std::vector<int> *columns) {
   const int cols = imported.usedColCount(), rows = imported.usedRowCount();
   const int fr = imported.frozenRowCount();
   if (target.usedColCount() == 0 && target.usedRowCount() == 0) {
     target.setDataFormat(imported.dataFormat());
     target.setFrozenCounts(imported.frozenColCount(), fr);
-    for (int c = 0; c < cols; ++c)
+    for (int c = 0; c < cols; ++c) {
       for (int r = 0; r < rows; ++r)
         if (!imported.isEmptyCell(c, r)) target.setText(c, r, imported.text(c, r));
+      if (columns) columns->push_back(c);
+    }
     return true;
   }
   if (target.frozenRowCount() != fr || target.dataFormat() != imported.dataFormat()) {
@@ -155,12 +161,13 @@ bool AppendImportedSheet(Sheet &target, const Sheet &imported, QString *why) {
       for (int r = 0; r < fr; ++r) target.setText(t, r, imported.text(c, r));
     for (int r = fr; r < rows; ++r)
       if (!imported.isEmptyCell(c, r)) target.setText(t, int(base + r - fr), imported.text(c, r));
+    if (columns) columns->push_back(t);
   }
   return true;
 }
 
-FolderWatch::FolderWatch(const WatchSettings &settings, const QString &projectPath)
-    : m_settings(settings), m_projectPath(projectPath) {}
+FolderWatch::FolderWatch(const WatchSettings &settings, const QString &projectPath, Workbook *book)
+    : m_settings(settings), m_projectPath(projectPath), m_book(book) {}
 
 FolderWatch::~FolderWatch() = default;
 
@@ -176,8 +183,10 @@ bool FolderWatch::open(QString *error) {
     *error = QStringLiteral("%1 is not a folder").arg(m_settings.folder);
     return false;
   }
-  m_book = std::make_unique<Workbook>();
-  if (QFileInfo::exists(m_projectPath)) {
+  if (m_book) {
+    // An open workbook: only its target sheet may be missing.
+  } else if (m_ownBook = std::make_unique<Workbook>(), m_book = m_ownBook.get();
+             QFileInfo::exists(m_projectPath)) {
     ScopedMessageRecorder quiet;
     if (!OpenProject(*m_book, m_projectPath)) {
       *error =
@@ -317,6 +326,11 @@ int FolderWatch::scan(QString *error) {
     it = listed.contains(it.key()) ? std::next(it) : m_seen.erase(it);
 
   Sheet *sheet = target();
+  if (!sheet) {
+    *error = QStringLiteral("no sheet \"%1\"").arg(m_settings.sheet);
+    return -1;
+  }
+  m_lastColumns.clear();
   const long long before = sheet->usedRowCount();
   QStringList keys, taken;
   for (const Ready &r : ready) {
@@ -336,7 +350,7 @@ int FolderWatch::scan(QString *error) {
       reject(r.path, why.isEmpty() ? QStringLiteral("nothing was imported") : why);
       continue;
     }
-    if (!AppendImportedSheet(*sheet, *one.activeSheet(), &why)) {
+    if (!AppendImportedSheet(*sheet, *one.activeSheet(), &why, &m_lastColumns)) {
       reject(r.path, why);
       continue;
     }
@@ -367,4 +381,52 @@ int FolderWatch::scan(QString *error) {
   // The journal is written afresh, holding only those keys, once it has grown.
   if (QFileInfo(journalPath()).size() > (qint64(1) << 20) && !writeJournal(error)) return -1;
   return int(keys.size());
+}
+
+std::vector<WatchFolderEntry> ReadWatchFolders(const QString &settingsFile) {
+  std::vector<WatchFolderEntry> out;
+  // Each line "Folder<n>=enabled|folder|source|sheet|archive", fields percent-encoded.
+  for (const QString &line : IniReadSection(settingsFile, QString::fromLatin1(WatchFoldersSection))) {
+    if (int(out.size()) >= MaxWatchFolders) break;
+    const QStringList f = line.section('=', 1).split('|');
+    if (f.size() != 5) continue;
+    auto field = [&](int i) { return QUrl::fromPercentEncoding(f[i].toUtf8()); };
+    WatchFolderEntry e{field(1), field(2), field(3), field(4), f[0] == QLatin1String("1")};
+    if (!e.folder.isEmpty() && !e.source.isEmpty()) out.push_back(e);
+  }
+  return out;
+}
+
+bool WriteWatchFolders(const QString &settingsFile, const std::vector<WatchFolderEntry> &entries) {
+  QStringList lines;
+  auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
+  for (size_t i = 0; i < entries.size() && int(i) < MaxWatchFolders; ++i) {
+    const WatchFolderEntry &e = entries[i];
+    lines << QStringLiteral("Folder%1=%2|%3|%4|%5|%6")
+                 .arg(i + 1)
+                 .arg(e.enabled ? "1" : "0", enc(e.folder), enc(e.source), enc(e.sheet), enc(e.archive));
+  }
+  return IniWriteSection(settingsFile, QString::fromLatin1(WatchFoldersSection), lines);
+}
+
+std::function<bool(Workbook &, const QString &)> WatchSourceImport(const QString &settingsFile,
+                                                                   const QString &source, QString *error) {
+  const QString kind = source.section(':', 0, 0), name = source.section(':', 1);
+  if (kind == QLatin1String("rule")) {
+    bool found = false;
+    const QString text = DataFileImportRuleText(settingsFile, name, &found);
+    if (found)
+      return
+          [text](Workbook &book, const QString &file) { return ImportDataFilesByRule(book, text, {file}); };
+    if (error) *error = QStringLiteral("no data-file import rule \"%1\" in %2").arg(name, settingsFile);
+    return {};
+  }
+  if (kind == QLatin1String("importer")) {
+    if (const ImporterFacts *facts = FindImporter(name)) {
+      const ImporterKind k = facts->kind;
+      return [k](Workbook &book, const QString &file) { return RunImporter(k, book, {file}); };
+    }
+  }
+  if (error) *error = QStringLiteral("unknown import \"%1\"").arg(source);
+  return {};
 }

@@ -46,11 +46,30 @@ inline constexpr int MaxWatchBatchFiles = 100000;
 // Lays the readings of `imported` (a sheet a reader made) under those of `target`: columns are
 // matched by their header texts, new items get a column of their own, rows keep their lines. An
 // empty target takes the imported sheet's layout. False with `why` when the header layouts differ.
-bool AppendImportedSheet(Sheet &target, const Sheet &imported, QString *why);
+bool AppendImportedSheet(Sheet &target, const Sheet &imported, QString *why,
+                         std::vector<int> *columns = nullptr);
+
+// The station's watched folders, kept in the settings file: one line per folder.
+struct WatchFolderEntry {
+  QString folder;
+  QString source;  // "rule:NAME" or "importer:KIND"
+  QString sheet;
+  QString archive;  // empty: read files are deleted
+  bool enabled = true;
+};
+inline constexpr const char *WatchFoldersSection = "WatchedFolders";
+inline constexpr int MaxWatchFolders = 64;
+std::vector<WatchFolderEntry> ReadWatchFolders(const QString &settingsFile);
+bool WriteWatchFolders(const QString &settingsFile, const std::vector<WatchFolderEntry> &entries);
+// The import of one file for an entry's source; empty with `error` when the source is unknown.
+std::function<bool(Workbook &, const QString &)> WatchSourceImport(const QString &settingsFile,
+                                                                   const QString &source, QString *error);
 
 class FolderWatch {
  public:
-  FolderWatch(const WatchSettings &settings, const QString &projectPath);
+  // With `book`, files go into that open workbook (not owned), saved to `projectPath` after each
+  // batch; without, the project is opened or started by open().
+  FolderWatch(const WatchSettings &settings, const QString &projectPath, Workbook *book = nullptr);
   ~FolderWatch();
   // Opens (or starts) the project and settles the journal; false with `error`.
   bool open(QString *error);
@@ -62,6 +81,9 @@ class FolderWatch {
   long long filesImported() const { return m_imported; }
   long long filesFailed() const { return m_failed; }
   Workbook &book() { return *m_book; }
+  Sheet *targetSheet() { return target(); }
+  // The target sheet's columns that the last scan wrote into.
+  const std::vector<int> &lastColumns() const { return m_lastColumns; }
   // Set by open() when the journal was damaged (a crash cut a line): what was read is kept.
   QString journalWarning() const { return m_journalWarning; }
   QString journalPath() const { return m_projectPath + QStringLiteral(".journal"); }
@@ -81,7 +103,9 @@ class FolderWatch {
 
   WatchSettings m_settings;
   QString m_projectPath;
-  std::unique_ptr<Workbook> m_book;
+  std::unique_ptr<Workbook> m_ownBook;
+  Workbook *m_book = nullptr;
+  std::vector<int> m_lastColumns;
   QHash<QString, Seen> m_seen;
   QSet<QString> m_done;  // keys of files already in the project
   long long m_imported = 0, m_failed = 0;

@@ -8,9 +8,6 @@
 #include <QTimer>
 #include <csignal>
 
-#include "acquisition/importers.h"
-#include "acquisition/importrule.h"
-#include "acquisition/importrulelayout.h"
 #include "acquisition/watchfolder.h"
 #include "app/inputlimits.h"
 #include "app/runstate.h"
@@ -76,28 +73,15 @@ int CmdWatch(QStringList args) {
   w.batchFiles = int(batch);
   w.archiveFolder = remove ? QString() : archive.isEmpty() ? QDir(w.folder).filePath("read") : archive;
   w.errorFolder = errors.isEmpty() ? QDir(w.folder).filePath("errors") : errors;
-  if (!rule.isEmpty()) {
-    bool found = false;
-    const QString text = DataFileImportRuleText(settings, rule, &found);
-    if (!found) {
-      PrintError(QStringLiteral("no data-file import rule \"%1\" in %2").arg(rule, settings));
-      return 1;
-    }
-    w.importFile = [text](Workbook &book, const QString &file) {
-      return ImportDataFilesByRule(book, text, {file});
-    };
-  } else {
-    const ImporterFacts *facts = FindImporter(importer);
-    if (!facts) {
-      PrintError(QStringLiteral("unknown importer \"%1\"").arg(importer));
-      return 1;
-    }
-    const ImporterKind kind = facts->kind;
-    w.importFile = [kind](Workbook &book, const QString &file) { return RunImporter(kind, book, {file}); };
+  QString error;
+  w.importFile =
+      WatchSourceImport(settings, rule.isEmpty() ? "importer:" + importer : "rule:" + rule, &error);
+  if (!w.importFile) {
+    PrintError(error);
+    return 1;
   }
 
   FolderWatch watch(w, QDir(out).absolutePath());
-  QString error;
   if (!watch.open(&error)) {
     PrintError(error);
     return 1;

@@ -42,7 +42,7 @@ const MenuLayout kMenus[] = {
                 "actImportFromMitutoyoDataFile actImportFromNikonCsvFile actImportFromWXExcelFile "
                 "actImportFromMicrovuFile actImportFromUnknowExcelFile actImportFromDRDZCsvFile actImportFromAqdefFile | "
                 "actComDataSettings actStartComData actStopComData actMqttDataSettings actStartMqttData "
-                "actStopMqttData"},
+                "actStopMqttData | actWatchFolders actStartWatching actStopWatching"},
     {"actStatistics", "actRunChart actCPKChart actParetoChart | actCorrelationChart | actXRChart actXSChart "
                       "actIMRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
                       "actUChart actCChart | actGRR actGageLinearityandBiasStudy actType1Study actAgreementStudy | "

@@ -133,6 +133,9 @@ const MainActionDef kActions[] = {
     /* 126 */ {"actMqttDataSettings", "MQTT 采集设置(&Q)...", "", ""},
     /* 127 */ {"actStartMqttData", "开始 MQTT 采集(&K)", "", ""},
     /* 128 */ {"actStopMqttData", "停止 MQTT 采集(&H)", "", ""},
+    /* 129 */ {"actWatchFolders", "监视文件夹(&W)...", "", ""},
+    /* 130 */ {"actStartWatching", "开始监视(&G)", "", ""},
+    /* 131 */ {"actStopWatching", "停止监视(&P)", "", ""},
 };
 // clang-format on
 }  // namespace
