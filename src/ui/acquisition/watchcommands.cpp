@@ -42,6 +42,7 @@ TfrmWatchFolders::TfrmWatchFolders(QWidget *parent) : TBaseForm(parent) {
                                          LangText("WatchColArchive")});
   tblFolders->horizontalHeader()->setSectionResizeMode(ColFolder, QHeaderView::Stretch);
   tblFolders->horizontalHeader()->setSectionResizeMode(ColArchive, QHeaderView::Stretch);
+  tblFolders->horizontalHeader()->setSectionResizeMode(ColOn, QHeaderView::ResizeToContents);
   tblFolders->setSelectionBehavior(QAbstractItemView::SelectRows);
   lblHint = new QLabel(
       QStringLiteral("新文件写完后即导入，每个文件只导入一次；读过的文件移到存档文件夹（空：删除），"

@@ -134,8 +134,8 @@ const MainActionDef kActions[] = {
     /* 127 */ {"actStartMqttData", "开始 MQTT 采集(&K)", "", ""},
     /* 128 */ {"actStopMqttData", "停止 MQTT 采集(&H)", "", ""},
     /* 129 */ {"actWatchFolders", "监视文件夹(&W)...", "", ""},
-    /* 130 */ {"actStartWatching", "开始监视(&G)", "", ""},
-    /* 131 */ {"actStopWatching", "停止监视(&P)", "", ""},
+    /* 130 */ {"actStartWatching", "开始监视(&J)", "", ""},
+    /* 131 */ {"actStopWatching", "停止监视(&U)", "", ""},
 };
 // clang-format on
 }  // namespace
