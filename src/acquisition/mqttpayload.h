@@ -71,8 +71,9 @@ MqttBroken ParseMqttPayload(const MqttPayloadRules &rules, const QByteArray &top
 //   an equal one among the last `window` messages is a resend;
 // - a bare number repeats legitimately (a gauge reads 10.01 twice), so it is judged only in the
 //   first `RedeliveryCount` messages after our own reconnect, against the last `RedeliveryCount`
-//   before the drop — the only messages the broker can still be resending. A repeat there is taken
-//   as a resend; a publisher that must never lose such a repeat sends JSON with a time field.
+//   before the drop — the broker's own resends. A publisher's resends after *its* reconnect are not
+//   told apart from a gauge repeating itself (a broker restart mid-stream lets some through twice,
+//   as a test showed); a publisher whose readings must land exactly once sends JSON with a time.
 class MqttDedup {
  public:
   static constexpr int DefaultWindow = 65536;
