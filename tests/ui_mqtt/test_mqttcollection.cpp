@@ -155,6 +155,19 @@ TEST_F(MqttWindow, RefusedPasswordOrMissingSettingsAreToldAndNothingIsWritten) {
   EXPECT_FALSE(messages.recorder.infos[2].contains("wrong"));
   EXPECT_TRUE(sheet()->isEmptyCell(0, sheet()->frozenRowCount()));
   EXPECT_TRUE(act("actStartMqttData")->isEnabled());
+
+  // Nobody listening: after the wait for a first connection, a message and collection stopped.
+  MqttSettings nowhere = settings;
+  nowhere.port = 1;
+  ASSERT_TRUE(nowhere.Save(ini));
+  StoreSecret(nowhere.SecretName(), kPassword);
+  collection->connectTimeoutMs = 300;
+  act("actStartMqttData")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !collection->isRunning(); }, 5000));
+  ASSERT_EQ(messages.recorder.infos.size(), 4);
+  EXPECT_TRUE(messages.recorder.infos[3].contains("does not answer"))
+      << messages.recorder.infos[3].toStdString();
+  ForgetSecret(nowhere.SecretName());
 }
 
 TEST_F(MqttWindow, SettingsDialogLiveTestAndThePasswordKeptOutOfTheFile) {
