@@ -7,8 +7,9 @@ set(VAROMET_DOC ${CMAKE_INSTALL_DATADIR}/doc/varomet)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS varomet varomet-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The .xls reader's helper and varomet-cli's drawing program: run by the programs, not by users.
-install(TARGETS varomet-xlsread varomet-draw RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/varomet)
+# The .xls reader's helper and the programs varomet-cli hands its commands to: run by the
+# programs, not by users.
+install(TARGETS varomet-xlsread varomet-cli-run varomet-draw RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/varomet)
 # The program looks its files up in <prefix>/share/varomet when installed in <prefix>/bin.
 file(GLOB _shared CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/resources/*.lng ${PROJECT_SOURCE_DIR}/resources/*.ini

@@ -23,6 +23,7 @@ cli="$root/usr/bin/varomet-cli"
 if "$cli" --help 2>&1 | grep -q selftest; then "$cli" selftest; fi
 # Drawing commands run in the helper program the package installs beside the others.
 test -x "$root/usr/libexec/varomet/varomet-draw"
+test -x "$root/usr/libexec/varomet/varomet-cli-run"
 "$cli" chart --kind XR --n 5 --project "$root/usr/share/varomet/Sample.vnx" --sheet 0 --column A \
   --out "$HOME/chart.png" >/dev/null
 test -s "$HOME/chart.png"

@@ -1,5 +1,6 @@
 // The helpers every command shares, in varomet-cli and in its drawing helper alike.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,8 +17,22 @@
 #include "cli/clicommands.h"
 #include "cli/clisession.h"
 
+namespace {
+// varomet-cli's folder: the running program's in the build tree, <prefix>/bin when it runs from
+// <prefix>/libexec/varomet (the programs varomet-cli hands its commands to). Its files and
+// settings are the command line's.
+QString CliFolder() {
+  const QString here = QCoreApplication::applicationDirPath();
+  const QString bin = QDir::cleanPath(here + QStringLiteral("/../../bin"));
+  if (!QFileInfo::exists(here + QStringLiteral("/varomet-cli")) &&
+      QFileInfo::exists(bin + QStringLiteral("/varomet-cli")))
+    return bin;
+  return here;
+}
+}  // namespace
+
 CliSession::CliSession(const QString &programFolder) {
-  InitProgramFolders(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+  InitProgramFolders(programFolder.isEmpty() ? CliFolder() : programFolder);
   const QString lng = ProgramFolder() + "English.lng";
   if (QFileInfo::exists(lng)) LoadLanguageStrings(lng);
   m_messages.echoToStderr = true;

@@ -7,7 +7,7 @@
 // folders, the English texts and the message service that writes to standard error.
 class CliSession {
  public:
-  // `programFolder`: where varomet-cli is (by default the running program's folder).
+  // `programFolder`: where varomet-cli is (by default found from the running program's folder).
   explicit CliSession(const QString &programFolder = QString());
   ~CliSession();
   CliSession(const CliSession &) = delete;

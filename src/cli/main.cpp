@@ -1,6 +1,7 @@
-// varomet-cli: every command that prints or writes data runs here, under a QCoreApplication and
-// without the drawing libraries; the commands that draw (chart, report) are handed to varomet-draw
-// beside it, with the same arguments, standard streams and exit status.
+// varomet-cli-run (started by varomet-cli with the same arguments): every command that prints or
+// writes data runs here, under a QCoreApplication and without the drawing libraries; the commands
+// that draw (chart, report) are handed to varomet-draw beside it, with the same arguments,
+// standard streams and exit status.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -186,6 +187,8 @@ int main(int argc, char **argv) {
   }
   KeepLargeArraysInHeap();
   QCoreApplication app(argc, argv);
+  // Settings and folders are varomet-cli's, whichever program of it runs.
+  QCoreApplication::setApplicationName(QStringLiteral("varomet-cli"));
   CliSession session;
 
   QStringList args = app.arguments().mid(1);

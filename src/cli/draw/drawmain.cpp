@@ -10,17 +10,6 @@
 #include "cli/draw/drawcommands.h"
 
 namespace {
-// varomet-cli's folder: this one in the build tree, <prefix>/bin when installed in
-// <prefix>/libexec/varomet. Its files and settings are the command line's.
-QString CliFolder() {
-  const QString here = QCoreApplication::applicationDirPath();
-  const QString bin = QDir::cleanPath(here + QStringLiteral("/../../bin"));
-  if (!QFileInfo::exists(here + QStringLiteral("/varomet-cli")) &&
-      QFileInfo::exists(bin + QStringLiteral("/varomet-cli")))
-    return bin;
-  return here;
-}
-
 // The drawing commands of each family (the rows of cli/families.cpp): chart, and report where a
 // family has its own (otherwise its chart command writes the report).
 const struct {
@@ -44,7 +33,7 @@ int main(int argc, char **argv) {
   PrepareHeadlessDrawing();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("varomet-cli"));
-  CliSession session(CliFolder());
+  CliSession session;
   QStringList args = app.arguments().mid(1);
   const QString cmd = args.isEmpty() ? QString() : args.takeFirst();
   if (!CommandDraws(cmd)) {
