@@ -415,6 +415,7 @@ TEST(CliChart, DrawingCommandsRunInTheirHelperProgram) {
   EXPECT_TRUE(refused.err.startsWith("varomet-cli: --n must be a whole number of at least 1"))
       << refused.err.toStdString();
 
+  // varomet-cli and the program it hands its commands to, without the drawing program.
   const QString alone = dir.filePath("alone/varomet-cli");
   ASSERT_TRUE(QDir().mkpath(dir.filePath("alone")));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"), alone));
@@ -425,6 +426,13 @@ TEST(CliChart, DrawingCommandsRunInTheirHelperProgram) {
     return std::make_pair(p.exitCode(),
                           QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()));
   };
+  // Alone, it still gives its version; a command says which program is missing.
+  EXPECT_EQ(run({"--version"}).second.trimmed(), QStringLiteral("varomet-cli " VAROMET_VERSION));
+  const auto noRun = run({"stats", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter"});
+  EXPECT_EQ(noRun.first, 1);
+  EXPECT_TRUE(noRun.second.contains("varomet-cli-run cannot be started")) << noRun.second.toStdString();
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli-run"), dir.filePath("alone/varomet-cli-run")));
   const auto missing = run({"chart", "--kind", "XR", "--n", "5", "--csv", PhaseOne, "--column", "diameter",
                             "--out", dir.filePath("m.png")});
   EXPECT_EQ(missing.first, 1);
