@@ -333,13 +333,15 @@ int FolderWatch::scan(QString *error) {
   m_lastColumns.clear();
   const long long before = sheet->usedRowCount();
   QStringList keys, taken;
+  std::vector<std::unique_ptr<Workbook>> readBooks;  // kept for afterSave only
   for (const Ready &r : ready) {
     m_seen.remove(r.path);
     if (m_done.contains(r.key)) {  // in the project already: a crash came before it was moved
       finish(r.path);
       continue;
     }
-    Workbook one;
+    auto book = std::make_unique<Workbook>();
+    Workbook &one = *book;
     AddSingleTitleSheet(one);
     ScopedMessageRecorder messages;
     QString why;
@@ -356,6 +358,7 @@ int FolderWatch::scan(QString *error) {
     }
     keys << r.key;
     taken << r.path;
+    if (m_settings.afterSave) readBooks.push_back(std::move(book));
   }
   if (keys.isEmpty()) return 0;
   QByteArray block =
@@ -372,6 +375,8 @@ int FolderWatch::scan(QString *error) {
     }
   }
   if (!appendJournal("D\n", error)) return -1;
+  for (size_t i = 0; i < readBooks.size(); ++i)
+    m_settings.afterSave(*readBooks[i]->activeSheet(), taken[int(i)]);
   // A key is kept only while its file is still here (a move that failed): it is not imported again.
   for (int i = 0; i < taken.size(); ++i) {
     finish(taken[i]);

@@ -29,6 +29,8 @@ struct WatchSettings {
   QString sheet;          // the target sheet's caption; empty: the project's first sheet
   int settleMs = 500;     // size and time unchanged this long: the writer is done
   int batchFiles = 500;   // files per save at most
+  // Called for each file of a batch once the batch is saved: the sheet its reader made.
+  std::function<void(const Sheet &imported, const QString &file)> afterSave;
 };
 
 // One line of the journal read back; the journal is outside input (a crash may cut a line).

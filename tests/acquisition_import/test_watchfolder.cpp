@@ -185,6 +185,45 @@ TEST(WatchFolder, EachCrashPointOfABatchGivesEachFileOnce) {
   }
 }
 
+// What goes on to the plant database: each file of a batch once the batch is saved, never a file
+// that failed, nothing when the save fails.
+TEST(WatchFolder, AfterSaveSeesTheSavedFilesOnly) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath("in");
+  ASSERT_TRUE(QDir().mkpath(in));
+  Write(QDir(in).filePath("a.csv"), PartFile(1));
+  Write(QDir(in).filePath("b.csv"), PartFile(2));
+  Write(QDir(in).filePath("bad.csv"), "not a report");
+  QStringList seen;
+  WatchSettings w;
+  w.folder = in;
+  w.archiveFolder = dir.filePath("read");
+  w.errorFolder = dir.filePath("errors");
+  w.settleMs = 0;
+  w.importFile = [](Workbook &book, const QString &file) {
+    return RunImporter(ImporterKind::Nikon, book, {file});
+  };
+  w.afterSave = [&](const Sheet &imported, const QString &file) {
+    seen << QFileInfo(file).fileName() + ":" + imported.text(0, imported.frozenRowCount());
+  };
+  QString error;
+  {
+    // A project that cannot be written: the batch stays where it is and nothing goes on.
+    const QString taken = dir.filePath("taken.vnx");
+    FolderWatch watch(w, taken);
+    ASSERT_TRUE(watch.open(&error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(taken));  // a folder where the project would be written
+    EXPECT_EQ(watch.scan(&error), -1);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(in).filePath("a.csv")));
+  }
+  FolderWatch watch(w, dir.filePath("p.vnx"));
+  ASSERT_TRUE(watch.open(&error)) << error.toStdString();
+  EXPECT_EQ(watch.scan(&error), 2) << error.toStdString();
+  seen.sort();
+  EXPECT_EQ(seen, QStringList({"a.csv:10.100001", "b.csv:10.100002"}));
+}
+
 // Files dropped many at once, one written slowly, one renamed in and a damaged one; the watcher
 // killed hard after its first saved batch and started again: every good file's readings are in
 // the sheet exactly once, the damaged file is in the error folder with its note, and the folder

@@ -20,6 +20,7 @@
 #include "app/messages.h"
 #include "app/runstate.h"
 #include "app/texts.h"
+#include "ui/acquisition/plantdatabasefeed.h"
 #include "ui/acquisition/seriallivecharts.h"
 #include "ui/main/frmmain.h"
 #include "workbook/sheet.h"
@@ -216,6 +217,11 @@ bool TWatchedFolders::start() {
     w.errorFolder = QDir(w.folder).filePath(QStringLiteral("errors"));
     QString error;
     w.importFile = WatchSourceImport(settingsFile, e.source, &error);
+    // Saved readings go on to the plant database too, when the station has one.
+    w.afterSave = [](const Sheet &imported, const QString &file) {
+      if (TPlantDatabaseFeed *plant = TPlantDatabaseFeed::instance())
+        plant->appendSheet(imported, QStringLiteral("folder:") + QFileInfo(file).fileName());
+    };
     auto watch = std::make_unique<FolderWatch>(w, Run().currentProjectPath, book);
     if (!w.importFile || !watch->open(&error)) {
       ShowInfo(LangText("WatchCannotStart").arg(QDir::toNativeSeparators(e.folder), error));
