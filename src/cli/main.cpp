@@ -77,9 +77,12 @@ const CliCommand Commands[] = {
      "microvu, wx, specific-excel, multimeter, aqdef), or a table or statement by a database rule (password "
      "from the keychain or VAROMET_DB_PASSWORD), into a project file",
      CmdImport},
-    {"export-dfq", "--project FILE.vnx [--sheet S] --out FILE.dfq [--part NUMBER] [--title TEXT]",
+    {"export-dfq",
+     "(--project FILE.vnx [--sheet S] | --db-rule NAME --characteristic C[,C...] [--since TIME] [--settings "
+     "FILE.ini]) --out FILE.dfq [--part NUMBER] [--title TEXT]",
      "write a multi-header sheet as a transfer-format file (.dfq): part, characteristics with nominal and "
-     "limits, one value line per row with date/time, batch and operator when the sheet has them",
+     "limits, one value line per row with date/time, batch and operator when the sheet has them; or the "
+     "plant database's readings of the named characteristics, a column each in sample-time order",
      CmdExportDfq},
     {"collect", "--port PATH [--settings FILE.ini] (--count N | --seconds S) --out FILE.vnx",
      "collect readings from a serial port into the first sheet's first column, or with --mqtt HOST[:PORT] "

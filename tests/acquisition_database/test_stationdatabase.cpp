@@ -11,7 +11,11 @@
 #include "acquisition/databaseconnection.h"
 #include "acquisition/stationdatabase.h"
 #include "app/inifile.h"
+#include "app/numbertext.h"
 #include "databasefixture.h"
+#include "workbook/projectfile.h"
+#include "workbook/sheet.h"
+#include "workbook/workbook.h"
 
 namespace {
 long long Count(const DatabaseRuleSettings &rule, const QString &sql, const QString &characteristic) {
@@ -91,6 +95,25 @@ TEST(DatabaseStation, ThreeStationsAppendAtOnce) {
                        {QStringLiteral("VAROMET_DB_PASSWORD=") + kPgPassword});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("no readings")) << r.err.constData();
+
+  // The same readings written as a transfer-format file, which reads back as they were.
+  const QString dfq = dir.filePath("plant.dfq"), back = dir.filePath("back.vnx");
+  r = RunCliNoKeychain({"export-dfq", "--db-rule", "Plant", "--characteristic", characteristic, "--settings",
+                        ini, "--out", dfq},
+                       {QStringLiteral("VAROMET_DB_PASSWORD=") + kPgPassword});
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  ASSERT_EQ(RunCli({"import", "--importer", "aqdef", dfq, "--out", back}).exitCode, 0);
+  Workbook book;
+  ASSERT_TRUE(OpenProject(book, back));
+  const Sheet &s = *book.activeSheet();
+  ASSERT_EQ(s.usedRowCount() - s.frozenRowCount(), 3 * perStation);
+  EXPECT_EQ(s.text(s.usedColCount() - 1, 0), characteristic);
+  EXPECT_EQ(TextToFloatOrMissing(s.text(s.usedColCount() - 1, s.frozenRowCount())), values.front());
+  r = RunCliNoKeychain({"export-dfq", "--db-rule", "Plant", "--characteristic", "none such", "--settings",
+                        ini, "--out", dir.filePath("none.dfq")},
+                       {QStringLiteral("VAROMET_DB_PASSWORD=") + kPgPassword});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.dfq")));
 }
 
 TEST(DatabaseStation, NothingIsLostWhileTheServerIsStopped) {
