@@ -58,7 +58,7 @@ QString MergedItemList(const QStringList &names) {
 
 namespace {
 
-// The request of a merged layout: the options a single column would take, the specification of the
+// The request of a merged layout: the options a single column would take, the target and limits of the
 // first item row, subgroups of n readings (rows or columns, never cut by IDs).
 AnalysisRequest MergedRequest(const AnalysisItems &items, const TChartV &chart, int n) {
   AnalysisRequest r = items.options;

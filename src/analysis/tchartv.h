@@ -68,7 +68,7 @@ class TChartV : public Analysis {
   AnalysisRequest m_request;
 
  public:
-  // The request Draw computes (readings, size, specification, rules, options); a builder sets it
+  // The request Draw computes (readings, size, target and limits, rules, options); a builder sets it
   // whole through setRequest, a test may fill it field by field.
   AnalysisRequest &input() { return m_request; }
   bool IsCpkChart = false;
