@@ -130,23 +130,24 @@ char *JsonStream::memberHead(char *to, const char *name) {
 }
 
 void JsonStream::member(const char *name, double v) {
-  char buf[MemberRoom];
+  // Written straight into the block: a copy per member was a sixth of a long result's time.
+  char *buf = room();
   char *end = memberHead(buf, name);
   if (!end) {
     key(name);
     return value(v);
   }
   end = WriteNumber(end, v);
-  raw(buf, size_t(end - buf));
+  m_blockUsed = size_t(end - m_block);
   maybeFlush();
 }
 
 void JsonStream::member(const char *name, const QString &v) {
-  char buf[MemberRoom];
   const qsizetype n = v.size();
   // Plain ASCII that needs no escape goes in with the name; anything else the long way.
   if (n <= 120) {
     const int count = m_counts.empty() ? 0 : m_counts.back();
+    char *buf = room();
     if (char *end = memberHead(buf, name)) {
       const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
       *end++ = '"';
@@ -157,7 +158,7 @@ void JsonStream::member(const char *name, const QString &v) {
       }
       if (plain) {
         end[n] = '"';
-        raw(buf, size_t(end + n + 1 - buf));
+        m_blockUsed = size_t(end + n + 1 - m_block);
         return maybeFlush();
       }
       m_counts.back() = count;  // undo the head: the member is written the long way

@@ -69,14 +69,24 @@ class JsonStream {
     std::memset(m_block + m_blockUsed, ' ', n);
     m_blockUsed += n;
   }
+  // A file takes each full block straight from here; only text() output gathers in m_text.
   void settle() const {
-    m_text.append(m_block, m_blockUsed);
+    if (m_out && m_text.empty()) {
+      if (m_blockUsed && std::fwrite(m_block, 1, m_blockUsed, m_out) != m_blockUsed) m_failed = true;
+    } else {
+      m_text.append(m_block, m_blockUsed);
+    }
     m_blockUsed = 0;
   }
   // Writes the separator, indent and quoted name of a member into `to` (room for MemberRoom
   // bytes); null when the fast form does not apply.
   char *memberHead(char *to, const char *name);
   static constexpr size_t MemberRoom = 256;
+  // The free end of the block, with at least MemberRoom bytes.
+  char *room() {
+    if (m_blockUsed + MemberRoom > sizeof m_block) settle();
+    return m_block + m_blockUsed;
+  }
   void maybeFlush() {
     if (m_out && m_text.size() + m_blockUsed >= (1u << 20)) flush();
   }
@@ -87,5 +97,5 @@ class JsonStream {
   mutable size_t m_blockUsed = 0;
   std::vector<int> m_counts;  // members written per open container
   bool m_afterKey = false;
-  bool m_failed = false;
+  mutable bool m_failed = false;
 };

@@ -5,7 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "app/jsonstream.h"
 #include "app/missingvalue.h"
@@ -72,4 +75,39 @@ TEST(JsonStream, MissingFiguresAreNull) {
     EXPECT_EQ(byMember.text(), "{\n    \"a\": null\n}\n") << v;
     EXPECT_EQ(byValue.text(), byMember.text()) << v;
   }
+}
+
+// A file receives the same bytes as text(), across block ends, long texts written past the block
+// and the periodic flush.
+TEST(JsonStream, FileOutputEqualsTheText) {
+  const auto write = [](JsonStream &s) {
+    s.beginObject();
+    s.key("list");
+    s.beginArray();
+    for (int i = 0; i < 60000; ++i) {
+      s.beginObject();
+      s.member("a", Numbers[size_t(i) % std::size(Numbers)]);
+      s.member("text", Texts[size_t(i) % std::size(Texts)]);
+      if (i % 9999 == 0) s.key("long").value(QString(5000 + i % 7, QLatin1Char('z')));
+      s.endObject();
+    }
+    s.endArray();
+    s.endObject();
+  };
+  JsonStream inText;
+  write(inText);
+  std::FILE *file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    JsonStream toFile(file);
+    write(toFile);
+    toFile.flush();
+    EXPECT_FALSE(toFile.failed());
+  }
+  std::string written(size_t(std::ftell(file)), '\0');
+  std::rewind(file);
+  ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+  std::fclose(file);
+  EXPECT_GT(written.size(), size_t(2) << 20);
+  EXPECT_TRUE(written == inText.text());
 }
