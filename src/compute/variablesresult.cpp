@@ -304,6 +304,8 @@ bool ComputeStages(const AnalysisRequest &q, int dataRows, VariablesResult &r) {
 void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   const std::size_t kept = r.complete.kept();
   r.rules = QStringList();
+  // Reserved first: resize alone rounds a long list up to the next power of two.
+  r.rules.reserve(qsizetype(r.complete.formed));
   r.rules.resize(qsizetype(r.complete.formed));
   const std::vector<RuleCode> rules = VariablesRuleList(r, q.rules);
   if (rules.empty()) return;
