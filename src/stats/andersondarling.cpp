@@ -33,30 +33,44 @@ std::vector<double> AscendingCopy(SeriesView values) {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The keys live in the storage of the result, so the sort holds two copies of the series, not
+  // three (10^7 readings: 160 MB, not 240 MB).
+  const auto key = [](const double &slot) {
+    std::uint64_t u;
+    std::memcpy(&u, &slot, sizeof u);
+    return u;
+  };
+  const auto store = [](double &slot, std::uint64_t u) { std::memcpy(&slot, &u, sizeof u); };
   constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
-  std::vector<std::uint64_t> keys(values.size()), scratch(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) keys[i] = SortKey(values[i]);
+  std::vector<double> keys(values.size()), scratch(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) store(keys[i], SortKey(values[i]));
   // All six digit histograms in one reading of the keys.
   std::vector<std::size_t> counts(std::size_t(kPasses) * kBuckets, 0);
-  for (std::uint64_t k : keys)
+  for (const double &slot : keys) {
+    const std::uint64_t k = key(slot);
     for (int pass = 0; pass < kPasses; ++pass)
       ++counts[std::size_t(pass) * kBuckets + ((k >> (pass * kBits)) & (kBuckets - 1))];
+  }
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kBits;
     std::size_t *c = counts.data() + std::size_t(pass) * kBuckets;
-    if (c[(keys[0] >> shift) & (kBuckets - 1)] == keys.size()) continue;  // every key has the same digit here
+    if (c[(key(keys[0]) >> shift) & (kBuckets - 1)] == keys.size())
+      continue;  // every key has the same digit here
     std::size_t total = 0;
     for (int b = 0; b < kBuckets; ++b) {
       const std::size_t n = c[b];
       c[b] = total;
       total += n;
     }
-    for (std::uint64_t k : keys) scratch[c[(k >> shift) & (kBuckets - 1)]++] = k;
+    for (const double &slot : keys) {
+      const std::uint64_t k = key(slot);
+      store(scratch[c[(k >> shift) & (kBuckets - 1)]++], k);
+    }
     keys.swap(scratch);
   }
-  std::vector<double> out(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) out[i] = FromSortKey(keys[i]);
-  return out;
+  scratch = std::vector<double>();
+  for (double &slot : keys) slot = FromSortKey(key(slot));
+  return keys;
 }
 
 namespace {

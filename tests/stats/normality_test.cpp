@@ -119,3 +119,33 @@ TEST(AndersonDarling, PValueAtPublishedCriticalValues) {
   for (double edge : {0.2, 0.34, 0.6})
     EXPECT_GT(AndersonDarlingPValue(edge - 1e-9), AndersonDarlingPValue(edge + 0.01)) << edge;
 }
+
+// The radix sort behind long series orders them as std::sort does, negatives, zeros of both signs,
+// ties and extremes included.
+TEST(AndersonDarling, AscendingCopyOfLongSeries) {
+  std::vector<std::vector<double>> cases;
+  std::vector<double> mixed;
+  for (int i = 0; i < 20000; ++i) {
+    const double x = std::sin(i * 12.9898) * 43758.5453;
+    mixed.push_back((i % 5 == 0) ? std::round(x) : x - std::floor(x) - 0.5);
+  }
+  mixed.insert(mixed.end(), {-0.0, 0.0, 1e300, -1e300, 5e-324, -5e-324});
+  cases.push_back(mixed);
+  cases.push_back(std::vector<double>(5000, 7.25));  // every digit the same
+  std::vector<double> ramp(9000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 100.0 - double(i) * 0.01;
+  cases.push_back(ramp);
+  for (const std::vector<double> &c : cases) {
+    std::vector<double> expected = c;
+    std::sort(expected.begin(), expected.end());
+    const std::vector<double> sorted = AscendingCopy(SeriesView(c.data(), c.size()));
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      ASSERT_EQ(sorted[i], expected[i]) << i;
+      // -0 before +0 where both are present
+      if (i > 0 && sorted[i] == 0 && sorted[i - 1] == 0) {
+        EXPECT_FALSE(std::signbit(sorted[i]) && !std::signbit(sorted[i - 1])) << i;
+      }
+    }
+  }
+}
