@@ -126,7 +126,7 @@ struct RunSum {
 };
 
 // At most this many distinct values are counted without sorting.
-constexpr std::size_t MaxCountedValues = 1 << 16;
+constexpr std::size_t MaxCountedValues = 1 << 20;
 
 }  // namespace
 
