@@ -146,7 +146,7 @@ bool ChartPageInteraction::hitPoint(QPointF pos, int &panelOut, int &seriesOut, 
       continue;
     }
     if (s.kind() != SeriesKind::Line && s.kind() != SeriesKind::Points) continue;
-    if (!s.defaultMarker().visible() && s.pointMarkers().isEmpty()) continue;
+    if (!s.defaultMarker().visible() && !s.hasPointMarkers()) continue;
     int from = 0, to = s.pointCount();
     if (s.xSorted()) {  // only the points within reach of the cursor in x
       const double reach = 24;

@@ -107,7 +107,7 @@ void ChartPagePainter::drawMarkersAndMarks(QPainter &p, const ChartSeries &s, co
   const ChartAxis &xa = pn.xAxis();
   const ChartAxis &ya = s.onRightAxis() ? pn.y2Axis() : pn.yAxis();
   const int n = s.pointCount();
-  const bool anyMarkers = s.defaultMarker().visible() || !s.pointMarkers().isEmpty();
+  const bool anyMarkers = s.defaultMarker().visible() || s.hasPointMarkers();
   if (anyMarkers && (s.kind() == SeriesKind::Line || s.kind() == SeriesKind::Points)) {
     const QRectF cull = exposed.adjusted(-12, -12, 12, 12);
     // On raster devices without scaling each style is drawn once into a small image that is then
@@ -168,6 +168,7 @@ void ChartPagePainter::drawMarkersAndMarks(QPainter &p, const ChartSeries &s, co
         for (int i = from; i < to; ++i) visit.push_back(i);
       }
     }
+    std::size_t ownAt = 0;
     MarkerStyle current;
     QImage currentStamp;
     std::vector<std::pair<MarkerStyle, QImage>> stamps;
@@ -182,9 +183,10 @@ void ChartPagePainter::drawMarkersAndMarks(QPainter &p, const ChartSeries &s, co
       const MarkerStyle *st = &s.defaultMarker();
       if (skipDefault) {
         st = &ownStyles[std::size_t(v)];
-      } else if (!s.pointMarkers().isEmpty()) {
-        auto it = s.pointMarkers().constFind(i);
-        if (it != s.pointMarkers().constEnd()) st = &*it;
+      } else if (!own.empty()) {
+        // The visited points ascend: the own-marker list is walked beside them.
+        while (ownAt < own.size() && own[ownAt] < i) ++ownAt;
+        if (ownAt < own.size() && own[ownAt] == i) st = &ownStyles[ownAt];
       }
       if (st == &s.defaultMarker() && skipDefault) continue;
       if (!st->visible()) continue;

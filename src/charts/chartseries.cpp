@@ -12,7 +12,6 @@
 ChartSeries::ChartSeries(ChartSeriesOwner *owner, SeriesKind kind, int panel, int index,
                          const QVector<double> &xs, const QVector<double> &ys, bool rightAxis)
     : m_owner(owner), m_kind(kind), m_panel(panel), m_index(index), m_rightAxis(rightAxis) {
-  m_ownDirty = false;  // no own markers yet: the sorted list (empty) is up to date
   appendPoints(xs, ys);
 }
 
@@ -38,8 +37,9 @@ void ChartSeries::replacePoints(const QVector<double> &xs, const QVector<double>
   m_xs.clear();
   m_ys.clear();
   m_xSorted = true;
-  m_pointMarkers.clear();
-  m_ownDirty = true;
+  m_ownSorted.clear();
+  m_ownStyles.clear();
+  m_pending.clear();
   appendPoints(xs, ys);
 }
 
@@ -79,45 +79,60 @@ void ChartSeries::setMarker(const MarkerStyle &style) {
   restyled();
 }
 
-const std::vector<int> &ChartSeries::ownMarkerIndices() const {
-  if (m_ownDirty) {
-    m_ownSorted.assign(m_pointMarkers.keyBegin(), m_pointMarkers.keyEnd());
-    std::sort(m_ownSorted.begin(), m_ownSorted.end());
-    m_ownStyles.clear();
-    m_ownStyles.reserve(m_ownSorted.size());
-    for (int i : m_ownSorted) m_ownStyles.push_back(m_pointMarkers.value(i));
-    m_ownDirty = false;
+void ChartSeries::settleMarkers() const {
+  if (m_pending.empty()) return;
+  // The later of two settings of one point wins: a stable sort keeps their order.
+  std::vector<PendingMarker> all;
+  all.reserve(m_ownSorted.size() + m_pending.size());
+  for (std::size_t k = 0; k < m_ownSorted.size(); ++k) all.push_back({m_ownSorted[k], false, m_ownStyles[k]});
+  all.insert(all.end(), m_pending.begin(), m_pending.end());
+  m_pending.clear();
+  std::stable_sort(all.begin(), all.end(),
+                   [](const PendingMarker &a, const PendingMarker &b) { return a.index < b.index; });
+  m_ownSorted.clear();
+  m_ownStyles.clear();
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (k + 1 < all.size() && all[k + 1].index == all[k].index) continue;
+    if (all[k].remove) continue;
+    m_ownSorted.push_back(all[k].index);
+    m_ownStyles.push_back(all[k].style);
   }
+}
+
+const std::vector<int> &ChartSeries::ownMarkerIndices() const {
+  settleMarkers();
   return m_ownSorted;
 }
 
 const std::vector<MarkerStyle> &ChartSeries::ownMarkerStyles() const {
-  ownMarkerIndices();
+  settleMarkers();
   return m_ownStyles;
+}
+
+const MarkerStyle *ChartSeries::pointMarker(int i) const {
+  settleMarkers();
+  const auto at = std::lower_bound(m_ownSorted.begin(), m_ownSorted.end(), i);
+  if (at == m_ownSorted.end() || *at != i) return nullptr;
+  return &m_ownStyles[std::size_t(at - m_ownSorted.begin())];
 }
 
 void ChartSeries::setPointMarker(int i, const MarkerStyle &style) {
   if (i < 0 || i >= pointCount()) return;
-  if (style == m_marker) {
-    if (m_pointMarkers.remove(i)) m_ownDirty = true;
-  } else {
-    auto it = m_pointMarkers.find(i);
-    if (it == m_pointMarkers.end()) {
-      m_pointMarkers.insert(i, style);
-      // Flags arrive in point order on a growing chart: the sorted list grows at its end.
-      if (!m_ownDirty && (m_ownSorted.empty() || i > m_ownSorted.back())) {
-        m_ownSorted.push_back(i);
-        m_ownStyles.push_back(style);
-      } else {
-        m_ownDirty = true;
-      }
-    } else if (!(*it == style)) {
-      *it = style;
-      if (!m_ownDirty) {
-        const auto at = std::lower_bound(m_ownSorted.begin(), m_ownSorted.end(), i);
-        m_ownStyles[std::size_t(at - m_ownSorted.begin())] = style;
-      }
+  const bool remove = style == m_marker;
+  if (m_pending.empty() && (m_ownSorted.empty() || i > m_ownSorted.back())) {
+    if (!remove) {
+      m_ownSorted.push_back(i);
+      m_ownStyles.push_back(style);
     }
+  } else if (m_pending.empty() && i == m_ownSorted.back()) {
+    if (remove) {
+      m_ownSorted.pop_back();
+      m_ownStyles.pop_back();
+    } else {
+      m_ownStyles.back() = style;
+    }
+  } else {
+    m_pending.push_back({i, remove, style});
   }
   restyled();
 }
@@ -151,8 +166,8 @@ void ChartSeries::setBrush(const QBrush &brush) {
 }
 
 MarkerStyle ChartSeries::marker(int i) const {
-  auto it = m_pointMarkers.constFind(i);
-  return it == m_pointMarkers.constEnd() ? m_marker : *it;
+  const MarkerStyle *own = pointMarker(i);
+  return own ? *own : m_marker;
 }
 
 void ChartSeries::setMarks(bool visible, const QColor &colour, bool useLabels, const QString &format) {

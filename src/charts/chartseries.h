@@ -77,7 +77,9 @@ class ChartSeries {
   // only smear into a band) and the per-point ones are still drawn. On by default.
   void setThinDenseMarkers(bool on);
   bool thinDenseMarkers() const { return m_thinDense; }
-  const QHash<int, MarkerStyle> &pointMarkers() const { return m_pointMarkers; }
+  bool hasPointMarkers() const { return !m_ownSorted.empty() || !m_pending.empty(); }
+  // The point's own marker; null when it has the default one.
+  const MarkerStyle *pointMarker(int i) const;
   // Indices of the points with their own marker, ascending, and their styles beside them.
   const std::vector<int> &ownMarkerIndices() const;
   const std::vector<MarkerStyle> &ownMarkerStyles() const;
@@ -174,7 +176,6 @@ class ChartSeries {
   QPen m_pen;
   QBrush m_brush;
   MarkerStyle m_marker;
-  QHash<int, MarkerStyle> m_pointMarkers;
   bool m_marks = false;
   QColor m_marksColour = Qt::blue;
   bool m_marksUseLabels = false;
@@ -198,7 +199,16 @@ class ChartSeries {
   int m_valid = 0;
   double m_xlo = 0, m_xhi = 0, m_ylo = 0, m_yhi = 0;
   void measure(int from);
+  // The points' own markers, ascending by index. Markers set out of point order wait in
+  // m_pending (a default style there takes a point's own marker away) until the next read sorts
+  // them in: a chart flags its points in order, and a million flags cost no hash.
+  struct PendingMarker {
+    int index;
+    bool remove;
+    MarkerStyle style;
+  };
   mutable std::vector<int> m_ownSorted;
   mutable std::vector<MarkerStyle> m_ownStyles;
-  mutable bool m_ownDirty = true;
+  mutable std::vector<PendingMarker> m_pending;
+  void settleMarkers() const;
 };

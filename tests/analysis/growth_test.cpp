@@ -65,11 +65,8 @@ void ExpectSameLimits(const ChartLimits &a, const ChartLimits &b, const char *wh
 }
 
 std::vector<int> OwnMarkers(const ChartSeries *s) {
-  std::vector<int> out;
-  if (!s) return out;
-  for (auto it = s->pointMarkers().begin(); it != s->pointMarkers().end(); ++it) out.push_back(it.key());
-  std::sort(out.begin(), out.end());
-  return out;
+  if (!s) return {};
+  return s->ownMarkerIndices();
 }
 
 // What Qt draws of a line: every pair of neighbouring vertices of each of its Qt series, however
@@ -263,7 +260,7 @@ TEST(ChartGrowth, MovedLimitsJudgeEarlierPointsAgain) {
   ASSERT_TRUE(fresh.Draw(nullptr, "IMR", false, "Growth"));
   EXPECT_FALSE(fresh.ruleResults()[30].contains("#1"));
   EXPECT_EQ(chart.ruleResults(), fresh.ruleResults());
-  EXPECT_EQ(chart.series(TChartV::srPoints)->pointMarkers().contains(30), false);
+  EXPECT_EQ(chart.series(TChartV::srPoints)->pointMarker(30), nullptr);
 }
 
 // Anything but appended readings draws the chart afresh.

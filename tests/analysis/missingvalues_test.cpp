@@ -74,7 +74,7 @@ void ExpectSubgroupsLeftOut(const std::vector<double> &values, const Expected &e
     EXPECT_EQ(means->x(g), g);
     EXPECT_TRUE(c.isLeftOut(g));
     EXPECT_TRUE(c.ruleResults()[g].isEmpty());
-    EXPECT_FALSE(means->pointMarkers().contains(g));
+    EXPECT_EQ(means->pointMarker(g), nullptr);
   }
   EXPECT_EQ(means->segmentCount(), int(gaps.size()) + 1);
   // The result table keeps the subgroup's row, with N/A for the missing cell and the statistics.

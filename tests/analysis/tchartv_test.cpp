@@ -115,11 +115,11 @@ TEST(TChartVDraw, MarkersFollowTheRuleResults) {
   ChartSeries *means = d.s(TChartV::srPoints), *ranges = d.s(TChartV::srPoints2);
   // Subgroup 12 (index 12): mean beyond UCL -> red star. Subgroup 15: values beyond USL and LSL
   // -> red diamond on the means, its range beyond the R-chart UCL -> red star below.
-  EXPECT_EQ(means->pointMarkers().keys().size(), 2);
+  EXPECT_EQ(means->ownMarkerIndices(), (std::vector<int>{12, 15}));
   EXPECT_EQ(means->marker(12), MarkerStyle::star(Qt::red));
   EXPECT_EQ(means->marker(15), MarkerStyle::diamond(Qt::red));
   EXPECT_EQ(means->marker(3), MarkerStyle::circle(Qt::blue));
-  EXPECT_EQ(ranges->pointMarkers().keys(), QList<int>{15});
+  EXPECT_EQ(ranges->ownMarkerIndices(), std::vector<int>{15});
   EXPECT_EQ(ranges->marker(15), MarkerStyle::star(Qt::red));
   EXPECT_TRUE(d.chart.ruleResults()[15].startsWith("XR,R0!0"));
   // Specification lines on chart 1 with their labels in the chart's limit format.
@@ -196,7 +196,7 @@ TEST(TChartVDraw, SingleSpreadChartsAreJudgedOnTheirOwnPoints) {
   Drawn d(FlaggedData(), 4);
   ASSERT_TRUE(d.draw("R"));
   ChartSeries *ranges = d.s(TChartV::srPoints);
-  EXPECT_EQ(ranges->pointMarkers().keys(), QList<int>{15});
+  EXPECT_EQ(ranges->ownMarkerIndices(), std::vector<int>{15});
   EXPECT_EQ(ranges->marker(15), MarkerStyle::star(Qt::red));
   EXPECT_EQ(d.page.panel(d.chart.upperPanel())->yAxis().title, "RangeValue");
 }

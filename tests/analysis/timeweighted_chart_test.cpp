@@ -58,8 +58,8 @@ TEST(TimeWeightedChart, CusumOnTheChartPage) {
   ChartSeries *points = d.chart.series(TChartV::srPoints);
   ASSERT_TRUE(points);
   EXPECT_EQ(points->pointCount(), 30);
-  EXPECT_TRUE(points->pointMarkers().contains(28));
-  EXPECT_FALSE(points->pointMarkers().contains(27));
+  EXPECT_NE(points->pointMarker(28), nullptr);
+  EXPECT_EQ(points->pointMarker(27), nullptr);
   EXPECT_DOUBLE_EQ(d.chart.series(TChartV::srUCL)->y(0), 5.0);
   EXPECT_DOUBLE_EQ(d.chart.series(TChartV::srLCL)->y(0), -5.0);
   // The lower sums are drawn below zero: C-(2) = 1.56.

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "app/messages.h"
 #include "app/missingvalue.h"
@@ -629,4 +630,44 @@ TEST(ChartPage, SvgPictureLooksLikeThePixelPicture) {
     }
   EXPECT_LT(diff / (size.width() * size.height()), 4.0);
   EXPECT_GT(double(inkBoth) / inkBitmap, 0.95);
+}
+
+// Point markers set in any order, changed, and taken back by the default style read back as the
+// last setting of each point, with the default style everywhere else.
+TEST(ChartPage, PointMarkersInAnyOrderKeepTheLastSetting) {
+  TChartPage page;
+  const int panel = page.addPanel({0, 0, 100, 100});
+  const MarkerStyle plain = MarkerStyle::circle(Qt::blue), star = MarkerStyle::star(Qt::red),
+                    diamond = MarkerStyle::diamond(Qt::red);
+  ChartSeries *s = page.addLine(panel, Iota(20), Iota(20), QPen(Qt::blue), plain);
+  struct Step {
+    int index;
+    MarkerStyle style;
+  };
+  const Step steps[] = {{3, star},  {9, star},     {9, diamond}, {5, star},  {3, plain}, {12, star},
+                        {5, plain}, {1, diamond},  {12, star},   {19, star}, {20, star}, {-1, star},
+                        {7, plain}, {19, diamond}, {14, star},   {14, plain}};
+  std::map<int, MarkerStyle> model;
+  for (const Step &st : steps) {
+    s->setPointMarker(st.index, st.style);
+    if (st.index < 0 || st.index >= 20) continue;
+    if (st.style == plain)
+      model.erase(st.index);
+    else
+      model[st.index] = st.style;
+    // Read back after every step: a read settles what is pending, the next step adds to it.
+    std::vector<int> indices;
+    for (const auto &m : model) indices.push_back(m.first);
+    EXPECT_EQ(s->ownMarkerIndices(), indices);
+    for (int i = 0; i < 20; ++i) {
+      const auto it = model.find(i);
+      EXPECT_EQ(s->marker(i), it == model.end() ? plain : it->second) << i;
+    }
+  }
+  // The same steps with no read between them: every setting waits, and the last one wins.
+  ChartSeries *unread = page.addLine(panel, Iota(20), Iota(20), QPen(Qt::blue), plain);
+  for (const Step &st : steps) unread->setPointMarker(st.index, st.style);
+  EXPECT_EQ(unread->ownMarkerIndices(), s->ownMarkerIndices());
+  EXPECT_EQ(unread->ownMarkerStyles(), s->ownMarkerStyles());
+  EXPECT_TRUE(s->hasPointMarkers());
 }
