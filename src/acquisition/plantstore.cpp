@@ -180,44 +180,50 @@ bool ReadStates(QSqlQuery &q, std::vector<PlantState> &states) {
 }
 }  // namespace
 
+namespace {
+const char *const kEventColumns =
+    "id, characteristic, station, rule_code, acknowledged_by, cause, action, note, sample_time, raised_at, "
+    "acknowledged_at, value, subgroup, revision";
+
+PlantEvent EventOf(const QSqlQuery &q) {
+  PlantEvent e;
+  e.id = q.value(0).toLongLong();
+  e.characteristic = q.value(1).toString();
+  e.station = q.value(2).toString();
+  e.ruleCode = q.value(3).toString();
+  e.acknowledgedBy = q.value(4).toString();
+  e.cause = q.value(5).toString();
+  e.action = q.value(6).toString();
+  e.note = q.value(7).toString();
+  e.sampleTime = TimeOf(q.value(8));
+  e.raisedAt = TimeOf(q.value(9));
+  e.acknowledgedAt = TimeOf(q.value(10));
+  e.value = NumberOf(q.value(11));
+  e.subgroup = q.value(12).isNull() ? -1 : q.value(12).toLongLong();
+  e.revision = q.value(13).toInt();
+  return e;
+}
+}  // namespace
+
 bool ReadPlantEvents(QSqlDatabase db, const QString &characteristic, bool openOnly, int limit,
                      std::vector<PlantEvent> &events, QString &error) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   QString where = QStringLiteral("WHERE (? = '' OR characteristic = ?)");
   if (openOnly) where += QStringLiteral(" AND acknowledged_at IS NULL");
-  if (!Prepare(
-          q,
-          QStringLiteral("SELECT * FROM (SELECT id, characteristic, station, rule_code, acknowledged_by, "
-                         "cause, action, note, sample_time, raised_at, acknowledged_at, value, subgroup, "
-                         "revision FROM events %1 ORDER BY sample_time DESC, id DESC LIMIT ?) e ORDER BY "
-                         "sample_time, id")
-              .arg(where),
-          error))
+  if (!Prepare(q,
+               QStringLiteral(
+                   "SELECT * FROM (SELECT %1 FROM events %2 ORDER BY sample_time DESC, id DESC LIMIT ?) "
+                   "e ORDER BY sample_time, id")
+                   .arg(QLatin1String(kEventColumns), where),
+               error))
     return false;
   q.addBindValue(Text(characteristic));
   q.addBindValue(Text(characteristic));
   q.addBindValue(std::max(0, limit));
   if (!Exec(q, error)) return false;
   events.clear();
-  while (q.next()) {
-    PlantEvent e;
-    e.id = q.value(0).toLongLong();
-    e.characteristic = q.value(1).toString();
-    e.station = q.value(2).toString();
-    e.ruleCode = q.value(3).toString();
-    e.acknowledgedBy = q.value(4).toString();
-    e.cause = q.value(5).toString();
-    e.action = q.value(6).toString();
-    e.note = q.value(7).toString();
-    e.sampleTime = TimeOf(q.value(8));
-    e.raisedAt = TimeOf(q.value(9));
-    e.acknowledgedAt = TimeOf(q.value(10));
-    e.value = NumberOf(q.value(11));
-    e.subgroup = q.value(12).isNull() ? -1 : q.value(12).toLongLong();
-    e.revision = q.value(13).toInt();
-    events.push_back(std::move(e));
-  }
+  while (q.next()) events.push_back(EventOf(q));
   return true;
 }
 
@@ -316,5 +322,67 @@ bool ReadLastReadings(QSqlDatabase db, const QString &characteristic, int count,
   }
   std::reverse(values.begin(), values.end());
   std::reverse(times.begin(), times.end());
+  return true;
+}
+
+QString PlantEventNote(const PlantEvent &e) {
+  if (!e.acknowledgedAt.isValid()) return e.ruleCode;
+  QString text = e.ruleCode + QStringLiteral(": ") + e.cause;
+  if (!e.action.isEmpty()) text += QStringLiteral(" / ") + e.action;
+  return text;
+}
+
+bool ReadPlantChartInput(QSqlDatabase db, const QString &characteristic, const QDateTime &since, int count,
+                         PlantChartInput &out, QString &error) {
+  out = PlantChartInput();
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  // The index (characteristic, sample_time) read backwards: the work follows `count`, not the table.
+  // Times come as milliseconds, which convert far faster than timestamp texts.
+  if (!Prepare(
+          q,
+          QStringLiteral("SELECT value, (extract(epoch FROM sample_time) * 1000)::bigint FROM readings WHERE "
+                         "characteristic = ? AND (?::timestamptz IS NULL OR sample_time >= ?::timestamptz) "
+                         "ORDER BY sample_time DESC, id DESC LIMIT ?"),
+          error))
+    return false;
+  q.addBindValue(Text(characteristic));
+  q.addBindValue(TimeValue(since));
+  q.addBindValue(TimeValue(since));
+  q.addBindValue(std::max(0, count));
+  if (!Exec(q, error)) return false;
+  while (q.next()) {
+    out.values.push_back(q.value(0).toDouble());
+    out.times.push_back(q.value(1).toLongLong());
+  }
+  std::reverse(out.values.begin(), out.values.end());
+  std::reverse(out.times.begin(), out.times.end());
+  if (out.values.empty()) return true;
+  // The events raised on the readings shown, each on the first reading of its time.
+  QSqlQuery e(db);
+  e.setForwardOnly(true);
+  if (!Prepare(
+          e,
+          QStringLiteral("SELECT %1, (extract(epoch FROM sample_time) * 1000)::bigint FROM events WHERE "
+                         "characteristic = ? AND sample_time >= to_timestamp(? / 1000.0) AND sample_time "
+                         "<= to_timestamp(? / 1000.0) ORDER BY sample_time, id")
+              .arg(QLatin1String(kEventColumns)),
+          error))
+    return false;
+  e.addBindValue(Text(characteristic));
+  e.addBindValue(out.times.front() - 1);
+  e.addBindValue(out.times.back() + 1);
+  if (!Exec(e, error)) return false;
+  out.notes.assign(out.values.size(), QString());
+  while (e.next()) {
+    const qint64 ms = e.value(14).toLongLong();
+    const auto it = std::lower_bound(out.times.begin(), out.times.end(), ms);
+    if (it == out.times.end() || *it != ms) continue;
+    const int row = int(it - out.times.begin());
+    out.events.push_back(EventOf(e));
+    out.eventRows.push_back(row);
+    QString &note = out.notes[std::size_t(row)];
+    note += (note.isEmpty() ? QString() : QStringLiteral("; ")) + PlantEventNote(out.events.back());
+  }
   return true;
 }

@@ -70,3 +70,18 @@ bool ReadPlantList(QSqlDatabase db, bool causes, QStringList &names, QString &er
 // Readings of one characteristic for a chart: the last `count` by sample time, oldest first.
 bool ReadLastReadings(QSqlDatabase db, const QString &characteristic, int count, std::vector<double> &values,
                       std::vector<QDateTime> &times, QString &error);
+
+// What a tile's chart shows of an event: its rule code, and the cause and action once acknowledged.
+QString PlantEventNote(const PlantEvent &e);
+// A characteristic's readings for a chart, oldest first: the last `count`, from `since` on when it is
+// valid. Each reading carries the notes of the events raised on it (empty: none); `events` are those
+// events and `eventRows` the reading each sits on.
+struct PlantChartInput {
+  std::vector<double> values;
+  std::vector<qint64> times;  // ms since 1970
+  std::vector<QString> notes;
+  std::vector<PlantEvent> events;
+  std::vector<int> eventRows;
+};
+bool ReadPlantChartInput(QSqlDatabase db, const QString &characteristic, const QDateTime &since, int count,
+                         PlantChartInput &out, QString &error);

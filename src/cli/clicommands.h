@@ -93,4 +93,8 @@ struct PlantDatabaseInput {
 };
 // Takes the options from args; false when one is missing its value.
 bool TakePlantDatabaseInput(QStringList &args, PlantDatabaseInput &input);
+// The last kPlantCliReadings readings (from --since on), their times and the notes of their events.
+constexpr int kPlantCliReadings = 2000000;
+struct PlantChartInput;
+bool ReadPlantDatabaseInput(const PlantDatabaseInput &input, PlantChartInput &out, QString &error);
 bool ReadPlantDatabaseValues(const PlantDatabaseInput &input, std::vector<double> &values, QString &error);

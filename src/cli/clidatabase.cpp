@@ -4,6 +4,7 @@
 
 #include "acquisition/databaseconnection.h"
 #include "acquisition/databaserule.h"
+#include "acquisition/plantstore.h"
 #include "acquisition/stationdatabase.h"
 #include "app/runstate.h"
 #include "app/texts.h"
@@ -51,7 +52,7 @@ bool TakePlantDatabaseInput(QStringList &args, PlantDatabaseInput &input) {
          TakeOption(args, "--since", input.since) && TakeOption(args, "--settings", input.settings);
 }
 
-bool ReadPlantDatabaseValues(const PlantDatabaseInput &input, std::vector<double> &values, QString &error) {
+bool ReadPlantDatabaseInput(const PlantDatabaseInput &input, PlantChartInput &out, QString &error) {
   if (input.characteristic.isEmpty()) {
     error = QStringLiteral("--db-rule needs --characteristic");
     return false;
@@ -76,10 +77,18 @@ bool ReadPlantDatabaseValues(const PlantDatabaseInput &input, std::vector<double
     error = QStringLiteral("cannot connect: %1").arg(c.lastError());
     return false;
   }
-  if (!ReadStationValues(c, input.characteristic, since, values, error)) return false;
-  if (values.empty()) {
+  if (!ReadPlantChartInput(c.database(), input.characteristic, since, kPlantCliReadings, out, error))
+    return false;
+  if (out.values.empty()) {
     error = QStringLiteral("no readings of \"%1\"").arg(input.characteristic);
     return false;
   }
+  return true;
+}
+
+bool ReadPlantDatabaseValues(const PlantDatabaseInput &input, std::vector<double> &values, QString &error) {
+  PlantChartInput in;
+  if (!ReadPlantDatabaseInput(input, in, error)) return false;
+  values = std::move(in.values);
   return true;
 }

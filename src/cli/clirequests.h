@@ -18,10 +18,11 @@ struct KindFacts;
 // A variables chart of one column.
 struct VariablesCliRequest {
   AnalysisRequest request;
-  QString key;           // the draw key
-  QString columnName;    // the column's title (the chart's default title)
-  bool summary = false;  // leave the per-subgroup list out of the JSON
-  bool explain = false;  // add how every figure was obtained
+  QString key;                 // the draw key
+  QString columnName;          // the column's title (the chart's default title)
+  bool summary = false;        // leave the per-subgroup list out of the JSON
+  bool explain = false;        // add how every figure was obtained
+  std::vector<QString> notes;  // per reading, the plant database's events on it (empty: none)
 };
 bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString &error);
 

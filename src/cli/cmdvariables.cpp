@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "acquisition/plantstore.h"
 #include "app/inputlimits.h"
 #include "app/jsonstream.h"
 #include "app/language.h"
@@ -253,7 +254,12 @@ bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, 
       return false;
     }
     req.columnName = src.plant.characteristic;
-    return ReadPlantDatabaseValues(src.plant, r.values, error);
+    PlantChartInput in;
+    if (!ReadPlantDatabaseInput(src.plant, in, error)) return false;
+    r.values = std::move(in.values);
+    r.times = std::move(in.times);
+    req.notes = std::move(in.notes);
+    return true;
   }
   if (!src.stageColumn.isEmpty() && !src.idColumn.isEmpty()) {
     error = QStringLiteral(

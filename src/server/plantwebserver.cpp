@@ -212,6 +212,15 @@ void PlantWebServer::push(const char *event, const QByteArray &json) {
   for (Stream &s : m_streams) s.socket->write(message);
 }
 
+namespace {
+// The control charts of subgroups a characteristic may name.
+bool IsSubgroupChartKey(const QString &key) {
+  for (const char *k : {"XR", "XS", "X", "R", "S"})
+    if (key == QLatin1String(k)) return true;
+  return false;
+}
+}  // namespace
+
 void PlantWebServer::drawChart(const QString &name, QHttpServerResponder &&responder) {
   auto reply = std::make_shared<QHttpServerResponder>(std::move(responder));
   auto folder = std::make_shared<QTemporaryDir>();
@@ -237,23 +246,32 @@ void PlantWebServer::drawChart(const QString &name, QHttpServerResponder &&respo
             }
             reply->write(svg, {{"Content-Type", "image/svg+xml"}, {"Cache-Control", "no-store"}});
           });
-  // The chart shows the characteristic's locked limits and specification, as the server judges its readings.
+  // The chart is of the characteristic's kind and shows its locked limits and specification, as the
+  // server judges its readings, and its events with their causes.
   QStringList limits;
+  QString kind = QStringLiteral("IMR"), n = QStringLiteral("1");
   for (const PlantState &s : m_states) {
     const PlantCharacteristic &c = s.characteristic;
     if (c.name != name) continue;
-    if (IsValidValue(c.ucl) && IsValidValue(c.lcl) && IsValidValue(c.center) && c.ucl > c.lcl)
-      limits << QStringLiteral("--lock-mean") << QString::number(c.center, 'g', 17)
-             << QStringLiteral("--lock-sigma") << QString::number((c.ucl - c.lcl) / 6, 'g', 17);
+    if (IsSubgroupChartKey(c.chartKind) && c.subgroupSize >= 2 && c.subgroupSize <= 25) {
+      kind = c.chartKind;
+      n = QString::number(c.subgroupSize);
+    }
+    if (IsValidValue(c.ucl) && IsValidValue(c.lcl) && IsValidValue(c.center) && c.lcl < c.center &&
+        c.center < c.ucl)
+      limits << QStringLiteral("--lock-limits")
+             << QStringLiteral("%1,%2,%3")
+                    .arg(QString::number(c.ucl, 'g', 17), QString::number(c.center, 'g', 17),
+                         QString::number(c.lcl, 'g', 17));
     if (IsValidValue(c.usl)) limits << QStringLiteral("--usl") << QString::number(c.usl, 'g', 17);
     if (IsValidValue(c.lsl)) limits << QStringLiteral("--lsl") << QString::number(c.lsl, 'g', 17);
   }
   process->start(
       m_options.cliProgram,
-      QStringList{QStringLiteral("chart"), QStringLiteral("--kind"), QStringLiteral("IMR"),
-                  QStringLiteral("--n"), QStringLiteral("1"), QStringLiteral("--db-rule"), m_options.ruleName,
-                  QStringLiteral("--characteristic"), name, QStringLiteral("--settings"),
-                  m_options.settingsFile, QStringLiteral("--title"), name, QStringLiteral("--out"), out} +
+      QStringList{QStringLiteral("chart"), QStringLiteral("--kind"), kind, QStringLiteral("--n"), n,
+                  QStringLiteral("--db-rule"), m_options.ruleName, QStringLiteral("--characteristic"), name,
+                  QStringLiteral("--settings"), m_options.settingsFile, QStringLiteral("--title"), name,
+                  QStringLiteral("--out"), out} +
           limits);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The plant dashboard in a real browser: Chromium headless through its WebDriver logs in, sees a
 tile turn red within 2 s of an out-of-control reading being committed by the station code, and
-acknowledges the alarm with a cause, which the program's own event list then carries. Refusals
+acknowledges the alarm with a cause, which the program's own event list, chart and report then carry. Refusals
 (wrong password, expired session, a user without the right, a 10 MB request) are checked over HTTP,
 and a characteristic named like SQL and markup stays text.
 
@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 import uuid
 
@@ -208,6 +209,26 @@ def main():
         check(len(events) == 1 and events[0]["cause"] == "tool wear" and events[0]["acknowledged_by"] == "alice"
               and events[0]["action"] == "insert changed" and events[0]["value"] == 15,
               "the program's events carry the cause, the action and who acknowledged")
+
+        # The cause on the chart the server serves, and on the program's own chart and report of the same
+        # database: the chart page and the report table the chart window shows.
+        note = "R1: tool wear / insert changed"
+        _, alice, _ = login(base, "alice", "alice-password")
+        status, _, svg = request(base + "/chart.svg?name=" + urllib.parse.quote(hostile), cookie=alice)
+        check(status == 200 and note.encode() in svg, "the web chart marks the event with its cause")
+        outputs = {"chart": os.path.join(work, "chart.svg"), "report": os.path.join(work, "report.xlsx")}
+        for command, out in outputs.items():
+            r = subprocess.run([cli, command, "--kind", "IMR", "--n", "1", "--db-rule", "Plant", "--characteristic",
+                                hostile, "--settings", ini, "--out", out], env=env, capture_output=True, text=True,
+                               timeout=60)
+            if r.returncode != 0:
+                raise Failure(f"varomet-cli {command}: {r.stderr}")
+        with open(outputs["chart"], "rb") as f:
+            check(note.encode() in f.read(), "the program's chart marks the event with its cause")
+        import openpyxl
+        book = openpyxl.load_workbook(outputs["report"], read_only=True)
+        cells = [c for sheet in book.worksheets for row in sheet.iter_rows(values_only=True) for c in row]
+        check(cells.count(note) == 1, "the program's report carries the cause on the alarm's row")
         print("PASSED")
         return 0
     except Failure as e:

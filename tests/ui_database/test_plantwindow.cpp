@@ -6,19 +6,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include "acquisition/databaseconnection.h"
 #include "acquisition/plantschema.h"
 #include "acquisition/plantstore.h"
 #include "acquisition/stationdatabase.h"
+#include "analysis/tchartv.h"
+#include "analysis/tpareto.h"
+#include "charts/chartseries.h"
+#include "charts/tchartpage.h"
 #include "databasefixture.h"
 #include "mainwindowfixture.h"
-#include "ui/acquisition/plantchartwindow.h"
+#include "ui/acquisition/plantchart.h"
 #include "ui/acquisition/plantwindow.h"
+#include "ui/analysis/dispatch.h"
+#include "ui/charts/frmcharts.h"
 #include "ui/main/frmmain.h"
+#include "ui/reports/frmreport.h"
+#include "ui/reports/reportcommands.h"
 
 namespace {
 using PlantWindowTest = ProgramFolderFixture;
@@ -47,12 +55,18 @@ QString PictureFolder(const QTemporaryDir &dir) {
   const QString asked = qEnvironmentVariable("VAROMET_SCREENSHOT_DIR");
   return asked.isEmpty() ? dir.path() : asked;
 }
+
+// A window's picture once its chart has been laid out and painted.
+void Picture(QWidget &w, const QString &path) {
+  for (int i = 0; i < 5; ++i) QTest::qWait(20);
+  w.grab().save(path);
+}
 }  // namespace
 
 // The plant window: tiles grouped by line and station with their state colours, a search that narrows
-// them, a reading beyond the limits turning its tile red, the chart with the alarm marked, its
-// acknowledgement from the point's menu path, the cause in the read-out and the event table, and the
-// Pareto of causes. Pictures in English and Simplified Chinese.
+// them, a reading beyond the limits turning its tile red, the chart in the program's chart window with
+// the alarm marked, its acknowledgement from the point's menu, the cause in the read-out, the result
+// table and the report, and the Pareto of causes. Pictures in English and Simplified Chinese.
 TEST_F(PlantWindowTest, TilesAlarmsChartAcknowledgementAndCauses) {
   REQUIRE_PG_SERVER(server);
   const DatabaseRuleSettings rule = FreshPlant(server);
@@ -81,7 +95,8 @@ TEST_F(PlantWindowTest, TilesAlarmsChartAcknowledgementAndCauses) {
   const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-100);
   for (int i = 0; i < 30; ++i)
     for (int k = 0; k < 4; ++k)
-      station.append("COM1", names[k], t0.addSecs(i), 10 + 0.05 * std::sin(i * (k + 1)) * (k + 1));
+      station.append("COM1", names[k], t0.addSecs(i),
+                     std::round((10 + 0.05 * std::sin(i * (k + 1)) * (k + 1)) * 1000) / 1000);
   ASSERT_TRUE(station.flush()) << station.lastError().toStdString();
 
   PlantWindow w;
@@ -117,24 +132,81 @@ TEST_F(PlantWindowTest, TilesAlarmsChartAcknowledgementAndCauses) {
   useLanguage("English");
   w.ApplyLanguageIfChanged();
 
-  PlantChartWindow *chart = w.openChart("Bore A");
+  // The chart in the program's chart window, of the characteristic's kind, the alarm ringed on its point.
+  TfrmCharts *chart = w.openChart("Bore A");
   ASSERT_NE(chart, nullptr);
-  ASSERT_EQ(chart->events().size(), 1u);
-  EXPECT_EQ(chart->grdEvents->rowCount(), 1);
+  EXPECT_EQ(chart->Kind, int(AnalysisKind::IMR));
+  PlantChart *plant = PlantChart::Of(chart);
+  ASSERT_NE(plant, nullptr);
+  ASSERT_EQ(plant->input().events.size(), 1u);
   const int point = 30;  // the 31st reading
-  EXPECT_TRUE(chart->readout(point).contains("R1")) << chart->readout(point).toStdString();
-  std::unique_ptr<QMenu> menu(chart->pointMenu(0));
+  EXPECT_EQ(plant->eventsAt(point), std::vector<int>{0});
+  auto *imr = chart->analysisAs<TChartV>();
+  ASSERT_NE(imr, nullptr);
+  EXPECT_EQ(imr->subgroupCount(), 31);
+  EXPECT_EQ(imr->request().locked.chart1.upper, 10.3) << "judged by the locked limits";
+  // The read-out of the point under the mouse names its event.
+  auto readout = [&] {
+    emit chart->page()->pointTracked(0, 0, point);
+    return chart->page()->readout();
+  };
+  EXPECT_TRUE(readout().startsWith(imr->readoutText(point))) << readout().toStdString();
+  EXPECT_TRUE(readout().endsWith("  R1")) << readout().toStdString();
+  // A line through the plot at the alarm's point marks it, in the colour of events.
+  int marks = 0;
+  for (int i = 0; i < chart->page()->seriesCount(); ++i) {
+    const ChartSeries *s = chart->page()->series(i);
+    marks += s->pen().color() == QColor(230, 81, 0) && s->xMin() == point && s->xMax() == point;
+  }
+  EXPECT_EQ(marks, 1);
+  // The point's menu: acknowledging on the alarm's point only, then the chart's own commands.
+  std::unique_ptr<QMenu> menu(chart->pointMenu(point)), plainMenu(chart->pointMenu(point - 1));
   ASSERT_NE(menu->findChild<QAction *>("actAcknowledge"), nullptr);
-  ASSERT_TRUE(chart->acknowledge(chart->events()[0].id, "tool wear", "insert changed", "shift 2"));
-  EXPECT_EQ(chart->grdEvents->item(0, 3)->text(), "tool wear");
-  EXPECT_EQ(chart->grdEvents->item(0, 4)->text(), "insert changed");
-  EXPECT_FALSE(chart->grdEvents->item(0, 5)->text().isEmpty()) << "who acknowledged";
-  EXPECT_TRUE(chart->readout(point).contains("Cause: tool wear")) << chart->readout(point).toStdString();
-  chart->grab().save(PictureFolder(dir) + "/plant-chart-en.png");
+  EXPECT_TRUE(menu->actions().contains(chart->mnuResultTable));
+  EXPECT_EQ(plainMenu->findChild<QAction *>("actAcknowledge"), nullptr);
+  menu.reset();
+  plainMenu.reset();
+  ASSERT_TRUE(plant->acknowledge(plant->input().events[0].id, "tool wear", "insert changed", "shift 2"));
+  EXPECT_FALSE(plant->input().events[0].acknowledgedBy.isEmpty()) << "who acknowledged";
+  const QString note = "R1: tool wear / insert changed";
+  EXPECT_TRUE(readout().endsWith(note)) << readout().toStdString();
+  // The result table and the report carry the note on the alarm's row alone.
+  QVector<QStringList> table, explain;
+  ASSERT_TRUE(chart->resultTableContents(table, explain));
+  ASSERT_EQ(table.size(), 32);
+  EXPECT_EQ(table[0].last(), "Note");
+  EXPECT_EQ(table[point + 1].last(), note);
+  EXPECT_EQ(table[point].last(), "");
+  std::unique_ptr<TfrmReport> report(ShowChartReport(chart, false));
+  ASSERT_TRUE(report);
+  int found = 0;
+  for (const auto &[at, cell] : report->sheet.cells()) found += cell.text == note;
+  EXPECT_EQ(found, 1);
+  report.reset();  // the chart window owns it and goes below
+  chart->resize(900, 620);
+  Picture(*chart, PictureFolder(dir) + "/plant-chart-en.png");
+  useLanguage("ChineseGB");
+  chart->ApplyLanguageIfChanged();
+  Picture(*chart, PictureFolder(dir) + "/plant-chart-gb.png");
+  useLanguage("English");
+  chart->ApplyLanguageIfChanged();
   ASSERT_TRUE(w.refresh());
   EXPECT_NE(TileOf(w, "Bore A")->stateColour(), QColor(211, 47, 47)) << "acknowledged: no longer red";
+  CloseChartWindow(chart);
 
-  // A second alarm with another cause, then the Pareto of causes.
+  // A characteristic of subgroups: its kind and size come from the characteristic.
+  PlantCharacteristic depth = list[3];
+  depth.chartKind = "XR";
+  depth.subgroupSize = 5;
+  ASSERT_TRUE(RegisterPlantCharacteristics(c.database(), {depth}, "setter", error));
+  ASSERT_TRUE(w.refresh(true));
+  TfrmCharts *xr = w.openChart("Depth");
+  ASSERT_NE(xr, nullptr);
+  EXPECT_EQ(xr->Kind, int(AnalysisKind::XR));
+  EXPECT_EQ(xr->analysisAs<TChartV>()->subgroupCount(), 6);
+  CloseChartWindow(xr);
+
+  // A second alarm with another cause, then the Pareto of causes, drawn as the program's Pareto chart.
   ASSERT_TRUE(station.append("COM1", "Width", t0.addSecs(32), 9.5));
   ASSERT_TRUE(station.append("COM1", "Width", t0.addSecs(33), 9.55));
   ASSERT_TRUE(station.flush());
@@ -143,11 +215,18 @@ TEST_F(PlantWindowTest, TilesAlarmsChartAcknowledgementAndCauses) {
   ASSERT_EQ(events.size(), 2u);
   for (const PlantEvent &e : events)
     ASSERT_TRUE(AcknowledgePlantEvent(c.database(), e.id, "ann", "material", "", "", error));
-  auto *causes = dynamic_cast<PlantCausesWindow *>(w.openCauses());
+  TfrmCharts *causes = w.openCauses();
   ASSERT_NE(causes, nullptr);
-  EXPECT_EQ(causes->counts, (std::vector<std::pair<QString, int>>{{"material", 2}, {"tool wear", 1}}));
-  EXPECT_EQ(causes->grdCauses->item(1, 2)->text(), "100.0");
-  causes->grab().save(PictureFolder(dir) + "/plant-causes-en.png");
+  EXPECT_EQ(causes->Kind, int(AnalysisKind::Pareto));
+  const auto &groups = causes->analysisAs<TPareto>()->groups();
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].name, "material");
+  EXPECT_EQ(groups[0].total, 2);
+  EXPECT_EQ(groups[1].name, "tool wear");
+  EXPECT_DOUBLE_EQ(groups[1].cumPercent, 100);
+  EXPECT_EQ(w.findChild<QAction *>("actCauses")->text(), "Pareto of &Causes...");
+  Picture(*causes, PictureFolder(dir) + "/plant-causes-en.png");
+  CloseChartWindow(causes);
 }
 
 // Without a reachable database the window says why instead of showing an empty plant.

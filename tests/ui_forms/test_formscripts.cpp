@@ -23,7 +23,7 @@
 #include "ui/acquisition/frmdatabaseimportrulesetting.h"
 #include "ui/acquisition/frmdatafileimportrules.h"
 #include "ui/acquisition/frmmqttsettings.h"
-#include "ui/acquisition/plantchartwindow.h"
+#include "ui/acquisition/plantchart.h"
 #include "ui/acquisition/plantwindow.h"
 #include "ui/analysis/frmcpklevel.h"
 #include "ui/analysis/frmrulemodify.h"
@@ -116,7 +116,6 @@ const QList<FormCase> &Forms() {
       {"frmPlant", [] { return std::make_unique<PlantWindow>(); }},
       {"frmPlantAcknowledge",
        [] { return std::make_unique<PlantAcknowledgeDialog>(QStringList(), QStringList()); }},
-      {"frmPlantCauses", [] { return std::make_unique<PlantCausesWindow>(std::vector<PlantEvent>()); }},
       {"frmDatabaseImportRuleSetting", [] { return std::make_unique<TfrmDatabaseImportRuleSetting>(); }},
       {"frmMSASettings", [] { return std::make_unique<TfrmMSASettings>(); }},
       {"frmMSA_LBSettings", [] { return std::make_unique<TfrmMSA_LBSettings>(); }},

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "analysis/analysisrequest.h"
+#include "analysis/pointnotes.h"
 #include "analysis/tcharta.h"
 #include "analysis/tchartv.h"
 #include "charts/tchartpage.h"
@@ -49,18 +50,22 @@ int CmdChart(QStringList args) {
   TChartPage page;
   page.setSize(QSizeF(output.width, output.height));
   TChartV chart;
-  const int capMethod = req.request.capMethod;
+  const int capMethod = req.request.capMethod, n = req.request.subgroupSize;
   ApplyRequest(chart, std::move(req.request));
   if (!chart.Draw(&page, req.key, false, output.title)) {
     PrintJson(VariablesFailureJson(chart.result()));
     return 1;
   }
+  // The plant database's events, with their causes, on the control chart and in its table.
+  const std::vector<QString> notes =
+      chart.isControlChart() ? SubgroupNotes(req.notes, n, chart.subgroupCount()) : std::vector<QString>();
+  DrawPointNotes(page, chart, notes);
   if (capMethod != int(CapabilityMethod::Normal) && !chart.result().usesNonNormal()) {
     PrintError(NonNormalFailureMessage(chart.result()));
     return 1;
   }
   return ExportChart(
-      page, output, [&chart] { return chart.GetResultTable(); },
+      page, output, [&chart, &notes] { return WithNotesColumn(chart.GetResultTable(), notes); },
       [&chart] { return VariablesTableExplain(chart.result()); });
 }
 

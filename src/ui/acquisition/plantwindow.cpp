@@ -4,6 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +23,8 @@
 #include "app/numbertext.h"
 #include "app/runstate.h"
 #include "stats/cpklevels.h"
-#include "ui/acquisition/plantchartwindow.h"
+#include "ui/acquisition/plantchart.h"
+#include "ui/charts/frmcharts.h"
 #include "ui/main/frmmain.h"
 
 namespace {
@@ -106,7 +110,7 @@ void PlantTile::paintEvent(QPaintEvent *) {
 
 void PlantTile::mouseDoubleClickEvent(QMouseEvent *) { emit opened(m_state.characteristic.name); }
 
-PlantWindow::PlantWindow(QWidget *parent) : TBaseForm(parent) {
+PlantWindow::PlantWindow(QWidget *parent, QMdiArea *mdi) : TBaseForm(parent), m_mdi(mdi) {
   setObjectName(QStringLiteral("frmPlant"));
   setWindowTitle(QStringLiteral("工厂"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -132,7 +136,14 @@ PlantWindow::PlantWindow(QWidget *parent) : TBaseForm(parent) {
   top->addWidget(edtSearch, 1);
   top->addWidget(lblStatus, 1);
   top->addWidget(btnCauses);
+  auto *menus = new QMenuBar(this);
+  QMenu *alarms = menus->addMenu(QStringLiteral("报警(&A)"));
+  alarms->setObjectName(QStringLiteral("mnuAlarms"));
+  actCauses = alarms->addAction(QStringLiteral("原因排列图(&C)..."));
+  actCauses->setObjectName(QStringLiteral("actCauses"));
+  connect(actCauses, &QAction::triggered, this, [this] { openCauses(); });
   auto *layout = new QVBoxLayout(this);
+  layout->setMenuBar(menus);
   layout->addLayout(top);
   layout->addWidget(scroll, 1);
   connect(edtSearch, &QLineEdit::textChanged, this, &PlantWindow::applyFilter);
@@ -267,29 +278,19 @@ void PlantWindow::applyFilter() {
   }
 }
 
-PlantChartWindow *PlantWindow::openChart(const QString &name) {
-  for (const PlantState &s : m_states) {
-    if (s.characteristic.name != name || !m_db.isOpen()) continue;
-    delete m_chart;
-    m_chart = new PlantChartWindow(m_db.database(), s.characteristic, this);
-    m_chart->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(m_chart, &QDialog::finished, this, [this] { refresh(); });
-    m_chart->show();
-    return m_chart;
-  }
+TfrmCharts *PlantWindow::openChart(const QString &name) {
+  for (const PlantState &s : m_states)
+    if (s.characteristic.name == name) return PlantChart::Open(m_rule, s.characteristic, m_mdi);
   return nullptr;
 }
 
-QWidget *PlantWindow::openCauses() {
+TfrmCharts *PlantWindow::openCauses() {
   std::vector<PlantEvent> events;
   if (!m_db.isOpen() || !ReadPlantEvents(m_db.database(), QString(), false, 1000000, events, m_error)) {
     showStatus();
     return nullptr;
   }
-  auto *w = new PlantCausesWindow(events, this);
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->show();
-  return w;
+  return OpenPlantCausesPareto(events, m_mdi);
 }
 
 void PlantWindow::languageApplied() {
@@ -304,7 +305,7 @@ void RegisterPlantWindow(TfrmMain &main) {
       ShowInfo(LangText(QStringLiteral("PlantNoDatabase")));
       return;
     }
-    auto *w = new PlantWindow(&main);
+    auto *w = new PlantWindow(&main, main.mdiArea());
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setRule(rule);
     w->show();

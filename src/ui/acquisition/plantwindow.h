@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -10,12 +11,14 @@
 #include "acquisition/plantstore.h"
 #include "ui/common/tbaseform.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMdiArea;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class PlantChartWindow;
+class TfrmCharts;
 
 // One characteristic on the plant window: its state colour (red while an alarm waits, otherwise the
 // capability grade of its window), name, last value and sparkline. Double-click opens its chart.
@@ -40,25 +43,27 @@ class PlantTile : public QWidget {
 };
 
 // The plant: every characteristic of the plant database as a tile, grouped by line and station,
-// kept up to date as readings arrive; a search narrows it, a double-click opens a chart, and the
-// Pareto of alarm causes is one button away.
+// kept up to date as readings arrive; a search narrows it, a double-click opens a chart in the
+// program's chart window, and the Pareto of alarm causes is one command away.
 class PlantWindow : public TBaseForm {
   Q_OBJECT
  public:
-  explicit PlantWindow(QWidget *parent = nullptr);
+  // Charts open in `mdi` (windows of their own without one).
+  explicit PlantWindow(QWidget *parent = nullptr, QMdiArea *mdi = nullptr);
   ~PlantWindow() override;
   // Connects to the plant database and shows it; false (with the reason on the window) when it fails.
   bool setRule(const DatabaseRuleSettings &rule);
   // Reads what changed (everything when `all`); false when the database cannot be read.
   bool refresh(bool all = false);
   std::vector<PlantTile *> tiles() const;  // every tile, shown or filtered out
-  PlantChartWindow *openChart(const QString &name);
-  PlantChartWindow *chart() const { return m_chart; }
-  QWidget *openCauses();
+  TfrmCharts *openChart(const QString &name);
+  // The Pareto of the causes of every acknowledged alarm.
+  TfrmCharts *openCauses();
 
   QLabel *lblSearch = nullptr, *lblStatus = nullptr;
   QLineEdit *edtSearch = nullptr;
   QPushButton *btnCauses = nullptr;
+  QAction *actCauses = nullptr;
   QScrollArea *scroll = nullptr;
 
  protected:
@@ -76,7 +81,7 @@ class PlantWindow : public TBaseForm {
   QTimer m_poll;
   QWidget *m_groups = nullptr;
   QVBoxLayout *m_groupLayout = nullptr;
-  PlantChartWindow *m_chart = nullptr;
+  QPointer<QMdiArea> m_mdi;
   QString m_error;
 };
 

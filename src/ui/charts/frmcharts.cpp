@@ -90,6 +90,13 @@ TfrmCharts::TfrmCharts(bool centred, bool singleItem, int kind, std::shared_ptr<
     const std::unique_ptr<ResultView> view = resultView();
     mnuResultTable->setVisible(view && view->offersTable());
     mnuProbabilityPlot->setVisible(bool(openProbabilityPlot) && view && view->ok());
+    const int at = m_page->currentIndex();
+    if (pointCommands && at >= 0) {
+      QMenu *menu = pointMenu(at);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(Chart1->viewport()->mapToGlobal(pos));
+      return;
+    }
     pmnChart->popup(Chart1->viewport()->mapToGlobal(pos));
   });
 
@@ -296,7 +303,7 @@ void TfrmCharts::mnuExplainClick() {
 bool TfrmCharts::resultTableContents(QVector<QStringList> &table, QVector<QStringList> &explain) const {
   const std::unique_ptr<ResultView> view = resultView();
   if (!view || !view->offersTable()) return false;
-  table = view->resultTable();
+  table = amendTable ? amendTable(view->resultTable()) : view->resultTable();
   explain = view->tableExplain();
   return true;
 }
@@ -316,6 +323,15 @@ void TfrmCharts::mnuResultTableClick() {
   if (!form) return;
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->show();
+}
+
+QMenu *TfrmCharts::pointMenu(int index) {
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("pmnPoint"));
+  if (pointCommands) pointCommands(*menu, index);
+  if (!menu->isEmpty()) menu->addSeparator();
+  menu->addActions(pmnChart->actions());
+  return menu;
 }
 
 void TfrmCharts::mnuBackColorClick() {

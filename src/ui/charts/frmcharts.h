@@ -79,6 +79,14 @@ class TfrmCharts : public TBaseForm {
   // Opens the probability plot of the readings shown (set for the capability histogram); the
   // pop-up menu offers it when set.
   std::function<void()> openProbabilityPlot;
+  // Commands on the point under the mouse (the page's current point), put at the top of the pop-up
+  // menu when set: a chart of the plant's readings acknowledges the alarm of a point there.
+  std::function<void(QMenu &menu, int index)> pointCommands;
+  // The pop-up menu at the point `index`: its commands, then the chart's own (owned by this window).
+  QMenu *pointMenu(int index);
+  // Adds to the result table what the window knows beside the result (the notes of the plant's
+  // events), in the table window and the report alike; unset: the result's own table.
+  std::function<QVector<QStringList>(QVector<QStringList>)> amendTable;
 
   TChartView *Chart1;
   QWidget *Panel2;

@@ -33,7 +33,8 @@ TfrmReport *Finish(TfrmReport *report, bool show) {
 
 ReportTable ChartResultTable(TfrmCharts *w) {
   const std::unique_ptr<ResultView> view = w->resultView();
-  return view ? view->resultTable() : ReportTable();
+  if (!view) return ReportTable();
+  return w->amendTable ? w->amendTable(view->resultTable()) : view->resultTable();
 }
 
 QVector<QStringList> ChartResultWorkings(TfrmCharts *w) {
