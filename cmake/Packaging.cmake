@@ -7,6 +7,10 @@ set(VAROMET_DOC ${CMAKE_INSTALL_DATADIR}/doc/varomet)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS varomet varomet-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The plant dashboard for browsers, when Qt HTTP Server was found.
+if(TARGET varomet-server)
+  install(TARGETS varomet-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # The .xls reader's helper and the programs varomet-cli hands its commands to: run by the
 # programs, not by users.
 install(TARGETS varomet-xlsread varomet-cli-run varomet-draw RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/varomet)
@@ -35,15 +39,20 @@ install(FILES ${_pkg}/copyright DESTINATION ${VAROMET_DOC})
 
 # Manual pages: varomet-cli's from its own --help; changelog, gzipped without time stamps.
 set(_gen ${CMAKE_BINARY_DIR}/packaging)
-add_custom_command(OUTPUT ${_gen}/varomet-cli.1.gz ${_gen}/varomet.1.gz ${_gen}/changelog.gz
+add_custom_command(OUTPUT ${_gen}/varomet-cli.1.gz ${_gen}/varomet.1.gz ${_gen}/varomet-server.1.gz
+                          ${_gen}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_gen}
   COMMAND sh ${_pkg}/help-to-man.sh $<TARGET_FILE:varomet-cli> ${PROJECT_VERSION} ${_gen}/varomet-cli.1.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg}/varomet.1 ${_pkg}/changelog ${_gen}
-  COMMAND gzip -9nf ${_gen}/varomet.1 ${_gen}/changelog
-  DEPENDS varomet-cli ${_pkg}/help-to-man.sh ${_pkg}/varomet.1 ${_pkg}/changelog
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg}/varomet.1 ${_pkg}/varomet-server.1 ${_pkg}/changelog ${_gen}
+  COMMAND gzip -9nf ${_gen}/varomet.1 ${_gen}/varomet-server.1 ${_gen}/changelog
+  DEPENDS varomet-cli ${_pkg}/help-to-man.sh ${_pkg}/varomet.1 ${_pkg}/varomet-server.1 ${_pkg}/changelog
   VERBATIM)
-add_custom_target(varomet_manpages ALL DEPENDS ${_gen}/varomet-cli.1.gz ${_gen}/varomet.1.gz ${_gen}/changelog.gz)
+add_custom_target(varomet_manpages ALL DEPENDS ${_gen}/varomet-cli.1.gz ${_gen}/varomet.1.gz
+                                               ${_gen}/varomet-server.1.gz ${_gen}/changelog.gz)
 install(FILES ${_gen}/varomet-cli.1.gz ${_gen}/varomet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET varomet-server)
+  install(FILES ${_gen}/varomet-server.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${_gen}/changelog.gz DESTINATION ${VAROMET_DOC})
 
 set(CPACK_GENERATOR DEB)
@@ -53,7 +62,7 @@ set(CPACK_PACKAGE_CONTACT "Morvane Tech <support@morvanetech.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "statistical process control and measurement-system analysis")
 # CPack puts the summary on the first line itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Workbooks of measured data with control charts, capability, gauge R&R and\nlinearity studies, serial collection, imports, and reports to Excel and PDF.\nIncludes the varomet-cli command-line tool.")
+  "Workbooks of measured data with control charts, capability, gauge R&R and\nlinearity studies, serial collection, imports, and reports to Excel and PDF.\nIncludes the varomet-cli command-line tool and varomet-server, the plant\ndashboard for web browsers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -29,4 +29,12 @@ test -x "$root/usr/libexec/varomet/varomet-cli-run"
 test -s "$HOME/chart.png"
 test -f "$root/usr/share/man/man1/varomet-cli.1.gz"
 desktop-file-validate "$root/usr/share/applications/varomet.desktop"
+# The plant dashboard's server, when the package carries it: its usage, and a bad address refused.
+server="$root/usr/bin/varomet-server"
+if [ -e "$server" ]; then
+  "$server" --help | grep -q -- '--db-rule'
+  test -f "$root/usr/share/man/man1/varomet-server.1.gz"
+  if "$server" --db-rule Plant --listen nowhere 2>"$HOME/server.err"; then exit 1; fi
+  grep -q 'is not an address and port' "$HOME/server.err"
+fi
 echo "installed package runs"

@@ -10,7 +10,10 @@ if [ -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAROMET_TESTS=OFF -DVAROMET_BENCH=OFF >/dev/null
 fi
-cmake --build "$dir" -j2 --target varomet varomet-cli varomet_manpages varomet_resources
+targets="varomet varomet-cli varomet_manpages varomet_resources"
+# The plant dashboard's server is built where Qt HTTP Server is installed.
+if cmake --build "$dir" --target help | grep -q '^varomet-server:'; then targets="$targets varomet-server"; fi
+cmake --build "$dir" -j2 --target $targets
 # The package installs only the program's targets, which were just built.
 (cd "$dir" && rm -f varomet_*.deb && cpack -G DEB -D CPACK_CMAKE_GENERATOR=Ninja >/dev/null)
 ls "$PWD/$dir"/varomet_*.deb
