@@ -104,6 +104,7 @@ bool StationDatabase::appendMany(const std::vector<StationReading> &readings) {
 bool StationDatabase::ensureConnected() {
   if (m_connection->isOpen()) return true;
   m_schemaReady = false;
+  m_months.clear();
   if (ConnectForRule(*m_connection, m_rule, {}, 0) != crConnected) {
     m_error = m_connection->lastError();
     return false;
@@ -126,15 +127,20 @@ bool StationDatabase::sendLines(const QStringList &lines) {
     }
   }
   QByteArray rows;
+  QSet<QString> months;
   for (const QString &line : lines) {
     const QStringList f = line.split(QLatin1Char('\t'));
     // A line that would make the server refuse the whole batch is dropped, not retried forever.
     bool ok = false;
     const double value = f[5].toDouble(&ok);
-    if (!ok || !std::isfinite(value) || !QDateTime::fromString(f[4], Qt::ISODateWithMs).isValid()) continue;
+    const QDateTime time = QDateTime::fromString(f[4], Qt::ISODateWithMs);
+    if (!ok || !std::isfinite(value) || !time.isValid()) continue;
+    months.insert(time.toUTC().toString(QStringLiteral("yyyy-MM")));
     for (int k = 0; k < 5; ++k) rows += CopyField(f[k]) + '\t';
     rows += QByteArray::number(value, 'g', 17) + '\n';
   }
+  // The partitions of months this connection has not sent to yet are made first; the others exist.
+  const bool newMonth = !m_months.contains(months);
   if (!db.transaction()) {
     m_error = db.lastError().text();
     return false;
@@ -149,9 +155,9 @@ bool StationDatabase::sendLines(const QStringList &lines) {
                  QStringLiteral("characteristic"), QStringLiteral("sample_time"), QStringLiteral("value")},
                 rows, m_error))
     return fail(m_error);
-  if (!q.exec(QStringLiteral(
-          "SELECT plant_month_partition(min(sample_time)) FROM incoming GROUP BY date_trunc('month', "
-          "sample_time AT TIME ZONE 'UTC')")) ||
+  if ((newMonth &&
+       !q.exec(QStringLiteral("SELECT plant_month_partition(min(sample_time)) FROM incoming GROUP BY "
+                              "date_trunc('month', sample_time AT TIME ZONE 'UTC')"))) ||
       !q.exec(QStringLiteral(
           "INSERT INTO readings (reading_key, station, source, characteristic, sample_time, "
           "value) SELECT reading_key, station, source, characteristic, sample_time, value FROM "
@@ -159,6 +165,7 @@ bool StationDatabase::sendLines(const QStringList &lines) {
     return fail(q.lastError().text());
   if (!db.commit()) return fail(db.lastError().text());
   m_schemaReady = true;
+  m_months.unite(months);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -56,6 +57,7 @@ class StationDatabase {
   QString m_station, m_queueFile, m_runKey, m_error;
   std::unique_ptr<DatabaseConnection> m_connection;
   bool m_schemaReady = false;
+  QSet<QString> m_months;  // months whose partition this connection has seen made
   qint64 m_pending = 0, m_sequence = 0;
   int m_batch = 200, m_retryDelayMs = 5000;
   QElapsedTimer m_sinceSend, m_sinceFailure;

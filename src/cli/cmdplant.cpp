@@ -38,7 +38,7 @@ const char *kUsage =
     "  append --characteristic C --value V [--station S] [--time ISO]\n"
     "                                            one reading through the station queue, as a station sends "
     "it\n"
-    "  simulate --stations N --characteristics M --seconds S\n"
+    "  simulate --stations N --characteristics M --seconds S [--threads T]\n"
     "                                            N stations each sending M readings a second through their "
     "own\n"
     "                                            queue; then counts them in the database (none lost or "

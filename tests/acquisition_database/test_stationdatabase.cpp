@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <thread>
 
@@ -178,4 +182,53 @@ TEST(DatabaseStation, NothingIsLostWhileTheServerIsStopped) {
   }
   EXPECT_TRUE(twice.flush());
   EXPECT_EQ(Count(rule, "select count(*) from readings where characteristic = ?", characteristic), 1501);
+}
+
+// Simulated stations sending through their own queues while the server is stopped and started again:
+// every reading of the run is stored once.
+TEST(DatabaseStation, SimulatedStationsLoseNothingAcrossAServerRestart) {
+  EnglishTexts english;
+  QTemporaryDir dir;
+  const QString state = dir.filePath("own.state");
+  struct StopAtEnd {
+    QString state;
+    ~StopAtEnd() { RunServerScript("stop", state); }
+  } stopAtEnd{state};
+  ASSERT_TRUE(RunServerScript("start", state));
+  QFile f(state);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList parts = QString::fromUtf8(f.readAll()).simplified().split(' ');
+  ASSERT_EQ(parts.size(), 3);
+  PgServer own;
+  own.port = parts[1].toInt();
+  const QString ini = dir.filePath("Apps.ini");
+  ASSERT_TRUE(
+      IniWriteString(ini, DatabaseImportRulesSection, "Plant",
+                     SetKeyValue(WriteDatabaseRule({}, PgRule(own)), "SqlPassword", StoredSecretMark)));
+  QProcess sim;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VAROMET_NO_KEYCHAIN", "1");
+  env.insert("VAROMET_DB_PASSWORD", QString::fromUtf8(kPgPassword));
+  sim.setProcessEnvironment(env);
+  const int stations = 6, characteristics = 5, seconds = 8;
+  sim.start(QStringLiteral(VAROMET_BIN_DIR "/varomet-cli"),
+            {"plant", "simulate", "--db-rule", "Plant", "--settings", ini, "--stations",
+             QString::number(stations), "--characteristics", QString::number(characteristics), "--seconds",
+             QString::number(seconds), "--threads", "3"});
+  ASSERT_TRUE(sim.waitForStarted(10000));
+  QThread::msleep(2500);
+  ASSERT_TRUE(RunServerScript("pause", state));
+  QThread::msleep(2000);
+  ASSERT_TRUE(RunServerScript("resume", state));
+  ASSERT_TRUE(sim.waitForFinished(120000));
+  const QByteArray out = sim.readAllStandardOutput();
+  EXPECT_EQ(sim.exitCode(), 0) << out.constData() << sim.readAllStandardError().constData();
+  const QJsonObject run = QJsonDocument::fromJson(out).object();
+  const double all = stations * characteristics * seconds;
+  EXPECT_EQ(run.value("readings_sent").toDouble(), all) << out.constData();
+  EXPECT_EQ(run.value("stored").toDouble(), all);
+  EXPECT_EQ(run.value("stored_distinct_keys").toDouble(), all);
+  EXPECT_EQ(run.value("left_in_queues").toDouble(), 0);
+  EXPECT_GT(run.value("station_sends_that_failed").toDouble(), 0) << "the stop was seen";
+  EXPECT_TRUE(QDir(dir.path()).entryList({"plant-simulate-*"}, QDir::Dirs).isEmpty()) << "queues emptied";
 }
