@@ -206,19 +206,19 @@ void BM_DashboardUpdate(benchmark::State &state) {
 }
 BENCHMARK(BM_DashboardUpdate)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A chart's data: the last 100,000 readings of one characteristic.
+// A chart's data: the last 100,000 readings of one characteristic with their times and the notes of
+// their events, as the chart window and the served chart read them.
 void BM_ChartLastReadings(benchmark::State &state) {
   if (!g_server || !g_server->port) return state.SkipWithError("no PostgreSQL server");
   Plant *p = PlantOf(state.range(0));
   if (!p) return state.SkipWithError("the plant could not be filled");
   for (auto _ : state) {
-    std::vector<double> values;
-    std::vector<QDateTime> times;
+    PlantChartInput chart;
     QString error;
-    if (!ReadLastReadings(p->c.database(), "c0000", kChartReadings, values, times, error) ||
-        values.size() != size_t(kChartReadings))
+    if (!ReadPlantChartInput(p->c.database(), "c0000", QDateTime(), kChartReadings, chart, error) ||
+        chart.values.size() != size_t(kChartReadings))
       return state.SkipWithError("readings not read");
-    benchmark::DoNotOptimize(values.data());
+    benchmark::DoNotOptimize(chart.values.data());
   }
   state.SetItemsProcessed(state.iterations() * kChartReadings);
 }

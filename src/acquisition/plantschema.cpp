@@ -231,11 +231,15 @@ bool MigratePlantSchema(QSqlDatabase db, int &from, QString &error) {
     steps += VersionTwoTables();
   }
   if (from < 2) steps << QStringLiteral("INSERT INTO schema_version (version) VALUES (2)");
-  steps << QStringLiteral(
-               "CREATE TABLE plant_users (name text PRIMARY KEY, password_digest text NOT NULL, "
-               "may_acknowledge boolean NOT NULL DEFAULT false, changed_at timestamptz NOT NULL "
-               "DEFAULT now())")
-        << QStringLiteral("INSERT INTO schema_version (version) VALUES (3)");
+  if (from < 3)
+    steps << QStringLiteral(
+                 "CREATE TABLE plant_users (name text PRIMARY KEY, password_digest text NOT NULL, "
+                 "may_acknowledge boolean NOT NULL DEFAULT false, changed_at timestamptz NOT NULL "
+                 "DEFAULT now())")
+          << QStringLiteral("INSERT INTO schema_version (version) VALUES (3)");
+  steps << QStringLiteral("ALTER TABLE events ADD COLUMN event_key text")
+        << QStringLiteral("CREATE UNIQUE INDEX events_key ON events (event_key)")
+        << QStringLiteral("INSERT INTO schema_version (version) VALUES (4)");
   for (const QString &sql : steps)
     if (!Run(q, sql, error)) return fail();
   if (!db.commit()) {

@@ -14,7 +14,9 @@
 //      readings. Migrating from 1 moves every row with its id and key.
 //   3  plant_users: who may log in to the web dashboard (salted PBKDF2 digests) and who may
 //      acknowledge alarms.
-constexpr int kPlantSchemaVersion = 3;
+//   4  events.event_key: the key of a rule firing a station reports, so that it is stored once
+//      however often the station sends it.
+constexpr int kPlantSchemaVersion = 4;
 
 // The version the database has: 0 for none, 1 for a readings table without schema_version.
 // -1 when it cannot be read (error set).

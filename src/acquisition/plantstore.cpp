@@ -299,32 +299,6 @@ bool ReadPlantList(QSqlDatabase db, bool causes, QStringList &names, QString &er
   return true;
 }
 
-bool ReadLastReadings(QSqlDatabase db, const QString &characteristic, int count, std::vector<double> &values,
-                      std::vector<QDateTime> &times, QString &error) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  // The index (characteristic, sample_time) read backwards: the work follows `count`, not the table.
-  // Times come as milliseconds, which convert far faster than timestamp texts.
-  if (!Prepare(
-          q,
-          QStringLiteral("SELECT value, (extract(epoch FROM sample_time) * 1000)::bigint FROM readings WHERE "
-                         "characteristic = ? ORDER BY sample_time DESC, id DESC LIMIT ?"),
-          error))
-    return false;
-  q.addBindValue(Text(characteristic));
-  q.addBindValue(std::max(0, count));
-  if (!Exec(q, error)) return false;
-  values.clear();
-  times.clear();
-  while (q.next()) {
-    values.push_back(q.value(0).toDouble());
-    times.push_back(QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong(), Qt::UTC));
-  }
-  std::reverse(values.begin(), values.end());
-  std::reverse(times.begin(), times.end());
-  return true;
-}
-
 QString PlantEventNote(const PlantEvent &e) {
   if (!e.acknowledgedAt.isValid()) return e.ruleCode;
   QString text = e.ruleCode + QStringLiteral(": ") + e.cause;

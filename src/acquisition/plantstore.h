@@ -67,10 +67,6 @@ bool AcknowledgePlantEvent(QSqlDatabase db, qint64 id, const QString &user, cons
 // The editable lists of causes and actions.
 bool ReadPlantList(QSqlDatabase db, bool causes, QStringList &names, QString &error);
 
-// Readings of one characteristic for a chart: the last `count` by sample time, oldest first.
-bool ReadLastReadings(QSqlDatabase db, const QString &characteristic, int count, std::vector<double> &values,
-                      std::vector<QDateTime> &times, QString &error);
-
 // What a tile's chart shows of an event: its rule code, and the cause and action once acknowledged.
 QString PlantEventNote(const PlantEvent &e);
 // A characteristic's readings for a chart, oldest first: the last `count`, from `since` on when it is

@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QUuid>
 #include <cmath>
+#include <limits>
 
 #include "acquisition/databaseconnection.h"
 #include "acquisition/plantcopy.h"
@@ -18,6 +19,9 @@
 #include "app/numbertext.h"
 
 namespace {
+// Rules and limits of the characteristics are read again this often while a connection lasts.
+constexpr qint64 kWatchRefreshMs = 5 * 60 * 1000;
+
 // Queue lines are tab-separated; a field never holds a tab or a line break.
 QString Field(const QString &s) {
   QString out = s;
@@ -121,12 +125,19 @@ bool StationDatabase::sendLines(const QStringList &lines) {
     // The staging table lives as long as the connection; its rows only until the commit.
     if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS incoming (reading_key text, station text, "
                                "source text, characteristic text, sample_time timestamptz, value double "
-                               "precision) ON COMMIT DELETE ROWS"))) {
+                               "precision) ON COMMIT DELETE ROWS")) ||
+        !q.exec(
+            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS incoming_events (event_key text, characteristic "
+                           "text, sample_time timestamptz, rule_code text, value double precision, station "
+                           "text) ON COMMIT DELETE ROWS"))) {
       m_error = q.lastError().text();
       return false;
     }
   }
-  QByteArray rows;
+  // What the rules judge against: read on every connection (the readings committed so far) and again
+  // now and then for characteristics registered or changed meanwhile.
+  if ((!m_schemaReady || m_sinceWatch.elapsed() > kWatchRefreshMs) && !loadWatch(q)) return false;
+  QByteArray rows, events;
   QSet<QString> months;
   for (const QString &line : lines) {
     const QStringList f = line.split(QLatin1Char('\t'));
@@ -138,6 +149,12 @@ bool StationDatabase::sendLines(const QStringList &lines) {
     months.insert(time.toUTC().toString(QStringLiteral("yyyy-MM")));
     for (int k = 0; k < 5; ++k) rows += CopyField(f[k]) + '\t';
     rows += QByteArray::number(value, 'g', 17) + '\n';
+    for (const QString &rule : m_watch.add(f[3], time.toMSecsSinceEpoch(), value)) {
+      // The firing's key follows from its reading's: sent again, it is the same firing.
+      for (const QString &field : {f[0] + QLatin1Char('/') + rule, f[3], f[4], rule})
+        events += CopyField(field) + '\t';
+      events += QByteArray::number(value, 'g', 17) + '\t' + CopyField(f[1]) + '\n';
+    }
   }
   // The partitions of months this connection has not sent to yet are made first; the others exist.
   const bool newMonth = !m_months.contains(months);
@@ -163,9 +180,50 @@ bool StationDatabase::sendLines(const QStringList &lines) {
           "value) SELECT reading_key, station, source, characteristic, sample_time, value FROM "
           "incoming ORDER BY sample_time ON CONFLICT (reading_key, sample_time) DO NOTHING")))
     return fail(q.lastError().text());
+  if (!events.isEmpty() &&
+      (!CopyRows(
+           db, QStringLiteral("incoming_events"),
+           {QStringLiteral("event_key"), QStringLiteral("characteristic"), QStringLiteral("sample_time"),
+            QStringLiteral("rule_code"), QStringLiteral("value"), QStringLiteral("station")},
+           events, m_error) ||
+       !q.exec(
+           QStringLiteral("INSERT INTO events (event_key, characteristic, sample_time, rule_code, value, "
+                          "station) SELECT event_key, characteristic, sample_time, rule_code, value, station "
+                          "FROM incoming_events ORDER BY sample_time ON CONFLICT (event_key) DO NOTHING"))))
+    return fail(m_error.isEmpty() ? q.lastError().text() : m_error);
   if (!db.commit()) return fail(db.lastError().text());
   m_schemaReady = true;
   m_months.unite(months);
+  return true;
+}
+
+bool StationDatabase::loadWatch(QSqlQuery &q) {
+  // Characteristics of individual values with locked limits, with the readings committed so far.
+  if (!q.exec(QStringLiteral(
+          "SELECT c.name, c.rule_set, c.subgroup_size, c.ucl, c.center, c.lcl, coalesce(s.recent, "
+          "'{}')::text, "
+          "(extract(epoch FROM s.last_time) * 1000)::bigint FROM characteristics c LEFT JOIN "
+          "characteristic_summary s ON s.characteristic = c.name WHERE c.subgroup_size = 1 AND c.ucl IS NOT "
+          "NULL AND c.center IS NOT NULL AND c.lcl IS NOT NULL"))) {
+    m_error = q.lastError().text();
+    return false;
+  }
+  m_watch.clear();
+  while (q.next()) {
+    // The summary holds the newest value first, as "{10.1,9.9,...}".
+    const QStringList parts = q.value(6)
+                                  .toString()
+                                  .remove(QLatin1Char('{'))
+                                  .remove(QLatin1Char('}'))
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::vector<double> recent;
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it) recent.push_back(it->toDouble());
+    m_watch.setCharacteristic(
+        q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toDouble(),
+        q.value(4).toDouble(), q.value(5).toDouble(), recent,
+        q.value(7).isNull() ? std::numeric_limits<qint64>::min() : q.value(7).toLongLong());
+  }
+  m_sinceWatch.start();
   return true;
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "acquisition/databaserule.h"
+#include "acquisition/stationrules.h"
 
 class DatabaseConnection;
+class QSqlQuery;
 
 struct StationReading {
   QString source, characteristic;
@@ -24,6 +26,10 @@ struct StationReading {
 // so a stopped server or a program end loses nothing; each reading carries a unique key, so a
 // reading sent twice (committed, then the program stopped before it could empty the queue) is
 // stored once.
+//
+// The station judges rules R2-R8 on the readings it sends (StationRuleWatch, against each
+// characteristic's locked limits) and writes each firing into the events table in the same
+// transaction as its reading, keyed by the reading's key: stored once however often it is sent.
 class StationDatabase {
  public:
   // `rule`: a PostgreSQL rule with its password filled in. `queueFile`: the station's queue.
@@ -52,12 +58,15 @@ class StationDatabase {
   bool queueLines(const QByteArray &lines, qint64 count);
   QString queueLine(const StationReading &r);
   bool sendLines(const QStringList &lines);
+  bool loadWatch(QSqlQuery &q);
 
   DatabaseRuleSettings m_rule;
   QString m_station, m_queueFile, m_runKey, m_error;
   std::unique_ptr<DatabaseConnection> m_connection;
   bool m_schemaReady = false;
   QSet<QString> m_months;  // months whose partition this connection has seen made
+  StationRuleWatch m_watch;
+  QElapsedTimer m_sinceWatch;
   qint64 m_pending = 0, m_sequence = 0;
   int m_batch = 200, m_retryDelayMs = 5000;
   QElapsedTimer m_sinceSend, m_sinceFailure;

@@ -67,7 +67,7 @@ int CmdPlantSimulate(QStringList args) {
   std::atomic<long long> sent{0}, failedSends{0}, worstMs{0}, left{0};
   std::atomic<bool> broken{false};
   QMutex errorLock;
-  QString queueError;
+  QString queueError, firstFailure;
   QElapsedTimer clock;
   clock.start();
   // Each thread owns its stations (a connection is used by the thread that opened it).
@@ -95,7 +95,10 @@ int CmdPlantSimulate(QStringList args) {
           broken = true;
           break;
         }
-        failedSends += station.pending() > 0;
+        if (station.pending() > 0 && failedSends++ == 0) {
+          QMutexLocker lock(&errorLock);
+          firstFailure = station.lastError();
+        }
         long long ms = one.elapsed(), worst = worstMs;
         while (ms > worst && !worstMs.compare_exchange_weak(worst, ms)) {
         }
@@ -143,6 +146,7 @@ int CmdPlantSimulate(QStringList args) {
                         {"readings_sent", double(sent)},
                         {"readings_per_second", double(sent) / elapsed},
                         {"station_sends_that_failed", double(failedSends)},
+                        {"first_failure", firstFailure.left(300)},
                         {"slowest_station_send_ms", double(worstMs)},
                         {"left_in_queues", double(left)},
                         {"stored", double(stored)},

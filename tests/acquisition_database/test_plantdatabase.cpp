@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -103,7 +104,7 @@ TEST(PlantDatabase, MigratesStationTableKeepingRowsAndKeys) {
 
   ASSERT_TRUE(MigratePlantSchema(c.database(), from, error)) << error.toStdString();
   EXPECT_EQ(from, kPlantSchemaVersion);
-  EXPECT_EQ(One(c, "SELECT count(*) FROM schema_version").toInt(), 3);
+  EXPECT_EQ(One(c, "SELECT count(*) FROM schema_version").toInt(), 4);
 
   // A database of a newer program is refused and left as it is.
   ASSERT_TRUE(q.exec("INSERT INTO schema_version (version) VALUES (99)"));
@@ -212,12 +213,16 @@ TEST(PlantDatabase, SummaryAlarmsAndAcknowledgements) {
       q.exec(QStringLiteral("UPDATE events SET acknowledged_at = NULL WHERE id = %1").arg(events[0].id)));
   EXPECT_EQ(One(c, "SELECT count(*) FROM events").toInt(), 2);
 
-  // The chart's readings: the last ones, oldest first.
-  std::vector<double> values;
-  std::vector<QDateTime> times;
-  ASSERT_TRUE(ReadLastReadings(c.database(), hostile, 3, values, times, error));
-  EXPECT_EQ(values, (std::vector<double>{9, 7.9, 10.2}));
-  EXPECT_EQ(times.back(), t0.addSecs(6));
+  // The chart's readings: the last ones, oldest first, each with the notes of its events.
+  PlantChartInput chart;
+  ASSERT_TRUE(ReadPlantChartInput(c.database(), hostile, QDateTime(), 3, chart, error))
+      << error.toStdString();
+  EXPECT_EQ(chart.values, (std::vector<double>{9, 7.9, 10.2}));
+  EXPECT_EQ(chart.times.back(), t0.addSecs(6).toMSecsSinceEpoch());
+  EXPECT_EQ(chart.notes, (std::vector<QString>{"", "R1: material", ""}));
+  EXPECT_EQ(chart.eventRows, std::vector<int>{1});
+  ASSERT_TRUE(ReadPlantChartInput(c.database(), hostile, t0.addSecs(6), 100, chart, error));
+  EXPECT_EQ(chart.values, std::vector<double>{10.2}) << "from the time asked on";
 }
 
 // Capability over the summary window against values worked by hand: mean 10, MR-bar 1, s = 1.
@@ -272,7 +277,7 @@ TEST(PlantDatabase, CommandLine) {
 
   CliRun r = plant({"migrate"});
   ASSERT_EQ(r.exitCode, 0) << r.err.constData();
-  EXPECT_TRUE(r.out.contains("schema version 3 (was 0)")) << r.out.constData();
+  EXPECT_TRUE(r.out.contains("schema version 4 (was 0)")) << r.out.constData();
   r = plant({"register", "--project", project, "--sheet", "1"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("not a multi-header sheet")) << r.err.constData();
@@ -424,4 +429,79 @@ TEST(PlantDatabase, ReadingsOfFarMonthsInOneBatch) {
       q.next());
   EXPECT_EQ(q.value(0).toString(), "readings_y1901m06,readings_y2026m03,readings_y2026m04,readings_y2999m01");
   EXPECT_EQ(One(c, "SELECT count(*) FROM readings_y2026m04").toInt(), 1);
+}
+
+// A station judges the rules of each characteristic on what it sends, against its locked limits, and
+// writes each firing as an event in the same transaction: nine readings above the centre line raise
+// one R2 at the ninth (not again while the run goes on), seven rising ones one R3. A queue sent twice
+// and a new session of the station add none; a characteristic without limits raises none.
+TEST(PlantDatabase, StationReportsRuleFiringsOnce) {
+  EnglishTexts english;
+  REQUIRE_PG_SERVER(server);
+  const QString name = FreshDatabase(server);
+  ASSERT_FALSE(name.isEmpty());
+  const DatabaseRuleSettings rule = RuleFor(server, name);
+  DatabaseConnection c;
+  ASSERT_EQ(ConnectForRule(c, rule), crConnected) << c.lastError().toStdString();
+  int from = 0;
+  QString error;
+  ASSERT_TRUE(MigratePlantSchema(c.database(), from, error)) << error.toStdString();
+  PlantCharacteristic run, free;
+  run.name = "Run";
+  run.ruleSet = "R1-1-3,R2-9,R3-6";
+  run.ucl = 10.3;
+  run.center = 10;
+  run.lcl = 9.7;
+  free.name = "Free";
+  ASSERT_TRUE(RegisterPlantCharacteristics(c.database(), {run, free}, "setter", error))
+      << error.toStdString();
+  QTemporaryDir dir;
+  const QString queue = dir.filePath("queue.txt");
+  const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-3600);
+  {
+    StationDatabase station(rule, "OP10", queue);
+    for (int i = 0; i < 12; ++i)
+      for (const char *ch : {"Run", "Free"}) ASSERT_TRUE(station.append("COM1", ch, t0.addSecs(i), 10.05));
+    ASSERT_TRUE(station.flush()) << station.lastError().toStdString();
+  }
+  auto events = [&] {
+    QStringList out;
+    QSqlQuery q(c.database());
+    q.exec(
+        "SELECT characteristic || ' ' || rule_code || ' ' || value || ' ' || station || ' ' || "
+        "(extract(epoch FROM sample_time) * 1000)::bigint FROM events ORDER BY id");
+    while (q.next()) out << q.value(0).toString();
+    return out;
+  };
+  const QString r2 = QStringLiteral("Run R2 10.05 OP10 %1").arg(t0.addSecs(8).toMSecsSinceEpoch());
+  EXPECT_EQ(events(), QStringList{r2});
+  EXPECT_EQ(One(c, "SELECT open_alarms FROM characteristic_summary WHERE characteristic = 'Run'").toInt(), 1);
+
+  // The same readings sent again (committed, then the station stopped before emptying its queue).
+  {
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(
+        q.exec("SELECT reading_key, station, source, characteristic, sample_time, value FROM readings"));
+    QFile f(queue);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    while (q.next())
+      f.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                  .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toDateTime().toUTC().toString(Qt::ISODateWithMs),
+                       q.value(5).toString())
+                  .toUtf8());
+  }
+  {
+    StationDatabase again(rule, "OP10", queue);
+    ASSERT_EQ(again.pending(), 24);
+    ASSERT_TRUE(again.flush()) << again.lastError().toStdString();
+    EXPECT_EQ(events(), QStringList{r2});
+    // A new session goes on from the readings committed: seven rising readings below the centre line.
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(again.append("COM1", "Run", t0.addSecs(20 + i), 9.91 + 0.01 * i));
+    ASSERT_TRUE(again.flush()) << again.lastError().toStdString();
+  }
+  const QStringList all = events();
+  ASSERT_EQ(all.size(), 2) << all.join(" | ").toStdString();
+  EXPECT_TRUE(all[1].startsWith("Run R3 ")) << all[1].toStdString();
+  EXPECT_EQ(One(c, "SELECT count(*) FROM readings").toInt(), 31);
 }
