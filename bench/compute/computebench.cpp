@@ -11,6 +11,8 @@
 #include "app/jsonstream.h"
 #include "compute/analysisrequest.h"
 #include "compute/attributeresult.h"
+#include "compute/hotellingresult.h"
+#include "compute/sixpackresult.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
 
@@ -132,6 +134,53 @@ void BM_RareEventG(benchmark::State &state) { RareEventKind(state, AnalysisKind:
 void BM_RareEventT(benchmark::State &state) { RareEventKind(state, AnalysisKind::T, false); }
 void BM_RareEventTWeibull(benchmark::State &state) { RareEventKind(state, AnalysisKind::T, true); }
 
+// The multivariate command's work after reading: the chart and its JSON written as it goes, for p
+// correlated columns (state.range(1)) of state.range(0) rows in subgroups of n.
+void MultivariateKind(benchmark::State &state, AnalysisKind kind, int n) {
+  const std::size_t rows = std::size_t(state.range(0));
+  const int p = int(state.range(1));
+  MultivariateRequest q;
+  q.kind = int(kind);
+  q.subgroupSize = n;
+  const std::vector<double> common = Readings(rows);
+  std::mt19937_64 rng(7);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  for (int j = 0; j < p; ++j) {
+    std::vector<double> c(rows);
+    for (std::size_t i = 0; i < rows; ++i) c[i] = common[i] * (1 + 0.1 * j) + noise(rng);
+    q.columns.push_back(std::move(c));
+    q.names << QStringLiteral("v%1").arg(j + 1);
+  }
+  std::FILE *null = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    const HotellingChartResult r = ComputeHotellingChart(q);
+    if (!r.ok()) state.SkipWithError("not computed");
+    JsonStream out(null);
+    WriteHotellingChart(out, r);
+    out.flush();
+  }
+  std::fclose(null);
+  state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
+void BM_HotellingT2Json(benchmark::State &state) { MultivariateKind(state, AnalysisKind::T2, 1); }
+void BM_HotellingT2SubgroupsJson(benchmark::State &state) { MultivariateKind(state, AnalysisKind::T2, 5); }
+void BM_GenVarJson(benchmark::State &state) { MultivariateKind(state, AnalysisKind::GenVar, 5); }
+
+// The sixpack: the control chart pair, the capability histogram and the probability plot of the
+// same readings, and its JSON.
+void BM_Sixpack(benchmark::State &state) {
+  AnalysisRequest request = Request(AnalysisKind::Sixpack, 5, std::size_t(state.range(0)));
+  request.usl = 10.4;
+  request.lsl = 9.6;
+  for (auto _ : state) {
+    const SixpackResult r = ComputeSixpack(request);
+    if (!r.ok()) state.SkipWithError("not computed");
+    benchmark::DoNotOptimize(SixpackJson(r).size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_AttributeP(benchmark::State &state) { AttributeKind(state, AnalysisKind::P); }
 void BM_AttributeLaneyP(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyP); }
 void BM_AttributeLaneyU(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyU); }
@@ -155,5 +204,14 @@ BENCHMARK(BM_RareEventTWeibull)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(BM_AttributeP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyU)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_HotellingT2Json)
+    ->Args({1000000, 2})
+    ->Args({100000, 10})
+    ->Args({200000, 10})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HotellingT2SubgroupsJson)->Args({1000000, 2})->Args({2000000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenVarJson)->Args({1000000, 2})->Args({2000000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sixpack)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

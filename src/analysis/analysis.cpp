@@ -11,8 +11,10 @@
 #include "analysis/tmsa.h"
 #include "analysis/tmsa_lb.h"
 #include "analysis/tpareto.h"
+#include "analysis/tsixpack.h"
 
 Analysis *CreateAnalysis(int kind, QObject *parent) {
+  if (IsKind(kind, AnalysisKind::Sixpack)) return new TSixpack(parent);
   switch (FamilyOf(kind)) {
     case AnalysisFamily::Variables:
       return new TChartV(parent);

@@ -29,7 +29,13 @@ BuildResult TChartT2::buildItem(const AnalysisItems &items, int, TChartPage *pag
   if (!sheet) return result;
   MultivariateRequest q;
   q.kind = items.kind;
-  q.alpha = 0.0027;
+  q.alpha = items.options.alpha;
+  // The lock of the control charts, by subgroups: the reference those subgroups give.
+  const LockedLimits &lock = items.options.locked;
+  if (lock.source == LockedLimits::Source::Subgroups) {
+    q.lockFirst = lock.first;
+    q.lockLast = lock.last;
+  }
   bool sizeRead = false;
   q.subgroupSize = 1;
   for (int row = items.firstRow(); row <= items.lastRow(); ++row) {
@@ -55,9 +61,13 @@ BuildResult TChartT2::buildItem(const AnalysisItems &items, int, TChartPage *pag
   result.title = items.caption + QStringLiteral(" - ") + q.names.join(QStringLiteral(" , "));
   result.read = true;
   setRequest(std::move(q));
-  result.drawn = drawKey(page, QStringLiteral("T2"), result.title);
+  result.drawn = drawKey(page, QString::fromLatin1(KindFactsOf(items.kind).drawKey), result.title);
   if (!result.drawn) ShowInfo(QStringLiteral("%1\n%2").arg(result.title, failureText()));
   return result;
+}
+
+BuildResult TChartT2::buildMerged(const AnalysisItems &items, TChartPage *page) {
+  return buildItem(items, items.firstRow(), page);
 }
 
 bool TChartT2::drawKey(TChartPage *page, const QString &, const QString &caption) {
@@ -72,35 +82,39 @@ bool TChartT2::drawKey(TChartPage *page, const QString &, const QString &caption
 
 void TChartT2::draw(const QString &caption) {
   TChartPage &page = *m_page;
+  const bool genVar = m_r.genVar();
   page.setTitle(caption);
-  page.setHint(QStringLiteral("T2"));
+  page.setHint(QString::fromLatin1(KindFactsOf(m_r.kind).drawKey));
   page.setZoomEnabled(true);
+  // T² above |S| (subgroups larger than the number of variables); the |S| chart alone fills the page.
   const bool det = !m_r.stats.detS.empty();
-  const int upper = page.addPanel(det ? QRectF(0, 0, 100, 55) : QRectF(0, 0, 100, 100));
   const int k = int(m_r.stats.t2.size());
   QVector<double> xs(k, 0.0);
   for (int i = 0; i < k; ++i) xs[i] = i;
   const double x1 = std::max(0, k - 1);
   const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
-  ChartPanel *p = page.panel(upper);
-  p->yAxis().title = QStringLiteral("T²");
-  p->yAxis().format = QStringLiteral("0.00");
-  p->xAxis().setOffsets(12, 12);
-  page.setPointNumbers(upper, k);
-  page.addLimitLine(upper, m_r.ucl(), 0, x1, "UCL=" + FormatValue(QStringLiteral("0.00"), m_r.ucl()),
-                    limitPen);
-  ChartSeries *points =
-      page.addLine(upper, xs, Vec(m_r.stats.t2), CosmeticPen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
-  points->setNumberLabels();
-  p->trackedSeries = points;
-  for (int i = 0; i < k; ++i)
-    if (m_r.signal[std::size_t(i)]) points->setPointMarker(i, MarkerStyle::star(Red));
-  double top = m_r.ucl();
-  for (double v : m_r.stats.t2)
-    if (IsDrawable(v)) top = std::max(top, v);
-  p->yAxis().setRange(0, top * 1.1);
+  if (!genVar) {
+    const int upper = page.addPanel(det ? QRectF(0, 0, 100, 55) : QRectF(0, 0, 100, 100));
+    ChartPanel *p = page.panel(upper);
+    p->yAxis().title = QStringLiteral("T²");
+    p->yAxis().format = QStringLiteral("0.00");
+    p->xAxis().setOffsets(12, 12);
+    page.setPointNumbers(upper, k);
+    page.addLimitLine(upper, m_r.ucl(), 0, x1, "UCL=" + FormatValue(QStringLiteral("0.00"), m_r.ucl()),
+                      limitPen);
+    ChartSeries *points = page.addLine(upper, xs, Vec(m_r.stats.t2), CosmeticPen(Blue, Qt::SolidLine),
+                                       MarkerStyle::circle(Blue));
+    points->setNumberLabels();
+    p->trackedSeries = points;
+    for (int i = 0; i < k; ++i)
+      if (m_r.signal[std::size_t(i)]) points->setPointMarker(i, MarkerStyle::star(Red));
+    double top = m_r.ucl();
+    for (double v : m_r.stats.t2)
+      if (IsDrawable(v)) top = std::max(top, v);
+    p->yAxis().setRange(0, top * 1.1);
+  }
   if (det) {
-    const int lower = page.addPanel(QRectF(0, 65, 100, 35));
+    const int lower = page.addPanel(genVar ? QRectF(0, 0, 100, 100) : QRectF(0, 65, 100, 35));
     ChartPanel *q = page.panel(lower);
     q->yAxis().title = QStringLiteral("|S|");
     q->xAxis().setOffsets(12, 12);
@@ -112,13 +126,21 @@ void TChartT2::draw(const QString &caption) {
     page.addLimitLine(lower, m_r.stats.detLcl, 0, x1, "LCL=" + FormatValue(f, m_r.stats.detLcl), limitPen);
     ChartSeries *dets = page.addLine(lower, xs, Vec(m_r.stats.detS), CosmeticPen(Blue, Qt::SolidLine),
                                      MarkerStyle::circle(Blue));
-    dets->setTrackable(false);
-    for (int i = 0; i < k; ++i)
-      if (IsValidValue(m_r.stats.detS[std::size_t(i)]) && m_r.stats.detS[std::size_t(i)] > m_r.stats.detUcl)
+    if (genVar) {
+      dets->setNumberLabels();
+      q->trackedSeries = dets;
+    } else {
+      dets->setTrackable(false);
+    }
+    for (int i = 0; i < k; ++i) {
+      const double d = m_r.stats.detS[std::size_t(i)];
+      if (IsValidValue(d) && (d > m_r.stats.detUcl || (genVar && m_r.signal[std::size_t(i)])))
         dets->setPointMarker(i, MarkerStyle::star(Red));
+    }
   }
   const HotellingReference &ref = m_r.stats.reference;
-  QString footer = LangText("T2Settings").arg(ref.p).arg(ref.n).arg(ref.m).arg(m_r.stats.alpha);
+  QString footer = genVar ? LangText("GenVarSettings").arg(ref.p).arg(ref.n).arg(ref.m)
+                          : LangText("T2Settings").arg(ref.p).arg(ref.n).arg(ref.m).arg(m_r.stats.alpha);
   if (m_r.locked()) footer += "   " + LangText("LimitsLockedOn").arg(m_r.lockFirst).arg(m_r.lockLast);
   page.setFooter(footer + '\n' + m_r.names.join(QStringLiteral(" , ")));
   page.setReadoutEnabled(true);

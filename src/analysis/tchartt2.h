@@ -22,6 +22,8 @@ class TChartT2 : public Analysis {
   // Every item row of the settings dialog is one variable (the row asked for names none of them):
   // the columns are read by row, the subgroup size from the first row.
   BuildResult buildItem(const AnalysisItems &items, int row, TChartPage *page) override;
+  // The settings dialog opens one window of all the items: the same chart.
+  BuildResult buildMerged(const AnalysisItems &items, TChartPage *page) override;
   bool drawKey(TChartPage *page, const QString &key, const QString &caption) override;
   QString failureText() const override { return FailureText(m_r.failure); }
   std::unique_ptr<ResultView> resultView() const override { return ViewOf(m_r); }

@@ -1,18 +1,57 @@
 // varomet-cli stats for the multivariate charts: two or more columns read as the variables.
 #include <QJsonArray>
+#include <cstdio>
 
 #include "app/inputlimits.h"
+#include "app/jsonstream.h"
 #include "cli/clicommands.h"
 #include "cli/cliinput.h"
 #include "cli/multivariateinput.h"
 #include "stats/lockedlimits.h"
 #include "workbook/columnreaders.h"
+#include "workbook/csvnumbercolumn.h"
 #include "workbook/sheet.h"
 
 namespace {
 const char *Usage =
-    "--kind T2 --columns NAME_OR_NUMBER,NAME_OR_NUMBER[,...] [--n N] [--alpha 0.0027] "
+    "--kind T2|GenVar --columns NAME_OR_NUMBER,NAME_OR_NUMBER[,...] [--n N] [--alpha 0.0027 (T2)] "
     "[--lock-subgroups FIRST-LAST] [--summary] (--csv FILE | --project FILE.vnx --sheet INDEX_OR_CAPTION)";
+
+// The columns straight from a CSV file, one pass each, without a sheet; false with `useSheet` set
+// for a file in another encoding.
+bool ReadCsvColumns(const QString &csv, const QStringList &names, MultivariateRequest &q, bool &useSheet,
+                    QString &error) {
+  QList<int> seen;
+  for (const QString &name : names) {
+    CsvNumberColumn read = ReadCsvNumberColumn(csv, name.trimmed());
+    switch (read.status) {
+      case CsvNumberColumn::Status::Read:
+        break;
+      case CsvNumberColumn::Status::NotUtf8:
+        useSheet = true;
+        return false;
+      case CsvNumberColumn::Status::NoColumn:
+        error = QStringLiteral("no column \"%1\"").arg(name.trimmed());
+        return false;
+      case CsvNumberColumn::Status::NotANumber:
+        error = QStringLiteral("column \"%1\" holds a cell that is not a number (row %2)")
+                    .arg(name)
+                    .arg(read.badRow);
+        return false;
+      case CsvNumberColumn::Status::CannotRead:
+        error = read.error;
+        return false;
+    }
+    if (seen.contains(read.column)) {
+      error = QStringLiteral("column \"%1\" is named twice").arg(name.trimmed());
+      return false;
+    }
+    seen << read.column;
+    q.names << read.title.trimmed();
+    q.columns.push_back(std::move(read.values));
+  }
+  return true;
+}
 }  // namespace
 
 const char *MultivariateKindsUsage() { return Usage; }
@@ -44,6 +83,10 @@ bool ParseMultivariateRequest(QStringList &args, MultivariateCliRequest &req, QS
     return false;
   }
   q.subgroupSize = int(n);
+  if (!alphaText.isEmpty() && q.kind != int(AnalysisKind::T2)) {
+    error = QStringLiteral("--alpha applies to the T2 chart only (|S| has 3-sigma limits)");
+    return false;
+  }
   if (!alphaText.isEmpty() && !(OptionNumber(alphaText, q.alpha) && q.alpha > 0 && q.alpha < 0.5)) {
     error = QStringLiteral("--alpha must lie above 0 and below 0.5");
     return false;
@@ -73,9 +116,20 @@ bool ParseMultivariateRequest(QStringList &args, MultivariateCliRequest &req, QS
     error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
     return false;
   }
+  std::size_t rows = 0;
+  bool useSheet = !project.isEmpty();
+  if (!useSheet) {
+    if (ReadCsvColumns(csv, names, q, useSheet, error)) {
+      for (const std::vector<double> &c : q.columns) rows = std::max(rows, c.size());
+      for (std::vector<double> &c : q.columns) c.resize(rows, MissingValue);
+      return true;
+    }
+    if (!useSheet) return false;
+    q.names.clear();
+    q.columns.clear();
+  }
   CliInput in;
   if (!LoadCliInput(csv, project, sheet, in, error)) return false;
-  std::size_t rows = 0;
   QList<int> seen;
   for (const QString &name : names) {
     const int col = FindCliColumn(in, name.trimmed());
@@ -117,8 +171,12 @@ int CmdStatsMultivariate(QStringList args) {
     PrintJson({{"error", FailureText(r.failure)}});
     return 1;
   }
-  QJsonObject o = HotellingChartJson(r);
-  if (req.summary) o.remove(QStringLiteral("points"));
-  PrintJson(o);
+  JsonStream out(stdout);
+  WriteHotellingChart(out, r, !req.summary);
+  out.flush();
+  if (out.failed() || std::fflush(stdout) != 0) {
+    PrintError(QStringLiteral("cannot write the result"));
+    return 1;
+  }
   return 0;
 }

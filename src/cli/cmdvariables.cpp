@@ -15,6 +15,8 @@
 #include "cli/cliinput.h"
 #include "cli/clirequests.h"
 #include "compute/analysiskind.h"
+#include "compute/sixpackresult.h"
+#include "compute/variablesexplain.h"
 #include "compute/variablesjson.h"
 #include "compute/variablesresult.h"
 #include "stats/unequalsubgroups.h"
@@ -480,6 +482,14 @@ int CmdStatsVariables(QStringList args) {
     PrintError(error);
     PrintError(QStringLiteral("usage: varomet-cli stats %1").arg(QString::fromUtf8(InputUsage())));
     return 1;
+  }
+  if (IsKind(req.request.kind, AnalysisKind::Sixpack)) {
+    const SixpackResult sixpack = ComputeSixpack(req.request);
+    QJsonObject o = SixpackJson(sixpack);
+    // The indices' workings are the capability histogram's.
+    if (req.explain && sixpack.ok()) o.insert("explain", VariablesExplainJson(sixpack.capability));
+    PrintJson(o);
+    return sixpack.ok() ? 0 : 1;
   }
   // The readings move into the result: one copy of them, whatever the length.
   const VariablesResult result = ComputeVariables(std::move(req.request), req.key);

@@ -77,6 +77,8 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("T2TooFew");
     case F::T2Singular:
       return LangText("T2Singular");
+    case F::GenVarSubgroupSize:
+      return LangText("GenVarSubgroupSize");
     case F::NoCounts:
       return LangText("NoCounts");
     case F::QtyCountMismatch:

@@ -76,9 +76,10 @@ enum class AnalysisFailure {
   ProbabilityTooFew,       // fewer than three readings
   ProbabilityNotPositive,  // a reading at or below 0 for the lognormal or Weibull model
   // Hotelling's T².
-  T2Variables,  // fewer than two or more than the most variables, or columns of differing lengths
-  T2TooFew,     // too few complete subgroups (or rows) for the limits
-  T2Singular,   // a variable is a combination of the others (or does not vary)
+  T2Variables,         // fewer than two or more than the most variables, or columns of differing lengths
+  T2TooFew,            // too few complete subgroups (or rows) for the limits
+  T2Singular,          // a variable is a combination of the others (or does not vary)
+  GenVarSubgroupSize,  // |S| needs subgroups larger than the number of variables
   // Rare-event charts (G, T).
   EventTimesOutOfOrder,  // an event time before the one above it
   NegativeGap,           // a gap (count or time between events) below 0

@@ -72,9 +72,9 @@ const KindFacts kRows[] = {
     // model setting (normal, lognormal or Weibull).
     {K::ProbPlot, F::Variables, "ProbPlot", "ProbPlot", "Probability Plot", "actProbabilityPlot",
      "Name|SubgroupSize|Target|USL|LSL", 1, "", 1, false, true, false, false, false, false},
-    // Two or more columns judged jointly; from the command line only so far.
-    {K::T2, F::Multivariate, "T2", "T2", "Hotelling T² Chart", "", "Name|", 1, "", 1, false, false, false,
-     false, false, false},
+    // Two or more columns judged jointly: every item row is one variable, all of one subgroup size.
+    {K::T2, F::Multivariate, "T2", "T2", "Hotelling T² Chart", "actT2Chart", "Name|SubgroupSize", 1, "", 1,
+     false, false, false, false, false, false},
     // P and U with limits widened (or narrowed) by the spread of the samples' z-scores.
     {K::LaneyP, F::Attribute, "LaneyP", "LaneyP", "Laney P' Chart", "actLaneyPChart",
      "RejectQty|InspectionQty|Rules", 2, kAttrRules, 0, false, false, false, false, false, false},
@@ -86,6 +86,13 @@ const KindFacts kRows[] = {
      false, false, false},
     {K::T, F::Variables, "T", "T", "T Chart", "actTChart", "Name|SubgroupSize", 1, "", 1, true, false, false,
      false, false, false},
+    // The generalized variance |S| of the same subgroups, on its own.
+    {K::GenVar, F::Multivariate, "GenVar", "GenVar", "Generalized Variance Chart", "actGenVarChart",
+     "Name|SubgroupSize", 1, "", 5, false, false, false, false, false, false},
+    // One page of the capability study: the control chart pair (I-MR for n = 1), the last
+    // subgroups, the histogram, the normal probability plot and the capability plot.
+    {K::Sixpack, F::Variables, "Sixpack", "Sixpack", "Capability Sixpack", "actSixpack",
+     "Name|SubgroupSize|Target|USL|LSL", 1, "", 5, false, true, true, false, false, false},
 };
 
 const KindFacts kNone = {K(-1), F::None, "",    "",    "",    "",    "Name|", 1,

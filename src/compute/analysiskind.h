@@ -37,6 +37,8 @@ enum class AnalysisKind : int {
   LaneyU = 30,
   G = 31,
   T = 32,
+  GenVar = 40,
+  Sixpack = 41,
 };
 
 // Which analysis class and builder serve a kind.

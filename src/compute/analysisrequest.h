@@ -47,6 +47,7 @@ struct AnalysisRequest {
   // (0); G: Benneyan's 3-sigma form (1) rather than probability limits (0); T: a fitted Weibull (1)
   // rather than the 1/3.6 power (0).
   int eventTimes = 0, gBenneyan = 0, tWeibull = 0;
+  double alpha = 0.0027;  // multivariate charts: the false-alarm probability of the limits
   // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
   // same label form a stage with its own limits; a blank cell continues the stage above.
   std::vector<QString> stages;

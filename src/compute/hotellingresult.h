@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compute/analysisfailure.h"
+#include "compute/analysiskind.h"
 #include "stats/hotelling.h"
 
 // A Hotelling T² chart asked for: two or more columns of readings as the variables, subgroups of
@@ -23,24 +24,32 @@ struct MultivariateRequest {
 };
 
 struct HotellingChartResult {
+  int kind = int(AnalysisKind::T2);  // T2, or GenVar: the |S| chart alone
   AnalysisFailure failure = AnalysisFailure::None;
   HotellingResult stats;
   QStringList names;
   int lockFirst = 0, lockLast = 0;
   std::vector<double> means;  // per position and variable (row-major): the point's mean vector
-  std::vector<int> signal;    // per position: 1 above the limit
+  std::vector<int> signal;    // per position: 1 beyond the limit (T²) or either limit (|S|)
   bool ok() const { return failure == AnalysisFailure::None; }
   bool locked() const { return lockFirst > 0; }
+  bool genVar() const { return kind == int(AnalysisKind::GenVar); }
   int p() const { return int(names.size()); }
   // The limit the points are judged by: phase II when locked, phase I otherwise.
   double ucl() const { return locked() ? stats.uclPhase2 : stats.uclPhase1; }
   std::vector<double> meanAt(int i) const;
 };
 
+// The T² chart of the request's columns, or (kind GenVar) their |S| chart: a lock on subgroups
+// keeps the reference (T²) or the centre and limits (|S|) of those subgroups for every point.
 HotellingChartResult ComputeHotellingChart(const MultivariateRequest &request);
-// {"kind", "p", "n", "m", "alpha", "ucl", "ucl_phase1", "ucl_phase2", "mean", "covariance",
+// T²: {"kind", "p", "n", "m", "alpha", "ucl", "ucl_phase1", "ucl_phase2", "mean", "covariance",
 // "points": [{"t2", "signal", "terms": {...}}], "generalized_variance": {...}}.
+// |S|: {"kind", "p", "n", "m", "b1", "b2", "centre", "ucl", "lcl", "points": [{"det_s", "signal"}]}.
 QJsonObject HotellingChartJson(const HotellingChartResult &r);
+// The same document written as it is produced (the per-point arrays of a million rows never sit
+// whole in a QJsonObject); without "points" (and the |S| list) when `points` is false.
+void WriteHotellingChart(class JsonStream &out, const HotellingChartResult &r, bool points = true);
 // Per position: number, T², limit, and per variable its mean and conditional term.
 QVector<QStringList> HotellingChartTable(const HotellingChartResult &r);
 // The point information: T² against the limit and, per variable, its unconditional and

@@ -9,6 +9,7 @@
 #include "compute/hotellingresult.h"
 #include "compute/otherexplain.h"
 #include "compute/paretoresult.h"
+#include "compute/sixpackresult.h"
 #include "compute/studyexplain.h"
 #include "compute/studyresult.h"
 #include "compute/studytable.h"
@@ -186,8 +187,28 @@ class HotellingView final : public ViewBase<HotellingChartResult> {
   bool offersTable() const override { return ok(); }
 };
 
+// The sixpack: its own figures, the capability histogram's table and explanation.
+class SixpackView final : public ViewBase<SixpackResult> {
+ public:
+  using ViewBase::ViewBase;
+  AnalysisFailure failure() const override { return m_r.failure; }
+  QString failureText() const override {
+    return m_r.failed() ? VariablesFailureText(*m_r.failed()) : QString();
+  }
+  QJsonObject json() const override { return SixpackJson(m_r); }
+  QJsonObject explainJson() const override {
+    return ok() ? VariablesExplainJson(m_r.capability) : QJsonObject();
+  }
+  QVector<QStringList> resultTable() const override { return SixpackTable(m_r); }
+  bool offersTable() const override { return ok(); }
+  QVector<QStringList> tableExplain() const override {
+    return ok() ? VariablesTableExplain(m_r.capability) : QVector<QStringList>();
+  }
+};
+
 }  // namespace
 
+std::unique_ptr<ResultView> ViewOf(const SixpackResult &r) { return std::make_unique<SixpackView>(r); }
 std::unique_ptr<ResultView> ViewOf(const HotellingChartResult &r) {
   return std::make_unique<HotellingView>(r);
 }

@@ -17,6 +17,7 @@ struct GRRStudyResult;
 struct HotellingChartResult;
 struct LinearityStudyResult;
 struct ParetoResult;
+struct SixpackResult;
 struct TextGraphResult;
 struct Type1StudyResult;
 struct ValueGraphResult;
@@ -64,6 +65,7 @@ std::unique_ptr<ResultView> ViewOf(const TextGraphResult &r);
 std::unique_ptr<ResultView> ViewOf(const ArrowTargetResult &r);
 std::unique_ptr<ResultView> ViewOf(const GRRStudyResult &r);
 std::unique_ptr<ResultView> ViewOf(const HotellingChartResult &r);
+std::unique_ptr<ResultView> ViewOf(const SixpackResult &r);
 std::unique_ptr<ResultView> ViewOf(const LinearityStudyResult &r);
 std::unique_ptr<ResultView> ViewOf(const Type1StudyResult &r);
 std::unique_ptr<ResultView> ViewOf(const AgreementStudyResult &r, const AgreementData &ratings,

@@ -274,3 +274,19 @@ HotellingResult ComputeHotellingAgainst(const std::vector<std::vector<double>> &
   Statistics(columns, r);
   return r;
 }
+
+std::vector<double> GeneralizedVariances(const std::vector<std::vector<double>> &columns, int n) {
+  if (CheckShape(columns, n) != HotellingResult::Failure::None || n <= int(columns.size())) return {};
+  const int p = int(columns.size());
+  const std::size_t k = columns.front().size() / std::size_t(n);
+  std::vector<double> det(k, MissingValue), mean, cov;
+  for (std::size_t g = 0; g < k; ++g) {
+    bool complete = true;
+    for (std::size_t row = g * std::size_t(n); row < (g + 1) * std::size_t(n) && complete; ++row)
+      complete = RowComplete(columns, row);
+    if (!complete) continue;
+    SubgroupMoments(columns, g * std::size_t(n), n, mean, &cov);
+    det[g] = Determinant(cov, p);
+  }
+  return det;
+}

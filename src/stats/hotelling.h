@@ -65,6 +65,10 @@ HotellingTerms DecomposeT2(const HotellingReference &reference, const std::vecto
 double T2Of(const HotellingReference &reference, const std::vector<double> &x,
             const std::vector<int> &keep = {});
 
+// |S| of every subgroup of n rows (n > p needed; empty otherwise), MissingValue for one with a
+// blank: the generalized variance chart's points whatever reference judges them.
+std::vector<double> GeneralizedVariances(const std::vector<std::vector<double>> &columns, int n);
+
 // b1 = prod(n - i, i = 1..p) / (n - 1)^p and b2 = prod(n - i) [prod(n - j + 2) - prod(n - j)] /
 // (n - 1)^(2p): E|S| = b1 |Sigma|, var|S| = b2 |Sigma|².
 void GeneralizedVarianceConstants(int n, int p, double &b1, double &b2);

@@ -146,10 +146,19 @@ TEST(CliStats, EveryOptionFlagIsParsedAndChecked) {
   for (const AnalysisOption &o : AnalysisOptions()) {
     const KindFacts *kind = FindKindByCliName(QString::fromLatin1(o.kinds).section('|', 0, 0));
     ASSERT_NE(kind, nullptr) << o.flag;
-    // Kinds of one reading per point take n = 1.
-    const QString n = kind->fixedSubgroupSize ? QStringLiteral("1") : QStringLiteral("5");
-    const QStringList base{"stats", "--kind", kind->cliName, "--n",      n,
-                           "--csv", PhaseOne, "--column",    "diameter", "--summary"};
+    // Kinds of one reading per point take n = 1; the multivariate kinds two columns as individuals.
+    const bool joint = kind->family == AnalysisFamily::Multivariate;
+    const QString n = kind->fixedSubgroupSize || joint ? QStringLiteral("1") : QStringLiteral("5");
+    const QStringList base{"stats",
+                           "--kind",
+                           kind->cliName,
+                           "--n",
+                           n,
+                           "--csv",
+                           PhaseOne,
+                           joint ? "--columns" : "--column",
+                           joint ? "diameter,sample" : "diameter",
+                           "--summary"};
     for (const char *bad : {"-1", "wide"}) {
       const CliRun r = RunCli(base + QStringList{o.flag, bad});
       EXPECT_EQ(r.exitCode, 1) << o.flag << " " << bad;

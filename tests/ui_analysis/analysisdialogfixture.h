@@ -9,6 +9,7 @@
 #include "../ui_main/mainwindowfixture.h"
 #include "ui/analysis/frmsettings.h"
 #include "ui/charts/frmcharts.h"
+#include "ui/common/languagemenu.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook.h"
 #include "workbook/workbookops.h"
@@ -79,4 +80,16 @@ inline QList<TfrmCharts *> OpenChartWindows() {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *c = qobject_cast<TfrmCharts *>(w); c && c->isVisible()) out << c;
   return out;
+}
+
+// The page of `w` as a picture in English and in Simplified Chinese (NAME.png, NAME-zh.png) for the
+// user guide, when VAROMET_PICTURE_DIR names a folder.
+inline void SaveGuidePictures(TfrmCharts *w, const QString &name) {
+  const QString dir = qEnvironmentVariable("VAROMET_PICTURE_DIR");
+  if (dir.isEmpty()) return;
+  w->resize(1000, 720);
+  EXPECT_TRUE(w->SaveChartAsPicture(dir + "/" + name + ".png"));
+  TLanguageMenu::instance()->SelectLanguage("ChineseGB");
+  EXPECT_TRUE(w->SaveChartAsPicture(dir + "/" + name + "-zh.png"));
+  TLanguageMenu::instance()->SelectLanguage("English");
 }

@@ -25,7 +25,8 @@ int CmdChartMultivariate(QStringList args) {
   page.setSize(QSizeF(output.width, output.height));
   TChartT2 chart;
   chart.setRequest(std::move(req.request));
-  if (!chart.drawKey(&page, QStringLiteral("T2"), output.title)) {
+  const QString key = QString::fromLatin1(KindFactsOf(chart.request().kind).drawKey);
+  if (!chart.drawKey(&page, key, output.title)) {
     PrintJson({{"error", chart.failureText()}});
     return 1;
   }

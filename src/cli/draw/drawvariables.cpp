@@ -10,6 +10,7 @@
 #include "analysis/pointnotes.h"
 #include "analysis/tcharta.h"
 #include "analysis/tchartv.h"
+#include "analysis/tsixpack.h"
 #include "charts/tchartpage.h"
 #include "cli/clicommands.h"
 #include "cli/clirequests.h"
@@ -49,6 +50,17 @@ int CmdChart(QStringList args) {
     output.title = QString::fromLatin1(FindKindByCliName(req.key)->caption) + " - " + req.columnName;
   TChartPage page;
   page.setSize(QSizeF(output.width, output.height));
+  if (IsKind(req.request.kind, AnalysisKind::Sixpack)) {
+    TSixpack sixpack;
+    sixpack.setRequest(std::move(req.request));
+    if (!sixpack.drawKey(&page, req.key, output.title)) {
+      PrintJson(SixpackJson(sixpack.result()));
+      return 1;
+    }
+    return ExportChart(
+        page, output, [&sixpack] { return SixpackTable(sixpack.result()); },
+        [&sixpack] { return VariablesTableExplain(sixpack.result().capability); });
+  }
   TChartV chart;
   const int capMethod = req.request.capMethod, n = req.request.subgroupSize;
   ApplyRequest(chart, std::move(req.request));

@@ -128,9 +128,11 @@ bool DispatchAnalysis(TfrmSettings &dialog, QList<TfrmCharts *> *opened) {
     if (opened) opened->append(w);
     return true;
   };
-  // Subgroups across rows or columns, and merged charts, are one chart of every item.
+  // Subgroups across rows or columns, merged charts and the multivariate charts (every item one
+  // variable) are one chart of every item.
   if (items->subgroups != AnalysisItems::Subgroups::EachColumn ||
-      (KindFactsOf(kind).mergeCharts && items->mergeCharts)) {
+      (KindFactsOf(kind).mergeCharts && items->mergeCharts) ||
+      FamilyOf(kind) == AnalysisFamily::Multivariate) {
     TfrmCharts *w = open(true, true);
     if (!keep(w, BuildMergedForKind(w))) return false;
     w->redraw = [w] { BuildMergedForKind(w); };

@@ -120,6 +120,9 @@ void TfrmSettings::FormShow() {
   btnModifyRules->setVisible(facts.defaultRules[0] != '\0');
   gbSubgroupSize->setEnabled(variables);
   for (QRadioButton *b : {rbSingleColumn, rbSubgroupsInRow, rbSubgroupsInCol}) EnableRadio(b, variables);
+  // The sixpack is one item's page: subgroups down its column only.
+  if (facts.kind == AnalysisKind::Sixpack)
+    for (QRadioButton *b : {rbSubgroupsInRow, rbSubgroupsInCol}) EnableRadio(b, false);
   const bool sigma = facts.sigmaMethod;
   gbStdDevBy->setEnabled(sigma);
   for (QRadioButton *b : {rbByRange, rbByStdDev, rbByPooledStdDev}) EnableRadio(b, sigma);
@@ -158,9 +161,11 @@ void TfrmSettings::FormShow() {
     chkRoundLambda->setEnabled(cboCapabilityMethod->currentData().toInt() == int(M::BoxCox));
   }
   // Locked limits for the variables and attribute control charts, as last kept with the sheet.
+  // The multivariate charts lock their reference on subgroups only.
   const bool attribute = facts.family == AnalysisFamily::Attribute;
-  gbControlLimits->setEnabled((variables || attribute) && facts.defaultRules[0] != '\0');
-  setLimitsFamily(attribute);
+  const bool multivariate = facts.family == AnalysisFamily::Multivariate;
+  gbControlLimits->setEnabled(((variables || attribute) && facts.defaultRules[0] != '\0') || multivariate);
+  setLimitsFamily(attribute, multivariate);
   m_locked = LockedLimits();
   if (m_sheet) LockedLimits::FromText(m_sheet->analysisSetting(QStringLiteral("LockedLimits")), m_locked);
   showLockedLimits(gbControlLimits->isEnabled() ? m_locked : LockedLimits());

@@ -90,8 +90,9 @@ class TfrmSettings : public TBaseForm {
   QSpinBox *sbLockFirst, *sbLockLast;
   QLabel *lblLockTo, *lblLockMean, *lblLockSigma, *lblLockUCL, *lblLockCL, *lblLockLCL;
   QLineEdit *edtLockMean, *edtLockSigma, *edtLockUCL, *edtLockCL, *edtLockLCL, *edtLockCentre;
-  bool m_attributeLimits = false;  // the kind is an attribute chart: a centre line instead of mean and sigma
-  void setLimitsFamily(bool attribute);
+  bool m_attributeLimits = false;   // the kind is an attribute chart: a centre line instead of mean and sigma
+  bool m_subgroupLockOnly = false;  // the kind locks on subgroups only (no typed limits, stages or times)
+  void setLimitsFamily(bool attribute, bool subgroupLockOnly = false);
   // The limits the controls describe; false (after a message naming the field) when a typed
   // value is not a number or the values do not fit together.
   bool lockedLimitsFromControls(LockedLimits &out);

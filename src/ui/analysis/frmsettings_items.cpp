@@ -210,6 +210,10 @@ void TfrmSettings::UpdateSharedCells() {
         if (itemRowHasName(r)) setEditable(r, rules, rulesText, false);
     }
     selectCell(std::max(2, g->currentRow()), 1);
+  } else if (FamilyOf(Kind) == AnalysisFamily::Multivariate) {
+    // Every variable is read in subgroups of one size: a single cell for all of them.
+    if (items > 1) g->setSpan(2, 2, items, 1);
+    selectCell(std::max(2, g->currentRow()), 1);
   } else if (KindFactsOf(Kind).mergeCharts) {
     if (rbMergeCharts->isChecked() && items > 1)
       for (int c = 3; c <= 5; ++c) g->setSpan(2, c, items, 1);
@@ -278,6 +282,9 @@ void TfrmSettings::SetItemDefaults(int row, int sheetCol) {
     }
   } else if (facts.family == AnalysisFamily::Attribute) {
     setEditable(row, 3, rules, false);
+  } else if (facts.family == AnalysisFamily::Multivariate) {
+    const QString shared = row > 2 ? cellText(2, 2) : QString();
+    setEditable(row, 2, shared.isEmpty() ? QString::number(facts.defaultSubgroupSize) : shared, true);
   } else if (facts.family == AnalysisFamily::ArrowTarget) {
     if (rbMergeCharts->isChecked())
       ComputeArrowTargetCentre(2, true);

@@ -135,15 +135,25 @@ int TfrmSettings::stageColumn() const {
   return v.isValid() ? v.toInt() : -1;
 }
 
-void TfrmSettings::setLimitsFamily(bool attribute) {
+void TfrmSettings::setLimitsFamily(bool attribute, bool subgroupLockOnly) {
   m_attributeLimits = attribute;
+  m_subgroupLockOnly = subgroupLockOnly;
   for (QWidget *w : {static_cast<QWidget *>(rbLimitsMeanSigma), static_cast<QWidget *>(lblLockMean),
                      static_cast<QWidget *>(edtLockMean), static_cast<QWidget *>(lblLockSigma),
                      static_cast<QWidget *>(edtLockSigma)})
-    w->setVisible(!attribute);
+    w->setVisible(!attribute && !subgroupLockOnly);
   rbLimitsCentre->setVisible(attribute);
   edtLockCentre->setVisible(attribute);
-  if (attribute ? rbLimitsMeanSigma->isChecked() : rbLimitsCentre->isChecked())
+  for (QWidget *w : {static_cast<QWidget *>(rbLimitsEntered), static_cast<QWidget *>(lblLockUCL),
+                     static_cast<QWidget *>(edtLockUCL), static_cast<QWidget *>(lblLockCL),
+                     static_cast<QWidget *>(edtLockCL), static_cast<QWidget *>(lblLockLCL),
+                     static_cast<QWidget *>(edtLockLCL), static_cast<QWidget *>(lblStageColumn),
+                     static_cast<QWidget *>(cboStageColumn), static_cast<QWidget *>(lblTimeColumn),
+                     static_cast<QWidget *>(cboTimeColumn)})
+    w->setVisible(!subgroupLockOnly);
+  if (subgroupLockOnly ? !rbLimitsLocked->isChecked()
+      : attribute      ? rbLimitsMeanSigma->isChecked()
+                       : rbLimitsCentre->isChecked())
     rbLimitsFromData->setChecked(true);
   updateLimitControls();
 }
@@ -163,7 +173,7 @@ void TfrmSettings::updateLimitControls() {
   edtLockCentre->setEnabled(on && rbLimitsCentre->isChecked());
   // A stage is a run of rows: not for the layout whose subgroups are whole columns.
   const bool columnSubgroups = FamilyOf(Kind) == AnalysisFamily::Variables && rbSubgroupsInCol->isChecked();
-  const bool stages = on && !columnSubgroups;
+  const bool stages = on && !columnSubgroups && !m_subgroupLockOnly;
   lblStageColumn->setEnabled(stages);
   cboStageColumn->setEnabled(stages);
   // Times label the subgroups of rows (and the attribute charts' samples).
@@ -176,6 +186,7 @@ void TfrmSettings::showLockedLimits(const LockedLimits &given) {
   // A lock of the other family's form (mean and sigma, or a centre line alone) does not apply.
   LockedLimits lock = given;
   if (lock.source == (m_attributeLimits ? S::MeanSigma : S::Centre)) lock = LockedLimits();
+  if (m_subgroupLockOnly && lock.source != S::Subgroups) lock = LockedLimits();
   rbLimitsFromData->setChecked(lock.source == S::None);
   rbLimitsCentre->setChecked(lock.source == S::Centre);
   rbLimitsLocked->setChecked(lock.source == S::Subgroups);

@@ -8,6 +8,7 @@
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
+#include "stats/hotelling.h"
 #include "ui/analysis/frmsettings.h"
 #include "workbook/columnreaders.h"
 #include "workbook/sheet.h"
@@ -15,6 +16,7 @@
 namespace {
 bool IsWholeNumberText(const QString &s) { return IsNumericText(s) && !s.contains('.'); }
 constexpr int kMaxSubgroupSize = 25;
+constexpr int kMaxMultivariateSubgroup = 10000;  // as the command line's --n
 }  // namespace
 
 void TfrmSettings::failAt(int row, int col, const QString &key) {
@@ -54,7 +56,22 @@ bool TfrmSettings::ValidateItems() {
       }
     }
   }
-  if (IsKind(Kind, AnalysisKind::CpkChart)) return ValidateSpecification();
+  if (family == AnalysisFamily::Multivariate) {
+    // Two or more variables, read in subgroups of the one size in row 2.
+    const int variables = itemRowCount();
+    if (variables < 2 || variables > MaxHotellingVariables) {
+      failAt(2, 1, QStringLiteral("T2Variables"));
+      return false;
+    }
+    const QString text = cellText(2, 2).trimmed();
+    const int n = IsWholeNumberText(text) ? TextToIntOrMissing(text) : MissingInt;
+    if (!IsValidInteger(n) || n < 1 || n > kMaxMultivariateSubgroup) {
+      failAt(2, 2, QStringLiteral("T2SubgroupSize"));
+      return false;
+    }
+  }
+  if (IsKind(Kind, AnalysisKind::CpkChart) || IsKind(Kind, AnalysisKind::Sixpack))
+    return ValidateSpecification();
   if (family == AnalysisFamily::Pareto) {
     for (int r = 2; r <= lastItemRow(); ++r)
       if (!IsNumericText(cellText(r, 3).trimmed())) {

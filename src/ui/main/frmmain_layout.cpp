@@ -43,9 +43,9 @@ const MenuLayout kMenus[] = {
                 "actImportFromMicrovuFile actImportFromUnknowExcelFile actImportFromDRDZCsvFile actImportFromAqdefFile | "
                 "actComDataSettings actStartComData actStopComData actMqttDataSettings actStartMqttData "
                 "actStopMqttData | actWatchFolders actStartWatching actStopWatching"},
-    {"actStatistics", "actRunChart actCPKChart actProbabilityPlot actParetoChart | actCorrelationChart | actXRChart actXSChart "
+    {"actStatistics", "actRunChart actCPKChart actSixpack actProbabilityPlot actParetoChart | actCorrelationChart | actXRChart actXSChart "
                       "actIMRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
-                      "actUChart actCChart actLaneyPChart actLaneyUChart | actGChart actTChart | actGRR actGageLinearityandBiasStudy actType1Study actAgreementStudy | "
+                      "actUChart actCChart actLaneyPChart actLaneyUChart | actGChart actTChart | actT2Chart actGenVarChart | actGRR actGageLinearityandBiasStudy actType1Study actAgreementStudy | "
                       "actArrowTargetChart"},
     {"actGraph", "actPointChart actLineChart actAreaChart actBarChart actPieChart"},
     {"actReport", "actGeneralReport | actExportExcelReport actDataFileToExcelReport | actExcelReportTemplates "

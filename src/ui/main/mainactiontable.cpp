@@ -142,6 +142,9 @@ const MainActionDef kActions[] = {
     /* 135 */ {"actLaneyUChart", "Laney U′ 控制图...", "uchart", ""},
     /* 136 */ {"actGChart", "G 控制图（事件间机会数）...", "cchart", ""},
     /* 137 */ {"actTChart", "T 控制图（事件间隔时间）...", "imrchart", ""},
+    /* 138 */ {"actT2Chart", "Hotelling T² 控制图(&H)...", "correlationchart", ""},
+    /* 139 */ {"actGenVarChart", "广义方差 |S| 控制图(&N)...", "schart", ""},
+    /* 140 */ {"actSixpack", "过程能力六合图(&K)...", "cpkchart", ""},
 };
 // clang-format on
 }  // namespace
