@@ -19,6 +19,9 @@ chart --kind ProbPlot --n 5 "${shaft[@]}" --out "$out/probability.png" --title "
 # imported into the data window, the watched-folders dialog.
 VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_import" \
   --gtest_filter='*TransferFormatImportAndExportCommands:WatchFoldersTest.TheListIsKeptInTheSettingsFile' >/dev/null
+# The T², |S| and sixpack windows in English and Simplified Chinese (NAME.png, NAME-zh.png).
+VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_analysis" \
+  --gtest_filter='MultivariateDispatchTest.TwoColumnsOpenOneT2Window:MultivariateDispatchTest.GeneralizedVarianceOnItsOwn:SixpackDispatchTest.*' >/dev/null
 # The MQTT settings dialog during a live test against a broker the test starts (needs mosquitto).
 VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_mqtt" \
   --gtest_filter='*SettingsDialogLiveTest*' >/dev/null
