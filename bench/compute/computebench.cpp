@@ -184,6 +184,12 @@ void BM_Sixpack(benchmark::State &state) {
 void BM_AttributeP(benchmark::State &state) { AttributeKind(state, AnalysisKind::P); }
 void BM_AttributeLaneyP(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyP); }
 void BM_AttributeLaneyU(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyU); }
+void BM_AttributeBinomialCapability(benchmark::State &state) {
+  AttributeKind(state, AnalysisKind::BinomialCapability);
+}
+void BM_AttributePoissonCapability(benchmark::State &state) {
+  AttributeKind(state, AnalysisKind::PoissonCapability);
+}
 }  // namespace
 
 BENCHMARK(BM_ComputeXR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
@@ -204,6 +210,8 @@ BENCHMARK(BM_RareEventTWeibull)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(BM_AttributeP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyU)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeBinomialCapability)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributePoissonCapability)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HotellingT2Json)
     ->Args({1000000, 2})

@@ -19,9 +19,10 @@
 #include "compute/analysisrequest.h"
 
 namespace {
-const char *const kCommands[] = {"info",      "convert",      "sample",    "stats", "chart",     "grr",
-                                 "linearity", "type1",        "agreement", "arl",   "report",    "import",
-                                 "collect",   "excel-report", "selftest",  "help",  "--version", "nonsense"};
+const char *const kCommands[] = {"info",     "convert",   "sample",    "stats",   "chart",
+                                 "grr",      "linearity", "type1",     "type3",   "agreement",
+                                 "arl",      "report",    "import",    "collect", "excel-report",
+                                 "selftest", "help",      "--version", "nonsense"};
 const char *const kOptions[] = {"--alpha",
                                 "--capability-method",
                                 "--categories",

@@ -1,5 +1,5 @@
-// The study commands on a CSV file, as a user runs them: grr (both methods), linearity, type1
-// and agreement read the file, size the study by its appraisers, parts and trials, compute and
+// The study commands on a CSV file, as a user runs them: grr (both methods), linearity, type1,
+// type3 and agreement read the file, size the study by its appraisers, parts and trials, compute and
 // print the result, and report writes the study's workbook. The first byte picks raw bytes or a
 // grammar: the right header, then rows whose names come from a few appraisers and parts, a new
 // one on every row, or edge numbers, and whose readings are decimals, edges or junk.
@@ -21,7 +21,8 @@ const Layout kLayouts[] = {{"tester,sample,trial,value", 3},
                            {"appraiser,part,trial,rating", 3},
                            {"appraiser,part,trial,rating,standard", 3},
                            {"value", 0},
-                           {"x,value", 1}};
+                           {"x,value", 1},
+                           {"part,r1,r2,r3", 1}};
 
 // A name column's entry: from a small pool, new on each row, or an edge.
 QString IdField(FuzzGrammar &g, int mode, int row) {
@@ -80,6 +81,11 @@ QStringList Command(FuzzGrammar &g, int layout) {
       a << "agreement";
       if (g.flag()) a << "--categories" << (g.flag() ? "C0,C1,C2" : g.text(12));
       break;
+    case 8:
+      a << "type3";
+      if (g.flag()) a << "--tolerance" << g.edgeNumber();
+      if (g.flag()) a << "--coefficient" << g.edgeNumber();
+      break;
     default:
       a << "type1"
         << "--reference" << (g.flag() ? "10" : g.edgeNumber()) << "--tolerance"
@@ -92,8 +98,8 @@ QStringList Command(FuzzGrammar &g, int layout) {
   if (g.flag()) a << "--explain";
   a << "--csv" << csv;
   // The report of the same study now and then: laying out and writing a workbook.
-  if (g.pick(24) == 0 && layout <= 3) {
-    a[0] = layout <= 1 ? "GRR" : "Linearity";
+  if (g.pick(24) == 0 && (layout <= 3 || layout == 8)) {
+    a[0] = layout == 8 ? "Type3" : layout <= 1 ? "GRR" : "Linearity";
     a.prepend("--kind");
     a.prepend("report");
     a << "--out" << FuzzCliPath(QStringLiteral("study.xlsx"));

@@ -31,7 +31,7 @@ Analysis *CreateAnalysis(int kind, QObject *parent) {
     case AnalysisFamily::ArrowTarget:
       return new TArrowTarget(parent);
     case AnalysisFamily::Study:
-      if (IsKind(kind, AnalysisKind::GRR)) return new TMSA(parent);
+      if (IsKind(kind, AnalysisKind::GRR) || IsKind(kind, AnalysisKind::Type3)) return new TMSA(parent);
       if (IsKind(kind, AnalysisKind::Type1)) return new TType1Study(parent);
       if (IsKind(kind, AnalysisKind::Agreement)) return new TAgreementStudy(parent);
       return new TMSA_LB(parent);

@@ -62,6 +62,9 @@ bool AttributeRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
   request.kind = items.kind;
   request.title = QStringLiteral("%1 - %2").arg(items.caption, items.text(row, 1));
   request.locked = items.options.locked;
+  // The number options of the kind (the capability kinds' confidence level and opportunities).
+  for (const AnalysisOption &o : AnalysisOptions())
+    if (o.usedBy(items.kind)) o.set(request, o.get(items.options));
   const Sheet *sheet = items.dataSheet();
   const int countCol = items.cell(row, 1).sheetCol;
   if (!sheet || countCol < 0 || !items.hasRow(row) || DrawKeyFor(items.kind).isEmpty()) return false;

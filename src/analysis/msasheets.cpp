@@ -14,6 +14,7 @@ void ApplyGRRInput(TMSA &msa, const GRRStudyInput &in) {
   msa.Description = in.header.description;
   msa.GRRCoefficient = r.coefficient;
   msa.UseAnova = r.useAnova;
+  msa.Type3 = r.type3;
   msa.Tolerance = r.tolerance;
   msa.SetActuals(r.decimals);
   msa.SetData(r.data);

@@ -40,7 +40,8 @@ void TChartA::drawChart(const QString &caption) {
   page.setTitle(caption);
   page.setTitleAlignment(Qt::AlignLeft);
   page.setHint(m_r.key);
-  const int panel = page.addPanel();
+  const bool capability = m_r.capabilityKind();
+  const int panel = page.addPanel(capability ? QRectF(0, 0, 38, 40) : QRectF(0, 0, 100, 100));
   const int k = this->k();
   QVector<double> xs(k);
   QStringList labels;
@@ -50,6 +51,7 @@ void TChartA::drawChart(const QString &caption) {
     labels.append(QString::number(i + 1));
   }
   ChartPanel *p = page.panel(panel);
+  if (capability) p->title = LangText(m_r.proportion() ? "CapPChart" : "CapUChart");
   p->yAxis().format = m_r.valueFormat;
   p->yAxis().title = valueAxisTitle();
   p->xAxis().title = LangText("Sample");
@@ -188,6 +190,7 @@ void TChartA::drawChart(const QString &caption) {
   page.setReadoutEnabled(true);
   page.setReadoutBelowPlot(55);
   page.setSkipPressAfterDoubleClick(true);
+  if (capability) drawCapability();
   hookMouse();
 }
 

@@ -89,6 +89,9 @@ class TChartA : public Analysis {
  private:
   bool is(AnalysisKind k) const { return m_r.is(k); }
   void drawChart(const QString &caption);
+  // Binomial and Poisson capability: the running rate, the rate against the sample size, the
+  // histogram of the rates and the summary beside the chart (tcharta_capability.cpp).
+  void drawCapability();
   void hookMouse();
   void unhookMouse();
 

@@ -46,13 +46,14 @@ GRRRequest TMSA::request() const {
   r.useAnova = UseAnova;
   r.tolerance = Tolerance;
   r.decimals = m_actuals;
+  r.type3 = Type3;
   return r;
 }
 
 void TMSA::ComputeGRR() { m_study = ComputeGRRStudy(request()); }
 
 const GRRStudyResult &TMSA::study() const {
-  m_study.useAnova = UseAnova;
+  m_study.useAnova = UseAnova || m_study.type3;
   m_study.decimals = m_actuals;
   return m_study;
 }

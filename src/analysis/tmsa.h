@@ -33,7 +33,9 @@ class TMSA : public Analysis {
   AnalysisFailure failure() const { return m_study.failure(); }
   QString failureText() const override { return FailureText(failure()); }
   std::unique_ptr<ResultView> resultView() const override { return ViewOf(study()); }
-  bool hasOwnReport() const override { return true; }
+  // A type-3 study reports its chart and ANOVA tables as the other studies do; the form of the
+  // average-and-range method does not apply.
+  bool hasOwnReport() const override { return !Type3; }
   void writeOwnReport(ReportSheet &sheet) const override;
 
   QString MSANo, InstrumentID, InstrumentName, Analyst, AnalysisTime, Description;
@@ -42,6 +44,8 @@ class TMSA : public Analysis {
   // % tolerance to the ANOVA figures.
   bool UseAnova = false;
   double Tolerance = MissingValue;
+  // A type-3 study: one appraiser (an automated gauge), the ANOVA of parts and repeatability.
+  bool Type3 = false;
   QColor ContributionColour{120, 120, 200};
   QColor StudyVarColour{200, 120, 120};
 
@@ -79,8 +83,8 @@ class TMSA : public Analysis {
   QVector<MSAResultTable> ResultTables() const;
   QVector<MSAResultTable> AnovaResultTables() const;
 
-  // Draws the six-panel chart of the result on the page for the key "GRR"; false when the study is
-  // not computed.
+  // Draws the six-panel chart of the result on the page for the key "GRR" (or "Type3"); false when
+  // the study is not computed.
   bool Draw(TChartPage *chart, const QString &key, const QString &title);
 
  private:

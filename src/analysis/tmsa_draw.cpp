@@ -129,15 +129,29 @@ void DrawGRR(TChartPage &page, const GRRStudyResult &study, const QColor &contri
     }
     percentages = IsDrawable(study.anova.grr.pctStudyVar);
   }
-  page.addBars(pV, {0.82, 1.82, 2.82, 3.82}, percentages ? contribution : QVector<double>(4, MissingValue),
-               0.34, QBrush(contributionColour));
-  page.addBars(pV, {1.18, 2.18, 3.18, 4.18}, percentages ? studyVar : QVector<double>(4, MissingValue), 0.34,
+  QStringList barLabels{"R&Rp(%)", "EVp(%)", "AVp(%)", "PVp(%)"};
+  if (study.type3) {
+    // No appraisers: no reproducibility bar.
+    contribution.remove(2);
+    studyVar.remove(2);
+    barLabels.removeAt(2);
+  }
+  const int bars = int(barLabels.size());
+  QVector<double> left, right, centres;
+  for (int i = 1; i <= bars; ++i) {
+    left << i - 0.18;
+    right << i + 0.18;
+    centres << i;
+  }
+  page.addBars(pV, left, percentages ? contribution : QVector<double>(bars, MissingValue), 0.34,
+               QBrush(contributionColour));
+  page.addBars(pV, right, percentages ? studyVar : QVector<double>(bars, MissingValue), 0.34,
                QBrush(studyVarColour));
   ChartPanel *v = page.panel(pV);
   v->yAxis().format = QStringLiteral("0");  // whole percentages
   v->yAxis().setRange(0, 130);              // room above 100 % for the key
-  v->xAxis().setRange(0.4, 4.6);
-  page.setPointLabels(pV, {1, 2, 3, 4}, {"R&Rp(%)", "EVp(%)", "AVp(%)", "PVp(%)"});
+  v->xAxis().setRange(0.4, bars + 0.6);
+  page.setPointLabels(pV, centres, barLabels);
   page.addKey(ChartAnchor::plot(pV, Qt::AlignTop | Qt::AlignRight, {-4, 4}),
               {ChartKeyEntry{LangText("Contribution"), Qt::NoPen, QBrush(contributionColour)},
                ChartKeyEntry{LangText("StudyVar"), Qt::NoPen, QBrush(studyVarColour)}},
@@ -217,7 +231,7 @@ bool TMSA::Draw(TChartPage *chart, const QString &key, const QString &title) {
   if (!chart) return m_study.ok();
   StartGraphPage(*chart, key, title);
   chart->setCursorEnabled(false);
-  if (key != QLatin1String("GRR") || !m_study.ok()) return false;
+  if ((key != QLatin1String("GRR") && key != QLatin1String("Type3")) || !m_study.ok()) return false;
   m_hooks << PromptForTitleOnDoubleClick(chart, this);
   DrawGRR(*chart, study(), ContributionColour, StudyVarColour);
   return true;

@@ -48,6 +48,7 @@ int CmdStatsMultivariate(QStringList args);
 int CmdGRR(QStringList args);
 int CmdLinearity(QStringList args);
 int CmdType1(QStringList args);
+int CmdType3(QStringList args);
 int CmdAgreement(QStringList args);
 // The measurement uncertainty budget from the study sheets of a project.
 int CmdUncertainty(QStringList args);

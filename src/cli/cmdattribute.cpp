@@ -18,8 +18,10 @@
 
 namespace {
 const char *const Usage =
-    "--kind P|NP|U|C|LaneyP|LaneyU --column COUNTS [--qty-column QTYS (P, U, LaneyP, LaneyU) | --sample-size "
-    "N (NP, C)] "
+    "--kind P|NP|U|C|LaneyP|LaneyU|BinomialCapability|PoissonCapability --column COUNTS [--qty-column QTYS "
+    "(P, "
+    "U, LaneyP, LaneyU, BinomialCapability, PoissonCapability) | --sample-size N (NP, C)] [--level 95 "
+    "(BinomialCapability, PoissonCapability)] [--opportunities N (PoissonCapability)] "
     "[--rules \"R1-1-3\"] [--lock-subgroups FIRST-LAST | --lock-centre PBAR_OR_CBAR | --lock-limits "
     "UCL,CL,LCL] "
     "[--stage-column NAME_OR_NUMBER] [--time-column NAME_OR_NUMBER] [--explain] (--csv FILE | --project "
@@ -73,6 +75,32 @@ bool ParseLock(QStringList &args, LockedLimits &lock, QString &error) {
   return true;
 }
 
+// The option-table flags of the kind (the capability kinds' --level and --opportunities), each
+// held to its range.
+bool ParseKindOptions(QStringList &args, AnalysisRequest &r, QString &error) {
+  for (const AnalysisOption &o : AnalysisOptions()) {
+    if (!o.usedBy(r.kind)) continue;
+    const QString flag = QString::fromLatin1(o.flag);
+    QString text;
+    if (!TakeOption(args, flag, text)) {
+      error = flag + " needs a value";
+      return false;
+    }
+    if (text.isEmpty()) continue;
+    double value = 0;
+    if (!OptionNumber(text, value) || !IsValidValue(value)) {
+      error = QStringLiteral("%1 must be a number").arg(flag);
+      return false;
+    }
+    o.set(r, value / o.scale);
+    if (!o.inRange(o.get(r))) {
+      error = o.cliRange[0] ? QStringLiteral("%1 must be %2").arg(flag, QLatin1String(o.cliRange))
+                            : QStringLiteral("%1: %2").arg(flag, FailureText(o.failure));
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 bool ParseAttributeRequest(QStringList &args, AttributeCliRequest &req, QString &error) {
@@ -94,7 +122,7 @@ bool ParseAttributeRequest(QStringList &args, AttributeCliRequest &req, QString 
     error = QStringLiteral("an option is missing its value");
     return false;
   }
-  if (!ParseLock(args, r.locked, error)) return false;
+  if (!ParseLock(args, r.locked, error) || !ParseKindOptions(args, r, error)) return false;
   if (!CheckRuleOption(r.rules, error)) return false;
   // P and U read an inspected quantity per sample from a second column.
   const bool perPoint = facts->referenceColumns == 2;

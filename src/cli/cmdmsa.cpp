@@ -130,6 +130,62 @@ bool LoadGRRInput(QStringList &args, GRRStudyInput &input, GRRStudyResult &study
   return true;
 }
 
+bool LoadType3Input(QStringList &args, GRRStudyInput &input, GRRStudyResult &study) {
+  double k = 6, tolerance = MissingValue;
+  bool kGiven = false, toleranceGiven = false;
+  CliInput in;
+  StudyColumns columns;
+  if (!NumberOption(args, "--coefficient", k, kGiven) ||
+      !NumberOption(args, "--tolerance", tolerance, toleranceGiven) || !TakeStudyColumns(args, columns))
+    return false;
+  if (kGiven && !(std::isfinite(k) && k > 0)) {
+    PrintError("--coefficient must be greater than 0");
+    return false;
+  }
+  if (toleranceGiven && !(tolerance > 0)) {
+    PrintError("--tolerance must be greater than 0");
+    return false;
+  }
+  if (!TakeInput(args, in)) return false;
+  GRRRequest &r = input.request;
+  QString error;
+  if (in.sheet->dataFormat() == SheetKinds::MSAForm) {
+    // A GRR sheet brings its multiplier and tolerance; the options override them.
+    if (!ReadGRRForm(*in.sheet, input, error)) {
+      PrintError(error);
+      return false;
+    }
+    if (kGiven) r.coefficient = k;
+  } else {
+    if (!ReadType3Table(*in.sheet, columns, r.data, error)) {
+      PrintError(error);
+      return false;
+    }
+    r.coefficient = k;
+  }
+  if (toleranceGiven) r.tolerance = tolerance;
+  r.type3 = true;
+  r.useAnova = true;
+  study = ComputeGRRStudy(r);
+  if (!study.ok()) {
+    PrintError(FailureText(study.failure()));
+    return false;
+  }
+  return true;
+}
+
+int CmdType3(QStringList args) {
+  const bool explain = args.removeAll(QStringLiteral("--explain")) > 0;
+  GRRStudyInput input;
+  GRRStudyResult study;
+  if (!LoadType3Input(args, input, study)) return 1;
+  QJsonObject json = GRRResultJson(study);
+  if (explain)
+    json.insert("explain", GRRAnovaExplainJson(study.anova, study.testers, study.samples, study.trials));
+  PrintJson(json);
+  return 0;
+}
+
 bool LoadLinearityInput(QStringList &args, LinearityStudyInput &input, LinearityStudyResult &study) {
   double alpha = 0.05, pv = -999;
   bool alphaGiven = false, pvGiven = false;

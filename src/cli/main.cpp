@@ -52,6 +52,15 @@ const CliCommand Commands[] = {
      "FILE.vnx --sheet S)",
      "type-1 gauge study of one reference part measured repeatedly (Cg, Cgk, bias and its t test) as JSON",
      CmdType1},
+    {"type3",
+     "[--tolerance T] [--coefficient K] [--part-column H] [--explain] (--csv FILE | --project FILE.vnx "
+     "--sheet "
+     "S)",
+     "type-3 gauge study of an automated gauge (parts x repeats, no appraiser): ANOVA of part and "
+     "repeatability, %GRR of the total variation and of the tolerance, ndc, as JSON; CSV with a part column "
+     "and one column per repeat, or a GRR study sheet of one appraiser; K (default 6, a sheet's own) "
+     "multiplies sigma into the study variation",
+     CmdType3},
     {"agreement",
      "[--categories A,B,...] [--appraiser-column H --part-column H --trial-column H --value-column H "
      "--standard-column H] [--explain] (--csv FILE | --project FILE.vnx --sheet S)",

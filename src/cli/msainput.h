@@ -14,6 +14,10 @@ struct KindFacts;
 // --process-variation PV (both override a study sheet's own); the --...-column options name other
 // headers. False after printing the reason.
 bool LoadGRRInput(QStringList &args, GRRStudyInput &input, GRRStudyResult &study);
+// type3 (and chart and report of that kind): a GRR study sheet of one appraiser, or a CSV file with
+// a part column and one column per repeat (or a GRR table of one appraiser); --tolerance T and
+// --coefficient K (a sheet's own, else 6).
+bool LoadType3Input(QStringList &args, GRRStudyInput &input, GRRStudyResult &study);
 bool LoadLinearityInput(QStringList &args, LinearityStudyInput &input, LinearityStudyResult &study);
 bool LoadType1Input(QStringList &args, Type1StudyResult &study);
 bool LoadAgreementInput(QStringList &args, AgreementStudyResult &study,

@@ -132,6 +132,12 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("Type1BadSettings");
     case F::AgreementIncomplete:
       return LangText("AgreementIncomplete");
+    case F::Type3OneAppraiser:
+      return LangText("Type3OneAppraiser");
+    case F::Type3TooFewParts:
+      return LangText("GRRAnovaTooFewParts");
+    case F::Type3OneReading:
+      return LangText("GRRAnovaOneReading");
   }
   return QString();
 }

@@ -66,6 +66,9 @@ enum class AnalysisFailure {
   Type1NoReference,
   Type1BadSettings,     // share of the tolerance or spread out of range
   AgreementIncomplete,  // ratings missing, unbalanced or outside the categories
+  Type3OneAppraiser,    // a type-3 study's readings come from more than one appraiser
+  Type3TooFewParts,     // fewer than two parts
+  Type3OneReading,      // one reading per part: no repeatability
   // Settings of a variables request outside their ranges (Validate).
   ConfidenceLevelRange,  // capability bounds: not between 0 and 100 %
   ProcessSigmaRange,     // a known sigma of 0 or below

@@ -93,6 +93,17 @@ const KindFacts kRows[] = {
     // subgroups, the histogram, the normal probability plot and the capability plot.
     {K::Sixpack, F::Variables, "Sixpack", "Sixpack", "Capability Sixpack", "actSixpack",
      "Name|SubgroupSize|Target|USL|LSL", 1, "", 5, false, true, true, false, false, false},
+    // An automated gauge's study: parts and repeats, no appraiser (a GRR sheet of one appraiser).
+    {K::Type3, F::Study, "Type3", "Type3", "Type-3 Gauge Study", "", "Name|", 2, "", 0, false, false, false,
+     false, false, false},
+    // Capability of attribute data from the columns of a P (rejects, inspected) or a U chart
+    // (defects, units): the chart beside the share or rate overall with its exact interval.
+    {K::BinomialCapability, F::Attribute, "BinomialCapability", "BinomialCapability", "Binomial Capability",
+     "actBinomialCapability", "RejectQty|InspectionQty|Rules", 2, kAttrRules, 0, false, false, false, false,
+     false, false},
+    {K::PoissonCapability, F::Attribute, "PoissonCapability", "PoissonCapability", "Poisson Capability",
+     "actPoissonCapability", "DefectQty|InspectionQty|Rules", 2, kAttrRules, 0, false, false, false, false,
+     false, false},
 };
 
 const KindFacts kNone = {K(-1), F::None, "",    "",    "",    "",    "Name|", 1,

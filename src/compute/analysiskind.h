@@ -37,6 +37,9 @@ enum class AnalysisKind : int {
   LaneyU = 30,
   G = 31,
   T = 32,
+  Type3 = 33,
+  BinomialCapability = 34,
+  PoissonCapability = 35,
   GenVar = 40,
   Sixpack = 41,
 };

@@ -16,8 +16,9 @@ bool Finite(double v) { return IsValidValue(v); }
 
 // Dialog order. The lambdas are the one place an option meets its request field.
 const std::vector<AnalysisOption> kOptions = {
-    {"Level", "CapabilityLevel", "--level", "CpkChart|ProbPlot", "95", "95", 100, false, false,
-     F::ConfidenceLevelRange, "", "", [](const AnalysisRequest &r) { return r.confidenceLevel; },
+    {"Level", "CapabilityLevel", "--level", "CpkChart|ProbPlot|BinomialCapability|PoissonCapability", "95",
+     "95", 100, false, false, F::ConfidenceLevelRange, "", "",
+     [](const AnalysisRequest &r) { return r.confidenceLevel; },
      [](AnalysisRequest &r, double v) { r.confidenceLevel = v; }, [](double v) { return v > 0 && v < 1; }},
     {"Lambda", "EwmaLambda", "--lambda", "EWMA", "0.2", "0.2", 1, false, false, F::EwmaLambdaRange, "", "",
      [](const AnalysisRequest &r) { return r.ewma.lambda; },
@@ -54,6 +55,12 @@ const std::vector<AnalysisOption> kOptions = {
     {"Alpha", "T2Alpha", "--alpha", "T2", "0.0027", "0.0027", 1, false, false, F::OptionRange, "T2AlphaRange",
      "above 0 and below 0.5", [](const AnalysisRequest &r) { return r.alpha; },
      [](AnalysisRequest &r, double v) { r.alpha = v; }, [](double v) { return v > 0 && v < 0.5; }},
+    // Defects per million opportunities need the opportunities of one unit; blank: none.
+    {"Opportunities", "Opportunities", "--opportunities", "PoissonCapability", "", "N", 1, true, false,
+     F::OptionRange, "OpportunitiesRange", "a number above 0",
+     [](const AnalysisRequest &r) { return r.opportunities; },
+     [](AnalysisRequest &r, double v) { r.opportunities = v; },
+     [](double v) { return !IsValidValue(v) || (v > 0 && Finite(v)); }},
     {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM|MA", "", "V", 1, true, false,
      F::ProcessSigmaRange, "", "", [](const AnalysisRequest &r) { return r.processSigma; },
      [](AnalysisRequest &r, double v) { r.processSigma = v; },

@@ -36,6 +36,8 @@ struct AnalysisRequest {
   int capMethod = 0;              // CapabilityMethod: how the capability indices are formed
   bool roundLambda = false;       // Box-Cox: lambda rounded to a multiple of 0.5
   double confidenceLevel = 0.95;  // of the capability bounds (a fraction)
+  // Poisson capability: opportunities for a defect on one unit (MissingValue: no DPMO).
+  double opportunities = MissingValue;
   // The Cp bounds with N - 1 degrees of freedom whatever estimator gave the within sigma (the
   // convention of some other packages); by default the estimator's own degrees of freedom.
   bool cpBoundsTotalFreedom = false;

@@ -16,7 +16,7 @@ QString Line(double result, const QString &text, const QString &note = {}) {
 
 QString BarName(const AttributeResult &r) {
   if (r.proportion()) return QStringLiteral("p\u0305");
-  if (r.is(AnalysisKind::U) || r.is(AnalysisKind::LaneyU)) return QStringLiteral("u\u0305");
+  if (r.perPointLimits()) return QStringLiteral("u\u0305");
   if (r.is(AnalysisKind::NP)) return QStringLiteral("np\u0305");
   return QStringLiteral("c\u0305");
 }
@@ -129,6 +129,46 @@ int FirstWithRate(const AttributeResult &r) {
   while (first < r.k() && !IsValidValue(r.points[std::size_t(first)])) ++first;
   return first;
 }
+// The capability figures, keyed as in the "capability" object: each from the totals over the
+// samples with its exact interval.
+void ExplainCapability(const AttributeResult &r, QJsonObject &o) {
+  const AttributeCapability &c = r.capability;
+  if (!Ok(c.rate)) return;
+  const QString level = R(100 * c.level) + QStringLiteral(" %");
+  const QString d = QString::number(c.defects), n = QString::number(c.units);
+  if (c.binomial) {
+    o.insert("capability.pct_defective",
+             Line(100 * c.rate, QStringLiteral("100 × Σd / Σn = 100 × %1 / %2").arg(d, n)));
+    o.insert(
+        "capability.pct_defective_lower",
+        Line(100 * c.lower, QStringLiteral("100 × B⁻¹(α/2; %1, %2 − %1 + 1), exact (Clopper-Pearson) %3, "
+                                           "α = %4")
+                                .arg(d, n, level, R(1 - c.level))));
+    o.insert("capability.pct_defective_upper",
+             Line(100 * c.upper, QStringLiteral("100 × B⁻¹(1 − α/2; %1 + 1, %2 − %1)").arg(d, n)));
+    o.insert("capability.ppm_defective", Line(c.ppm, QStringLiteral("10⁶ × p̄ = 10⁶ × %1").arg(R(c.rate))));
+    o.insert("capability.process_z", Line(c.z, QStringLiteral("Φ⁻¹(1 − p̄) = Φ⁻¹(1 − %1)").arg(R(c.rate))));
+    if (Ok(c.zLower))
+      o.insert("capability.process_z_lower",
+               Line(c.zLower, QStringLiteral("Φ⁻¹(1 − p upper) = Φ⁻¹(1 − %1)").arg(R(c.upper))));
+    if (Ok(c.zUpper))
+      o.insert("capability.process_z_upper",
+               Line(c.zUpper, QStringLiteral("Φ⁻¹(1 − p lower) = Φ⁻¹(1 − %1)").arg(R(c.lower))));
+    return;
+  }
+  o.insert("capability.dpu", Line(c.rate, QStringLiteral("Σc / Σn = %1 / %2").arg(d, n)));
+  o.insert(
+      "capability.dpu_lower",
+      Line(c.lower,
+           QStringLiteral("χ²(α/2; 2 × %1) / (2 × %2), exact %3, α = %4").arg(d, n, level, R(1 - c.level))));
+  o.insert("capability.dpu_upper",
+           Line(c.upper, QStringLiteral("χ²(1 − α/2; 2 × %1 + 2) / (2 × %2)").arg(d, n)));
+  if (Ok(c.dpmo))
+    o.insert(
+        "capability.dpmo",
+        Line(c.dpmo,
+             QStringLiteral("10⁶ × DPU / opportunities = 10⁶ × %1 / %2").arg(R(c.rate), R(c.opportunities))));
+}
 }  // namespace
 
 QJsonObject AttributeExplainJson(const AttributeResult &r) {
@@ -149,6 +189,7 @@ QJsonObject AttributeExplainJson(const AttributeResult &r) {
     const int first = FirstWithRate(r);
     if (first < r.k()) samples.push_back(first);
   }
+  if (r.capabilityKind()) ExplainCapability(r, o);
   for (int i : samples) {
     const QStringList limits = LimitTexts(r, i);
     if (limits.size() != 2) continue;

@@ -111,7 +111,7 @@ void CheckRules(AttributeResult &r, const QString &ruleText) {
   r.rules = QStringList();
   r.rules.reserve(int(k));
   for (std::size_t i = 0; i < k; ++i) r.rules.append(QString());
-  AttributeRuleChecker checker(r.key, ruleText);
+  AttributeRuleChecker checker(r.chartKey(), ruleText);
   if (!r.perPointLimits()) {
     const SeriesView points(r.points);
     for (std::size_t i = 0; i < k; ++i)
@@ -276,13 +276,52 @@ AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &
     if (!ComputeStages(request, keptRows, dataRows, r)) return r;
   }
   ChooseFormats(r);
+  if (r.capabilityKind() &&
+      !ComputeAttributeCapability(r.counts, r.quantities, r.proportion(), request.confidenceLevel,
+                                  request.opportunities, r.capability))
+    r.failure = AnalysisFailure::NoInspectedUnits;
   return r;
+}
+
+QString AttributeResult::chartKey() const {
+  if (is(AnalysisKind::BinomialCapability)) return QStringLiteral("P");
+  if (is(AnalysisKind::PoissonCapability)) return QStringLiteral("U");
+  return key;
+}
+
+QJsonObject AttributeCapabilityJson(const AttributeResult &r) {
+  const AttributeCapability &c = r.capability;
+  if (c.binomial)
+    return {{"model", "binomial"},
+            {"confidence_level", c.level},
+            {"defectives", double(c.defects)},
+            {"inspected", double(c.units)},
+            {"pct_defective", JsonNumberOrNull(IsValidValue(c.rate) ? 100 * c.rate : MissingValue)},
+            {"pct_defective_lower", JsonNumberOrNull(IsValidValue(c.lower) ? 100 * c.lower : MissingValue)},
+            {"pct_defective_upper", JsonNumberOrNull(IsValidValue(c.upper) ? 100 * c.upper : MissingValue)},
+            {"ppm_defective", JsonNumberOrNull(c.ppm)},
+            {"ppm_lower", JsonNumberOrNull(c.ppmLower)},
+            {"ppm_upper", JsonNumberOrNull(c.ppmUpper)},
+            {"process_z", JsonNumberOrNull(c.z)},
+            {"process_z_lower", JsonNumberOrNull(c.zLower)},
+            {"process_z_upper", JsonNumberOrNull(c.zUpper)}};
+  return {{"model", "poisson"},
+          {"confidence_level", c.level},
+          {"defects", double(c.defects)},
+          {"units", double(c.units)},
+          {"dpu", JsonNumberOrNull(c.rate)},
+          {"dpu_lower", JsonNumberOrNull(c.lower)},
+          {"dpu_upper", JsonNumberOrNull(c.upper)},
+          {"opportunities", JsonNumberOrNull(c.opportunities)},
+          {"dpmo", JsonNumberOrNull(c.dpmo)},
+          {"dpmo_lower", JsonNumberOrNull(c.dpmoLower)},
+          {"dpmo_upper", JsonNumberOrNull(c.dpmoUpper)}};
 }
 
 QString AttributeRateCaption(const AttributeResult &r) {
   if (r.proportion()) return LangText("RejectRate");
   if (r.is(AnalysisKind::NP)) return LangText("RejectQty");
-  if (r.is(AnalysisKind::U) || r.is(AnalysisKind::LaneyU)) return LangText("DefectRate");
+  if (r.perPointLimits()) return LangText("DefectRate");
   return LangText("DefectQty");
 }
 
@@ -370,6 +409,10 @@ QJsonObject AttributeFiguresJson(const AttributeResult &r);
 QJsonObject AttributeResultJson(const AttributeResult &r) {
   if (!r.ok()) return {{"error", r.failureText()}};
   QJsonObject o = AttributeFiguresJson(r);
+  if (r.capabilityKind()) {
+    o.insert("capability", AttributeCapabilityJson(r));
+    o.insert("cumulative", Numbers(r.capability.cumulative));
+  }
   // With a time column: each sample's time, beside its rule result in "rules".
   if (r.timed()) {
     QJsonArray times;
@@ -459,6 +502,7 @@ void WriteAttributeResult(JsonStream &out, const AttributeResult &r, const QJson
     small.insert("lcl", Number(r.constantLcl()));
   }
   if (r.laney()) small.insert("sigma_z", Number(r.sigmaZ));
+  if (r.capabilityKind()) small.insert("capability", AttributeCapabilityJson(r));
   for (auto it = extra.begin(); it != extra.end(); ++it) small.insert(it.key(), it.value());
   auto numbers = [&out](const std::vector<double> &v) {
     out.beginArray();
@@ -468,6 +512,7 @@ void WriteAttributeResult(JsonStream &out, const AttributeResult &r, const QJson
   QStringList keys = small.keys();
   keys << QStringLiteral("points") << QStringLiteral("rules");
   if (perPoint) keys << QStringLiteral("ucl") << QStringLiteral("lcl");
+  if (r.capabilityKind()) keys << QStringLiteral("cumulative");
   keys.sort();
   out.beginObject();
   for (const QString &name : keys) {
@@ -479,6 +524,8 @@ void WriteAttributeResult(JsonStream &out, const AttributeResult &r, const QJson
       numbers(r.ucl);
     } else if (name == QLatin1String("lcl") && perPoint) {
       numbers(r.lcl);
+    } else if (name == QLatin1String("cumulative")) {
+      numbers(r.capability.cumulative);
     } else if (name == QLatin1String("rules")) {
       out.beginArray();
       for (const QString &t : r.rules) out.value(t);

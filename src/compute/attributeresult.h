@@ -11,6 +11,7 @@
 #include "compute/analysiskind.h"
 #include "compute/analysisrequest.h"
 #include "compute/stages.h"
+#include "stats/attributecapability.h"
 
 // What an attribute control chart (P, NP, U, C, P', U') computes from a request: the centre line, the
 // limits and the rule results of every sample. Rows missing a count or its quantity are left
@@ -43,6 +44,10 @@ struct AttributeResult {
   // Per sample, the time of its row in a time column (MissingTime: none); empty without one.
   std::vector<qint64> times;
   TimeLabelStyle timeStyle = TimeLabelStyle::Minutes;
+  // Binomial and Poisson capability: the share defective or defects per unit over every sample
+  // with its exact interval, PPM and Z or DPMO, and the running rate (their chart is the P or U
+  // chart).
+  AttributeCapability capability;
   bool timed() const { return !times.empty(); }
   QString timeText(int i) const {
     return i >= 0 && std::size_t(i) < times.size() ? TimestampText(times[std::size_t(i)], timeStyle)
@@ -52,8 +57,16 @@ struct AttributeResult {
   bool ok() const { return failure == AnalysisFailure::None; }
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
   bool laney() const { return is(AnalysisKind::LaneyP) || is(AnalysisKind::LaneyU); }
-  // Rejects out of units inspected (P, P'): a rate of at most 1 and the binomial model.
-  bool proportion() const { return is(AnalysisKind::P) || is(AnalysisKind::LaneyP); }
+  bool capabilityKind() const {
+    return is(AnalysisKind::BinomialCapability) || is(AnalysisKind::PoissonCapability);
+  }
+  // Rejects out of units inspected (P, P', binomial capability): a rate of at most 1 and the
+  // binomial model.
+  bool proportion() const {
+    return is(AnalysisKind::P) || is(AnalysisKind::LaneyP) || is(AnalysisKind::BinomialCapability);
+  }
+  // The chart the rules and the read-out name: P for binomial, U for Poisson capability.
+  QString chartKey() const;
   // P and U read an inspected quantity per sample from a second column.
   bool perPointLimits() const { return facts && facts->referenceColumns == 2; }
   int k() const { return int(points.size()); }
@@ -89,6 +102,11 @@ QString AttributeLimitsNote(const AttributeResult &r);
 // Staged: cl, ucl and lcl are arrays per sample for every kind, "stage" gives each sample's stage
 // (0-based) and "stages" each stage's name, first and last sample (1-based), cl, ucl and lcl.
 QJsonObject AttributeResultJson(const AttributeResult &r);
+// Binomial: defectives, inspected, % defective with its exact interval, PPM and process Z with
+// theirs; Poisson: defects, units, DPU with its exact interval, opportunities and DPMO (null
+// without opportunities). The document above adds it as "capability", with "cumulative": the
+// rate of the samples up to each one.
+QJsonObject AttributeCapabilityJson(const AttributeResult &r);
 // The same document (with `extra` members such as "explain" added) written as it is produced: the
 // per-sample arrays of a chart of millions of samples never sit whole in a QJsonObject.
 void WriteAttributeResult(class JsonStream &out, const AttributeResult &r, const QJsonObject &extra = {});

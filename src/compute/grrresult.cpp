@@ -24,14 +24,24 @@ const char *AnovaSourceKey(AnovaSource s) {
 
 QString GRRStudyResult::numberFormat() const { return DecimalPattern(decimals); }
 
+AnalysisFailure GRRStudyResult::failure() const {
+  if (!type3) return range.ok ? AnalysisFailure::None : AnalysisFailure::StudyInvalidData;
+  if (testers != 1) return AnalysisFailure::Type3OneAppraiser;
+  if (anova.ok) return AnalysisFailure::None;
+  if (anova.failure == GRRAnovaFailure::TooFewParts) return AnalysisFailure::Type3TooFewParts;
+  if (anova.failure == GRRAnovaFailure::OneReadingPerCell) return AnalysisFailure::Type3OneReading;
+  return AnalysisFailure::StudyInvalidData;
+}
+
 GRRStudyResult ComputeGRRStudy(const GRRRequest &request) {
   GRRStudyResult r;
+  r.type3 = request.type3;
   r.data = request.data;
   r.testers = int(r.data.size());
   r.samples = r.data.empty() ? 0 : int(r.data[0].size());
   r.trials = r.samples == 0 ? 0 : int(r.data[0][0].size());
   r.coefficient = request.coefficient;
-  r.useAnova = request.useAnova;
+  r.useAnova = request.useAnova || request.type3;
   r.decimals = request.decimals;
   r.range = ComputeGRR(r.data, request.coefficient);
   // One study multiplier for both methods: the ANOVA's study variation and % tolerance use it too.
@@ -137,6 +147,7 @@ QJsonObject LimitsJson(const ChartLimits &l) {
 QJsonObject AnovaResultJson(const GRRStudyResult &study) {
   const GRRAnovaResult &r = study.anova;
   QJsonObject o{{"method", "anova"},
+                {"study", study.type3 ? "type3" : "grr"},
                 {"testers", study.testers},
                 {"samples", study.samples},
                 {"trials", study.trials},
@@ -155,7 +166,7 @@ QJsonObject AnovaResultJson(const GRRStudyResult &study) {
     o.insert("tolerance", r.tolerance);
     o.insert("pct_tolerance", ComponentsJson(r, &VarianceComponent::pctTolerance));
   }
-  if (!r.hasOperator) o.insert("note", LangText("GRRAnovaOneOperator"));
+  if (!r.hasOperator && !study.type3) o.insert("note", LangText("GRRAnovaOneOperator"));
   return o;
 }
 
@@ -220,11 +231,16 @@ QVector<MSAResultTable> GRRAnovaResultTables(const GRRStudyResult &study) {
        QStringLiteral("NDC")},
       {QString::number(study.testers), QString::number(study.samples), QString::number(study.trials),
        ShortestText(a.multiplier), a.ndc == MissingInt ? QStringLiteral("N/A") : QString::number(a.ndc)}};
+  if (study.type3) {
+    // An automated gauge has no appraisers to count.
+    t3.names.removeFirst();
+    t3.values.removeFirst();
+  }
   if (tolerance) {
     t3.names << LangText("GRRTolerance");
     t3.values << ShortestText(a.tolerance);
   }
-  if (!a.hasOperator) {
+  if (!a.hasOperator && !study.type3) {
     t3.names << LangText("AnovaOperator");
     t3.values << LangText("GRRAnovaOneOperatorShort");
   }
@@ -255,6 +271,7 @@ QVector<MSAResultTable> GRRResultTables(const GRRStudyResult &r) {
 }
 
 QString GRRAnovaFailureText(const GRRStudyResult &r) {
+  if (r.type3) return FailureText(r.failure());
   if (r.anova.ok) return {};
   return LangText(r.anova.failure == GRRAnovaFailure::TooFewParts ? "GRRAnovaTooFewParts"
                                                                   : "GRRAnovaOneReading");

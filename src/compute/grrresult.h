@@ -12,12 +12,15 @@
 // What a gauge R&R study is computed from: readings[tester][sample][trial], the coefficient of
 // the average-and-range method, the method whose figures are shown (both are always computed), a
 // tolerance (> 0) for the ANOVA's % tolerance, and the decimals of the study's number texts.
+// A type-3 study (an automated gauge: one appraiser, or none) is the ANOVA of parts and
+// repeatability alone.
 struct GRRRequest {
   GRRData data;
   double coefficient = 5.15;
   bool useAnova = false;
   double tolerance = MissingValue;
   int decimals = 3;
+  bool type3 = false;
 };
 
 // Both methods' figures for one request.
@@ -27,13 +30,14 @@ struct GRRStudyResult {
   double coefficient = 5.15;
   bool useAnova = false;
   int decimals = 3;
+  bool type3 = false;
   GRRResult range;
   GRRAnovaResult anova;
 
-  bool ok() const { return range.ok; }
-  AnalysisFailure failure() const {
-    return range.ok ? AnalysisFailure::None : AnalysisFailure::StudyInvalidData;
-  }
+  // A type-3 study stands on its ANOVA (the factor tables of the average-and-range method end at
+  // 15 parts, a type-3 study often has more).
+  bool ok() const { return failure() == AnalysisFailure::None; }
+  AnalysisFailure failure() const;
   // The ANOVA chosen and computable: its figures replace the average-and-range ones.
   bool anovaShown() const { return useAnova && anova.ok; }
   QString numberFormat() const;  // "0." + decimals zeros

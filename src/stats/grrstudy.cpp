@@ -38,8 +38,9 @@ GRRResult ComputeGRR(const GRRData &data, double k) {
     for (const auto &s : t)
       if (int(s.size()) != trials) return r;
   }
-  if (!(GRRd2(trials) > 0 && GRRd2Star(testers) > 0 && GRRd2Star(samples) > 0) || !std::isfinite(k)) return r;
-
+  // The chart's data need no factor tables: a type-3 study of more parts than they reach still
+  // draws its charts.
+  if (!(GRRd2(trials) > 0)) return r;
   r.cellMeans.assign(testers, std::vector<double>(samples));
   r.cellRanges.assign(testers, std::vector<double>(samples));
   r.testerMeans.resize(testers);
@@ -60,6 +61,11 @@ GRRResult ComputeGRR(const GRRData &data, double k) {
   r.rBar = Mean(r.testerRanges);
   r.xDiff = Spread(r.testerMeans);
   r.rp = Spread(r.partMeans);
+  const ControlLimitSet lim = ControlLimits(SeriesView(all), QStringLiteral("XR"), trials);
+  r.xLimits = lim.chart1;
+  r.rLimits = lim.chart2;
+  if (!IsValidValue(r.rLimits.lower) || r.rLimits.lower < 0) r.rLimits.lower = 0;
+  if (!(GRRd2Star(testers) > 0 && GRRd2Star(samples) > 0) || !std::isfinite(k)) return r;
 
   r.k1 = k / GRRd2(trials);
   r.k2 = k / GRRd2Star(testers);
@@ -82,11 +88,6 @@ GRRResult ComputeGRR(const GRRData &data, double k) {
   r.avp2 = Percent(var(r.av), vtv);
   r.rrp2 = Percent(var(r.rr), vtv);
   r.pvp2 = Percent(var(r.pv), vtv);
-
-  const ControlLimitSet lim = ControlLimits(SeriesView(all), QStringLiteral("XR"), trials);
-  r.xLimits = lim.chart1;
-  r.rLimits = lim.chart2;
-  if (!IsValidValue(r.rLimits.lower) || r.rLimits.lower < 0) r.rLimits.lower = 0;
 
   r.ndc = int(RoundHalfEven(1.41 * r.pv / (r.rr == 0 ? 1.0 : r.rr)));
   r.ok = true;

@@ -21,6 +21,7 @@ struct GRRResult {
   int ndc = MissingInt;
   ChartLimits xLimits, rLimits;  // the study's Xbar-R chart, subgroups of one tester's trials
   // Per tester and sample: mean and range of the trials; per tester: averages; per sample: averages.
+  // These and the limits are filled even beyond the testers' and samples' tables (ok false).
   std::vector<std::vector<double>> cellMeans, cellRanges;
   std::vector<double> testerMeans, testerRanges, partMeans;
 };

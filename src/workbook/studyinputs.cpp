@@ -357,6 +357,62 @@ bool ReadGRRTable(const Sheet &s, const StudyColumns &cols, GRRData &data, QStri
   return true;
 }
 
+bool ReadType3Table(const Sheet &s, const StudyColumns &cols, GRRData &data, QString &error) {
+  const QStringList h = Header(s);
+  // A GRR table (it names an appraiser column) of one appraiser serves as well.
+  if (cols.find(h, StudyRole::Appraiser) >= 0) return ReadGRRTable(s, cols, data, error);
+  const int cp = cols.find(h, StudyRole::Part);
+  const int repeats = int(h.size()) - 1;
+  if (cp < 0 || repeats < 1) {
+    error = QStringLiteral(
+                "the header must name the %1 column and one column per repeat, in any case; %2 names "
+                "another header")
+                .arg(Roles(cols, {StudyRole::Part}), Options({StudyRole::Part}));
+    return false;
+  }
+  if (repeats > MaxType3Repeats) {
+    error = QStringLiteral("a type-3 study takes at most %1 repeats (columns besides the part)")
+                .arg(MaxType3Repeats);
+    return false;
+  }
+  Labels parts;
+  std::vector<std::vector<double>> rows;
+  for (int row = 1; row < s.usedRowCount(); ++row) {
+    if (BlankRow(s, row, int(h.size()))) continue;
+    const QString name = s.text(cp, row).trimmed();
+    if (parts.index.contains(name)) {
+      error = QStringLiteral("row %1: part \"%2\" is given twice").arg(row + 1).arg(name);
+      return false;
+    }
+    if (parts.size() >= MaxType3Parts) {
+      error = QStringLiteral("a type-3 study takes at most %1 parts").arg(MaxType3Parts);
+      return false;
+    }
+    parts.add(name);
+    std::vector<double> readings;
+    readings.reserve(size_t(repeats));
+    for (int c = 0; c < int(h.size()); ++c) {
+      if (c == cp) continue;
+      double v = 0;
+      if (!Value(s, c, row, v, error)) {
+        if (error.isEmpty())
+          error = QStringLiteral("row %1: part \"%2\" has no reading under \"%3\"")
+                      .arg(row + 1)
+                      .arg(name, s.text(c, 0).trimmed());
+        return false;
+      }
+      readings.push_back(v);
+    }
+    rows.push_back(std::move(readings));
+  }
+  if (rows.empty()) {
+    error = "the file holds no readings";
+    return false;
+  }
+  data.assign(1, std::move(rows));
+  return true;
+}
+
 bool ReadLinearityTable(const Sheet &s, const StudyColumns &cols, LinearityInput &input, QString &error) {
   const QStringList h = Header(s);
   const int cr = cols.find(h, StudyRole::Reference), ck = cols.find(h, StudyRole::Trial),

@@ -38,6 +38,11 @@ bool ReadAgreementForm(const Sheet &sheet, AgreementRequest &request, QString &e
 // GRR: long (appraiser, part, trial and value columns in any order) or wide (appraiser and trial
 // columns, every other column a part).
 bool ReadGRRTable(const Sheet &sheet, const StudyColumns &columns, GRRData &data, QString &error);
+// Type-3 (an automated gauge): a part column and one column per repeat, a row per part, read as
+// one appraiser's readings; a header naming an appraiser column is read as a GRR table. At most MaxType3Parts
+// parts and MaxType3Repeats repeats.
+constexpr int MaxType3Parts = 10000, MaxType3Repeats = 15;
+bool ReadType3Table(const Sheet &sheet, const StudyColumns &columns, GRRData &data, QString &error);
 // Linearity: long (reference, trial and value columns) or wide (a reference column, every other
 // column a trial).
 bool ReadLinearityTable(const Sheet &sheet, const StudyColumns &columns, LinearityInput &input,

@@ -229,3 +229,80 @@ TEST(AttrCli, LaneyChartsThroughTheCommandLine) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.out.contains("Laney")) << r.out.toStdString();
 }
+
+// Binomial capability of the orange-juice trial samples: the printed p chart centre 0.2313333
+// (347 of 1,500 cans) is the % defective 23.13333; the process Z is Phi^-1(1 - p) and the interval
+// the exact one (both checked in tests/stats/attributecapability_test.cpp). Poisson capability of
+// the 20 samples of 5 computers: the printed u chart centre 1.93 is the DPU. The chart draws; bad
+// input says why and prints nothing.
+TEST(AttrCli, BinomialAndPoissonCapability) {
+  const EnglishTexts english;
+  QTemporaryDir dir;
+  const QString juice = FilteredCopy(dir, "qcc-orangejuice.csv", "trial", Trial);
+  CliRun r = RunCli({"stats", "--kind", "BinomialCapability", "--csv", juice, "--column", "D", "--qty-column",
+                     "size", "--explain"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QJsonObject j = r.json();
+  EXPECT_NEAR(j["cl"].toDouble(), 0.2313333, 5e-8);
+  QJsonObject cap = j["capability"].toObject();
+  EXPECT_EQ(cap["defectives"].toInt(), 347);
+  EXPECT_EQ(cap["inspected"].toInt(), 1500);
+  EXPECT_NEAR(cap["pct_defective"].toDouble(), 23.13333, 5e-6);
+  EXPECT_NEAR(cap["ppm_defective"].toDouble(), 231333.3, 0.05);
+  EXPECT_LT(cap["pct_defective_lower"].toDouble(), 23.13333);
+  EXPECT_GT(cap["pct_defective_upper"].toDouble(), 23.13333);
+  EXPECT_NEAR(0.5 * std::erfc(cap["process_z"].toDouble() / std::sqrt(2.0)), 347.0 / 1500, 1e-12);
+  EXPECT_EQ(j["cumulative"].toArray().size(), 30);
+  EXPECT_NEAR(j["cumulative"].toArray()[29].toDouble(), 347.0 / 1500, 1e-12);
+  EXPECT_TRUE(j["explain"].toObject()["capability.pct_defective"].toString().contains("347 / 1500"));
+
+  const QString pc = FilteredCopy(dir, "qcc-pcmanufact.csv", "x", [](int, const QString &) { return true; });
+  r = RunCli({"stats", "--kind", "PoissonCapability", "--csv", pc, "--column", "x", "--qty-column", "size",
+              "--opportunities", "50", "--level", "90"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  cap = r.json()["capability"].toObject();
+  EXPECT_NEAR(cap["dpu"].toDouble(), 1.93, 1e-12);
+  EXPECT_NEAR(cap["dpmo"].toDouble(), 1e6 * 1.93 / 50, 1e-6);
+  EXPECT_EQ(cap["confidence_level"].toDouble(), 0.9);
+
+  const QString png = dir.filePath("cap.png");
+  r = RunCli({"chart", "--kind", "BinomialCapability", "--csv", juice, "--column", "D", "--qty-column",
+              "size", "--out", png});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_GT(QImage(png).width(), 100);
+
+  const auto write = [&](const QString &name, const QString &text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+  };
+  const struct {
+    const char *kind;
+    QString csv;
+    QStringList extra;
+    QString message;
+  } bad[] = {
+      {"BinomialCapability", "d,n\n", {}, LangText("NoCounts")},
+      {"BinomialCapability", "d,n\n6,5\n1,5\n", {}, LangText("RejectQtyTooBig")},
+      {"PoissonCapability", "d,n\n-1,5\n", {}, "not a whole number of at least 0"},
+      {"PoissonCapability", "d,n\n1,0\n2,0\n", {}, LangText("NoInspectedQty")},
+      {"PoissonCapability",
+       "d,n\n1,5\n",
+       {"--opportunities", "0"},
+       "--opportunities must be a number above 0"},
+      {"BinomialCapability", "d,n\n1,5\n", {"--level", "150"}, "--level"},
+      {"BinomialCapability", "d,n\n1,5\n", {"--opportunities", "5"}, "unexpected argument"},
+  };
+  for (const auto &b : bad) {
+    const CliRun e = RunCli(QStringList{"stats", "--kind", b.kind, "--csv", write("bad.csv", b.csv),
+                                        "--column", "d", "--qty-column", "n"} +
+                            b.extra);
+    EXPECT_EQ(e.exitCode, 1) << b.message.toStdString();
+    // A bad option is refused before anything is read; data that admit no result give the JSON's
+    // {"error": ...}.
+    const QString said = e.out.isEmpty() ? QString::fromUtf8(e.err) : e.json()["error"].toString();
+    EXPECT_TRUE(said.contains(b.message)) << b.message.toStdString() << ": " << said.toStdString();
+  }
+}

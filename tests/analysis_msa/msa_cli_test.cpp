@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "../common/clirun.h"
 #include "msafixture.h"
@@ -336,4 +338,66 @@ TEST(MSACli, AgreementFromLongCsv) {
   missing.remove("B,P4,2,pass,fail\n");
   EXPECT_TRUE(RunCli({"agreement", "--csv", WriteText(dir, "m.csv", missing)})
                   .err.contains("missing rating: appraiser B, part P4, trial 2"));
+}
+
+// The type-3 study from a part column and a column per repeat: the hand-computed example of
+// tests/stats/type3study_test.cpp (MS 18 and 2, %GRR of the tolerance 600 sqrt(2) / 20, ndc 2);
+// the same from a GRR table of one appraiser; the chart and the report; bad input says why.
+TEST(MSACli, Type3StudyFromPartsAndRepeats) {
+  QTemporaryDir dir;
+  const QString csv = WriteText(dir, "t3.csv", "Part,r1,r2\nA,1,3\nB,4,6\nC,7,9\n");
+  const CliRun a = RunCli({"type3", "--tolerance", "20", "--explain", "--csv", csv});
+  ASSERT_EQ(a.exitCode, 0) << a.err.constData();
+  const QJsonObject o = a.json();
+  EXPECT_EQ(o["study"].toString(), "type3");
+  EXPECT_EQ(o["coefficient"].toDouble(), 6);
+  EXPECT_EQ(o["samples"].toInt(), 3);
+  EXPECT_EQ(o["trials"].toInt(), 2);
+  EXPECT_NEAR(o["anova"].toArray()[0].toObject()["MS"].toDouble(), 18, 1e-12);
+  EXPECT_NEAR(o["pct_tolerance"].toObject()["grr"].toDouble(), 600 * std::sqrt(2.0) / 20, 1e-9);
+  EXPECT_NEAR(o["pct_study_var"].toObject()["grr"].toDouble(), 100 * std::sqrt(0.2), 1e-9);
+  EXPECT_EQ(o["ndc"].toInt(), 2);
+  EXPECT_FALSE(o["explain"].toObject().isEmpty());
+
+  const QString oneAppraiser = WriteText(dir, "a.csv", "appraiser,trial,P1,P2,P3\nA,1,1,4,7\nA,2,3,6,9\n");
+  const CliRun b = RunCli({"type3", "--tolerance", "20", "--csv", oneAppraiser});
+  ASSERT_EQ(b.exitCode, 0) << b.err.constData();
+  EXPECT_EQ(b.json()["pct_tolerance"], o["pct_tolerance"]);
+
+  const QString png = dir.filePath("t3.png"), pdf = dir.filePath("t3.pdf");
+  const CliRun chart = RunCli({"chart", "--kind", "Type3", "--csv", csv, "--out", png});
+  ASSERT_EQ(chart.exitCode, 0) << chart.err.constData();
+  EXPECT_GT(QImage(png).width(), 100);
+  const CliRun report = RunCli({"report", "--kind", "type3", "--csv", csv, "--out", pdf});
+  ASSERT_EQ(report.exitCode, 0) << report.err.constData();
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
+
+  QString manyRepeats = "part";
+  for (int k = 0; k < 16; ++k) manyRepeats += QStringLiteral(",r%1").arg(k + 1);
+  const struct {
+    QString text;
+    QStringList extra;
+    QString message;
+  } bad[] = {
+      {"", {}, "header"},
+      {"part,r1,r2\n", {}, "no readings"},
+      {"x,r1,r2\nA,1,2\n", {}, "header"},
+      {"part,r1,r2\nA,1,2\nA,3,4\n", {}, "part \"A\" is given twice"},
+      {"part,r1,r2\nA,1,2\nB,3,\n", {}, "part \"B\" has no reading under \"r2\""},
+      {"part,r1,r2\nA,1,x\n", {}, "\"x\" is not a number"},
+      {manyRepeats + "\nA\n", {}, "at most 15 repeats"},
+      {"part,r1\nA,1\nB,2\n", {}, "at least two trials"},
+      {"part,r1,r2\nA,1,2\n", {}, "at least two parts"},
+      {AiagGRRWide(), {}, "no appraisers"},
+      {"part,r1,r2\nA,1,2\nB,3,4\n", {"--tolerance", "-1"}, "--tolerance must be greater than 0"},
+      {"part,r1,r2\nA,1,2\nB,3,4\n", {"--coefficient", "0"}, "--coefficient must be greater than 0"},
+  };
+  for (const auto &c : bad) {
+    const CliRun r = RunCli(QStringList{"type3", "--csv", WriteText(dir, "bad.csv", c.text)} + c.extra);
+    EXPECT_EQ(r.exitCode, 1) << c.message.toStdString();
+    EXPECT_TRUE(r.err.contains(c.message.toUtf8())) << c.message.toStdString() << ": " << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
 }

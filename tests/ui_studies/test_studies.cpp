@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include "analysis/tmsa.h"
 #include "app/messages.h"
 #include "charts/tchartpage.h"
+#include "compute/analysiskind.h"
+#include "compute/resultview.h"
 #include "studyfixture.h"
 #include "ui/charts/frmcharts.h"
 #include "ui/data/frmdata.h"
@@ -287,6 +290,46 @@ TEST(Studies, StudySheetsRoundTripThroughTheProjectFile) {
     report->grab().save(QDir(qEnvironmentVariable("VAROMET_PICTURES")).filePath("linearity-report.png"));
   }
   report.reset();
+  w->close();
+  delete w;
+  SetMessageService(nullptr);
+}
+
+// The type-3 study of a GRR sheet: one appraiser opens its window (kind 33) with the ANOVA's
+// parts and repeatability and no reproducibility; a sheet of three appraisers says a type-3 study
+// has none and opens nothing. The window's figures are those of the study computed from the
+// sheet's readings (tests/stats/type3study_test.cpp checks the computation).
+TEST(Studies, Type3StudyFromAGRRSheetOfOneAppraiser) {
+  EnglishTexts english;
+  RegisterMSAForms();
+  RecordingMessageService messages;
+  SetMessageService(&messages);
+  Workbook book;
+  Sheet *three = NewGRRSheet(book, 3, 10, 2);
+  FillGRR(*three, 3, 10, 2);
+  EXPECT_EQ(RunType3Study(*three, nullptr), nullptr);
+  EXPECT_EQ(messages.infos.value(0), LangText("Type3OneAppraiser"));
+
+  Sheet *one = NewGRRSheet(book, 1, 10, 2);
+  FillGRR(*one, 1, 10, 2);
+  TfrmCharts *w = RunType3Study(*one, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Kind, int(AnalysisKind::Type3));
+  const TMSA *msa = w->analysisAs<TMSA>();
+  ASSERT_TRUE(msa && msa->Type3);
+  EXPECT_FALSE(msa->hasOwnReport());
+  const GRRStudyResult &study = msa->study();
+  ASSERT_TRUE(study.ok());
+  EXPECT_EQ(study.anova.table.size(), 3u);
+  EXPECT_EQ(study.anova.reproducibility.variance, 0);
+  const QJsonObject json = w->analysis()->resultView()->json();
+  EXPECT_EQ(json["study"].toString(), "type3");
+  EXPECT_EQ(json["samples"].toInt(), 10);
+  EXPECT_GT(w->page()->seriesCount(), 10);
+  if (!Pictures().isEmpty()) {
+    w->resize(1100, 800);
+    w->grab().save(QDir(Pictures()).filePath("type3-window.png"));
+  }
   w->close();
   delete w;
   SetMessageService(nullptr);

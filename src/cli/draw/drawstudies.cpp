@@ -31,6 +31,14 @@ bool LoadGRR(QStringList &args, TMSA &msa) {
   return true;
 }
 
+bool LoadType3(QStringList &args, TMSA &msa) {
+  GRRStudyInput input;
+  GRRStudyResult study;
+  if (!LoadType3Input(args, input, study)) return false;
+  ApplyGRRInput(msa, input);
+  return true;
+}
+
 bool LoadLinearity(QStringList &args, TMSA_LB &lb) {
   LinearityStudyInput input;
   LinearityStudyResult study;
@@ -71,6 +79,12 @@ int CmdChartStudy(QStringList args) {
     case AnalysisKind::Type1: {
       Type1StudyResult study;
       return Type1Chart(args, page, output.title, study) ? ExportChart(page, output) : 1;
+    }
+    case AnalysisKind::Type3: {
+      TMSA msa;
+      if (!LoadType3(args, msa)) return 1;
+      msa.Draw(&page, "Type3", output.title.isEmpty() ? LangText("Type3Chart") : output.title);
+      return ExportChart(page, output);
     }
     case AnalysisKind::Agreement: {
       AgreementStudyResult study;
@@ -155,6 +169,12 @@ int CmdReportStudy(QStringList args) {
       Type1StudyResult study;
       if (!Type1Chart(args, page, LangText("Type1Chart"), study)) return 1;
       return chartReport(page, LangText("Type1Chart"), Type1ResultTables(study));
+    }
+    case AnalysisKind::Type3: {
+      TMSA msa;
+      if (!LoadType3(args, msa)) return 1;
+      msa.Draw(&page, "Type3", LangText("Type3Chart"));
+      return chartReport(page, LangText("Type3Chart"), msa.ResultTables());
     }
     default:
       break;

@@ -158,7 +158,8 @@ bool TfrmSettings::ValidateAttributeRow(int r) {
       selectCell(r, 2);
       return false;
     }
-    if (IsKind(Kind, AnalysisKind::P) || IsKind(Kind, AnalysisKind::LaneyP))
+    if (IsKind(Kind, AnalysisKind::P) || IsKind(Kind, AnalysisKind::LaneyP) ||
+        IsKind(Kind, AnalysisKind::BinomialCapability))
       for (size_t i = 0; i < counts.size() && i < quantities.size(); ++i)
         if (counts[i] != MissingInt && quantities[i] != MissingInt && counts[i] > quantities[i]) {
           failAt(r, 1, QStringLiteral("RejectQtyTooBig"));

@@ -145,6 +145,9 @@ const MainActionDef kActions[] = {
     /* 138 */ {"actT2Chart", "Hotelling T² 控制图(&H)...", "correlationchart", ""},
     /* 139 */ {"actGenVarChart", "广义方差 |S| 控制图(&N)...", "schart", ""},
     /* 140 */ {"actSixpack", "过程能力六合图(&K)...", "cpkchart", ""},
+    /* 141 */ {"actType3Study", "三类量具研究(&3)", "", ""},
+    /* 142 */ {"actBinomialCapability", "二项能力分析...", "pchart", ""},
+    /* 143 */ {"actPoissonCapability", "泊松能力分析...", "uchart", ""},
 };
 // clang-format on
 }  // namespace

@@ -8,6 +8,7 @@
 #include "analysis/analysiskind.h"
 #include "analysis/msasheets.h"
 #include "analysis/studyanalyses.h"
+#include "analysis/tmsa.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "ui/analysis/dispatch.h"
@@ -18,6 +19,7 @@
 #include "ui/studies/frmstudysettings.h"
 #include "workbook/sheet.h"
 #include "workbook/studyforms.h"
+#include "workbook/studyinputs.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -133,6 +135,25 @@ TfrmCharts *RunType1Study(const Sheet &sheet, QMdiArea *mdi) {
   return w;
 }
 
+TfrmCharts *RunType3Study(const Sheet &sheet, QMdiArea *mdi) {
+  GRRStudyInput input;
+  QString error;
+  if (!ReadGRRForm(sheet, input, error)) {
+    ShowInfo(error);
+    return nullptr;
+  }
+  input.request.type3 = true;
+  const GRRStudyResult probe = ComputeGRRStudy(input.request);
+  if (!probe.ok()) {
+    ShowInfo(FailureText(probe.failure()));
+    return nullptr;
+  }
+  TfrmCharts *w = StudyWindow(int(AnalysisKind::Type3), LangText("Type3Chart"), mdi);
+  ApplyGRRInput(*w->analysisAs<TMSA>(), input);
+  DrawStudy(w, "Type3Chart", QStringLiteral("Type3"));
+  return w;
+}
+
 TfrmCharts *RunAgreementStudy(const Sheet &sheet, QMdiArea *mdi) {
   return RunSheetStudy<TAgreementStudy>(sheet, mdi, AnalysisKind::Agreement, "AgreementChart",
                                         QStringLiteral("Agreement"), ReadAgreementSheet);
@@ -177,6 +198,14 @@ void RegisterStudyCommands(TfrmMain &main) {
       RunType1Study(*s, window->mdiArea());
     else
       ShowInfo(LangText("Type1NeedsSheet"));
+  });
+  // A type-3 study reads a GRR sheet of one appraiser; the study says when there are more.
+  main.setActionHandler(QStringLiteral("actType3Study"), [window] {
+    Sheet *s = window->activeSheet();
+    if (s && s->dataFormat() == SheetKinds::MSAForm)
+      RunType3Study(*s, window->mdiArea());
+    else
+      ShowInfo(LangText("Type3NeedsSheet"));
   });
   main.setActionHandler(QStringLiteral("actAgreementStudy"), [window] {
     Sheet *s = window->activeSheet();

@@ -16,3 +16,6 @@ TfrmCharts *RunLinearityStudy(const Sheet &sheet, QMdiArea *mdi);
 // sheet does not hold a study (the first bad cell, a rating outside the categories).
 TfrmCharts *RunType1Study(const Sheet &sheet, QMdiArea *mdi);
 TfrmCharts *RunAgreementStudy(const Sheet &sheet, QMdiArea *mdi);
+// The type-3 study (kind 33) of a GRR sheet of one appraiser: ANOVA of parts and repeatability;
+// null after saying why (more appraisers, a bad cell).
+TfrmCharts *RunType3Study(const Sheet &sheet, QMdiArea *mdi);
