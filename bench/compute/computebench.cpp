@@ -181,6 +181,50 @@ void BM_Sixpack(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Z-MR: readings of 1000 part numbers in turn, each with its own target and spread; I-MR-R/S:
+// subgroups of 5 whose means wander. Computed and written as JSON, as varomet-cli stats does.
+void FamilyKind(benchmark::State &state, AnalysisKind kind, int option) {
+  std::mt19937_64 rng(20261214);
+  std::normal_distribution<double> noise(0, 1);
+  AnalysisRequest request;
+  request.kind = int(kind);
+  request.rules = QStringLiteral("R1-1-3,R2-9");
+  const std::size_t rows = std::size_t(state.range(0));
+  request.values.resize(rows);
+  if (kind == AnalysisKind::ZMR) {
+    request.subgroupSize = 1;
+    request.zPooled = option;
+    request.parts.reserve(qsizetype(rows));
+    for (std::size_t i = 0; i < rows; ++i) {
+      const int part = int(i % 1000);
+      request.parts << QStringLiteral("P%1").arg(part);
+      request.values[i] = 10.0 * part + (1 + part % 7) * noise(rng);
+    }
+  } else {
+    request.subgroupSize = 5;
+    request.withinBySd = option;
+    double drift = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (i % 5 == 0) drift = 0.9 * drift + noise(rng);
+      request.values[i] = 100 + drift + noise(rng);
+    }
+  }
+  std::FILE *null = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    const VariablesResult r = ComputeVariables(request);
+    if (!r.ok()) state.SkipWithError("not computed");
+    JsonStream out(null);
+    WriteVariablesResult(out, r, false);
+    out.flush();
+  }
+  std::fclose(null);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_ShortRunZmr(benchmark::State &state) { FamilyKind(state, AnalysisKind::ZMR, 0); }
+void BM_ShortRunZmrPooled(benchmark::State &state) { FamilyKind(state, AnalysisKind::ZMR, 1); }
+void BM_BetweenWithinR(benchmark::State &state) { FamilyKind(state, AnalysisKind::IMRR, 0); }
+void BM_BetweenWithinS(benchmark::State &state) { FamilyKind(state, AnalysisKind::IMRR, 1); }
+
 void BM_AttributeP(benchmark::State &state) { AttributeKind(state, AnalysisKind::P); }
 void BM_AttributeLaneyP(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyP); }
 void BM_AttributeLaneyU(benchmark::State &state) { AttributeKind(state, AnalysisKind::LaneyU); }
@@ -207,6 +251,10 @@ BENCHMARK(BM_WriteJsonIMR)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillise
 BENCHMARK(BM_RareEventG)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RareEventT)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RareEventTWeibull)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortRunZmr)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortRunZmrPooled)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BetweenWithinR)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BetweenWithinS)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyP)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeLaneyU)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -53,6 +53,12 @@ bool VariablesRequestFromItem(const AnalysisItems &items, int row, AnalysisReque
     if (request.subgroupIds.isEmpty() && !request.values.empty()) request.subgroupIds << QString();
     AlignSubgroupIds(request.subgroupIds, request.values);
   }
+  // Z-MR: the part numbers and the parts' targets by row, beside the readings.
+  if (items.partColumn >= 0 && items.partColumn != col)
+    request.parts = ReadColumnTextsByRow(*sheet, items.partColumn);
+  if (items.targetColumn >= 0 && items.targetColumn != col &&
+      !ReadColumnNumbersByRow(*sheet, items.targetColumn, QStringLiteral("-0+"), request.partTargets))
+    return false;
   ReadStagesOfItem(items, col, request);
   return ReadTimesOfItem(items, col, request);
 }

@@ -37,6 +37,8 @@ struct AnalysisItems {
       -1;  // control charts (one column each or each row a subgroup): sheet column of the stage labels
   int subgroupIdCol = -1;  // subgroups from this sheet column's IDs (-1: of the item's size)
   int timeColumn = -1;     // variables control charts: sheet column of the readings' times (-1: none)
+  // Z-MR: the sheet columns of the part numbers and of the parts' targets (-1: none).
+  int partColumn = -1, targetColumn = -1;
   // The analysis options as the request carries them (locked limits, capability model and bounds,
   // the time-weighted charts' settings, keeping incomplete subgroups): every item's request starts
   // from this one, so an option is declared once, in AnalysisRequest.

@@ -33,7 +33,7 @@ void TChartV::resetResults() {
   m_blocks.clear();
   m_blockSizes.clear();
   m_series.fill(nullptr);
-  m_upper = m_lower = -1;
+  m_upper = m_lower = m_third = -1;
   m_runSeries = nullptr;
   m_canGrow = false;
   m_growth = VariablesGrowth();
@@ -96,7 +96,11 @@ void TChartV::drawControlChart(const QString &caption) {
   page.setTitle(caption);
   page.setHint(m_r.key);
   page.setZoomEnabled(true);  // before the lines: each is then drawn for the zoomed range
-  if (two) {
+  if (m_r.isThreeChartKind()) {
+    m_upper = page.addPanel(QRectF(0, 0, 100, 26));
+    m_lower = page.addPanel(QRectF(0, 37, 100, 26));
+    m_third = page.addPanel(QRectF(0, 74, 100, 26));
+  } else if (two) {
     m_upper = page.addPanel(QRectF(0, 0, 100, 40));
     m_lower = page.addPanel(QRectF(0, 60, 100, 40));
   } else {
@@ -122,7 +126,7 @@ void TChartV::drawControlChart(const QString &caption) {
   };
 
   // Chart 1.
-  const bool withUslLsl = two || is(AnalysisKind::X);
+  const bool withUslLsl = (two || is(AnalysisKind::X)) && !is(AnalysisKind::ZMR);
   const ChartLimits &lim1 = (is(AnalysisKind::R) || is(AnalysisKind::S)) ? set.chart2 : set.chart1;
   setUpPanel(m_upper, axisTitle(1));
   if (withUslLsl) {
@@ -254,6 +258,12 @@ void TChartV::drawControlChart(const QString &caption) {
     page.addText(ChartAnchor::plot(m_upper, Qt::AlignTop | Qt::AlignRight, QPointF(0, -4),
                                    Qt::AlignBottom | Qt::AlignRight),
                  note, Red, page.axisFont());
+  // The chart's own settings (a short run's standardisation, the sigmas between and within) under
+  // the first chart's axis, clear of the title, so nobody reads the z-values as readings.
+  if (const QString note = familyNote(); !note.isEmpty())
+    page.addText(ChartAnchor::plot(m_upper, Qt::AlignBottom | Qt::AlignLeft, QPointF(0, 26),
+                                   Qt::AlignTop | Qt::AlignLeft),
+                 note, Qt::darkBlue, page.axisFont());
   const std::vector<double> &p1 = chart1Values();
   ChartSeries *points1 = page.addLine(m_upper, xs, QVector<double>(p1.begin(), p1.end()), pointPen, plain);
   points1->setNumberLabels();
@@ -296,6 +306,7 @@ void TChartV::drawControlChart(const QString &caption) {
     else
       fillAxisRange(m_lower, set.chart2.lower, set.chart2.upper, p2, false);
   }
+  if (m_third >= 0) drawWithinChart(xs);
   // Limits locked on the first subgroups: a line where the judged subgroups begin.
   const LockedLimits &lock = m_r.locked;
   if (lock.source == LockedLimits::Source::Subgroups && lock.last < k)
@@ -310,6 +321,41 @@ void TChartV::drawControlChart(const QString &caption) {
   page.setReadoutEnabled(true);
   page.setSkipPressAfterDoubleClick(true);
   hookMouse();
+}
+
+// I-MR-R/S: the ranges (or standard deviations) within the subgroups against their own limits.
+void TChartV::drawWithinChart(const QVector<double> &xs) {
+  TChartPage &page = *m_page;
+  const int k = int(xs.size());
+  const double x1 = k - 1;
+  const ChartLimits &l = m_r.between.within;
+  ChartPanel *p = page.panel(m_third);
+  p->yAxis().format = m_r.valueFormat;
+  p->yAxis().title = axisTitle(3);
+  p->xAxis().setOffsets(12, 12);
+  labelPoints(m_third, k);
+  const QPen limitPen = CosmeticPen(Red, Qt::DotLine, 1.5);
+  const struct {
+    SeriesRole role;
+    double value;
+    const char *label;
+    QPen pen;
+  } lines[] = {{srUCL3, l.upper, "UCL=", limitPen},
+               {srCL3, l.centre, "CL=", CosmeticPen(Red, Qt::DashLine)},
+               {srLCL3, l.lower, "LCL=", limitPen}};
+  for (const auto &line : lines)
+    if (IsDrawable(line.value))
+      m_series[line.role] = page.addLimitLine(
+          m_third, line.value, 0, x1, line.label + FormatValue(m_r.limitFormat, line.value), line.pen);
+  const std::vector<double> &p3 = m_r.chart3Values();
+  ChartSeries *points = page.addLine(m_third, xs, QVector<double>(p3.begin(), p3.end()),
+                                     CosmeticPen(Blue, Qt::SolidLine), MarkerStyle::circle(Blue));
+  points->setNumberLabels();
+  m_series[srPoints3] = points;
+  page.panel(m_third)->trackedSeries = points;
+  for (int i = 0; i < k && i < m_r.withinRules.size(); ++i)
+    if (HasChart1Violation(m_r.withinRules[i])) points->setPointMarker(i, MarkerStyle::star(Red));
+  fillAxisRange(m_third, l.lower, l.upper, p3, false);
 }
 
 // A divider between stages and each stage's name at the top of its part of the upper panel.
@@ -332,6 +378,9 @@ void TChartV::drawStageMarks() {
 }
 
 QString TChartV::axisTitle(int chart) const {
+  if (chart == 3) return LangText(m_r.between.bySd ? "WithinStdDev" : "WithinRange");
+  if (is(AnalysisKind::ZMR)) return LangText(chart == 2 ? "ZMovingRange" : "ZValue");
+  if (is(AnalysisKind::IMRR)) return LangText(chart == 2 ? "MovingRangeOfMeans" : "MeanValue");
   if (chart == 2)
     return is(AnalysisKind::XS)    ? LangText("StdDevValue")
            : is(AnalysisKind::IMR) ? LangText("MovingRange")

@@ -50,6 +50,10 @@ class TChartV : public Analysis {
     srCL2,
     srLCL2,
     srPoints2,
+    srUCL3,  // I-MR-R/S: the within chart
+    srCL3,
+    srLCL3,
+    srPoints3,
     srRoleCount
   };
 
@@ -121,6 +125,8 @@ class TChartV : public Analysis {
   QString valueFormat() const { return m_r.valueFormat; }
   // "Limits locked on subgroups 1-25", "Limits entered", or empty for computed limits.
   QString limitsNote() const { return LockedLimitsNote(m_r); }
+  // Z-MR: the standardisation chosen; I-MR-R/S: the sigmas between, within and total.
+  QString familyNote() const { return FamilySettingsNote(m_r); }
 
   // Statistics panel: titled blocks and their sizes (for margins), measured once on first use
   // so that computing without a display needs no fonts.
@@ -130,6 +136,7 @@ class TChartV : public Analysis {
   ChartSeries *series(SeriesRole role) const { return m_series[role]; }
   int upperPanel() const { return m_upper; }
   int lowerPanel() const { return m_lower; }
+  int thirdPanel() const { return m_third; }  // I-MR-R/S's within chart; -1 for other kinds
 
   // Capability histogram ("CpkChart"): classes and bins, the two normal curves (control points
   // and drawn B-spline, counts already scaled), the scale factor, the grading level of Ppk and
@@ -165,6 +172,7 @@ class TChartV : public Analysis {
   void drawControlChart(const QString &caption);
   QString axisTitle(int chart) const;
   void markPoint(int chart, int i);
+  void drawWithinChart(const QVector<double> &xs);
   // Growth (tchartv_grow.cpp): false when the chart must be drawn afresh.
   bool grow(TChartPage *chart, const QString &kindKey, const QString &caption);
   bool growPage(int oldCount, const std::vector<std::size_t> &rejudged);
@@ -212,7 +220,7 @@ class TChartV : public Analysis {
   int m_firstRunsBlock = 0;  // the run chart's runs-test blocks, from here to the end
   mutable QList<QSizeF> m_blockSizes;
   std::array<ChartSeries *, srRoleCount> m_series{};
-  int m_upper = -1, m_lower = -1;
+  int m_upper = -1, m_lower = -1, m_third = -1;
   QList<QMetaObject::Connection> m_hooks;
   ChartSeries *m_runSeries = nullptr;  // run charts: the tracked values or subgroup means
 };

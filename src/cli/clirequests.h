@@ -23,6 +23,8 @@ struct VariablesCliRequest {
   bool summary = false;        // leave the per-subgroup list out of the JSON
   bool explain = false;        // add how every figure was obtained
   std::vector<QString> notes;  // per reading, the plant database's events on it (empty: none)
+  // Z-MR: the columns of the part numbers and the parts' targets.
+  QString partColumn, targetColumn;
 };
 bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString &error);
 

@@ -52,7 +52,8 @@ const char *InputUsage() {
                 "normal|boxcox|johnson|lognormal|weibull] [--round-lambda] [--subgroup-column "
                 "NAME_OR_NUMBER] "
                 "[--sigma-estimator pooled|rbar|sbar] [--keep-incomplete] [--stage-column NAME_OR_NUMBER] "
-                "[--time-column NAME_OR_NUMBER] "
+                "[--time-column NAME_OR_NUMBER] [--part-column NAME_OR_NUMBER [--target-column "
+                "NAME_OR_NUMBER]] "
                 "[--explain] [--summary] (--csv FILE --column NAME_OR_NUMBER | --project FILE.vnx --sheet "
                 "INDEX_OR_CAPTION --column LETTER_OR_TITLE | --db-rule NAME --characteristic C [--since "
                 "TIME] "
@@ -184,6 +185,32 @@ bool TakeSheetLimits(const Sheet &sheet, int col, AnalysisRequest &r, QString &e
   return false;
 }
 
+// Z-MR from a CSV file: the part texts read beside the readings, and the targets from a second
+// pass over the file when a target column is named.
+bool TakeCsvParts(const QString &csv, CsvNumberColumn &read, VariablesCliRequest &req, QString &error) {
+  AnalysisRequest &r = req.request;
+  if (read.textColumn == read.column) {
+    error = QStringLiteral("--part-column names the data column itself");
+    return false;
+  }
+  r.parts = std::move(read.texts);
+  if (req.targetColumn.isEmpty()) return true;
+  CsvNumberColumn targets = ReadCsvNumberColumn(csv, req.targetColumn);
+  if (targets.status == CsvNumberColumn::Status::Read && targets.column != read.column &&
+      targets.column != read.textColumn) {
+    r.partTargets = std::move(targets.values);
+    return true;
+  }
+  error = targets.status == CsvNumberColumn::Status::NotANumber
+              ? QStringLiteral("target column \"%1\" holds a cell that is not a number (row %2)")
+                    .arg(targets.title)
+                    .arg(targets.badRow)
+          : targets.status == CsvNumberColumn::Status::Read
+              ? QStringLiteral("--target-column names the data or part column")
+              : QStringLiteral("no target column \"%1\" in %2").arg(req.targetColumn, csv);
+  return false;
+}
+
 // A CSV column straight from the file, without a sheet (any length). False with `error` set, or
 // with `useSheet` set for a file in another encoding.
 bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idColumn,
@@ -194,6 +221,7 @@ bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idC
     case CsvNumberColumn::Status::Read:
       r.values = std::move(read.values);
       req.columnName = read.title;
+      if (!req.partColumn.isEmpty()) return TakeCsvParts(csv, read, req, error);
       if (!timeColumn.isEmpty()) {
         if (read.textColumn == read.column) {
           error = QStringLiteral("--time-column names the data column itself");
@@ -236,6 +264,31 @@ bool ReadCsvColumn(const QString &csv, const QString &column, const QString &idC
   return false;
 }
 
+// Z-MR from a sheet: the part texts and the targets by row, beside the readings.
+bool ReadPartColumns(const CliInput &in, int col, VariablesCliRequest &req, QString &error) {
+  const int partCol = FindCliColumn(in, req.partColumn);
+  const int targetCol = req.targetColumn.isEmpty() ? -2 : FindCliColumn(in, req.targetColumn);
+  if (partCol < 0 || targetCol == -1) {
+    error = QStringLiteral("no %1 column \"%2\"")
+                .arg(partCol < 0 ? QStringLiteral("part") : QStringLiteral("target"),
+                     partCol < 0 ? req.partColumn : req.targetColumn);
+    return false;
+  }
+  if (partCol == col || targetCol == col || targetCol == partCol) {
+    error = QStringLiteral("--part-column and --target-column name columns of their own");
+    return false;
+  }
+  req.request.parts = ReadColumnTextsByRow(*in.sheet, partCol);
+  if (targetCol < 0) return true;
+  int bad = -1;
+  if (ReadColumnNumbersByRow(*in.sheet, targetCol, QStringLiteral("-0+"), req.request.partTargets, &bad))
+    return true;
+  error = QStringLiteral("target column \"%1\" holds a cell that is not a number (row %2)")
+              .arg(in.sheet->text(targetCol, 0).trimmed())
+              .arg(bad + 1);
+  return false;
+}
+
 // Where the readings come from.
 struct Source {
   QString csv, project, sheet, column, idColumn, stageColumn, timeColumn;
@@ -255,6 +308,10 @@ bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, 
           "--subgroup-column, --stage-column and --time-column read a file's column, not --db-rule");
       return false;
     }
+    if (!req.partColumn.isEmpty()) {
+      error = QStringLiteral("--part-column reads a file's column, not --db-rule");
+      return false;
+    }
     req.columnName = src.plant.characteristic;
     PlantChartInput in;
     if (!ReadPlantDatabaseInput(src.plant, in, error)) return false;
@@ -267,6 +324,18 @@ bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, 
     error = QStringLiteral(
         "--stage-column and --subgroup-column cannot be combined: stages take subgroups of one "
         "size (--n)");
+    return false;
+  }
+  if (!req.partColumn.isEmpty() && !IsKind(r.kind, AnalysisKind::ZMR)) {
+    error = QStringLiteral("--part-column and --target-column are for --kind ZMR");
+    return false;
+  }
+  if (!req.targetColumn.isEmpty() && req.partColumn.isEmpty()) {
+    error = QStringLiteral("--target-column goes with --part-column");
+    return false;
+  }
+  if (!req.partColumn.isEmpty() && (!src.idColumn.isEmpty() || !src.stageColumn.isEmpty())) {
+    error = QStringLiteral("--part-column cannot be combined with --subgroup-column or --stage-column");
     return false;
   }
   if (!src.timeColumn.isEmpty() && !src.idColumn.isEmpty()) {
@@ -285,9 +354,12 @@ bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, 
   }
   // Stages are texts of their own: with a stage column every column is read from the sheet. The
   // subgroup IDs are read in the same pass as the readings.
-  if (!src.csv.isEmpty() && src.stageColumn.isEmpty()) {
+  // The part column takes the place of the one text column read beside the readings.
+  if (!src.csv.isEmpty() && src.stageColumn.isEmpty() &&
+      (req.partColumn.isEmpty() || src.timeColumn.isEmpty())) {
     bool useSheet = false;
-    if (ReadCsvColumn(src.csv, src.column, src.idColumn, src.timeColumn, req, useSheet, error)) return true;
+    const QString textColumn = req.partColumn.isEmpty() ? src.idColumn : req.partColumn;
+    if (ReadCsvColumn(src.csv, src.column, textColumn, src.timeColumn, req, useSheet, error)) return true;
     if (!useSheet) return false;
   }
   CliInput in;
@@ -302,6 +374,7 @@ bool ReadSource(QStringList &args, const Source &src, VariablesCliRequest &req, 
   if (!ReadColumn(*in.sheet, col, req, error) || !TakeSheetLimits(*in.sheet, col, r, error)) return false;
   if (!src.stageColumn.isEmpty() && !ReadStageColumn(in, src.stageColumn, col, r.stages, error)) return false;
   if (!src.timeColumn.isEmpty() && !ReadTimeColumn(in, src.timeColumn, col, r.times, error)) return false;
+  if (!req.partColumn.isEmpty()) return ReadPartColumns(in, col, req, error);
   if (src.idColumn.isEmpty()) return true;
   const int idCol = FindCliColumn(in, src.idColumn);
   if (idCol < 0) {
@@ -412,6 +485,8 @@ bool ParseVariablesRequest(QStringList &args, VariablesCliRequest &req, QString 
                {"--sigma-estimator", &estimatorText},
                {"--stage-column", &src.stageColumn},
                {"--time-column", &src.timeColumn},
+               {"--part-column", &req.partColumn},
+               {"--target-column", &req.targetColumn},
                {"--cp-bounds-df", &boundsDf}};
   for (const auto &t : texts)
     if (!TakeOption(args, QString::fromLatin1(t.flag), *t.value)) {

@@ -97,6 +97,18 @@ QString FailureText(AnalysisFailure failure) {
       return LangText("NegativeGap");
     case F::RareEventFit:
       return LangText("RareEventFit");
+    case F::ShortRunNoParts:
+      return LangText("ShortRunNoParts");
+    case F::ShortRunBlankPart:
+      return LangText("ShortRunBlankPart");
+    case F::ShortRunNoTarget:
+      return LangText("ShortRunNoTarget");
+    case F::ShortRunTargetDiffers:
+      return LangText("ShortRunTargetDiffers");
+    case F::ShortRunNoSigma:
+      return LangText("ShortRunNoSigma");
+    case F::FixedLimitsOptions:
+      return LangText("FixedLimitsOptions");
     case F::NegativeValue:
     case F::InvalidSampleSize:
     case F::InvalidValue:

@@ -87,6 +87,13 @@ enum class AnalysisFailure {
   EventTimesOutOfOrder,  // an event time before the one above it
   NegativeGap,           // a gap (count or time between events) below 0
   RareEventFit,          // no limits: fewer than two gaps, a mean gap of 0, or no Weibull fit
+  // Z-MR (short runs) and I-MR-R/S.
+  ShortRunNoParts,        // no part column, or no reading with a part number
+  ShortRunBlankPart,      // a reading without part number (the result names the row)
+  ShortRunNoTarget,       // centring by target, and a part without target (the result names it)
+  ShortRunTargetDiffers,  // two targets for one part (the result names the row and the part)
+  ShortRunNoSigma,        // no moving range above 0 within any part
+  FixedLimitsOptions,     // stages, locked limits or unequal subgroups asked of Z-MR or I-MR-R/S
 };
 
 // The user's text of a failure in the language in use; empty for None.

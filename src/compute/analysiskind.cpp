@@ -104,6 +104,12 @@ const KindFacts kRows[] = {
     {K::PoissonCapability, F::Attribute, "PoissonCapability", "PoissonCapability", "Poisson Capability",
      "actPoissonCapability", "DefectQty|InspectionQty|Rules", 2, kAttrRules, 0, false, false, false, false,
      false, false},
+    // Short runs: one reading per row, standardised by the part number of its row.
+    {K::ZMR, F::Variables, "ZMR", "ZMR", "Z-MR Chart", "actZMRChart", "Name|SubgroupSize|Rules", 1, kVarRules,
+     1, true, false, false, false, false, false, true},
+    // Subgroup means judged by their own moving ranges, the spread within below them: three charts.
+    {K::IMRR, F::Variables, "IMRR", "IMRR", "I-MR-R/S Chart", "actIMRRChart", "Name|SubgroupSize|Rules", 1,
+     kVarRules, 5, false, false, false, false, false, false, true},
 };
 
 const KindFacts kNone = {K(-1), F::None, "",    "",    "",    "",    "Name|", 1,

@@ -40,6 +40,8 @@ enum class AnalysisKind : int {
   Type3 = 33,
   BinomialCapability = 34,
   PoissonCapability = 35,
+  ZMR = 36,
+  IMRR = 37,
   GenVar = 40,
   Sixpack = 41,
 };
@@ -98,7 +100,7 @@ inline bool IsKind(int code, AnalysisKind k) { return code == int(k); }
 // (at n = 1 the table repeats n = 2, which is not an individuals chart).
 inline bool IsSubgroupChart(int code) {
   return IsKind(code, AnalysisKind::XR) || IsKind(code, AnalysisKind::XS) || IsKind(code, AnalysisKind::X) ||
-         IsKind(code, AnalysisKind::R) || IsKind(code, AnalysisKind::S);
+         IsKind(code, AnalysisKind::R) || IsKind(code, AnalysisKind::S) || IsKind(code, AnalysisKind::IMRR);
 }
 inline AnalysisFamily FamilyOf(int code) { return KindFactsOf(code).family; }
 // The key Draw takes for a kind; the run chart draws individuals ("RunChart") or subgroup means

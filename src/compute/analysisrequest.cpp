@@ -61,6 +61,21 @@ const std::vector<AnalysisOption> kOptions = {
      [](const AnalysisRequest &r) { return r.opportunities; },
      [](AnalysisRequest &r, double v) { r.opportunities = v; },
      [](double v) { return !IsValidValue(v) || (v > 0 && Finite(v)); }},
+    // Z-MR: how each part's readings are standardised; I-MR-R/S: the within chart.
+    {"ZByTarget", "ZByTarget", "--z-by-target", "ZMR", "0", "0", 1, false, true, F::OptionRange,
+     "SwitchRange", "0 or 1", [](const AnalysisRequest &r) { return double(r.zByTarget); },
+     [](AnalysisRequest &r, double v) { r.zByTarget = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : -1; },
+     [](double v) { return v == 0 || v == 1; }},
+    {"ZPooled", "ZPooled", "--z-pooled", "ZMR", "0", "0", 1, false, true, F::OptionRange, "SwitchRange",
+     "0 or 1", [](const AnalysisRequest &r) { return double(r.zPooled); },
+     [](AnalysisRequest &r, double v) { r.zPooled = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : -1; },
+     [](double v) { return v == 0 || v == 1; }},
+    {"WithinBySd", "WithinBySd", "--within-sd", "IMRR", "0", "0", 1, false, true, F::OptionRange,
+     "SwitchRange", "0 or 1", [](const AnalysisRequest &r) { return double(r.withinBySd); },
+     [](AnalysisRequest &r, double v) {
+       r.withinBySd = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : -1;
+     },
+     [](double v) { return v == 0 || v == 1; }},
     {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM|MA", "", "V", 1, true, false,
      F::ProcessSigmaRange, "", "", [](const AnalysisRequest &r) { return r.processSigma; },
      [](AnalysisRequest &r, double v) { r.processSigma = v; },

@@ -50,6 +50,14 @@ struct AnalysisRequest {
   // rather than the 1/3.6 power (0).
   int eventTimes = 0, gBenneyan = 0, tWeibull = 0;
   double alpha = 0.0027;  // multivariate charts: the false-alarm probability of the limits
+  // Z-MR (short runs): the part number of every row (text; empty: no part column) and, for centring
+  // by target, each row's target (MissingValue for a blank); the centre is the part's target (1) or
+  // its own mean (0), sigma pooled over every part (1) or each part's own (0).
+  QStringList parts;
+  std::vector<double> partTargets;
+  int zByTarget = 0, zPooled = 0;
+  // I-MR-R/S: the within chart of the subgroups shows standard deviations (1) or ranges (0).
+  int withinBySd = 0;
   // Control charts: the stage label of every row (empty: one stage). Consecutive subgroups of the
   // same label form a stage with its own limits; a blank cell continues the stage above.
   std::vector<QString> stages;

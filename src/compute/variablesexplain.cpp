@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/language.h"
+#include "compute/familycharts.h"
 #include "compute/probabilityresult.h"
 #include "compute/variablesresult.h"
 #include "stats/capabilitybounds.h"
@@ -454,10 +455,14 @@ Entries Explain(const VariablesResult &c) {
   Add(out, "sigma_overall", s.sigmaOverall,
       QStringLiteral("\u03c3 overall = \u221a(\u03a3(x \u2212 %1)\u00b2 / (N \u2212 1))").arg(XBar),
       QStringLiteral("N = %1").arg(N(count)));
+  // Z-MR and I-MR-R/S explain the IMR set they fill themselves.
+  const bool ownImr = c.ok() && (c.is(AnalysisKind::ZMR) || c.is(AnalysisKind::IMRR));
   if (c.unequal())
     AddUnequalLimits(out, c);
   else
-    for (const char *key : {"XR", "XS", "IMR"}) AddLimits(out, s, QString::fromLatin1(key));
+    for (const char *key : {"XR", "XS", "IMR"})
+      if (!ownImr || qstrcmp(key, "IMR") != 0) AddLimits(out, s, QString::fromLatin1(key));
+  for (auto &e : FamilyExplain(c)) out.push_back(std::move(e));
 
   const double lsl = c.lsl, usl = c.usl;
   const NonNormalCapability &m = c.nonNormal;
@@ -617,10 +622,10 @@ QJsonObject VariablesExplainJson(const VariablesResult &r) {
 }
 
 QStringList ExplainLines(const VariablesResult &r) {
-  const QString own = r.key == "XS" || r.key == "S"                   ? QStringLiteral("XS.")
-                      : r.key == "IMR"                                ? QStringLiteral("IMR.")
-                      : r.key == "XR" || r.key == "X" || r.key == "R" ? QStringLiteral("XR.")
-                                                                      : QString();
+  const QString own = r.key == "XS" || r.key == "S"                         ? QStringLiteral("XS.")
+                      : r.key == "IMR" || r.key == "ZMR" || r.key == "IMRR" ? QStringLiteral("IMR.")
+                      : r.key == "XR" || r.key == "X" || r.key == "R"       ? QStringLiteral("XR.")
+                                                                            : QString();
   QStringList out;
   for (const auto &e : Explain(r)) {
     const bool limit = e.first.startsWith("XR.") || e.first.startsWith("XS.") || e.first.startsWith("IMR.");
@@ -645,6 +650,7 @@ QStringList ExplainSubgroup(const VariablesResult &r, int i) {
   for (int c : {2, 3, 4})
     if (!cells[c].isEmpty()) out << cells[c];
   for (const auto &e : TimeWeightedPoint(r, i)) out << e.second;
+  out << FamilyExplainPoint(r, i);
   // The limits the point is judged against.
   const QString key = LimitSetKey(r.key);
   if (key.isEmpty()) return out;

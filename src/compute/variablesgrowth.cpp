@@ -24,8 +24,9 @@ ControlLimitSet &DrawnSet(VariablesResult &r) {
 bool GrowVariables(VariablesResult &r, VariablesGrowth &growth, const AnalysisRequest &q,
                    std::vector<std::size_t> &rejudged) {
   rejudged.clear();
-  if (!r.ok() || r.unequal() || q.unequalSubgroups() || !r.isControlChart() ||
-      r.subgroupSize != q.subgroupSize || q.subgroupSize < 1)
+  // A new reading moves a short run's part figures and the between limits: those are computed whole.
+  if (!r.ok() || r.unequal() || q.unequalSubgroups() || !r.isControlChart() || r.is(AnalysisKind::ZMR) ||
+      r.is(AnalysisKind::IMRR) || r.subgroupSize != q.subgroupSize || q.subgroupSize < 1)
     return false;
   const std::size_t n = std::size_t(q.subgroupSize);
   const std::size_t oldK = r.complete.formed, oldUsed = r.values.size(), newK = q.values.size() / n;

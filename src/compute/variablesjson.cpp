@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/jsonstream.h"
+#include "compute/familycharts.h"
 #include "compute/probabilityresult.h"
 #include "compute/variablesexplain.h"
 #include "compute/variablesresult.h"
@@ -133,6 +134,7 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
     o.insert(QLatin1String(line->jsonKey), settings);
   }
   if (c.is(AnalysisKind::RunChart) && c.ok()) o.insert("runs_tests", RunsTestsJson(c.runs));
+  AddFamilyJson(o, c);
   if (c.is(AnalysisKind::CpkChart)) {
     const QJsonObject h = CapabilityHistogramJson(c);
     for (auto it = h.begin(); it != h.end(); ++it) o.insert(it.key(), it.value());
@@ -281,6 +283,7 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
         s.member("c_plus", c.cusum.upperSum[j]);
         s.member("c_minus", c.cusum.lowerSum[j]);
       }
+      WriteFamilyPoint(s, c, i);
       s.endObject();
     }
     s.endArray();

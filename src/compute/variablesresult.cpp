@@ -6,6 +6,7 @@
 
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "compute/familycharts.h"
 #include "compute/probabilityresult.h"
 #include "compute/variablesexplain.h"
 #include "stats/processsigma.h"
@@ -58,7 +59,8 @@ bool ComputeStatistics(const AnalysisRequest &q, VariablesResult &r, std::vector
     r.failure = tooLittle;
     return false;
   }
-  const int places = DecimalPlaces(r.values);
+  // A short run's z-values have no decimals of their own: its patterns are fixed later.
+  const int places = r.is(AnalysisKind::ZMR) ? 3 : DecimalPlaces(r.values);
   r.valueFormat = DecimalPattern(places);
   // One pattern for every limit label and bin of the chart: one decimal finer than the data.
   r.limitFormat = DecimalPattern(std::min(9, places + 1));
@@ -489,7 +491,10 @@ const ControlLimitSet &VariablesResult::limitsAt(int i) const {
   return s < 0 ? stats.limitsFor(key) : stageStats[std::size_t(s)].limitsFor(key);
 }
 
-const std::vector<double> &VariablesResult::chart2Values() const { return is(AnalysisKind::XS) ? sd : range; }
+const std::vector<double> &VariablesResult::chart2Values() const {
+  if (is(AnalysisKind::IMRR)) return betweenRanges;
+  return is(AnalysisKind::XS) ? sd : range;
+}
 
 namespace {
 // The statistics' own array, or the per-position one it was handed to.
@@ -525,6 +530,102 @@ std::vector<double> VariablesResult::subgroupValues(int i) const {
 }
 
 namespace {
+// Z-MR: the readings of the request made z-values by their parts, into `z` (a copy of the request
+// whose readings are the z-values; the readings themselves move into the result when `movable`);
+// false with the failure.
+bool StandardiseParts(const AnalysisRequest &request, std::vector<double> *movable, VariablesResult &r,
+                      AnalysisRequest &z) {
+  using E = ShortRun::Error;
+  r.shortRun = StandardiseShortRun(request.values, request.parts, request.partTargets,
+                                   {request.zByTarget == 1, request.zPooled == 1});
+  switch (r.shortRun.error) {
+    case E::None:
+      break;
+    case E::NoParts:
+      r.failure = AnalysisFailure::ShortRunNoParts;
+      return false;
+    case E::BlankPart:
+      r.failure = AnalysisFailure::ShortRunBlankPart;
+      r.failureRow = int(r.shortRun.row) + 1;
+      return false;
+    case E::NoTarget:
+      r.failure = AnalysisFailure::ShortRunNoTarget;
+      return false;
+    case E::TargetDiffers:
+      r.failure = AnalysisFailure::ShortRunTargetDiffers;
+      r.failureRow = int(r.shortRun.row) + 1;
+      return false;
+    case E::NoSigma:
+      r.failure = AnalysisFailure::ShortRunNoSigma;
+      return false;
+  }
+  z.kind = request.kind;
+  z.subgroupSize = 1;
+  z.sigmaMethod = 1;  // individuals: sigma from the moving ranges
+  z.rules = request.rules;
+  z.title = request.title;
+  z.times = request.times;
+  z.values = std::move(r.shortRun.z);
+  r.shortRun.z.clear();
+  r.readings = movable ? std::move(*movable) : request.values;
+  return true;
+}
+
+// Z-MR: z has mean 0 and sigma 1 by construction, so the limits are fixed.
+void ApplyShortRunLimits(VariablesResult &r) {
+  const ShortRunLimits l = ShortRunChartLimits();
+  r.stats.imr.grandMean = l.individuals.centre;
+  r.stats.imr.spreadCentre = l.movingRange.centre;
+  r.stats.imr.chart1 = l.individuals;
+  r.stats.imr.chart2 = l.movingRange;
+  r.valueFormat = r.limitFormat = QStringLiteral("0.000");
+}
+
+// I-MR-R/S: the between limits in place of the IMR set, the moving ranges of the means by
+// position, and the rules: the means and their moving ranges as an I-MR chart, the ranges (or
+// standard deviations) as a lone R (or S) chart.
+void ComputeBetweenWithinOf(const AnalysisRequest &q, VariablesResult &r) {
+  const bool bySd = q.withinBySd == 1;
+  r.between = ComputeBetweenWithin(r.keptMeans(), r.keptRanges(), r.keptSds(), r.subgroupSize, bySd);
+  if (!r.between.ok) {
+    r.failure = AnalysisFailure::TooFewSubgroups;
+    return;
+  }
+  ControlLimitSet &set = r.stats.imr;
+  set.grandMean = r.between.grandMean;
+  set.spreadCentre = r.between.mrBar;
+  set.chart1 = r.between.individuals;
+  set.chart2 = r.between.movingRange;
+  const std::size_t kept = r.complete.kept();
+  r.betweenRanges.assign(r.complete.formed, MissingValue);
+  for (std::size_t j = 0; j < kept; ++j) r.betweenRanges[r.complete.positions[j]] = r.between.movingRanges[j];
+  r.rules = QStringList();
+  r.rules.resize(qsizetype(r.complete.formed));
+  r.withinRules = r.rules;
+  const std::vector<RuleCode> rules = ParseRuleList(q.rules);
+  if (rules.empty()) return;
+  std::vector<RuleCode> spreadRules;
+  for (const RuleCode &rule : rules)
+    if (rule.rule >= 1 && rule.rule <= 4) spreadRules.push_back(rule);
+  const SeriesView means = r.keptMeans(), mrs(r.between.movingRanges);
+  const SeriesView spread = bySd ? r.keptSds() : r.keptRanges();
+  VariablesRuleChecker between(QStringLiteral("IMR"), rules);
+  VariablesRuleChecker within(bySd ? QStringLiteral("S") : QStringLiteral("R"), spreadRules);
+  for (std::size_t j = 0; j < kept; ++j) {
+    const int pos = int(r.complete.positions[j]);
+    // Each mean is one individual value: R0 judges it against the specification limits.
+    const SeriesView mean(means.data() + j, 1);
+    r.rules[pos] = between.check(mean, set.chart2, set.chart1, r.lsl, r.usl, SeriesView(), mrs.prefix(j + 1),
+                                 means.prefix(j + 1));
+    if (!spreadRules.empty())
+      r.withinRules[pos] = within.check(SeriesView(), ChartLimits(), r.between.within, r.lsl, r.usl,
+                                        SeriesView(), SeriesView(), spread.prefix(j + 1));
+  }
+}
+
+void ComputeFrom(const AnalysisRequest &request, std::vector<double> *movable, const CpkLevels &levels,
+                 VariablesResult &r);
+
 VariablesResult Compute(const AnalysisRequest &request, std::vector<double> *movable, const QString &key,
                         const CpkLevels &levels) {
   VariablesResult r;
@@ -539,16 +640,35 @@ VariablesResult Compute(const AnalysisRequest &request, std::vector<double> *mov
     r.failure = AnalysisFailure::UnknownKind;
     return r;
   }
+  // Their limits come from the standardisation or the means between: none to lock or stage.
+  if ((r.is(AnalysisKind::ZMR) || r.is(AnalysisKind::IMRR)) &&
+      (!request.stages.empty() || request.locked.active() || request.unequalSubgroups())) {
+    r.failure = AnalysisFailure::FixedLimitsOptions;
+    return r;
+  }
+  if (r.is(AnalysisKind::ZMR)) {
+    AnalysisRequest z;
+    if (!StandardiseParts(request, movable, r, z)) return r;
+    r.subgroupSize = 1;
+    ComputeFrom(z, &z.values, levels, r);
+    return r;
+  }
+  ComputeFrom(request, movable, levels, r);
+  return r;
+}
+
+void ComputeFrom(const AnalysisRequest &request, std::vector<double> *movable, const CpkLevels &levels,
+                 VariablesResult &r) {
   const int dataRows = request.stages.empty() ? 0 : DataRows(request);
   if (!request.times.empty() && request.unequalSubgroups()) {
     r.failure = AnalysisFailure::TimeWithUnequal;
-    return r;
+    return;
   }
-  if (!ComputeStatistics(request, r, request.unequalSubgroups() ? nullptr : movable)) return r;
+  if (!ComputeStatistics(request, r, request.unequalSubgroups() ? nullptr : movable)) return;
   SubgroupTimes(request, r);
   if (r.is(AnalysisKind::ProbPlot)) {
     ComputeProbabilityPlotOf(request, r);
-    return r;
+    return;
   }
   ApplyCapabilityModel(request, r);
   r.confidenceLevel = request.confidenceLevel;
@@ -566,16 +686,18 @@ VariablesResult Compute(const AnalysisRequest &request, std::vector<double> *mov
   // Stages split the control charts; the histogram and the run chart show the whole series.
   if (!request.stages.empty() && (r.isControlChart() || r.isTimeWeighted()) &&
       !ComputeStages(request, dataRows, r))
-    return r;
+    return;
+  if (r.is(AnalysisKind::ZMR)) ApplyShortRunLimits(r);
   if (r.is(AnalysisKind::CpkChart))
     ComputeHistogram(request, levels, r);
   else if (r.is(AnalysisKind::RunChart))
     r.runs = ComputeRunsTests(r.subgroupSize == 1 ? SeriesView(r.values) : SeriesView(r.mean));
   else if (r.isTimeWeighted())
     ComputeTimeWeighted(request, r);
+  else if (r.is(AnalysisKind::IMRR))
+    ComputeBetweenWithinOf(request, r);
   else if (r.isControlChart() && ApplyLockedLimits(request, r))
     CheckRules(request, r);
-  return r;
 }
 }  // namespace
 
@@ -632,6 +754,7 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
   const bool staged = r.staged() && r.ok();
   if (staged)
     header << LangText("StageName") << QStringLiteral("UCL") << QStringLiteral("CL") << QStringLiteral("LCL");
+  header << FamilyTableHeader(r);
   table.reserve(k + 1);
   table << header;
   const QString &f = r.valueFormat;
@@ -668,6 +791,7 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
       row << r.stageCut.spans[std::size_t(r.stageAt(i))].name << FormatValue(lf, l.upper)
           << FormatValue(lf, l.centre) << FormatValue(lf, l.lower);
     }
+    row << FamilyTableCells(r, i);
     table << row;
   }
   const bool anyBound = IsValidValue(r.withinBounds.cp.lower) || IsValidValue(r.withinBounds.cpk.lower) ||
@@ -784,6 +908,7 @@ QString VariablesPointInfo(const VariablesResult &r, int i) {
             << LangText(rule.endsWith(QLatin1String("!1")) ? "TwBeyondUpper" : "TwBeyondLower");
   } else if (HasSpecViolation(rule) || HasChart1Violation(rule) || HasChart2Violation(rule))
     lines << QString() << LangText("ViolationInfo") + colon << RuleResultText(rule);
+  lines << FamilyPointLines(r, i);
   const QStringList how = ExplainSubgroup(r, i);
   if (!how.isEmpty()) lines << QString() << LangText("ExplainHow") + colon << how;
   if (r.leftOutCount() > 0)
@@ -811,6 +936,12 @@ QString VariablesFailureText(const VariablesResult &r) {
     if (r.failure == AnalysisFailure::StageTooFewSubgroups) return StageTooSmallText(*stage);
     if (r.failure == AnalysisFailure::AllValuesEqual) return LangText("StageAllValuesEqual").arg(stage->name);
   }
+  // A short run's failure names its row or part.
+  if (r.failure == AnalysisFailure::ShortRunBlankPart) return LangText("ShortRunBlankPart").arg(r.failureRow);
+  if (r.failure == AnalysisFailure::ShortRunNoTarget)
+    return LangText("ShortRunNoTarget").arg(r.shortRun.part);
+  if (r.failure == AnalysisFailure::ShortRunTargetDiffers)
+    return LangText("ShortRunTargetDiffers").arg(r.failureRow).arg(r.shortRun.part);
   FailureFigures figures;
   figures.key = r.key;
   figures.row = r.failureRow;
@@ -833,6 +964,15 @@ QString VariablesReadout(const VariablesResult &r, int i) {
   QString text = FormatValue(r.isTimeWeighted() ? r.limitFormat : f, r.chart1Values()[i]);
   if (r.is(AnalysisKind::CUSUM)) text += " / " + FormatValue(r.limitFormat, r.cusum.lowerSum[std::size_t(i)]);
   if (r.isTwoChartKind()) text += " / " + FormatValue(f, r.chart2Values()[i]);
+  if (r.isThreeChartKind()) text += " / " + FormatValue(f, r.chart3Values()[i]);
+  // A short run's point names its part and the reading behind the z-value.
+  if (r.is(AnalysisKind::ZMR) && std::size_t(i) < r.readings.size()) {
+    const int p = std::size_t(i) < r.shortRun.partOf.size() ? r.shortRun.partOf[std::size_t(i)] : -1;
+    return prefix + text +
+           QStringLiteral(" ( %1: %2 )")
+               .arg(p < 0 ? QString() : r.shortRun.parts[std::size_t(p)].name,
+                    FormatValue(QStringLiteral("0.######"), r.readings[std::size_t(i)]));
+  }
   QStringList values;
   for (double v : r.subgroupValues(i)) values << FormatValue(f, v);
   return prefix + text + " ( " + values.join(" , ") + " )";

@@ -14,6 +14,7 @@
 #include "compute/histogramclasses.h"
 #include "compute/linechart.h"
 #include "compute/stages.h"
+#include "stats/betweenwithin.h"
 #include "stats/capabilitybounds.h"
 #include "stats/cpklevels.h"
 #include "stats/ewmacusum.h"
@@ -21,6 +22,7 @@
 #include "stats/probabilityplot.h"
 #include "stats/rulecode.h"
 #include "stats/runstests.h"
+#include "stats/shortrun.h"
 #include "stats/variablesstatistics.h"
 
 class VariablesRuleChecker;
@@ -108,12 +110,23 @@ struct VariablesResult {
   std::vector<VariablesStatistics> stageStats;
   std::vector<std::size_t> stageFirstKept;  // per stage: index of its first complete subgroup
   int failedStage = -1;                     // the stage a stage's failure names (index into stageCut.spans)
+  // Z-MR: every reading's part with the part's centre and sigma; the chart pair plots the z-values
+  // (`values`), `readings` holds the readings as given, per position.
+  ShortRun shortRun;
+  std::vector<double> readings;
+  // I-MR-R/S: the subgroup means against their own moving ranges (the IMR limit set holds those
+  // limits), the within chart below; per position the moving range of the means (missing for the
+  // first subgroup) and the within chart's rule result.
+  BetweenWithin between;
+  std::vector<double> betweenRanges;
+  QStringList withinRules;
 
   bool ok() const { return failure == AnalysisFailure::None; }
   bool usesNonNormal() const { return capMethod != CapabilityMethod::Normal && nonNormal.ok(); }
   bool is(AnalysisKind k) const { return facts && facts->kind == k; }
   bool isControlChart() const;
   bool isTwoChartKind() const { return facts && facts->twoCharts; }
+  bool isThreeChartKind() const { return is(AnalysisKind::IMRR); }
   // EWMA, CUSUM and the kinds drawn as a line with limits: one statistic per point on the means.
   bool isTimeWeighted() const { return is(AnalysisKind::EWMA) || is(AnalysisKind::CUSUM) || lineKind(); }
   const LineChartKind *lineKind() const { return facts ? LineChartKindOf(int(facts->kind)) : nullptr; }
@@ -126,6 +139,7 @@ struct VariablesResult {
   // The values each chart plots, per position.
   const std::vector<double> &chart1Values() const;
   const std::vector<double> &chart2Values() const;
+  const std::vector<double> &chart3Values() const { return between.bySd ? sd : range; }  // I-MR-R/S within
   std::vector<double> subgroupValues(int i) const;
   bool staged() const { return !stageStats.empty(); }
   // The stage of position i (-1 without stages) and the limit set its points are judged by.
@@ -157,6 +171,10 @@ QString VariablesRuleResult(const VariablesResult &r, std::size_t j, const std::
 // What a control chart says about locked limits ("Limits locked on subgroups 1-25", "Limits
 // entered"); empty when its limits come from all the data.
 QString LockedLimitsNote(const VariablesResult &r);
+// Z-MR: how the readings were standardised, and the parts given the pooled sigma ("centre: each
+// part's mean; sigma: each part's MR-bar / 1.128 (pooled for 2 parts of one reading)"); I-MR-R/S:
+// the sigmas between, within and total. Empty for other kinds.
+QString FamilySettingsNote(const VariablesResult &r);
 // Fits the capability model of the request and puts its indices in place of the normal ones.
 void ApplyCapabilityModel(const AnalysisRequest &request, VariablesResult &r);
 // "Box-Cox (λ = 0.550)", "Johnson SU", "Weibull": the method that gave the indices.

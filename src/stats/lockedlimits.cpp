@@ -82,7 +82,9 @@ bool LockedLimits::FromText(const QString &text, LockedLimits &out) {
 
 QString LimitSetKey(const QString &kindKey) {
   if (kindKey == QLatin1String("XS") || kindKey == QLatin1String("S")) return QStringLiteral("XS");
-  if (kindKey == QLatin1String("IMR")) return QStringLiteral("IMR");
+  // The z-values of a short run and the means between subgroups are individuals.
+  if (kindKey == QLatin1String("IMR") || kindKey == QLatin1String("ZMR") || kindKey == QLatin1String("IMRR"))
+    return QStringLiteral("IMR");
   return QStringLiteral("XR");
 }
 

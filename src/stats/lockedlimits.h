@@ -31,7 +31,8 @@ enum class LockedLimitsError {
   LimitsOutOfOrder,  // typed LCL >= UCL, or a centre line outside them
 };
 
-// The limit set a chart key draws ("XR", "X", "R" -> "XR"; "XS", "S" -> "XS"; "IMR" -> "IMR").
+// The limit set a chart key draws ("XR", "X", "R" -> "XR"; "XS", "S" -> "XS"; "IMR", "ZMR", "IMRR" ->
+// "IMR").
 QString LimitSetKey(const QString &kindKey);
 
 // Locked limits for the limit set `setKey` ("XR", "XS" or "IMR") and subgroup size n.

@@ -126,7 +126,7 @@ QString CheckVariablesRules(const QString &chartKey, const std::vector<RuleCode>
                             const ChartLimits &chart1Limits, double lsl, double usl, SeriesView chart2Sd,
                             SeriesView chart2Range, SeriesView chart1Points) {
   if (rules.empty()) return {};
-  const bool isImr = chartKey == QLatin1String("IMR");
+  const bool isImr = chartKey == QLatin1String("IMR") || chartKey == QLatin1String("ZMR");
   const bool bySd = chartKey == QLatin1String("XS") || chartKey == QLatin1String("S");
   const bool hasChart2 = chartKey != QLatin1String("X");
   // The first moving range does not exist; the moving-range series starts at the second point.
@@ -202,7 +202,7 @@ QString CheckAttributeRulesConstant(const QString &chartKey, const QString &rule
 
 VariablesRuleChecker::VariablesRuleChecker(const QString &chartKey, const std::vector<RuleCode> &rules)
     : m_key(chartKey), m_rules(rules) {
-  m_imr = chartKey == QLatin1String("IMR");
+  m_imr = chartKey == QLatin1String("IMR") || chartKey == QLatin1String("ZMR");
   m_bySd = chartKey == QLatin1String("XS") || chartKey == QLatin1String("S");
   m_hasChart2 = chartKey != QLatin1String("X");
   for (std::size_t i = 0; i < m_rules.size(); ++i) {

@@ -14,8 +14,9 @@
 // each entry "code!result" (for example "XR,R0!-1,#1,R1-1-3!1,#2,R3-6!1").
 
 // Variables charts: judges subgroup i given the series of its first i points (views, never
-// copies). chartKey is "XR", "XS", "IMR", "X", "R" or "S". Chart 1 takes the subgroup means with
-// the chart-1 limits, R0 the raw values of the subgroup. Chart 2 takes R1-R4 only, on the ranges
+// copies). chartKey is "XR", "XS", "IMR", "X", "R" or "S" ("ZMR" as "IMR"). Chart 1 takes the
+// subgroup means with the chart-1 limits, R0 the raw values of the subgroup. Chart 2 takes R1-R4
+// only, on the ranges
 // ("XS" and "S": the standard deviations) with the chart-2 limits; for "IMR" the moving ranges
 // from the second point on, so the first point gets no chart-2 check. The single "X" chart has
 // no chart 2 and gets no chart-2 entries.

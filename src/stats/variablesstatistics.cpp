@@ -35,7 +35,8 @@ void DeriveLimits(VariablesStatistics &st, const PPMPair &observed, double lsl, 
 
 const ControlLimitSet &VariablesStatistics::limitsFor(const QString &kindKey) const {
   if (kindKey == QLatin1String("XS") || kindKey == QLatin1String("S")) return xs;
-  if (kindKey == QLatin1String("IMR")) return imr;
+  if (kindKey == QLatin1String("IMR") || kindKey == QLatin1String("ZMR") || kindKey == QLatin1String("IMRR"))
+    return imr;
   return xr;
 }
 

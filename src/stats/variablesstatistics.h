@@ -43,7 +43,7 @@ struct VariablesStatistics {
   StepLimits xrSteps, xsSteps;
   bool unequal() const { return !sizes.empty(); }
 
-  // The limit set a chart key draws: "XR", "X", "R" -> XR; "XS", "S" -> XS; "IMR" -> IMR.
+  // The limit set a chart key draws: "XR", "X", "R" -> XR; "XS", "S" -> XS; "IMR", "ZMR", "IMRR" -> IMR.
   const ControlLimitSet &limitsFor(const QString &kindKey) const;
   const StepLimits &stepsFor(const QString &kindKey) const;
 };

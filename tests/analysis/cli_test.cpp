@@ -149,16 +149,20 @@ TEST(CliStats, EveryOptionFlagIsParsedAndChecked) {
     // Kinds of one reading per point take n = 1; the multivariate kinds two columns as individuals.
     const bool joint = kind->family == AnalysisFamily::Multivariate;
     const QString n = kind->fixedSubgroupSize || joint ? QStringLiteral("1") : QStringLiteral("5");
-    const QStringList base{"stats",
-                           "--kind",
-                           kind->cliName,
-                           "--n",
-                           n,
-                           "--csv",
-                           PhaseOne,
-                           joint ? "--columns" : "--column",
-                           joint ? "diameter,sample" : "diameter",
-                           "--summary"};
+    QStringList base{"stats",
+                     "--kind",
+                     kind->cliName,
+                     "--n",
+                     n,
+                     "--csv",
+                     PhaseOne,
+                     joint ? "--columns" : "--column",
+                     joint ? "diameter,sample" : "diameter",
+                     "--summary"};
+    // A short run's readings need their part numbers: the sample numbers serve.
+    if (kind->kind == AnalysisKind::ZMR)
+      base << "--part-column"
+           << "sample";
     for (const char *bad : {"-1", "wide"}) {
       const CliRun r = RunCli(base + QStringList{o.flag, bad});
       EXPECT_EQ(r.exitCode, 1) << o.flag << " " << bad;

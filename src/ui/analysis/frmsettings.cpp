@@ -170,6 +170,7 @@ void TfrmSettings::FormShow() {
   if (m_sheet) LockedLimits::FromText(m_sheet->analysisSetting(QStringLiteral("LockedLimits")), m_locked);
   showLockedLimits(gbControlLimits->isEnabled() ? m_locked : LockedLimits());
   showUnequalOptions();
+  showShortRunOptions();
   fillStageColumns();
   EnableRadio(rbArrangeCharts, false);
   EnableRadio(rbMergeCharts, facts.mergeCharts);
@@ -326,11 +327,13 @@ void TfrmSettings::btnOKClick() {
                                 times >= 0 ? QString::number(times) : QString());
   }
   AnalysisItems options;
-  if (!readChartOptions(options, true)) return;
+  // The chart options first: a value out of range is named before a missing part column.
+  if (!readChartOptions(options, true) || !validateShortRunOptions()) return;
   saveChartOptions();
   const int by = rbByRange->isChecked() ? 1 : rbByStdDev->isChecked() ? 2 : 3;
   SetAppSetting(QStringLiteral("StdDevBy"), QString::number(by));
   saveUnequalOptions();
+  saveShortRunOptions();
   if (gbCapabilityMethod->isVisibleTo(this)) {
     const bool probability = IsKind(Kind, AnalysisKind::ProbPlot);
     SetAppSetting(QLatin1String(probability ? "ProbabilityModel" : "CapabilityMethod"),

@@ -123,6 +123,11 @@ class TfrmSettings : public TBaseForm {
   QCheckBox *chkKeepIncomplete;
   // The sheet column of the subgroup IDs; -1 for none or when the kind or layout takes none.
   int subgroupIdColumn() const;
+  // Z-MR (frmsettings_shortrun.cpp): the part-number column and the target column (none first),
+  // kept with the sheet.
+  QGroupBox *gbShortRun;
+  QLabel *lblPartColumn, *lblTargetColumn;
+  QComboBox *cboPartColumn, *cboTargetColumn;
   // Reads the chart options into `items`; false (after a message, with the focus on the field) when
   // one is out of range.
   bool readChartOptions(AnalysisItems &items, bool complain) const;
@@ -154,6 +159,12 @@ class TfrmSettings : public TBaseForm {
   // False (after a message) when the ID column is one of the items' own columns.
   bool validateUnequalOptions();
   void saveUnequalOptions() const;
+  QGroupBox *buildShortRunGroup();
+  void showShortRunOptions();
+  void readShortRunOptions(AnalysisItems &items) const;
+  // False (after a message) without a part column, or when it or the target column is an item's.
+  bool validateShortRunOptions();
+  void saveShortRunOptions() const;
   QGroupBox *buildChartOptions();
   void showChartOptions();
   void saveChartOptions() const;

@@ -360,6 +360,7 @@ AnalysisItems TfrmSettings::itemsSnapshot() const {
   }
   if (gbControlLimits->isEnabled()) items.options.locked = m_locked;
   readUnequalOptions(items);
+  readShortRunOptions(items);
   items.stageColumn = stageColumn();
   items.timeColumn = timeColumn();
   readChartOptions(items, false);

@@ -141,6 +141,7 @@ void TfrmSettings::buildLayout() {
   main->addLayout(options);
   main->addWidget(limits);
   main->addWidget(buildUnequalGroup());
+  main->addWidget(buildShortRunGroup());
   main->addLayout(buttons);
   rememberSize(QSize(820, 620));
 

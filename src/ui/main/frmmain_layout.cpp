@@ -44,7 +44,7 @@ const MenuLayout kMenus[] = {
                 "actComDataSettings actStartComData actStopComData actMqttDataSettings actStartMqttData "
                 "actStopMqttData | actWatchFolders actStartWatching actStopWatching"},
     {"actStatistics", "actRunChart actCPKChart actSixpack actProbabilityPlot actParetoChart | actCorrelationChart | actXRChart actXSChart "
-                      "actIMRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
+                      "actIMRChart actZMRChart actIMRRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
                       "actUChart actCChart actLaneyPChart actLaneyUChart | actBinomialCapability actPoissonCapability | actGChart actTChart | actT2Chart actGenVarChart | actGRR actGageLinearityandBiasStudy actType1Study actType3Study actAgreementStudy | "
                       "actArrowTargetChart"},
     {"actGraph", "actPointChart actLineChart actAreaChart actBarChart actPieChart"},

@@ -148,6 +148,8 @@ const MainActionDef kActions[] = {
     /* 141 */ {"actType3Study", "三类量具研究(&3)", "", ""},
     /* 142 */ {"actBinomialCapability", "二项能力分析...", "pchart", ""},
     /* 143 */ {"actPoissonCapability", "泊松能力分析...", "uchart", ""},
+    /* 144 */ {"actZMRChart", "Z-MR 控制图（短期运行）...", "imrchart", ""},
+    /* 145 */ {"actIMRRChart", "I-MR-R/S 控制图（组间/组内）...", "xrchart", ""},
 };
 // clang-format on
 }  // namespace
