@@ -3,6 +3,7 @@
 // password file and persistence in a temporary folder.
 #include <mosquitto.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 
 class TestBroker {
  public:
@@ -50,6 +52,8 @@ class TestBroker {
   }
   QString run() {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // The broker holds the test runner's inherited descriptors: it ends with the test.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.setStandardOutputFile(m_dir.filePath("broker.log"), QIODevice::Append);
     m_process.start(Binary("mosquitto"), {"-c", m_dir.filePath("broker.conf")});
     if (!m_process.waitForStarted(5000)) return QStringLiteral("mosquitto did not start");

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/prctl.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 // Two connected serial devices: socat joins two pseudo terminals and links them as `a` and `b` in a
 // temporary folder. What is written to one arrives at the other, byte for byte.
@@ -18,6 +21,9 @@ class PtyPair {
     m_a = m_dir.filePath(QStringLiteral("a"));
     m_b = m_dir.filePath(QStringLiteral("b"));
     m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // socat shares the test's error output: if the test dies, socat must go too, or the test
+    // runner waits on that output for ever.
+    m_socat.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_socat.start(
         socat, {QStringLiteral("pty,raw,echo=0,link=") + m_a, QStringLiteral("pty,raw,echo=0,link=") + m_b});
     QDeadlineTimer deadline(5000);
