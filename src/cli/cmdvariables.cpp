@@ -49,7 +49,8 @@ const char *InputUsage() {
             QStringLiteral(
                 " [--fir] [--process-sigma V] [--lock-subgroups FIRST-LAST | --lock-mean M --lock-sigma S | "
                 "--lock-limits UCL,CL,LCL[,UCL2,CL2,LCL2]] [--capability-method "
-                "normal|boxcox|johnson|lognormal|weibull] [--round-lambda] [--subgroup-column "
+                "normal|boxcox|johnson|lognormal|weibull] [--round-lambda] [--process-model "
+                "auto|A1|A2|B|C1|C2|C3|C4|D] [--subgroup-column "
                 "NAME_OR_NUMBER] "
                 "[--sigma-estimator pooled|rbar|sbar] [--keep-incomplete] [--stage-column NAME_OR_NUMBER] "
                 "[--time-column NAME_OR_NUMBER] [--part-column NAME_OR_NUMBER [--target-column "
@@ -416,6 +417,24 @@ bool ParseOptionFlags(QStringList &args, AnalysisRequest &r, QString &error) {
   for (const AnalysisOption &o : AnalysisOptions()) {
     const QString flag = QString::fromLatin1(o.flag);
     double value = MissingValue;
+    if (o.choices) {
+      QString text;
+      if (!TakeOption(args, flag, text)) {
+        error = flag + " needs a value";
+        return false;
+      }
+      if (text.isEmpty()) continue;
+      const QStringList names = QString::fromLatin1(o.choices).split('|');
+      const auto at = std::find_if(names.begin(), names.end(), [&text](const QString &n) {
+        return !n.compare(text, Qt::CaseInsensitive);
+      });
+      if (at == names.end()) {
+        error = QStringLiteral("%1 must be %2").arg(flag, QLatin1String(o.cliRange));
+        return false;
+      }
+      o.set(r, double(at - names.begin()));
+      continue;
+    }
     if (o.whole) {
       QString text;
       long long n = 0;

@@ -76,6 +76,13 @@ const std::vector<AnalysisOption> kOptions = {
        r.withinBySd = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : -1;
      },
      [](double v) { return v == 0 || v == 1; }},
+    {"ProcessModel", "ProcessModel", "--process-model", "CpkChart", "0", "auto|A1|A2|B|C1|C2|C3|C4|D", 1,
+     false, true, F::OptionRange, "ProcessModelRange", "none, auto, A1, A2, B, C1, C2, C3, C4 or D",
+     [](const AnalysisRequest &r) { return double(r.processModel); },
+     [](AnalysisRequest &r, double v) {
+       r.processModel = IsValidValue(v) ? int(std::clamp(v, -1e9, 1e9)) : -1;
+     },
+     [](double v) { return v >= 0 && v <= 9 && v == std::floor(v); }, "none|auto|A1|A2|B|C1|C2|C3|C4|D"},
     {"ProcessSigma", "ProcessSigma", "--process-sigma", "EWMA|CUSUM|MA", "", "V", 1, true, false,
      F::ProcessSigmaRange, "", "", [](const AnalysisRequest &r) { return r.processSigma; },
      [](AnalysisRequest &r, double v) { r.processSigma = v; },

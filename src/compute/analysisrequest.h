@@ -32,8 +32,11 @@ struct AnalysisRequest {
   bool keepIncomplete = false;
   bool unequalSubgroups() const { return !subgroupIds.isEmpty() || keepIncomplete; }
   QString title;
-  LockedLimits locked;            // control charts: limits held instead of computed
-  int capMethod = 0;              // CapabilityMethod: how the capability indices are formed
+  LockedLimits locked;  // control charts: limits held instead of computed
+  int capMethod = 0;    // CapabilityMethod: how the capability indices are formed
+  // Capability histogram: the process model over time, 0 none, 1 classified from the data,
+  // 2 + ProcessModel the one the user names.
+  int processModel = 0;
   bool roundLambda = false;       // Box-Cox: lambda rounded to a multiple of 0.5
   double confidenceLevel = 0.95;  // of the capability bounds (a fraction)
   // Poisson capability: opportunities for a defect on one unit (MissingValue: no DPMO).
@@ -97,6 +100,9 @@ struct AnalysisOption {
   double (*get)(const AnalysisRequest &);
   void (*set)(AnalysisRequest &, double);
   bool (*inRange)(double);
+  // A choice rather than a number: the names ("|"-joined) the flag takes and the dialog lists;
+  // the value is the index of the name.
+  const char *choices = nullptr;
 
   bool usedBy(int kind) const;
   // Used by more than one kind (the usage text lists such options on their own).

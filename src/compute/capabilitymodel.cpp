@@ -43,6 +43,86 @@ void ApplyCapabilityModel(const AnalysisRequest &q, VariablesResult &r) {
   }
   // Every model's fit only on request: it costs several passes over long series.
   if (asked) r.fits = CompareModelFits(r.keptValues(), q.roundLambda);
+  if (q.processModel > 0 && r.is(AnalysisKind::CpkChart)) {
+    r.processModelAsked = true;
+    // The tests compare subgroups of one size.
+    r.processModelUnequal = r.unequal();
+    if (!r.processModelUnequal)
+      r.processModel =
+          ComputeProcessModelCapability(r.keptValues(), q.subgroupSize, q.lsl, q.usl, q.processModel - 2);
+  }
+}
+
+namespace {
+QString ModelMethodText(const ProcessModelCapability &m) {
+  switch (m.method) {
+    case ProcessModelMethod::NormalSigma:
+      return LangText("PMMethodNormal");
+    case ProcessModelMethod::FittedModel:
+      return LangText("PMMethodFitted").arg(LangText(MethodKey(m.fitted)));
+    case ProcessModelMethod::Resulting:
+      return LangText(m.model == ProcessModel::B ? "PMMethodResultingOwn" : "PMMethodResulting");
+    case ProcessModelMethod::Observed:
+      break;
+  }
+  return LangText("PMMethodObserved");
+}
+
+QString ModelFailureText(const VariablesResult &r) {
+  if (r.processModelUnequal) return LangText("PMFailUnequal");
+  return LangText(r.processModel.failure == ProcessModelCapability::Failure::NoSpread ? "PMFailNoSpread"
+                                                                                      : "PMFailTooFew");
+}
+
+QString ModelText(const ProcessModelCapability &m) {
+  const QString name = QString::fromLatin1(ProcessModelName(m.model));
+  return m.overridden ? LangText("PMChosen").arg(name, QString::fromLatin1(ProcessModelName(m.classified)))
+                      : LangText("PMClassified").arg(name);
+}
+
+QString P(double p) { return FormatValue(QStringLiteral("0.0000"), p); }
+}  // namespace
+
+QStringList ProcessModelLines(const VariablesResult &r) {
+  if (!r.processModelAsked) return {};
+  const ProcessModelCapability &m = r.processModel;
+  if (r.processModelUnequal || !m.ok())
+    return {LangText("PMCaption") + LangText("Colon") + ModelFailureText(r)};
+  const QString f = QStringLiteral("0.000");
+  QStringList lines{
+      LangText("PMCaption") + LangText("Colon") + ModelText(m) + QStringLiteral("; ") + ModelMethodText(m),
+      LangText("PMIndices")
+          .arg(FormatValue(f, m.indices.cp), FormatValue(f, m.indices.cpk), FormatValue(f, m.indices.cpl),
+               FormatValue(f, m.indices.cpu))};
+  if (m.flagged) lines << LangText("PMFlagged");
+  return lines;
+}
+
+QVector<QStringList> ProcessModelRows(const VariablesResult &r) {
+  if (!r.processModelAsked) return {};
+  QVector<QStringList> rows{{LangText("PMCaption")}};
+  const ProcessModelCapability &m = r.processModel;
+  if (r.processModelUnequal || !m.ok()) return rows << QStringList{ModelFailureText(r)};
+  const ProcessModelTests &t = m.tests;
+  const QString f = QStringLiteral("0.000");
+  rows << QStringList{LangText("PMModel"), ModelText(m)}
+       << QStringList{LangText("PMMethod"), ModelMethodText(m)}
+       << QStringList{LangText("PMTestLocation"), P(t.locationP)}
+       << QStringList{LangText("PMTestSpread"), P(t.spreadP)}
+       << QStringList{LangText("PMTestTrend"), P(t.trendP)}
+       << QStringList{LangText("PMTestAboutTrend"), P(t.aboutTrendP)}
+       << QStringList{LangText("PMTestWithinNormal"), P(t.within.pValue)}
+       << QStringList{LangText("PMTestMeansNormal"), P(t.means.pValue)}
+       << QStringList{LangText("PMTestAllNormal"), P(t.all.pValue)}
+       << QStringList{LangText("PMPoints"), FormatValue(r.limitFormat, m.lower),
+                      FormatValue(r.limitFormat, m.median), FormatValue(r.limitFormat, m.upper)};
+  for (const auto &[key, v] : {std::pair<const char *, double>{"Cp", m.indices.cp},
+                               {"Cpk", m.indices.cpk},
+                               {"Cpl", m.indices.cpl},
+                               {"Cpu", m.indices.cpu}})
+    rows << QStringList{QString::fromLatin1(key), FormatValue(f, v)};
+  if (m.flagged) rows << QStringList{LangText("PMFlagged")};
+  return rows;
 }
 
 QString CapabilityMethodText(const VariablesResult &r) {
@@ -82,7 +162,7 @@ QString BoxCoxBoundText(const VariablesResult &r) {
 }
 
 QString CapabilityModelFooter(const VariablesResult &r) {
-  QStringList lines;
+  QStringList lines = ProcessModelLines(r);
   if (r.usesNonNormal()) lines << LangText("CapMethodIndices").arg(CapabilityMethodText(r));
   if (!BoxCoxBoundText(r).isEmpty())
     lines << BoxCoxBoundText(r);

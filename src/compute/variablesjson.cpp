@@ -145,6 +145,50 @@ QJsonObject VariablesSummaryJson(const VariablesResult &c) {
   }
   const QJsonObject model = CapabilityModelJson(c);
   if (!model.isEmpty()) o.insert("capability_model", model);
+  if (c.processModelAsked) o.insert("process_model", ProcessModelJson(c));
+  return o;
+}
+
+QJsonObject ProcessModelJson(const VariablesResult &c) {
+  const ProcessModelCapability &m = c.processModel;
+  if (c.processModelUnequal) return {{"error", "the process model needs subgroups of one size"}};
+  if (!m.ok())
+    return {{"error", m.failure == ProcessModelCapability::Failure::NoSpread
+                          ? "all readings are equal"
+                          : "the process model needs at least 8 readings in 3 subgroups"}};
+  const ProcessModelTests &t = m.tests;
+  QJsonObject o{{"model", ProcessModelName(m.model)},
+                {"classified", ProcessModelName(m.classified)},
+                {"overridden", m.overridden},
+                {"method", ProcessModelMethodName(m.method)},
+                {"flagged", m.flagged},
+                {"lower", Number(m.lower)},
+                {"median", Number(m.median)},
+                {"upper", Number(m.upper)},
+                {"cp", Number(m.indices.cp)},
+                {"cpk", Number(m.indices.cpk)},
+                {"cpl", Number(m.indices.cpl)},
+                {"cpu", Number(m.indices.cpu)}};
+  if (m.method == ProcessModelMethod::FittedModel) {
+    o.insert("fitted", CapabilityMethodName(m.fitted));
+    o.insert("fit_p", Number(m.fitP));
+  }
+  if (IsValidValue(m.sigma)) o.insert("sigma", Number(m.sigma));
+  o.insert("tests", QJsonObject{{"alpha", t.alpha},
+                                {"subgroups", t.subgroups},
+                                {"n", t.n},
+                                {"location_f", Number(t.locationF)},
+                                {"location_p", Number(t.locationP)},
+                                {"spread_f", Number(t.spreadF)},
+                                {"spread_p", Number(t.spreadP)},
+                                {"trend_slope", Number(t.slope)},
+                                {"trend_t", Number(t.trendT)},
+                                {"trend_p", Number(t.trendP)},
+                                {"about_trend_f", Number(t.aboutTrendF)},
+                                {"about_trend_p", Number(t.aboutTrendP)},
+                                {"within_normal_p", Number(t.within.pValue)},
+                                {"means_normal_p", Number(t.means.pValue)},
+                                {"all_normal_p", Number(t.all.pValue)}});
   return o;
 }
 

@@ -22,6 +22,8 @@ QJsonObject RunsTestsJson(const RunsTests &t);
 // The capability model asked for and every model's fit: {"method", its parameters, "lower",
 // "median", "upper", "fits": [...]}; empty unless a model was asked for.
 QJsonObject CapabilityModelJson(const VariablesResult &r);
+// The process model over time: model, method, points, index and the tests behind the model.
+QJsonObject ProcessModelJson(const VariablesResult &r);
 // Why the capability model asked for could not be used, for the command line.
 QString NonNormalFailureMessage(const VariablesResult &r);
 // {"error": text} for a failed statistics step.

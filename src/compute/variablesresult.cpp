@@ -827,6 +827,15 @@ QVector<QStringList> VariablesResultTable(const VariablesResult &r) {
       table << padded({LangText(row.key), QString(), FormatValue(QStringLiteral("0.000"), row.b.lower),
                        FormatValue(QStringLiteral("0.000"), row.b.upper)});
   }
+  const QVector<QStringList> model = ProcessModelRows(r);
+  if (!model.isEmpty()) {
+    const int width = int(header.size());
+    table << QStringList(QVector<QString>(width));
+    for (QStringList row : model) {
+      while (row.size() < width) row << QString();
+      table << row.mid(0, width);
+    }
+  }
   return table;
 }
 

@@ -20,6 +20,7 @@
 #include "stats/ewmacusum.h"
 #include "stats/nonnormalcapability.h"
 #include "stats/probabilityplot.h"
+#include "stats/processmodel.h"
 #include "stats/rulecode.h"
 #include "stats/runstests.h"
 #include "stats/shortrun.h"
@@ -77,6 +78,10 @@ struct VariablesResult {
   int sigmaMethod = 3;
   NonNormalCapability nonNormal;
   std::vector<ModelFit> fits;
+  // The process model over time, when asked for (request.processModel > 0): the model the tests
+  // give or the user chose, and the index by its method. Subgroups of differing sizes get none.
+  bool processModelAsked = false, processModelUnequal = false;
+  ProcessModelCapability processModel;
   // Confidence bounds of Cp/Cpk (within) and Pp/Ppk (overall) at `confidenceLevel`.
   double confidenceLevel = 0.95;
   CapabilityBounds withinBounds, overallBounds;
@@ -177,6 +182,11 @@ QString LockedLimitsNote(const VariablesResult &r);
 QString FamilySettingsNote(const VariablesResult &r);
 // Fits the capability model of the request and puts its indices in place of the normal ones.
 void ApplyCapabilityModel(const AnalysisRequest &request, VariablesResult &r);
+// The process model's lines under the histogram: model and how it was reached, the method of the
+// index and the index; empty when none was asked for.
+QStringList ProcessModelLines(const VariablesResult &r);
+// The result table's block of the process model: its caption row, then name and value rows.
+QVector<QStringList> ProcessModelRows(const VariablesResult &r);
 // "Box-Cox (λ = 0.550)", "Johnson SU", "Weibull": the method that gave the indices.
 QString CapabilityMethodText(const VariablesResult &r);
 // Why the model asked for could not be used (empty when it was or none was asked for).

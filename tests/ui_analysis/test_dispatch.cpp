@@ -564,6 +564,32 @@ TEST_F(DispatchTest, MovingAverageTakesTheSpanTyped) {
   }
 }
 
+// The capability dialog lists the process models in its option row; the one chosen reaches the
+// chart (named there and in its JSON). Other kinds do not show it.
+TEST_F(DispatchTest, ProcessModelChosenInTheDialogReachesTheChart) {
+  Sheet *s = singleSheet({"A"}, {numbers(40)});
+  prepare(s, int(AnalysisKind::XR));
+  auto *combo = dlg->findChild<QComboBox *>("cboProcessModel");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_FALSE(combo->isVisibleTo(dlg.get()));
+  prepare(s, int(AnalysisKind::CpkChart));
+  ASSERT_TRUE(combo->isVisibleTo(dlg.get()));
+  ASSERT_EQ(combo->count(), 10);
+  EXPECT_EQ(combo->itemText(1), LangText("ProcessModelAuto"));
+  combo->setCurrentIndex(combo->findText("C2"));
+  dlg->sbtnAddOneClick();
+  QList<TfrmCharts *> windows;
+  ASSERT_TRUE(DispatchAnalysis(*dlg, &windows));
+  ASSERT_EQ(windows.size(), 1);
+  const VariablesResult &r = windows[0]->analysisAs<TChartV>()->result();
+  ASSERT_TRUE(r.processModelAsked && r.processModel.ok());
+  EXPECT_EQ(r.processModel.model, ProcessModel::C2);
+  EXPECT_EQ(r.processModel.method, ProcessModelMethod::Resulting);
+  EXPECT_EQ(windows[0]->resultView()->json()["process_model"].toObject()["model"].toString(), "C2");
+  EXPECT_TRUE(windows[0]->page()->footer().contains("C2")) << windows[0]->page()->footer().toStdString();
+  for (TfrmCharts *w : windows) w->close();
+}
+
 // The probability plot's dialog offers the three models it draws under "Distribution"; the model
 // chosen reaches the drawn plot and is kept for the next time, apart from the capability
 // histogram's own choice, which still offers all five.

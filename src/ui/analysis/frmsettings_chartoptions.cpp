@@ -1,10 +1,12 @@
 // The settings dialog's chart options: a row per option of the request's option table, shown for
 // the kinds that use it, and the time-weighted charts' fast initial response.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysiskind.h"
@@ -29,6 +31,18 @@ QString StoredOr(const AnalysisOption &o) {
   return v.isEmpty() && o.defaultText[0] ? QString::fromLatin1(o.defaultText) : v;
 }
 
+// A choice option's combo ("cboProcessModel"), beside its hidden edit that holds the index.
+QComboBox *ChoiceCombo(const QWidget *box, const AnalysisOption &o) {
+  return o.choices ? box->findChild<QComboBox *>(QStringLiteral("cbo") + QLatin1String(o.name)) : nullptr;
+}
+
+// A choice in words ("none", "auto") is a language text named after the option; a name ("A1") is shown as it
+// is.
+QString ChoiceText(const AnalysisOption &o, const QString &choice) {
+  if (choice.isEmpty() || !choice.at(0).isLower()) return choice;
+  return LangText(QLatin1String(o.name) + choice.at(0).toUpper() + choice.mid(1));
+}
+
 bool FastStartShown(int kind) {
   return IsKind(kind, AnalysisKind::EWMA) || IsKind(kind, AnalysisKind::CUSUM);
 }
@@ -47,7 +61,17 @@ QGroupBox *TfrmSettings::buildChartOptions() {
     edit->setMaximumWidth(80);
     label->setBuddy(edit);
     grid->addWidget(label, r, 0);
-    grid->addWidget(edit, r++, 1);
+    if (o.choices) {
+      // The edit keeps the choice's index for the checks and the kept setting.
+      auto *combo = Named(new QComboBox(gbChartOptions), QStringLiteral("cbo") + name);
+      label->setBuddy(combo);
+      edit->hide();
+      grid->addWidget(combo, r++, 1);
+      connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), edit,
+              [edit](int i) { edit->setText(QString::number(std::max(0, i))); });
+    } else {
+      grid->addWidget(edit, r++, 1);
+    }
     m_optionRows.append({label, edit});
   }
   chkFastStart =
@@ -72,6 +96,15 @@ void TfrmSettings::showChartOptions() {
     const bool used = options[i].usedBy(Kind);
     row.second->setText(StoredOr(options[i]));
     row.first->setVisible(used);
+    if (QComboBox *combo = ChoiceCombo(gbChartOptions, options[i])) {
+      const QString kept = row.second->text();
+      combo->clear();
+      for (const QString &choice : QString::fromLatin1(options[i].choices).split('|'))
+        combo->addItem(ChoiceText(options[i], choice));
+      combo->setCurrentIndex(IsIntegerText(kept) ? std::clamp(kept.toInt(), 0, combo->count() - 1) : 0);
+      combo->setVisible(used);
+      continue;
+    }
     row.second->setVisible(used);
     any = any || used;
   }
@@ -120,7 +153,8 @@ void TfrmSettings::saveChartOptions() const {
   const std::vector<AnalysisOption> &options = AnalysisOptions();
   for (std::size_t i = 0; i < options.size(); ++i) {
     const QLineEdit *edit = m_optionRows[int(i)].second;
-    if (edit->isVisibleTo(gbChartOptions))
+    const QComboBox *combo = ChoiceCombo(gbChartOptions, options[i]);
+    if (combo ? combo->isVisibleTo(gbChartOptions) : edit->isVisibleTo(gbChartOptions))
       SetAppSetting(QString::fromLatin1(options[i].setting), edit->text().trimmed());
   }
   if (chkFastStart->isVisibleTo(gbChartOptions))
