@@ -22,6 +22,12 @@ VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_
 # The T², |S| and sixpack windows in English and Simplified Chinese (NAME.png, NAME-zh.png).
 VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_analysis" \
   --gtest_filter='MultivariateDispatchTest.TwoColumnsOpenOneT2Window:MultivariateDispatchTest.GeneralizedVarianceOnItsOwn:SixpackDispatchTest.*' >/dev/null
+# The capability histogram with its process model and the uncertainty window, in English and Chinese.
+VAROMET_PICTURES="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/analysis_test" \
+  --gtest_filter='ProcessModelCli.HistogramFooterInBothLanguages' >/dev/null
+VAROMET_PICTURES="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_studies" \
+  --gtest_filter='UncertaintyWindow.FiguresEqualTheCommandLineAndTheReportIsWritten' >/dev/null
+rm -f "$out/uncertainty-report.png"
 # The MQTT settings dialog during a live test against a broker the test starts (needs mosquitto).
 VAROMET_PICTURE_DIR="$PWD/$out" QT_QPA_PLATFORM=offscreen "${1:-build}/bin/test_ui_mqtt" \
   --gtest_filter='*SettingsDialogLiveTest*' >/dev/null

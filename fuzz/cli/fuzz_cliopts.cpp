@@ -157,8 +157,19 @@ void MakeFixtures() {
   FuzzRunCli({"sample", FuzzCliPath("project.vnx")});
 }
 
+// Every name a choice option of the analysis option table takes ("auto", "C4", ...).
+QStringList ChoiceNames() {
+  QStringList names;
+  for (const AnalysisOption &option : AnalysisOptions())
+    if (option.choices) names += QString::fromLatin1(option.choices).split('|');
+  return names;
+}
+
 QString Value(FuzzGrammar &g, const QStringList &kinds) {
-  switch (g.pick(8)) {
+  static const QStringList choices = ChoiceNames();
+  switch (g.pick(9)) {
+    case 8:
+      return choices.isEmpty() ? QString() : choices[g.pick(int(choices.size()))];
     case 0:
     case 1:
       return g.edgeNumber();

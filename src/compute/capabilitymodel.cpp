@@ -86,14 +86,15 @@ QString P(double p) { return FormatValue(QStringLiteral("0.0000"), p); }
 QStringList ProcessModelLines(const VariablesResult &r) {
   if (!r.processModelAsked) return {};
   const ProcessModelCapability &m = r.processModel;
-  if (r.processModelUnequal || !m.ok())
-    return {LangText("PMCaption") + LangText("Colon") + ModelFailureText(r)};
+  if (r.processModelUnequal || !m.ok()) return {LangText("PMModelLine").arg(ModelFailureText(r), QString())};
   const QString f = QStringLiteral("0.000");
+  // The method on a line of its own: its words are long in every language.
   QStringList lines{
-      LangText("PMCaption") + LangText("Colon") + ModelText(m) + QStringLiteral("; ") + ModelMethodText(m),
-      LangText("PMIndices")
-          .arg(FormatValue(f, m.indices.cp), FormatValue(f, m.indices.cpk), FormatValue(f, m.indices.cpl),
-               FormatValue(f, m.indices.cpu))};
+      LangText("PMModelLine")
+          .arg(ModelText(m), LangText("PMIndices")
+                                 .arg(FormatValue(f, m.indices.cp), FormatValue(f, m.indices.cpk),
+                                      FormatValue(f, m.indices.cpl), FormatValue(f, m.indices.cpu))),
+      LangText("PMMethodLine").arg(ModelMethodText(m))};
   if (m.flagged) lines << LangText("PMFlagged");
   return lines;
 }

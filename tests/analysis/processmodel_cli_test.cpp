@@ -7,7 +7,10 @@
 
 #include "../common/clirun.h"
 #include "../common/englishtexts.h"
+#include "../common/testoutput.h"
+#include "analysis/tchartv.h"
 #include "app/language.h"
+#include "charts/tchartpage.h"
 #include "compute/variablesresult.h"
 
 namespace {
@@ -97,4 +100,28 @@ TEST(ProcessModelCli, TableAndFooterNameModelAndMethod) {
   const VariablesResult unequal = ComputeVariables(q);
   ASSERT_TRUE(unequal.ok()) << unequal.failureText().toStdString();
   EXPECT_TRUE(CapabilityModelFooter(unequal).contains(LangText("PMFailUnequal")));
+}
+
+// The histogram names model and method under the chart, in English and in Chinese (pictures for
+// the guide when VAROMET_PICTURES is set).
+TEST(ProcessModelCli, HistogramFooterInBothLanguages) {
+  for (const char *language : {"English", "ChineseGB"}) {
+    LoadLanguageStrings(QStringLiteral(VAROMET_SOURCE_DIR "/resources/%1.lng").arg(language));
+    TChartPage page;
+    page.setSize({1000, 700});
+    TChartV c;
+    c.input().values = Trend();
+    c.input().subgroupSize = 5;
+    c.input().usl = 16;
+    c.input().lsl = 6;
+    c.input().processModel = 1;
+    ASSERT_TRUE(c.Draw(&page, "CpkChart", false, LangText("PMCaption")));
+    const QString footer = page.footer();
+    EXPECT_TRUE(footer.contains(LangText("PMClassified").arg("C3"))) << footer.toStdString();
+    EXPECT_TRUE(footer.contains(LangText("PMIndices").section('%', 0, 0))) << footer.toStdString();
+    const QString name =
+        QLatin1String(language) == QLatin1String("English") ? "process-model.png" : "process-model-zh.png";
+    EXPECT_TRUE(page.exportTo(TestOutputFile(name), {1000, 700}));
+  }
+  ClearLanguageStrings();
 }

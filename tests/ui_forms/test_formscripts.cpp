@@ -46,6 +46,7 @@
 #include "ui/reports/frmreportoptions.h"
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/frmmsasettings.h"
+#include "ui/studies/frmuncertainty.h"
 
 // Every form is captioned in Chinese in code; under English no Chinese may remain, and under
 // Traditional Chinese no Simplified-only character.
@@ -123,6 +124,7 @@ const QList<FormCase> &Forms() {
       {"frmCellProperty", [] { return std::make_unique<TfrmCellProperty>(); }},
       {"frmPrintPageSetup", [] { return std::make_unique<TfrmPrintPageSetup>(); }},
       {"frmReportOptions", [] { return std::make_unique<TfrmReportOptions>(); }},
+      {"frmUncertainty", [] { return std::make_unique<TfrmUncertainty>(); }},
       {"frmPrintPreview",
        [] {
          static ReportSheet sheet;

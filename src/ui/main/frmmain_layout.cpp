@@ -45,7 +45,7 @@ const MenuLayout kMenus[] = {
                 "actStopMqttData | actWatchFolders actStartWatching actStopWatching"},
     {"actStatistics", "actRunChart actCPKChart actSixpack actProbabilityPlot actParetoChart | actCorrelationChart | actXRChart actXSChart "
                       "actIMRChart actZMRChart actIMRRChart | actXChart actRChart actSChart | actEWMAChart actCUSUMChart | actPChart actNPChart "
-                      "actUChart actCChart actLaneyPChart actLaneyUChart | actBinomialCapability actPoissonCapability | actGChart actTChart | actT2Chart actGenVarChart | actGRR actGageLinearityandBiasStudy actType1Study actType3Study actAgreementStudy | "
+                      "actUChart actCChart actLaneyPChart actLaneyUChart | actBinomialCapability actPoissonCapability | actGChart actTChart | actT2Chart actGenVarChart | actGRR actGageLinearityandBiasStudy actType1Study actType3Study actAgreementStudy actUncertainty | "
                       "actArrowTargetChart"},
     {"actGraph", "actPointChart actLineChart actAreaChart actBarChart actPieChart"},
     {"actReport", "actGeneralReport | actExportExcelReport actDataFileToExcelReport | actExcelReportTemplates "

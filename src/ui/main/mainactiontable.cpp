@@ -150,6 +150,7 @@ const MainActionDef kActions[] = {
     /* 143 */ {"actPoissonCapability", "泊松能力分析...", "uchart", ""},
     /* 144 */ {"actZMRChart", "Z-MR 控制图（短期运行）...", "imrchart", ""},
     /* 145 */ {"actIMRRChart", "I-MR-R/S 控制图（组间/组内）...", "xrchart", ""},
+    /* 146 */ {"actUncertainty", "测量不确定度(&M)...", "", ""},
 };
 // clang-format on
 }  // namespace

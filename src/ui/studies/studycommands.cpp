@@ -17,6 +17,7 @@
 #include "ui/studies/frmmsa_lbsettings.h"
 #include "ui/studies/frmmsasettings.h"
 #include "ui/studies/frmstudysettings.h"
+#include "ui/studies/frmuncertainty.h"
 #include "workbook/sheet.h"
 #include "workbook/studyforms.h"
 #include "workbook/studyinputs.h"
@@ -206,6 +207,14 @@ void RegisterStudyCommands(TfrmMain &main) {
       RunType3Study(*s, window->mdiArea());
     else
       ShowInfo(LangText("Type3NeedsSheet"));
+  });
+  // The uncertainty window reads the study sheets of the workbook; made on first use and kept.
+  auto uncertainty = std::make_shared<TfrmUncertainty *>(nullptr);
+  main.setActionHandler(QStringLiteral("actUncertainty"), [window, uncertainty] {
+    if (!window->workbook()) return;
+    if (!*uncertainty) *uncertainty = new TfrmUncertainty(window);
+    (*uncertainty)->book = window->workbook();
+    (*uncertainty)->exec();
   });
   main.setActionHandler(QStringLiteral("actAgreementStudy"), [window] {
     Sheet *s = window->activeSheet();
