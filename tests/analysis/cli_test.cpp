@@ -169,8 +169,11 @@ TEST(CliStats, EveryOptionFlagIsParsedAndChecked) {
       EXPECT_TRUE(r.err.contains(QLatin1String(o.flag))) << r.err.toStdString();
       EXPECT_TRUE(r.out.isEmpty()) << o.flag << " " << bad;
     }
-    if (!o.defaultText[0]) continue;
-    const CliRun r = RunCli(base + QStringList{o.flag, o.defaultText});
+    // A choice is named on the command line (the table's default is the dialog's index).
+    const QString good =
+        o.choices ? QString::fromLatin1(o.choices).section('|', 0, 0) : QString::fromLatin1(o.defaultText);
+    if (good.isEmpty()) continue;
+    const CliRun r = RunCli(base + QStringList{o.flag, good});
     EXPECT_EQ(r.exitCode, 0) << o.flag << " " << r.err.toStdString();
   }
 }
