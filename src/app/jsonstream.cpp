@@ -106,11 +106,33 @@ void JsonStream::endArray() {
   maybeFlush();
 }
 
+char *JsonStream::valueHead() {
+  const size_t depth = m_counts.size() * 4;
+  if (depth > 96) return nullptr;
+  char *to = room();
+  if (m_afterKey) {
+    m_afterKey = false;
+    return to;
+  }
+  if (!m_counts.empty()) {
+    if (m_counts.back()++ > 0) *to++ = ',';
+    *to++ = '\n';
+    std::memset(to, ' ', depth);
+    to += depth;
+  }
+  return to;
+}
+
 void JsonStream::value(double v) {
   if (!std::isfinite(v) || !IsValidValue(v)) return null();
+  // Whole numbers as integers, as QJsonDocument writes them; the elements of long arrays go
+  // straight into the block.
+  if (char *to = valueHead()) {
+    m_blockUsed = size_t(WriteNumber(to, v) - m_block);
+    return maybeFlush();
+  }
   beforeValue();
   char buf[32];
-  // Whole numbers as integers, as QJsonDocument writes them.
   raw(buf, size_t(WriteNumber(buf, v) - buf));
   maybeFlush();
 }
@@ -176,10 +198,24 @@ void JsonStream::value(long long v) {
 }
 
 void JsonStream::value(const QString &v) {
-  beforeValue();
-  // Plain ASCII (rule results, keys) goes straight in; anything else through UTF-8.
   const ushort *p = v.utf16();
   const qsizetype n = v.size();
+  // Short plain ASCII that needs no escape (rule results of long arrays) straight into the block.
+  if (n <= 120) {
+    bool plain = true;
+    for (qsizetype i = 0; plain && i < n; ++i)
+      plain = p[i] >= 0x20 && p[i] < 0x80 && p[i] != u'"' && p[i] != u'\\';
+    char *to = plain ? valueHead() : nullptr;
+    if (to) {
+      *to++ = '"';
+      for (qsizetype i = 0; i < n; ++i) *to++ = char(p[i]);
+      *to++ = '"';
+      m_blockUsed = size_t(to - m_block);
+      return maybeFlush();
+    }
+  }
+  beforeValue();
+  // Plain ASCII (rule results, keys) goes straight in; anything else through UTF-8.
   char buf[64];
   bool ascii = n <= qsizetype(sizeof buf);
   for (qsizetype i = 0; ascii && i < n; ++i) {

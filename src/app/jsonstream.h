@@ -82,6 +82,9 @@ class JsonStream {
   // bytes); null when the fast form does not apply.
   char *memberHead(char *to, const char *name);
   static constexpr size_t MemberRoom = 256;
+  // The separator and indent of the next value written into the block; the free end after them
+  // (at least MemberRoom - 100 bytes), or null (nothing written) when nested too deep for it.
+  char *valueHead();
   // The free end of the block, with at least MemberRoom bytes.
   char *room() {
     if (m_blockUsed + MemberRoom > sizeof m_block) settle();

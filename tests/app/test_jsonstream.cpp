@@ -47,6 +47,15 @@ QString Streamed(bool byMember, const QJsonArray &numbers, const QJsonArray &tex
     s.endObject();
   }
   s.endArray();
+  // Bare array elements, numbers and texts.
+  s.key("numbers");
+  s.beginArray();
+  for (int i = 0; i < numbers.size(); ++i) s.value(numbers[i].toDouble());
+  s.endArray();
+  s.key("texts");
+  s.beginArray();
+  for (int i = 0; i < texts.size(); ++i) s.value(texts[i].toString());
+  s.endArray();
   s.endObject();
   return QString::fromStdString(s.text());
 }
@@ -58,7 +67,8 @@ TEST(JsonStream, MembersMatchTheDocumentForm) {
   for (const QString &t : Texts) texts.append(t);
   for (int i = 0; i < numbers.size(); ++i)
     expected.append(QJsonObject{{"a", numbers[i]}, {"text", texts[i % texts.size()]}});
-  const QString document = QString::fromUtf8(QJsonDocument(QJsonObject{{"list", expected}}).toJson());
+  const QString document = QString::fromUtf8(
+      QJsonDocument(QJsonObject{{"list", expected}, {"numbers", numbers}, {"texts", texts}}).toJson());
   EXPECT_EQ(Streamed(true, numbers, texts), document);
   EXPECT_EQ(Streamed(false, numbers, texts), document);
 }
