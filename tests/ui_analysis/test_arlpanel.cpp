@@ -1,6 +1,7 @@
 // The rule dialog's run lengths and the settings dialog's EWMA/CUSUM options, driven as a user
 // drives them.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,13 @@ TEST_F(ArlPanelTest, OptionRowsFollowTheOptionTable) {
       const QString at = QStringLiteral("%1 %2").arg(facts->cliName, o.name);
       QLineEdit *edit = dlg->optionEdit(QString::fromLatin1(o.name));
       ASSERT_NE(edit, nullptr) << o.name;
+      if (o.choices) {  // a list of named choices: its box shows instead of the edit
+        auto *combo = dlg->findChild<QComboBox *>(QStringLiteral("cbo") + QLatin1String(o.name));
+        ASSERT_NE(combo, nullptr) << o.name;
+        EXPECT_EQ(combo->isVisibleTo(dlg.get()), o.usedBy(kind)) << qPrintable(at);
+        EXPECT_FALSE(edit->isVisibleTo(dlg.get())) << qPrintable(at);
+        continue;
+      }
       EXPECT_EQ(edit->isVisibleTo(dlg.get()), o.usedBy(kind)) << qPrintable(at);
       if (!o.usedBy(kind)) continue;
       const QString good = o.defaultText[0] ? QString::fromLatin1(o.defaultText) : QStringLiteral("2");
