@@ -1,6 +1,7 @@
-// Rule imports of large text files and the Nikon reader on large CSV files, in MB/s of input.
-// The files are generated: a CMM report of parts with 20 items each (2 header lines, a part
-// heading and 20 item lines per block, 1 footer line), and a Nikon export with 3 values a line.
+// Rule imports of large text files and the Nikon and multimeter readers on large CSV files, in MB/s
+// of input. The files are generated: a CMM report of parts with 20 items each (2 header lines, a
+// part heading and 20 item lines per block, 1 footer line), a Nikon export with 3 values a line
+// and a multimeter log of one reading in exponent form a line.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -108,6 +109,40 @@ void BM_ImportNikonCsv(benchmark::State &state) {
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ImportNikonCsv)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+qint64 WriteMultimeter(const QString &path, int mb) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return 0;
+  const qint64 target = qint64(mb) << 20;
+  QByteArray block;
+  for (int line = 0; f.size() + block.size() < target; ++line) {
+    block += QByteArray::number(line + 1) + ',' +
+             QByteArray::number((1.5 + (line % 97) / 1000.0) * 1e-6, 'E', 4) + ",A\n";
+    if (block.size() > (1 << 16)) {
+      f.write(block);
+      block.clear();
+    }
+  }
+  f.write(block);
+  return f.size();
+}
+
+void BM_ImportMultimeter(benchmark::State &state) {
+  Quiet quiet;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("dmm.csv");
+  const qint64 bytes = WriteMultimeter(path, int(state.range(0)));
+  int rows = 0;
+  for (auto _ : state) {
+    Workbook book;
+    AddSingleTitleSheet(book);
+    if (!ImportMultimeterFiles(book, {path})) state.SkipWithError("import failed");
+    rows = book.activeSheet()->usedRowCount();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ImportMultimeter)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A Nikon export whose values all sit on one line: the line is never split whole, so time and
 // memory follow the values. Argument: values in thousands.

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "acquisition/importrule.h"
@@ -15,19 +17,59 @@
 FieldSplitter::FieldSplitter(const SeparatorSet &separators, int quoteMode, bool collapseRuns,
                              const QString &custom)
     : m_sep(separators), m_quoteMode(quoteMode), m_collapse(collapseRuns), m_custom(custom) {
+  m_customUsable = true;
   if (!m_sep.custom || m_custom.isEmpty()) {
     m_sep.custom = false;
-    m_customUsable = true;
-    return;
+  } else {
+    // A custom separator that overlaps another separator or the comma-text syntax is left to the
+    // general path.
+    for (QChar c : m_custom) {
+      const ushort u = c.unicode();
+      if (u == '"' || u == ',' || u == 1 || u == 0xFF0C || u == '\t' || u == ' ' || u == 0x3000 || u == ';' ||
+          u == 0xFF1B || u == '\'' || u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D)
+        m_customUsable = false;
+    }
   }
-  // A custom separator that overlaps another separator or the comma-text syntax is left to the
-  // general path.
-  m_customUsable = true;
-  for (QChar c : m_custom) {
-    const ushort u = c.unicode();
-    if (u == '"' || u == ',' || u == 1 || u == 0xFF0C || u == '\t' || u == ' ' || u == 0x3000 || u == ';' ||
-        u == 0xFF1B || u == '\'' || u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D)
-      m_customUsable = false;
+  initByteKinds();
+}
+
+namespace {
+// Bytes of UTF-8 text as splitPlainUtf8 sees them: separators of one byte (their kind + 1), bytes
+// that send the line to the general path, and bytes that may start a longer separator, a quote
+// or the custom separator.
+enum ByteKind : uint8_t { PlainByte = 0, BailByte = 8, CheckByte = 9 };
+}  // namespace
+
+void FieldSplitter::initByteKinds() {
+  std::fill(std::begin(m_byteKind), std::end(m_byteKind), uint8_t(PlainByte));
+  m_customUtf8.clear();
+  m_utf8Usable = m_customUsable;
+  if (!m_utf8Usable) return;
+  m_byteKind[uint8_t('"')] = m_byteKind[uint8_t('\'')] = BailByte;
+  m_byteKind[0xE2] = CheckByte;  // U+2018, U+2019, U+201C, U+201D
+  if (m_sep.comma) {
+    m_byteKind[uint8_t(',')] = 1;
+    m_byteKind[0xEF] = CheckByte;  // U+FF0C
+  }
+  if (m_sep.tab) m_byteKind[uint8_t('\t')] = 2;
+  if (m_sep.blank) {
+    m_byteKind[uint8_t(' ')] = 3;
+    m_byteKind[0xE3] = CheckByte;  // U+3000
+  }
+  if (m_sep.semicolon) {
+    m_byteKind[uint8_t(';')] = 4;
+    m_byteKind[0xEF] = CheckByte;  // U+FF1B
+  }
+  if (m_sep.custom) {
+    m_byteKind[1] = BailByte;
+    const QByteArray u = m_custom.toUtf8();
+    // A separator holding a lone surrogate has no UTF-8 form to look for.
+    if (StringFromUtf8(std::string_view(u.constData(), size_t(u.size()))) != m_custom) {
+      m_utf8Usable = false;
+      return;
+    }
+    m_customUtf8 = u.toStdString();
+    m_byteKind[uint8_t(m_customUtf8[0])] = CheckByte;
   }
 }
 
@@ -83,6 +125,60 @@ bool FieldSplitter::splitPlain(QStringView line, std::vector<std::pair<int, int>
   return true;
 }
 
+bool FieldSplitter::splitPlainUtf8(std::string_view line, std::vector<std::pair<int, int>> &spans) const {
+  spans.clear();
+  if (!m_utf8Usable) return false;
+  const int n = int(line.size());
+  const auto *p = reinterpret_cast<const unsigned char *>(line.data());
+  int start = 0;
+  int lastKind = -1;  // kind of the separator that ended the previous field, when directly before
+  int lastEnd = -1;
+  const int customLen = int(m_customUtf8.size());
+  for (int i = 0; i < n;) {
+    const uint8_t k = m_byteKind[p[i]];
+    if (k == PlainByte) {
+      ++i;
+      continue;
+    }
+    int kind = -1, len = 1;
+    if (k == BailByte) return false;
+    if (k != CheckByte) {
+      kind = k - 1;
+    } else {
+      const unsigned char b = p[i];
+      const bool three = i + 2 < n;
+      if (three && b == 0xE2 && p[i + 1] == 0x80 &&
+          (p[i + 2] == 0x98 || p[i + 2] == 0x99 || p[i + 2] == 0x9C || p[i + 2] == 0x9D)) {
+        if (m_quoteMode != 0) return false;
+      } else if (three && m_sep.comma && b == 0xEF && p[i + 1] == 0xBC && p[i + 2] == 0x8C) {
+        kind = 0;
+        len = 3;
+      } else if (three && m_sep.blank && b == 0xE3 && p[i + 1] == 0x80 && p[i + 2] == 0x80) {
+        kind = 2;
+        len = 3;
+      } else if (three && m_sep.semicolon && b == 0xEF && p[i + 1] == 0xBC && p[i + 2] == 0x9B) {
+        kind = 3;
+        len = 3;
+      } else if (m_sep.custom && i + customLen <= n &&
+                 std::memcmp(p + i, m_customUtf8.data(), size_t(customLen)) == 0) {
+        kind = 4;
+        len = customLen;
+      }
+    }
+    if (kind < 0) {
+      ++i;
+      continue;
+    }
+    if (!(m_collapse && kind == lastKind && lastEnd == i)) spans.emplace_back(start, i - start);
+    i += len;
+    start = i;
+    lastKind = kind;
+    lastEnd = i;
+  }
+  spans.emplace_back(start, n - start);
+  return true;
+}
+
 QStringList FieldSplitter::split(const QString &line) const {
   std::vector<std::pair<int, int>> spans;
   if (splitPlain(line, spans)) {
@@ -96,19 +192,32 @@ QStringList FieldSplitter::split(const QString &line) const {
 
 // ---- DataLines -------------------------------------------------------------------------------
 
+namespace {
+// toUtf8() sizes its buffer for three bytes a character; ASCII text, the common case, takes one.
+QByteArray Utf8Of(QStringView text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return text.toUtf8();
+  return text.toLatin1();
+}
+}  // namespace
+
 int DataLines::fieldCount(int line) const {
   return line >= 0 && line < count() ? int(m_lines[size_t(line)].count) : 0;
 }
 
-QStringView DataLines::fieldView(int line, int col) const {
+std::string_view DataLines::fieldUtf8(int line, int col) const {
   if (line < 0 || line >= count() || col < 1) return {};
   const Line &l = m_lines[size_t(line)];
   if (uint32_t(col) > l.count) return {};
   const Span &s = m_spans[size_t(l.first) + size_t(col - 1)];
-  return QStringView(m_text).mid(s.offset, s.length);
+  const QByteArray &buffer = (s.length & OwnedBit) ? m_owned : m_text;
+  return std::string_view(buffer.constData() + s.offset, s.length & ~OwnedBit);
 }
 
-QString DataLines::field(int line, int col) const { return fieldView(line, col).toString(); }
+QString DataLines::field(int line, int col) const {
+  const std::string_view v = fieldUtf8(line, col);
+  return StringFromUtf8(v);
+}
 
 QStringList DataLines::fields(int line) const {
   QStringList out;
@@ -118,6 +227,7 @@ QStringList DataLines::fields(int line) const {
 
 void DataLines::clear() {
   m_text.clear();
+  m_owned.clear();
   m_spans.clear();
   m_lines.clear();
 }
@@ -130,15 +240,17 @@ void DataLines::addSpans(qsizetype base, const std::vector<std::pair<int, int>> 
 void DataLines::addOwnedFields(const QStringList &fields) {
   m_lines.push_back({uint32_t(m_spans.size()), uint32_t(fields.size())});
   for (const QString &f : fields) {
-    m_spans.push_back({uint32_t(m_text.size()), uint32_t(f.size())});
-    m_text += f;
+    const QByteArray u = Utf8Of(f);
+    m_spans.push_back({uint32_t(m_owned.size()), uint32_t(u.size()) | OwnedBit});
+    m_owned += u;
   }
 }
 
 void DataLines::appendLine(const QString &line, const FieldSplitter &splitter) {
-  const qsizetype base = m_text.size();
-  if (splitter.splitPlain(line, m_scratch)) {
-    m_text += line;
+  const QByteArray u = Utf8Of(line);
+  if (splitter.splitPlainUtf8(std::string_view(u.constData(), size_t(u.size())), m_scratch)) {
+    const qsizetype base = m_text.size();
+    m_text += u;
     addSpans(base, m_scratch);
   } else {
     addOwnedFields(splitter.split(line));
@@ -148,25 +260,31 @@ void DataLines::appendLine(const QString &line, const FieldSplitter &splitter) {
 void DataLines::appendFields(const QStringList &fields) { addOwnedFields(fields); }
 
 void DataLines::appendText(const QString &text, const FieldSplitter &splitter) {
+  appendUtf8(Utf8Of(text), splitter);
+}
+
+void DataLines::appendUtf8(QByteArray &&text, const FieldSplitter &splitter) {
   const qsizetype base = m_text.size();
-  m_text += text;
-  const qsizetype end = m_text.size();
-  // Spans are taken from the buffer's own copy; lines needing the general path append their
-  // fields behind it, which never moves the offsets already taken.
-  qsizetype i = base;
-  while (i < end) {
-    const QChar *d = m_text.constData();
-    qsizetype j = i;
-    while (j < end && d[j] != '\n' && d[j] != '\r') ++j;
-    const QStringView line(d + i, j - i);
-    if (splitter.splitPlain(line, m_scratch)) {
-      addSpans(i, m_scratch);
-    } else {
-      addOwnedFields(splitter.split(line.toString()));
-    }
-    if (j < end && m_text.at(j) == '\r' && j + 1 < end && m_text.at(j + 1) == '\n') ++j;
-    i = j + 1;
-  }
+  if (base == 0)
+    m_text = std::move(text);
+  else
+    m_text += text;
+  splitLines(base, splitter);
+}
+
+void DataLines::splitLines(qsizetype from, const FieldSplitter &splitter) {
+  const char *d = m_text.constData();
+  const std::string_view text(d + from, size_t(m_text.size() - from));
+  // Room for every line at once: a file of short lines would otherwise peak at twice its index.
+  m_lines.reserve(m_lines.size() + size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+  // Lines needing the general path append their fields to m_owned, so m_text never moves.
+  ForEachUtf8Line(text, [&](int, std::string_view line) {
+    if (splitter.splitPlainUtf8(line, m_scratch))
+      addSpans(line.data() - d, m_scratch);
+    else
+      addOwnedFields(splitter.split(StringFromUtf8(line)));
+    return true;
+  });
 }
 
 // ---- decoding --------------------------------------------------------------------------------
@@ -182,6 +300,64 @@ QString DecodeDataFileText(const QByteArray &bytes) {
   if (bytes.startsWith("\xFE\xFF")) return decode(QStringDecoder::Utf16BE, 2);
   if (bytes.startsWith("\xEF\xBB\xBF")) return decode(QStringDecoder::Utf8, 3);
   return DecodeText(bytes);
+}
+
+QByteArray DataFileTextUtf8(QByteArray &&bytes) {
+  qsizetype start = -1;
+  if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
+      !bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
+    // After a byte-order mark the decoder drops one more.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    start = bytes.startsWith(bom) ? (QByteArrayView(bytes).sliced(3).startsWith(bom) ? 6 : 3) : 0;
+    if (!QByteArrayView(bytes).sliced(start).isValidUtf8()) start = -1;
+  }
+  if (start < 0) {
+    const QString text = DecodeDataFileText(bytes);
+    bytes = QByteArray();
+    return Utf8Of(text);
+  }
+  bytes.remove(0, start);  // moves the start only
+  return std::move(bytes);
+}
+
+QString StringFromUtf8(std::string_view utf8) {
+  QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF" && !s.startsWith(QChar(0xFEFF))) s.prepend(QChar(0xFEFF));
+  return s;
+}
+
+std::string_view TrimmedUtf8(std::string_view text) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  size_t b = 0, e = text.size();
+  // Decodes the character of `len` bytes at `at` (valid UTF-8).
+  auto isSpace = [&](size_t at, size_t len) {
+    char32_t c = len == 2 ? p[at] & 0x1F : len == 3 ? p[at] & 0x0F : p[at] & 0x07;
+    for (size_t k = 1; k < len; ++k) c = (c << 6) | (p[at + k] & 0x3F);
+    return QChar::isSpace(c);
+  };
+  auto lengthAt = [&](size_t at) -> size_t { return p[at] >= 0xF0 ? 4 : p[at] >= 0xE0 ? 3 : 2; };
+  while (b < e) {
+    if (p[b] < 0x80) {
+      if (!QChar::isSpace(char32_t(p[b]))) break;
+      ++b;
+    } else {
+      const size_t len = std::min(lengthAt(b), e - b);
+      if (len < 2 || !isSpace(b, len)) break;
+      b += len;
+    }
+  }
+  while (e > b) {
+    if (p[e - 1] < 0x80) {
+      if (!QChar::isSpace(char32_t(p[e - 1]))) break;
+      --e;
+    } else {
+      size_t lead = e - 1;
+      while (lead > b && (p[lead] & 0xC0) == 0x80 && e - lead < 4) --lead;
+      if (lengthAt(lead) != e - lead || !isSpace(lead, e - lead)) break;
+      e = lead;
+    }
+  }
+  return text.substr(b, e - b);
 }
 
 QStringList SplitTextLines(const QString &text) {
@@ -259,6 +435,14 @@ QStringList ReadHtmlTableRows(const QString &path) {
   const QString text = DecodeDataFileText(bytes);
   if (HoldsBinaryControls(text)) return {};
   return HtmlTableRows(text);
+}
+
+bool HoldsBinaryControls(std::string_view utf8) {
+  for (const char ch : utf8) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A) return true;
+  }
+  return false;
 }
 
 bool HoldsBinaryControls(QStringView text) {
@@ -355,16 +539,22 @@ bool LoadDataFileLines(const QString &path, const ImportRuleSettings &rule, Data
         return fail(QStringLiteral("cannot open %1").arg(path));
     }
     const FieldSplitter splitter(rule);
-    const QString text = DecodeDataFileText(bytes);
-    bytes.clear();
-    // UTF-16 without a byte-order mark and binary files decode to control characters.
-    if (HoldsBinaryControls(text)) return fail(QStringLiteral("%1 is not a text file").arg(path));
-    if (lines.textSize() + text.size() * 2 >= qint64(std::numeric_limits<uint32_t>::max()))
-      return fail(QStringLiteral("the data files are too large"));
     if (format == "htm") {
+      const QString text = DecodeDataFileText(bytes);
+      bytes.clear();
+      // UTF-16 without a byte-order mark and binary files decode to control characters.
+      if (HoldsBinaryControls(text)) return fail(QStringLiteral("%1 is not a text file").arg(path));
+      if (lines.textSize() + text.size() * 2 >= qint64(std::numeric_limits<uint32_t>::max()))
+        return fail(QStringLiteral("the data files are too large"));
       ForEachHtmlTableRow(text, [&](QString &&row) { lines.appendLine(row, splitter); });
     } else {
-      lines.appendText(text, splitter);
+      QByteArray text = DataFileTextUtf8(std::move(bytes));
+      if (HoldsBinaryControls(std::string_view(text.constData(), size_t(text.size()))))
+        return fail(QStringLiteral("%1 is not a text file").arg(path));
+      // Fields of lines that take the general path are held a second time.
+      if (lines.textSize() + text.size() * 2 >= qint64(DataLines::MaxTextBytes))
+        return fail(QStringLiteral("the data files are too large"));
+      lines.appendUtf8(std::move(text), splitter);
     }
   }
   RemoveRuleLines(lines, first, rule, keptBlockRows);

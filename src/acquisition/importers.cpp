@@ -1,7 +1,10 @@
 // The instrument readers that take text files, and the table of all readers.
 #include "acquisition/importers.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "acquisition/importdatalines.h"
 #include "acquisition/importsheet.h"
@@ -35,16 +38,17 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
   int fileIndex = 0;
   for (const QString &path : paths) {
     if (path.trimmed().isEmpty()) continue;
-    QString text;
-    if (!ReadInstrumentText(path, text)) {
+    QByteArray text;
+    if (!ReadInstrumentUtf8(path, text)) {
       ShowInfo(FileOpFailedText(path));
       return false;
     }
     out.sheet().setAddString(path);
-    ForEachTextLine(text, [&](int i, QStringView line) {
-      perLine(out, fileIndex, i, line);
-      return !out.overflowed();
-    });
+    ForEachUtf8Line(std::string_view(text.constData(), size_t(text.size())),
+                    [&](int i, std::string_view line) {
+                      perLine(out, fileIndex, i, line);
+                      return !out.overflowed();
+                    });
     if (out.overflowed()) {
       ShowImportTooLarge();
       return false;
@@ -59,11 +63,109 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
 }
 
 // The line without double quotes; `buffer` holds the copy when there were any.
-QStringView WithoutQuotes(QStringView line, QString &buffer) {
-  if (!line.contains(u'"')) return line;
-  buffer = line.toString();
-  buffer.remove(u'"');
+std::string_view WithoutQuotes(std::string_view line, std::string &buffer) {
+  size_t at = line.find('"');
+  if (at == std::string_view::npos) return line;
+  buffer.clear();
+  while (at != std::string_view::npos) {
+    buffer.append(line.data(), at);
+    line.remove_prefix(at + 1);
+    at = line.find('"');
+  }
+  buffer.append(line);
   return buffer;
+}
+
+QString FromUtf8(std::string_view v) { return StringFromUtf8(v); }
+
+// The first `count` fields of `line` split at `sep`, as LeadingFields; `rest` is set (and
+// `hasRest` true) when a separator follows the last of them.
+int LeadingFieldsUtf8(std::string_view line, char sep, std::string_view *fields, int count,
+                      std::string_view &rest, bool &hasRest) {
+  hasRest = false;
+  size_t pos = 0;
+  for (int k = 0; k < count; ++k) {
+    const size_t at = line.find(sep, pos);
+    fields[k] = line.substr(pos, (at == std::string_view::npos ? line.size() : at) - pos);
+    if (at == std::string_view::npos) return k + 1;
+    pos = at + 1;
+  }
+  rest = line.substr(pos);
+  hasRest = true;
+  return count;
+}
+
+// The second field of a line as SplitStrictComma(line, 2) gives it; false when the line has one
+// field. `buffer` holds the field when it was quoted.
+bool SecondStrictCommaField(std::string_view line, std::string &buffer, std::string_view &field) {
+  const size_t n = line.size();
+  // Behind a quoted part of a field: where its closing quote ends, with the quoted text in `buffer`.
+  auto quoted = [&](size_t i) {
+    buffer.clear();
+    ++i;
+    while (i < n) {
+      if (line[i] == '"') {
+        if (i + 1 < n && line[i + 1] == '"') {
+          buffer += '"';
+          i += 2;
+          continue;
+        }
+        return i + 1;
+      }
+      buffer += line[i++];
+    }
+    return i;
+  };
+  const size_t afterFirst = n > 0 && line[0] == '"' ? quoted(0) : 0;
+  const size_t comma = line.find(',', afterFirst);
+  if (comma == std::string_view::npos) return false;
+  size_t i = comma + 1;
+  if (i < n && line[i] == '"') {
+    i = quoted(i);
+    const size_t stop = line.find(',', i);
+    buffer.append(line.substr(i, (stop == std::string_view::npos ? n : stop) - i));
+    field = buffer;
+  } else {
+    const size_t stop = line.find(',', i);
+    field = line.substr(i, (stop == std::string_view::npos ? n : stop) - i);
+  }
+  return true;
+}
+
+// ConvertNumber on UTF-8 text. Decimals of up to 40 characters with an exponent of at most three
+// digits (never near the ends of the number range, so both readers round them alike) are read
+// here; the rest as ConvertNumber reads them.
+bool ConvertNumberUtf8(std::string_view text, double &value) {
+  const std::string_view t = TrimmedUtf8(text);
+  const size_t n = t.size();
+  size_t i = n > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  const size_t from = t.size() > 0 && t[0] == '+' ? 1 : 0;  // from_chars takes no plus sign
+  auto digitsFrom = [&](size_t &k) {
+    const size_t start = k;
+    while (k < n && t[k] >= '0' && t[k] <= '9') ++k;
+    return k - start;
+  };
+  size_t mantissa = digitsFrom(i);
+  if (i < n && t[i] == '.') {
+    ++i;
+    mantissa += digitsFrom(i);
+  }
+  bool plain = mantissa > 0 && n <= 40;
+  if (plain && i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t e = digitsFrom(i);
+    plain = e >= 1 && e <= 3 && (e < 3 || t.substr(i - 3, 3) <= "250");
+  }
+  if (plain && i == n) {
+    double v = 0;
+    const auto r = std::from_chars(t.data() + from, t.data() + n, v);
+    if (r.ec == std::errc() && r.ptr == t.data() + n) {
+      value = v;
+      return true;
+    }
+  }
+  return ConvertNumber(FromUtf8(t), value);
 }
 }  // namespace
 
@@ -169,6 +271,19 @@ bool ReadInstrumentText(const QString &path, QString &text) {
   return true;
 }
 
+bool ReadInstrumentUtf8(const QString &path, QByteArray &text) {
+  text.clear();
+  QByteArray bytes;
+  if (InputLimits::ReadRegularFile(path, MaxInstrumentFileBytes, bytes) != InputLimits::ReadResult::Ok)
+    return false;
+  text = DataFileTextUtf8(std::move(bytes));
+  if (HoldsBinaryControls(std::string_view(text.constData(), size_t(text.size())))) {
+    text.clear();
+    return false;
+  }
+  return true;
+}
+
 bool ReadTextFileLines(const QString &path, QStringList &lines) {
   QString text;
   if (!ReadInstrumentText(path, text)) return false;
@@ -181,46 +296,58 @@ bool ReadTextFileLines(const QString &path, QStringList &lines) {
 }
 
 bool ImportNikonFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, QStringView raw) {
-    QString buffer;
-    const QStringView line = WithoutQuotes(raw, buffer);
-    if (line.contains(QLatin1String("Nom."))) return;
+  std::string buffer;
+  return ImportTextFiles(book, paths, [&](ImportSheet &out, int, int, std::string_view raw) {
+    const std::string_view line = WithoutQuotes(raw, buffer);
+    if (line.find("Nom.") != std::string_view::npos) return;
     // More than six fields: number, name, kind, nominal, tolerances, then the values.
-    QStringView f[6], values;
-    if (LeadingFields(line, u',', f, 6, &values) < 6 || values.isNull()) return;
-    const QString name = f[1].trimmed().toString();
+    std::string_view f[6], values;
+    bool hasValues = false;
+    if (LeadingFieldsUtf8(line, ',', f, 6, values, hasValues) < 6 || !hasValues) return;
+    const std::string_view name = TrimmedUtf8(f[1]);
     // Limits only matter for the first line of an item.
-    const ItemLimits lim = out.hasItem(name)
-                               ? ItemLimits()
-                               : LimitsFromTolerances(f[3].toString(), f[4].toString(), f[5].toString());
-    ImportSheet::Slot &slot = out.openItem(name, lim.target, lim.usl, lim.lsl);
-    for (QStringView v : values.tokenize(u',')) {
+    ImportSheet::Slot *slot = out.findItem(name);
+    if (!slot) {
+      const ItemLimits lim = LimitsFromTolerances(FromUtf8(f[3]), FromUtf8(f[4]), FromUtf8(f[5]));
+      slot = &out.openItemUtf8(name, lim.target, lim.usl, lim.lsl);
+    }
+    // Every value between commas, empty ones too.
+    for (size_t pos = 0;;) {
       if (out.overflowed()) break;
-      out.appendValue(slot, v.trimmed());
+      const size_t comma = values.find(',', pos);
+      const size_t end = comma == std::string_view::npos ? values.size() : comma;
+      out.appendValueUtf8(*slot, TrimmedUtf8(values.substr(pos, end - pos)));
+      if (comma == std::string_view::npos) break;
+      pos = comma + 1;
     }
   });
 }
 
 bool ImportMicrovuFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int, int, QStringView raw) {
-    QString buffer;
-    const QStringView line = WithoutQuotes(raw.trimmed(), buffer);
-    QStringView f[5];
-    if (LeadingFields(line, u'\t', f, 5) < 5) return;
-    const QString name = f[0].trimmed().toString();
-    const ItemLimits lim = out.hasItem(name)
-                               ? ItemLimits()
-                               : LimitsFromTolerances(f[2].toString(), f[3].toString(), f[4].toString());
-    out.placeItemValue(name, lim.target, lim.usl, lim.lsl, {f[1].trimmed().toString()});
+  std::string buffer;
+  return ImportTextFiles(book, paths, [&](ImportSheet &out, int, int, std::string_view raw) {
+    const std::string_view line = WithoutQuotes(TrimmedUtf8(raw), buffer);
+    std::string_view f[5], rest;
+    bool hasRest = false;
+    if (LeadingFieldsUtf8(line, '\t', f, 5, rest, hasRest) < 5) return;
+    const std::string_view name = TrimmedUtf8(f[0]);
+    ImportSheet::Slot *slot = out.findItem(name);
+    if (!slot) {
+      const ItemLimits lim = LimitsFromTolerances(FromUtf8(f[2]), FromUtf8(f[3]), FromUtf8(f[4]));
+      slot = &out.openItemUtf8(name, lim.target, lim.usl, lim.lsl);
+    }
+    out.appendValueUtf8(*slot, TrimmedUtf8(f[1]));
   });
 }
 
 bool ImportMultimeterFiles(Workbook &book, const QStringList &paths) {
-  return ImportTextFiles(book, paths, [](ImportSheet &out, int fileIndex, int lineIndex, QStringView line) {
-    const QStringList f = SplitStrictComma(line, 2);
-    if (f.size() < 2) return;
-    double v = 0;
-    if (!ConvertNumber(f[1], v) || !std::isfinite(v * 1e9)) v = 0;
-    out.put(fileIndex, lineIndex + 4, ShortestText(v * 1000000000.0));
-  });
+  std::string buffer;
+  return ImportTextFiles(book, paths,
+                         [&](ImportSheet &out, int fileIndex, int lineIndex, std::string_view line) {
+                           std::string_view field;
+                           if (!SecondStrictCommaField(line, buffer, field)) return;
+                           double v = 0;
+                           if (!ConvertNumberUtf8(field, v) || !std::isfinite(v * 1e9)) v = 0;
+                           out.put(fileIndex, lineIndex + 4, ShortestText(v * 1000000000.0));
+                         });
 }

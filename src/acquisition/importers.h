@@ -45,6 +45,8 @@ inline constexpr qint64 MaxInstrumentFileBytes = qint64(128) << 20;
 // Special files (FIFOs, devices, folders), binary files and files over the size limit are
 // unreadable too.
 bool ReadInstrumentText(const QString &path, QString &text);
+// The same as UTF-8 (DecodeDataFileText(bytes).toUtf8(); the file's own bytes when they are UTF-8).
+bool ReadInstrumentUtf8(const QString &path, QByteArray &text);
 // The same as separate lines.
 bool ReadTextFileLines(const QString &path, QStringList &lines);
 // Calls f(index, line) for each line of `text` (ended by CR LF, CR or LF) as a view into it, until

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "acquisition/importarrange.h"
@@ -26,16 +28,21 @@ class ItemReader {
  public:
   ItemReader(const DataLines &lines) : m_lines(lines) {}
   // Field `col` of line o + row - 1; empty when a position is unset or outside the data.
-  QString cell(long long o, int col, int row) const {
-    if (!IsSet(col) || !IsSet(row)) return QString();
+  std::string_view cell(long long o, int col, int row) const {
+    if (!IsSet(col) || !IsSet(row)) return {};
     const long long line = o + row - 1;
-    if (line < 0 || line >= m_lines.count()) return QString();
-    return m_lines.field(int(line), col);
+    if (line < 0 || line >= m_lines.count()) return {};
+    return m_lines.fieldUtf8(int(line), col);
   }
-  QString name(long long o, int col1, int row1, int col2, int row2) const {
-    QString n = cell(o, col1, row1);
-    if (IsSet(col2) && IsSet(row2)) n += " - " + cell(o, col2, row2);
-    return n;
+  QString text(long long o, int col, int row) const { return StringFromUtf8(cell(o, col, row)); }
+  // The name of an item; `buffer` holds it when it is made of two fields.
+  std::string_view name(long long o, int col1, int row1, int col2, int row2, std::string &buffer) const {
+    const std::string_view first = cell(o, col1, row1);
+    if (!IsSet(col2) || !IsSet(row2)) return first;
+    buffer.assign(first);
+    buffer += " - ";
+    buffer += cell(o, col2, row2);
+    return buffer;
   }
 
  private:
@@ -80,7 +87,8 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
     int col;
     int count;
   };
-  QHash<QString, Column> columns;
+  QHash<QByteArray, Column> columns;  // by the UTF-8 of the name
+  std::string nameBuffer;
   long long readings = 0;  // values that are not blank
   long long o = 0;
   // The running offset goes on across blocks; once it is past the last line nothing more is read.
@@ -88,52 +96,52 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
     for (long long j = 1; j <= items && o < lines.count(); ++j) {
       // Name and value first: the target and limits are only read for a name not seen before.
       const bool shape = shapeItems.count(j) > 0;
-      QString name, value;
+      std::string_view name, value;
       long long next;
       if (shape) {
         name = reader.name(o, s.itemNameColShapeSpec1, s.itemNameRowShapeSpec1, s.itemNameColShapeSpec2,
-                           s.itemNameRowShapeSpec2);
-        value = reader.cell(o, s.testDataColShapeSpec, s.testDataRowShapeSpec).trimmed();
+                           s.itemNameRowShapeSpec2, nameBuffer);
+        value = TrimmedUtf8(reader.cell(o, s.testDataColShapeSpec, s.testDataRowShapeSpec));
         next = o + s.itemAreaRowsShapeSpec;
       } else {
-        name = reader.name(o, s.itemNameCol1, s.itemNameRow1, s.itemNameCol2, s.itemNameRow2);
-        value = reader.cell(o, s.testDataCol, s.testDataRow).trimmed();
+        name = reader.name(o, s.itemNameCol1, s.itemNameRow1, s.itemNameCol2, s.itemNameRow2, nameBuffer);
+        value = TrimmedUtf8(reader.cell(o, s.testDataCol, s.testDataRow));
         next = o + s.itemAreaRows;
       }
       auto limits = [&](QString &target, QString &usl, QString &lsl) {
         if (shape) {
           target = QStringLiteral("0.0");
-          const QString u = reader.cell(o, s.uslColShapeSpec, s.uslRowShapeSpec).trimmed();
+          const QString u = reader.text(o, s.uslColShapeSpec, s.uslRowShapeSpec).trimmed();
           usl = IsNumericText(u) ? u : NA();
           lsl = NA();
           return;
         }
-        const QString t = reader.cell(o, s.targetCol, s.targetRow).trimmed();
+        const QString t = reader.text(o, s.targetCol, s.targetRow).trimmed();
         const bool targetNumeric = IsNumericText(t);
         const double tv = targetNumeric ? TextToFloatOrMissing(t) : 0.0;
         target = targetNumeric ? t : NA();
         usl = IsSet(s.uslCol) && IsSet(s.uslRow)
-                  ? Limit(reader.cell(o, s.uslCol, s.uslRow), s.uslTol, targetNumeric, tv, +1)
+                  ? Limit(reader.text(o, s.uslCol, s.uslRow), s.uslTol, targetNumeric, tv, +1)
                   : NA();
         lsl = IsSet(s.lslCol) && IsSet(s.lslRow)
-                  ? Limit(reader.cell(o, s.lslCol, s.lslRow), s.lslTol, targetNumeric, tv, -1)
+                  ? Limit(reader.text(o, s.lslCol, s.lslRow), s.lslTol, targetNumeric, tv, -1)
                   : NA();
       };
-      if (!value.isEmpty()) ++readings;
-      auto it = columns.find(name);
+      if (!value.empty()) ++readings;
+      auto it = columns.find(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
       if (it == columns.end()) {
         QString target, usl, lsl;
         limits(target, usl, lsl);
         const int c = out.usedCols();
-        out.putRaw(c, 0, name);
+        out.putRawUtf8(c, 0, name);
         out.putRaw(c, 1, target);
         out.putRaw(c, 2, usl);
         out.putRaw(c, 3, lsl);
-        out.putRaw(c, 4, value);
-        columns.insert(name, Column{c, 0});
+        out.putRawUtf8(c, 4, value);
+        columns.insert(QByteArray(name.data(), qsizetype(name.size())), Column{c, 0});
       } else {
         it->count += 1;
-        out.putRaw(it->col, it->count + 4, value);
+        out.putRawUtf8(it->col, it->count + 4, value);
       }
       o = next;
       if (out.overflowed()) {

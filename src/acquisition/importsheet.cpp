@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "acquisition/importdatalines.h"
 #include "app/language.h"
 #include "app/messages.h"
 #include "app/numbertext.h"
@@ -37,6 +38,21 @@ void ImportSheet::putRaw(int col, int row, const QString &text) {
   m_sheet->setText(col, row, text);
 }
 
+void ImportSheet::putRawUtf8(int col, int row, std::string_view text) {
+  if (!admit(col, row)) return;
+  // As Sheet::setText on a cell written once: an empty text leaves no cell.
+  if (text.empty()) return;
+  m_sheet->columnForWrite(col).setText(row, text.data(), int(text.size()));
+  m_sheet->growArea(col + 1, row + 1);
+}
+
+void ImportSheet::putUtf8(int col, int row, std::string_view text) {
+  if (m_deferStyles)
+    putRawUtf8(col, row, text);
+  else
+    put(col, row, StringFromUtf8(text));
+}
+
 void ImportSheet::styleAll() { StyleLoadedSheet(*m_sheet, m_sheet->usedColCount()); }
 
 void ImportSheet::putText(int col, int row, const QString &text) {
@@ -52,19 +68,30 @@ void ImportSheet::placeItemValue(const QString &name, const QString &target, con
 
 ImportSheet::Slot &ImportSheet::openItem(const QString &name, const QString &target, const QString &usl,
                                          const QString &lsl) {
-  auto it = m_items.find(name);
-  if (it != m_items.end()) return *it;
+  const QByteArray u = name.toUtf8();
+  return openItemUtf8(std::string_view(u.constData(), size_t(u.size())), target, usl, lsl);
+}
+
+ImportSheet::Slot &ImportSheet::openItemUtf8(std::string_view name, const QString &target, const QString &usl,
+                                             const QString &lsl) {
+  if (Slot *slot = findItem(name)) return *slot;
   const int col = usedCols();
-  put(col, 0, name);
+  putUtf8(col, 0, name);
   put(col, 1, target);
   put(col, 2, usl);
   put(col, 3, lsl);
-  return *m_items.insert(name, Slot{col, 3});
+  return *m_items.insert(QByteArray(name.data(), qsizetype(name.size())), Slot{col, 3});
 }
 
 void ImportSheet::appendValue(Slot &slot, QStringView value) {
   if (m_overflow) return;
   put(slot.col, slot.lastRow + 1, value.toString());
+  ++slot.lastRow;
+}
+
+void ImportSheet::appendValueUtf8(Slot &slot, std::string_view value) {
+  if (m_overflow) return;
+  putUtf8(slot.col, slot.lastRow + 1, value);
   ++slot.lastRow;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "workbook/sheet.h"
 
@@ -22,6 +23,7 @@ class ImportSheet {
   // Text only, for large imports: the style rules of PutCellValue follow for the whole sheet in
   // one pass with styleAll(), which overwrites the styles the cells had.
   void putRaw(int col, int row, const QString &text);
+  void putRawUtf8(int col, int row, std::string_view text);
   void styleAll();
   // From now on put() writes text only; take() then styles the whole sheet once.
   void deferStyles() { m_deferStyles = true; }
@@ -43,9 +45,18 @@ class ImportSheet {
     int lastRow;
   };
   Slot &openItem(const QString &name, const QString &target, const QString &usl, const QString &lsl);
+  Slot &openItemUtf8(std::string_view name, const QString &target, const QString &usl, const QString &lsl);
   void appendValue(Slot &slot, QStringView value);
-  // True once a name has its column; its target and limits are then not needed again.
-  bool hasItem(const QString &name) const { return m_items.contains(name); }
+  void appendValueUtf8(Slot &slot, std::string_view value);
+  // put() of a UTF-8 text.
+  void putUtf8(int col, int row, std::string_view text);
+  // The slot of a name that has its column (its target and limits are then not needed again);
+  // null when none.
+  Slot *findItem(std::string_view name) {
+    auto it = m_items.find(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    return it == m_items.end() ? nullptr : &*it;
+  }
+  bool hasItem(const QString &name) const { return m_items.contains(name.toUtf8()); }
 
   std::unique_ptr<Sheet> take() {
     if (m_deferStyles) styleAll();
@@ -59,7 +70,7 @@ class ImportSheet {
   bool m_overflow = false;
   bool m_deferStyles = false;
   long long m_cells = 0;
-  QHash<QString, Slot> m_items;
+  QHash<QByteArray, Slot> m_items;  // by the UTF-8 of the name
 };
 
 // A file read without error that held no readings: says so and changes nothing. Returns false.

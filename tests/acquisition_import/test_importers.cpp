@@ -2,13 +2,16 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "acquisition/importarrange.h"
 #include "acquisition/importers.h"
 #include "acquisition/importrulelayout.h"
 #include "acquisition/importsheet.h"
+#include "app/numbertext.h"
 #include "app/texts.h"
 #include "importfixture.h"
 #include "workbook/cellrules.h"
@@ -438,4 +441,95 @@ TEST(Importers, RuleImportsRefuseSpecialFiles) {
       EXPECT_EQ(fx.book.activeSheet()->usedColCount(), 0);
     }
   }
+}
+
+// Readings are read off the file's bytes: every number form must come out as the text reading
+// the same field with ConvertNumber gives, exponents and blanks included.
+TEST(Importers, MultimeterNumbersAsConvertNumberReadsThem) {
+  ImportFixture fx;
+  QTemporaryDir dir;
+  QStringList fields = {"1.5e-6",
+                        "2.5E-06",
+                        " 3.1e-6 ",
+                        "+.5",
+                        "5.",
+                        "-0",
+                        "00012",
+                        "1e250",
+                        "1e-250",
+                        "1e251",
+                        "1e-251",
+                        "1e400",
+                        "1e-400",
+                        "0x10",
+                        "inf",
+                        "nan",
+                        "1,5",
+                        "",
+                        "\"2e-6\"",
+                        ".",
+                        "-",
+                        "+-1",
+                        "1e",
+                        "1e+",
+                        "1.2.3",
+                        "e5",
+                        "1 2",
+                        "١٢",
+                        "1e-6\u3000",
+                        "\u00a02e-6",
+                        "123456789012345678901234567890123456789e-5",
+                        "1234567890123456789012345678901234567890e-5"};
+  QRandomGenerator rng(33);
+  for (int i = 0; i < 400; ++i) {
+    QString digits = QString::number(rng.bounded(1, 10));
+    for (int d = int(rng.bounded(20)); d > 0; --d) digits += QChar(u'0' + rng.bounded(10));
+    if (rng.bounded(2)) digits.insert(int(rng.bounded(digits.size() + 1)), u'.');
+    if (rng.bounded(2)) digits += QStringLiteral("e%1").arg(int(rng.bounded(-260, 260)));
+    fields << (rng.bounded(3) == 0 ? "-" : "") + digits;
+  }
+  QByteArray text;
+  for (const QString &f : fields) text += "1," + f.toUtf8() + ",A\n";
+  const QString csv = dir.filePath("numbers.csv");
+  WriteFile(csv, text);
+  ASSERT_TRUE(ImportMultimeterFiles(fx.book, {csv}));
+  const Sheet &s = *fx.book.activeSheet();
+  for (int i = 0; i < fields.size(); ++i) {
+    QString field = fields[i];
+    if (field == "1,5") field = "1";
+    if (field == "\"2e-6\"") field = "2e-6";
+    double v = 0;
+    if (!ConvertNumber(field, v) || !std::isfinite(v * 1e9)) v = 0;
+    EXPECT_EQ(s.text(0, i + 4), ShortestText(v * 1e9)) << fields[i].toStdString();
+  }
+}
+
+// Odd lines of a Nikon export: quotes anywhere, blanks of every kind around names and values,
+// line ends of every kind, and the same text as UTF-8 and UTF-16 gives the same sheet.
+TEST(Importers, NikonOddLinesAlikeInEveryEncoding) {
+  QTemporaryDir dir;
+  const QString text = QString::fromUtf8(
+      "\"No.\",\"Name\",\"Type\",\"Nom.\",\"+Tol\",\"-Tol\",\"1\"\r\n"
+      "1,\u3000Bore\u00a0,D,10,0.1,-0.2,\" 1.5\",\u20031.6\u3000,,\r"
+      "2,Bo\"re,D,x,1,1,1.7\n"
+      "3,Bore,D,10,0.1,-0.2,\"\"\"1.8\"\n"
+      "4,\u7a74,D, 5 ,a,0.5,4.9,\r\n"
+      "5,Slot,D,1,1,1\n"
+      "6,\u7a74,D,9,9,9,5.1\n");
+  std::vector<QStringList> columns[2];
+  for (int k = 0; k < 2; ++k) {
+    ImportFixture fx;
+    const QString csv = dir.filePath(QStringLiteral("odd%1.csv").arg(k));
+    WriteFile(csv, k == 0 ? text.toUtf8()
+                          : QByteArray("\xFF\xFE") +
+                                QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    ASSERT_TRUE(ImportNikonFiles(fx.book, {csv}));
+    const Sheet &s = *fx.book.activeSheet();
+    for (int c = 0; c < s.usedColCount(); ++c) columns[k].push_back(ColumnTexts(s, c));
+  }
+  EXPECT_EQ(columns[0], columns[1]);
+  ASSERT_EQ(columns[0].size(), 2u);
+  EXPECT_EQ(columns[0][0], QStringList({"Bore", "10", "10.1", "9.8", "1.5", "1.6", "", "", "1.7", "1.8"}));
+  EXPECT_EQ(columns[0][1],
+            QStringList({QString::fromUtf8("\u7a74"), "5", "N/A", "4.5", "4.9", "", "5.1", "", "", ""}));
 }

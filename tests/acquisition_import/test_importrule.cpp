@@ -136,9 +136,64 @@ TEST(ImportRule, SplitterMatchesTheCommaTextConversion) {
     const int n = int(rng.bounded(12));
     for (int i = 0; i < n; ++i) line += alphabet[int(rng.bounded(alphabet.size()))];
     const FieldSplitter splitter(sep, quote, collapse, custom);
-    EXPECT_EQ(splitter.split(line), SplitCsvRow(SeparatorsToCsv(line, quote, sep, collapse, custom)))
-        << line.toStdString() << " quote " << quote << " collapse " << collapse << " custom "
-        << custom.toStdString();
+    const QStringList expected = SplitCsvRow(SeparatorsToCsv(line, quote, sep, collapse, custom));
+    EXPECT_EQ(splitter.split(line), expected) << line.toStdString() << " quote " << quote << " collapse "
+                                              << collapse << " custom " << custom.toStdString();
+    // The lines of a file are split on their UTF-8 bytes.
+    DataLines lines;
+    lines.appendLine(line, splitter);
+    EXPECT_EQ(lines.fields(0), expected) << line.toStdString() << " (UTF-8)";
+  }
+}
+
+// Files that are UTF-8 already are used as they are; the text must be the one decoding gives.
+TEST(ImportRule, Utf8TextOfDataFilesAsDecoded) {
+  const QByteArray bom("\xEF\xBB\xBF");
+  const QByteArray cases[] = {
+      "",
+      "a,b\r\nc",
+      bom + "x",
+      bom + bom + "x",  // the decoder drops a second mark too, not a third
+      bom + bom + bom + "x",
+      bom,
+      "\xE4\xB8\xAD 10\xE3\x80\x80 1",
+      "caf\xE9 1,2",             // not UTF-8: GB18030
+      "\xED\xA0\x80 surrogate",  // encoded surrogate
+      "\xC0\x80 overlong",
+      "\xF4\x90\x80\x80 beyond",
+      bom + "ends inside \xE2\x82",  // cut short after a mark
+      "ends inside \xE2\x82",
+      QByteArray("\xFF\xFEx\0y\0", 6),
+      QByteArray("\xFE\xFF\0x\0y", 6),
+      QByteArray("\xFF\xFE\0\0x\0\0\0", 8),
+      QByteArray("\0\0\xFE\xFF\0\0\0x", 8),
+      "\xEF\xBF\xBE nonchar \xF0\x9F\x98\x80",
+  };
+  for (const QByteArray &bytes : cases) {
+    QByteArray copy = bytes;
+    EXPECT_EQ(DataFileTextUtf8(std::move(copy)), DecodeDataFileText(bytes).toUtf8())
+        << bytes.toHex().constData();
+  }
+}
+
+TEST(ImportRule, Utf8TrimmingAsQString) {
+  const QString cases[] = {
+      "",
+      " ",
+      "\t a b \r\n",
+      QString::fromUtf8("\u3000\u00a0x\u2028"),
+      "\u0085y\u202f",
+      "\u200bz",
+      QString::fromUtf8("\u2000\u200a"),
+      QString::fromUtf8("\U0001F600 "),
+      "\u00e9\u00a0",
+      "\v\f1\x1c",
+      QString::fromUtf8("\u1680\u205f\u3000"),
+  };
+  for (const QString &c : cases) {
+    const QByteArray u = c.toUtf8();
+    const std::string_view t = TrimmedUtf8(std::string_view(u.constData(), size_t(u.size())));
+    EXPECT_EQ(QString::fromUtf8(t.data(), qsizetype(t.size())), c.trimmed()) << u.toHex().constData();
   }
 }
 
