@@ -3,11 +3,17 @@
 #include <QJsonArray>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "app/missingvalue.h"
+#include "app/widevectors.h"
 
 namespace {
 // Readings and most figures made from them have a few decimals: their shortest text is found with
@@ -197,7 +203,7 @@ void JsonStream::member(const char *name, const QString &v) {
     const int count = m_counts.empty() ? 0 : m_counts.back();
     char *buf = room();
     if (char *end = memberHead(buf, name)) {
-      const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
+      const char16_t *p = reinterpret_cast<const char16_t *>(v.constData());
       *end++ = '"';
       bool plain = true;
       for (qsizetype i = 0; plain && i < n; ++i) {
@@ -224,7 +230,8 @@ void JsonStream::value(long long v) {
 }
 
 void JsonStream::value(const QString &v) {
-  const ushort *p = v.utf16();
+  // constData, not utf16(): that may reallocate the string, which another thread may be reading.
+  const char16_t *p = reinterpret_cast<const char16_t *>(v.constData());
   const qsizetype n = v.size();
   // Short plain ASCII that needs no escape (rule results of long arrays) straight into the block.
   if (n <= 120) {
@@ -354,4 +361,89 @@ void JsonStream::flush() {
   if (!m_out || m_text.empty()) return;
   if (std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size()) m_failed = true;
   m_text.clear();
+}
+
+void JsonStream::rawBlock(const std::string &text) {
+  settle();
+  if (m_out && m_text.empty()) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_out) != text.size()) m_failed = true;
+    return;
+  }
+  m_text.append(text);
+  maybeFlush();
+}
+
+void JsonStream::array(std::size_t count, const std::function<void(JsonStream &, std::size_t)> &item) {
+  beginArray();
+  ClearWideVectorState();
+  // Blocks of elements; a helper thread formats every second block while this one formats the
+  // others and writes them all in order. At most Ahead blocks wait, so memory stays bounded.
+  constexpr std::size_t Block = 4096, Ahead = 3;
+  const std::size_t blocks = (count + Block - 1) / Block;
+  if (blocks < 4 || std::thread::hardware_concurrency() < 2) {
+    for (std::size_t i = 0; i < count; ++i) item(*this, i);
+    return endArray();
+  }
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::string> done;  // the helper's finished blocks, oldest first
+  bool stop = false;
+  std::exception_ptr failure;
+  const std::vector<int> counts = m_counts;
+  const auto formatBlock = [&](std::size_t b, JsonStream &into) {
+    into.m_counts = counts;
+    into.m_counts.back() = int(b * Block);
+    for (std::size_t i = b * Block, end = std::min(count, i + Block); i < end; ++i) item(into, i);
+  };
+  std::thread helper([&] {
+    try {
+      for (std::size_t b = 1; b < blocks; b += 2) {
+        JsonStream text;
+        formatBlock(b, text);
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return stop || done.size() < Ahead; });
+        if (stop) return;
+        text.settle();
+        done.push_back(std::move(text.m_text));
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(lock);
+      failure = std::current_exception();
+      changed.notify_all();
+    }
+  });
+  const auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    helper.join();
+  };
+  try {
+    for (std::size_t b = 0; b < blocks; ++b) {
+      if (b % 2 == 0) {
+        m_counts.back() = int(b * Block);
+        for (std::size_t i = b * Block, end = std::min(count, i + Block); i < end; ++i) item(*this, i);
+        continue;
+      }
+      std::string text;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return failure || !done.empty(); });
+        if (done.empty()) std::rethrow_exception(failure);
+        text.swap(done.front());
+        done.pop_front();
+      }
+      changed.notify_all();
+      rawBlock(text);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  m_counts.back() = int(count);
+  endArray();
 }

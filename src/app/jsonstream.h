@@ -40,6 +40,11 @@ class JsonStream {
   // place among them.
   void object(const QJsonObject &o, const char *streamedKey, const std::function<void(JsonStream &)> &writer);
 
+  // An array of `count` elements, element i written by item(stream, i). Long arrays are formatted
+  // in blocks by two threads and written in order, so the text is the same as from one thread;
+  // item must therefore only read shared data.
+  void array(std::size_t count, const std::function<void(JsonStream &, std::size_t)> &item);
+
   void flush();
   bool failed() const { return m_failed; }
   const std::string &text() const {
@@ -51,6 +56,8 @@ class JsonStream {
   void beforeValue();
   void indent();
   void writeString(const char *utf8, size_t size);
+  // Text formatted elsewhere, at this place: to the file at once when nothing is waiting.
+  void rawBlock(const std::string &text);
   // Output gathers in a small block first, so that the many short pieces of a long array are
   // copied into the text a block at a time.
   void raw(const char *p, size_t n) {

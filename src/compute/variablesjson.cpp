@@ -284,11 +284,12 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
       }
       s.endArray();
     });
-  out.object(figures, "subgroups", [&c, &notes](JsonStream &s) {
-    s.beginArray();
+  out.object(figures, "subgroups", [&c, &notes](JsonStream &stream) {
     const PointRules &rules = c.rules;
     const LineChartKind *line = c.ok() ? c.lineKind() : nullptr;
-    for (int i = 0; i < c.subgroupCount(); ++i) {
+    // Formatted by two threads: only reads of the result below.
+    stream.array(size_t(std::max(0, c.subgroupCount())), [&c, &notes, &rules, line](JsonStream &s, size_t j) {
+      const int i = int(j);
       s.beginObject();
       if (c.timed()) {
         const QString time = c.timeText(i);
@@ -305,7 +306,6 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
         s.member("rule", i < rules.size() ? rules[i] : QString());
       s.member("sd", c.sd[size_t(i)]);
       if (c.staged()) s.key("stage").value(c.stageAt(i));
-      const size_t j = size_t(i);
       if (c.unequal()) {
         s.key("n").value(c.sizes[j]);
         s.member("ucl", c.steps.upper1[j]);
@@ -331,8 +331,7 @@ void WriteVariablesResult(JsonStream &out, const VariablesResult &c, bool summar
       WriteFamilyPoint(s, c, i);
       if (j < notes.size() && !notes[j].isEmpty()) s.member("note", notes[j]);
       s.endObject();
-    }
-    s.endArray();
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "app/widevectors.h"
 #include "compute/familycharts.h"
 #include "compute/probabilityresult.h"
 #include "compute/variablesexplain.h"
@@ -306,6 +307,7 @@ bool ComputeStages(const AnalysisRequest &q, int dataRows, VariablesResult &r) {
 
 void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   const std::size_t kept = r.complete.kept();
+  ClearWideVectorState();
   r.rules = PointRules(qsizetype(r.complete.formed));
   const std::vector<RuleCode> rules = VariablesRuleList(r, q.rules);
   if (rules.empty()) return;

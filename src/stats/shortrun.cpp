@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "app/widevectors.h"
+
 namespace {
 constexpr double kD2 = 1.128;  // d2 of two readings
 constexpr double kD4 = 3.267;  // D4 of two readings
@@ -37,6 +39,7 @@ ShortRun StandardiseShortRun(const std::vector<double> &values, const QStringLis
   ShortRun out;
   out.settings = settings;
   const std::size_t rows = values.size();
+  ClearWideVectorState();
   out.partOf.assign(rows, -1);
   // No part column at all is not a blank part in row 1.
   if (parts.isEmpty()) return Failed(std::move(out), ShortRun::Error::NoParts, -1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "app/jsonstream.h"
@@ -137,4 +138,72 @@ TEST(JsonStream, FileOutputEqualsTheText) {
   std::fclose(file);
   EXPECT_GT(written.size(), size_t(2) << 20);
   EXPECT_TRUE(written == inText.text());
+}
+
+// A long array formatted by two threads is the text one thread writes, in a file and in text(),
+// whatever the length against the blocks (a block is 4,096 elements); nested arrays and objects,
+// texts that need escapes and figures of every form included.
+TEST(JsonStream, ArrayOfTwoThreadsIsTheTextOfOne) {
+  const auto element = [](JsonStream &s, size_t i) {
+    s.beginObject();
+    s.member("a", Numbers[i % std::size(Numbers)]);
+    s.member("text", Texts[i % std::size(Texts)]);
+    if (i % 5000 == 3) {
+      s.key("inner");
+      s.beginArray();
+      s.value(double(i));
+      s.value(Texts[(i / 7) % std::size(Texts)]);
+      s.endArray();
+    }
+    s.endObject();
+  };
+  for (size_t count : {size_t(0), size_t(1), size_t(16383), size_t(16384), size_t(16385), size_t(40961)}) {
+    const auto write = [&](JsonStream &s, bool parallel) {
+      s.beginObject();
+      s.key("n").value(int(count));
+      s.key("list");
+      if (parallel) {
+        s.array(count, element);
+      } else {
+        s.beginArray();
+        for (size_t i = 0; i < count; ++i) element(s, i);
+        s.endArray();
+      }
+      s.key("z").value(1.5);
+      s.endObject();
+    };
+    JsonStream one, two;
+    write(one, false);
+    write(two, true);
+    EXPECT_TRUE(one.text() == two.text()) << count;
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      JsonStream toFile(file);
+      write(toFile, true);
+      toFile.flush();
+      EXPECT_FALSE(toFile.failed());
+    }
+    std::string written(size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+    std::fclose(file);
+    EXPECT_TRUE(written == one.text()) << count;
+  }
+}
+
+// An element that throws, on either thread, reaches the caller; nothing is left running.
+TEST(JsonStream, ArrayPassesOnAnElementsFailure) {
+  for (size_t bad : {size_t(10), size_t(5000), size_t(39000)}) {
+    JsonStream s;
+    s.beginObject();
+    s.key("list");
+    EXPECT_THROW(s.array(40000,
+                         [bad](JsonStream &out, size_t i) {
+                           if (i == bad) throw std::runtime_error("element");
+                           out.value(double(i));
+                         }),
+                 std::runtime_error)
+        << bad;
+  }
 }
