@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/missingvalue.h"
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 
 namespace {
 // Readings and most figures made from them have a few decimals: their shortest text is found with
@@ -49,7 +49,9 @@ char *ShortDecimal(char *to, double v) {
   return to;
 }
 
-// A number as value(double) writes it: whole numbers as integers, null for missing ones.
+// A number as value(double) writes it: whole numbers as integers, null for missing ones. `to` has
+// room for 32 bytes whatever the number's length: the remembered texts are copied whole, as a
+// copy of a varying length cost more than the rest of the conversion.
 char *WriteNumber(char *to, double v) {
   if (!std::isfinite(v) || !IsValidValue(v)) {
     std::memcpy(to, "null", 4);
@@ -72,7 +74,7 @@ char *WriteNumber(char *to, double v) {
   for (Converted &c : recent) {
     if (c.length && c.bits == bits) {
       c.used = ++tick;
-      std::memcpy(to, c.text, c.length);
+      std::memcpy(to, c.text, sizeof c.text);
       return to + c.length;
     }
     if (c.used < oldest->used) oldest = &c;
@@ -82,7 +84,7 @@ char *WriteNumber(char *to, double v) {
   oldest->bits = bits;
   oldest->used = ++tick;
   oldest->length = static_cast<unsigned char>(end - to);
-  std::memcpy(oldest->text, to, oldest->length);
+  std::memcpy(oldest->text, to, sizeof oldest->text);
   return end;
 }
 }  // namespace
@@ -126,6 +128,8 @@ void JsonStream::endObject() {
 }
 
 void JsonStream::beginArray() {
+  // Long arrays of figures follow; the text keys written before may have left the state dirty.
+  ClearVectorUpperState();
   beforeValue();
   put('[');
   m_counts.push_back(0);
@@ -375,7 +379,6 @@ void JsonStream::rawBlock(const std::string &text) {
 
 void JsonStream::array(std::size_t count, const std::function<void(JsonStream &, std::size_t)> &item) {
   beginArray();
-  ClearWideVectorState();
   // Blocks of elements; a helper thread formats every second block while this one formats the
   // others and writes them all in order. At most Ahead blocks wait, so memory stays bounded.
   constexpr std::size_t Block = 4096, Ahead = 3;

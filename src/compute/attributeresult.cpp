@@ -7,6 +7,7 @@
 #include "app/jsonstream.h"
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "app/vectorstate.h"
 #include "compute/attributeexplain.h"
 #include "compute/attributelocked.h"
 #include "compute/completerows.h"
@@ -226,6 +227,7 @@ double AttributeResult::sigmaZAt(int i) const {
 }
 
 AttributeResult ComputeAttribute(const AnalysisRequest &request, const QString &key) {
+  ClearVectorUpperState();
   AttributeResult r;
   r.key = key;
   r.sampleSize = request.sampleSize;
@@ -552,9 +554,7 @@ void WriteAttributeResult(JsonStream &out, const AttributeResult &r, const QJson
   if (r.capabilityKind()) small.insert("capability", AttributeCapabilityJson(r));
   for (auto it = extra.begin(); it != extra.end(); ++it) small.insert(it.key(), it.value());
   auto numbers = [&out](const std::vector<double> &v) {
-    out.beginArray();
-    for (double x : v) out.value(x);
-    out.endArray();
+    out.array(v.size(), [&v](JsonStream &s, size_t i) { s.value(v[i]); });
   };
   QStringList keys = small.keys();
   keys << QStringLiteral("points") << QStringLiteral("rules");

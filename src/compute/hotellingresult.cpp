@@ -9,6 +9,7 @@
 #include "app/jsonstream.h"
 #include "app/language.h"
 #include "app/numbertext.h"
+#include "app/vectorstate.h"
 
 namespace {
 QJsonValue Number(double v) { return IsValidValue(v) && std::isfinite(v) ? QJsonValue(v) : QJsonValue(); }
@@ -47,6 +48,7 @@ std::vector<double> HotellingChartResult::meanAt(int i) const {
 }
 
 HotellingChartResult ComputeHotellingChart(const MultivariateRequest &q) {
+  ClearVectorUpperState();
   HotellingChartResult r;
   if (q.kind >= 0) r.kind = q.kind;
   r.names = q.names;

@@ -6,7 +6,7 @@
 
 #include "app/language.h"
 #include "app/numbertext.h"
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 #include "compute/familycharts.h"
 #include "compute/probabilityresult.h"
 #include "compute/variablesexplain.h"
@@ -307,7 +307,7 @@ bool ComputeStages(const AnalysisRequest &q, int dataRows, VariablesResult &r) {
 
 void CheckRules(const AnalysisRequest &q, VariablesResult &r) {
   const std::size_t kept = r.complete.kept();
-  ClearWideVectorState();
+  ClearVectorUpperState();
   r.rules = PointRules(qsizetype(r.complete.formed));
   const std::vector<RuleCode> rules = VariablesRuleList(r, q.rules);
   if (rules.empty()) return;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 #include "stats/normaldistribution.h"
 #include "stats/subgroupstatistics.h"
 
@@ -159,7 +159,7 @@ AndersonDarlingResult AndersonDarling(SeriesView values, double m, double s) {
   AndersonDarlingResult result;
   const std::size_t count = values.size();
   if (count < 2 || !(s > 0) || !IsValidValue(s) || !IsValidValue(m)) return result;
-  ClearWideVectorState();
+  ClearVectorUpperState();
   const double n = double(count);
   // Few distinct values: the runs are summed from their counts, the series neither sorted nor
   // copied.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/vectorstate.h"
 #include "stats/andersondarling.h"
 #include "stats/normaldistribution.h"
 #include "stats/subgroupstatistics.h"
-#include "stats/vectorstate.h"
 
 namespace {
 

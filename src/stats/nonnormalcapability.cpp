@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/vectorstate.h"
 #include "stats/andersondarling.h"
 #include "stats/normaldistribution.h"
 #include "stats/subgroupstatistics.h"
-#include "stats/vectorstate.h"
 
 namespace {
 const char *const Names[] = {"normal", "boxcox", "johnson", "lognormal", "weibull"};

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/vectorstate.h"
 #include "stats/distributionfit.h"
 #include "stats/grranova.h"
 #include "stats/normaldistribution.h"
 #include "stats/studentt.h"
-#include "stats/vectorstate.h"
 
 namespace {
 constexpr double PLow = 0.00135, PHigh = 1 - PLow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/vectorstate.h"
 #include "stats/distributionfit.h"
 #include "stats/seriesview.h"
 
@@ -75,6 +76,7 @@ RareEventLimits TChartLimits(const std::vector<double> &times, bool weibull) {
   long double sum = 0, ranges = 0;
   long long count = 0, rangeCount = 0;
   double previous = 0;
+  ClearVectorUpperState();
   for (double t : times) {
     if (!IsValidValue(t)) continue;
     const double y = std::pow(t, kTimePower);

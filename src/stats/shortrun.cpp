@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 
 namespace {
 constexpr double kD2 = 1.128;  // d2 of two readings
@@ -39,7 +39,7 @@ ShortRun StandardiseShortRun(const std::vector<double> &values, const QStringLis
   ShortRun out;
   out.settings = settings;
   const std::size_t rows = values.size();
-  ClearWideVectorState();
+  ClearVectorUpperState();
   out.partOf.assign(rows, -1);
   // No part column at all is not a blank part in row 1.
   if (parts.isEmpty()) return Failed(std::move(out), ShortRun::Error::NoParts, -1);

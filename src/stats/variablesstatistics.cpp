@@ -4,7 +4,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 #include "stats/processsigma.h"
 #include "stats/rulecheck.h"
 #include "stats/subgroupstatistics.h"
@@ -104,7 +104,7 @@ VariablesStatistics ComputeVariablesStatisticsUnequal(SeriesView values, const s
 
 VariablesStatistics ComputeVariablesStatistics(SeriesView values, int n, double lsl, double usl,
                                                int sigmaMethod, bool keepExtremes) {
-  ClearWideVectorState();
+  ClearVectorUpperState();
   VariablesStatistics st;
   if (n < 1) return st;
   const std::size_t k = values.size() / std::size_t(n);

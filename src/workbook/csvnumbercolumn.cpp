@@ -8,7 +8,7 @@
 
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
-#include "app/widevectors.h"
+#include "app/vectorstate.h"
 #include "workbook/projectfilereader.h"
 
 namespace {
@@ -73,7 +73,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
   long long row = 0;
   int col = 0, maxCol = 0;
   qint64 i = (n >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF') ? 3 : 0;
-  ClearWideVectorState();
+  ClearVectorUpperState();
   auto keeping = [&]() { return row == 0 || col == target || (wantText && col == textTarget); };
   auto resolve = [&]() {
     for (int c = 0; c < titles.size() && target < 0; ++c)
