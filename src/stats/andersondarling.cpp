@@ -80,19 +80,38 @@ namespace {
 // counts, ascending, found without sorting (or copying) the series. False when there are more
 // than `limit` of them.
 bool CountDistinct(SeriesView values, std::size_t limit, std::vector<std::pair<double, std::size_t>> &out) {
-  std::size_t capacity = 16;
-  while (capacity < 2 * limit) capacity <<= 1;
-  int shift = 64;
-  for (std::size_t c = capacity; c > 1; c >>= 1) --shift;
+  // The table starts small and doubles at half full: a gauge's few thousand values take a few
+  // hundred kilobytes, not the room for `limit` of them (32 MB at 10^7 readings).
+  std::size_t capacity = 4096;
+  int shift = 64 - 12;
   std::vector<std::uint64_t> keys(capacity);
   std::vector<std::size_t> counts(capacity, 0);
+  const auto slotOf = [&](std::uint64_t key) {
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    while (counts[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+    return slot;
+  };
   std::size_t distinct = 0;
   for (double x : values) {
     const std::uint64_t key = SortKey(x + 0.0);  // -0 and 0 are one value
-    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
-    while (counts[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+    std::size_t slot = slotOf(key);
     if (counts[slot] == 0) {
       if (++distinct > limit) return false;
+      if (2 * distinct > capacity) {
+        std::vector<std::uint64_t> oldKeys(capacity * 2);
+        std::vector<std::size_t> oldCounts(capacity * 2, 0);
+        oldKeys.swap(keys);
+        oldCounts.swap(counts);
+        capacity *= 2;
+        --shift;
+        for (std::size_t s = 0; s < oldKeys.size(); ++s)
+          if (oldCounts[s] != 0) {
+            const std::size_t to = slotOf(oldKeys[s]);
+            keys[to] = oldKeys[s];
+            counts[to] = oldCounts[s];
+          }
+        slot = slotOf(key);
+      }
       keys[slot] = key;
     }
     ++counts[slot];

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "app/missingvalue.h"
 #include "app/numbertext.h"
@@ -16,6 +20,33 @@ namespace {
 // value, the double the full parser gives.
 constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Hands the pages of the mapped file back to the system once a walk has passed them, so that a
+// long file does not add its size to the memory of the values read from it (650 MB at 10^8).
+class ReadBehind {
+ public:
+  static constexpr qint64 Step = qint64(16) << 20;
+  explicit ReadBehind(const char *mapped) : m_base(mapped) {}
+  void passed(qint64 at) {
+    if (m_base && at - m_released >= Step) release(at);
+  }
+  void release(qint64 at) {
+#if defined(__unix__)
+    if (!m_base) return;
+    static const qint64 page = qint64(sysconf(_SC_PAGESIZE));
+    const qint64 upto = page > 0 ? at / page * page : 0;
+    if (upto > m_released)
+      madvise(const_cast<char *>(m_base) + m_released, size_t(upto - m_released), MADV_DONTNEED);
+    m_released = std::max(m_released, upto);
+#else
+    (void)at;
+#endif
+  }
+
+ private:
+  const char *m_base;
+  qint64 m_released = 0;
+};
 }  // namespace
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
@@ -40,16 +71,30 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
       data = copy.constData();
     }
   }
-  if (n > 0 && !IsValidUtf8(data, n)) {
-    out.status = CsvNumberColumn::Status::NotUtf8;
-    return out;
-  }
-
-  // Room for a value per line, counted first, so that the column is not copied as it grows; never
-  // more than a value per four bytes of the file (a longer column grows as it is read).
+  ClearVectorUpperState();
+  const char *mapped = copy.isEmpty() && n > 0 ? data : nullptr;
+  // Checked and counted a window at a time, each window handed back behind the walk. A window
+  // ends before a byte that starts a character, so no character is split between two.
   std::size_t lines = 0;
-  for (qint64 k = 0; k < n; ++k) lines += data[k] == '\n';  // a loop the compiler runs in vectors
+  {
+    ReadBehind behind(mapped);
+    for (qint64 at = 0; at < n;) {
+      qint64 end = std::min(n, at + ReadBehind::Step);
+      for (int k = 0; k < 3 && end < n && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80; ++k) ++end;
+      if (!IsValidUtf8(data + at, end - at)) {
+        out.status = CsvNumberColumn::Status::NotUtf8;
+        return out;
+      }
+      // Room for a value per line, counted first, so that the column is not copied as it grows.
+      for (qint64 k = at; k < end; ++k) lines += data[k] == '\n';  // a loop the compiler runs in vectors
+      at = end;
+      behind.passed(at);
+    }
+    behind.release(n);
+  }
+  // Never more than a value per four bytes of the file (a longer column grows as it is read).
   out.values.reserve(std::min(lines + 1, std::size_t(n / 4) + 1));
+  ReadBehind behind(mapped);
 
   // The walk of ImportSheetCsv: only the title line and the wanted column keep their text.
   QStringList titles;
@@ -73,7 +118,6 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
   long long row = 0;
   int col = 0, maxCol = 0;
   qint64 i = (n >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF') ? 3 : 0;
-  ClearVectorUpperState();
   auto keeping = [&]() { return row == 0 || col == target || (wantText && col == textTarget); };
   auto resolve = [&]() {
     for (int c = 0; c < titles.size() && target < 0; ++c)
@@ -187,6 +231,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
         if (j < n) {
           ++row;
           i = j + (data[j] == '\r' ? 2 : 1);
+          behind.passed(i);
         } else {
           i = n;  // the last line, without a line end
         }
@@ -227,6 +272,7 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
       ++row;
       col = 0;
       atLineStart = true;
+      behind.passed(i);
     } else {
       // Runs of plain bytes at once.
       qint64 j = i;

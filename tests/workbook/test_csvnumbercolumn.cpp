@@ -148,3 +148,37 @@ TEST(CsvNumberColumn, TextColumnMatchesTheSheetRoute) {
   EXPECT_EQ(ReadCsvNumberColumn(path, QStringLiteral("x"), QStringLiteral("id")).textTitle,
             QStringLiteral("id"));
 }
+
+// The file is checked and handed back in windows of 16 MB: a character across a window's end is
+// still one character, a bad byte past the first window still refuses the file, and a value
+// across the end of the walk's hand-back is read whole.
+TEST(CsvNumberColumn, WindowsOfALongFileReadAsOne) {
+  QTemporaryDir dir;
+  const qint64 window = qint64(16) << 20;
+  for (const qint64 shift : {-3, -2, -1, 0, 1}) {
+    QByteArray bytes = "\xE7\x9B\xB4,v\n";  // a three-byte title
+    // Two-column lines of 16 bytes; the long title line puts the window's end inside a character.
+    QByteArray title(int(window - bytes.size() + shift - 1), 'a');
+    bytes.insert(0, title);
+    bytes += "\xE5\xBE\x84x,1.25\n";  // a character, then text across the window end
+    for (int i = 0; i < 1000; ++i) bytes += "p,12.5\n";
+    const CsvNumberColumn read = ReadCsvNumberColumn(Write(dir, bytes), "v");
+    ASSERT_EQ(read.status, CsvNumberColumn::Status::Read) << shift;
+    ASSERT_EQ(read.values.size(), size_t(1001)) << shift;
+    EXPECT_EQ(read.values[0], 1.25);
+    EXPECT_EQ(read.values[1000], 12.5);
+  }
+  // Readings past two windows, one value per line, the last one bad, then a bad byte instead.
+  QByteArray many = "x\n";
+  while (many.size() < 2 * window + 100) many += "10.125\n";
+  const qint64 lines = (many.size() - 2) / 7;
+  many += "7.5\n";
+  CsvNumberColumn read = ReadCsvNumberColumn(Write(dir, many), "x");
+  ASSERT_EQ(read.status, CsvNumberColumn::Status::Read);
+  ASSERT_EQ(read.values.size(), size_t(lines + 1));
+  EXPECT_EQ(read.values.back(), 7.5);
+  EXPECT_EQ(read.values[size_t(lines / 2)], 10.125);
+  many.chop(4);
+  many += "\xFF\n";
+  EXPECT_EQ(ReadCsvNumberColumn(Write(dir, many), "x").status, CsvNumberColumn::Status::NotUtf8);
+}
