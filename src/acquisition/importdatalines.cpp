@@ -438,10 +438,23 @@ QStringList ReadHtmlTableRows(const QString &path) {
 }
 
 bool HoldsBinaryControls(std::string_view utf8) {
-  for (const char ch : utf8) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A) return true;
+  auto control = [](unsigned char u) {
+    return u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A;
+  };
+  const char *p = utf8.data();
+  const size_t n = utf8.size();
+  size_t i = 0;
+  // Eight bytes at a time: only a word holding a byte below 0x20 is looked at byte by byte.
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (((w - ones * 0x20) & ~w & highs) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (control(static_cast<unsigned char>(p[k]))) return true;
   }
+  for (; i < n; ++i)
+    if (control(static_cast<unsigned char>(p[i]))) return true;
   return false;
 }
 

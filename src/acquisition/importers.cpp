@@ -64,16 +64,23 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
 
 // The line without double quotes; `buffer` holds the copy when there were any.
 std::string_view WithoutQuotes(std::string_view line, std::string &buffer) {
-  size_t at = line.find('"');
-  if (at == std::string_view::npos) return line;
-  buffer.clear();
-  while (at != std::string_view::npos) {
-    buffer.append(line.data(), at);
-    line.remove_prefix(at + 1);
-    at = line.find('"');
+  if (line.find('"') == std::string_view::npos) return line;
+  buffer.resize(line.size());
+  char *out = buffer.data();
+  for (const char c : line) {
+    *out = c;
+    out += c != '"';
   }
-  buffer.append(line);
+  buffer.resize(size_t(out - buffer.data()));
   return buffer;
+}
+
+// Where the next `sep` stands in `text` from `pos` (npos when none); fields are short, so a loop
+// beats a memchr call each.
+size_t FindByte(std::string_view text, char sep, size_t pos) {
+  for (size_t i = pos; i < text.size(); ++i)
+    if (text[i] == sep) return i;
+  return std::string_view::npos;
 }
 
 QString FromUtf8(std::string_view v) { return StringFromUtf8(v); }
@@ -85,7 +92,7 @@ int LeadingFieldsUtf8(std::string_view line, char sep, std::string_view *fields,
   hasRest = false;
   size_t pos = 0;
   for (int k = 0; k < count; ++k) {
-    const size_t at = line.find(sep, pos);
+    const size_t at = FindByte(line, sep, pos);
     fields[k] = line.substr(pos, (at == std::string_view::npos ? line.size() : at) - pos);
     if (at == std::string_view::npos) return k + 1;
     pos = at + 1;
@@ -314,7 +321,7 @@ bool ImportNikonFiles(Workbook &book, const QStringList &paths) {
     // Every value between commas, empty ones too.
     for (size_t pos = 0;;) {
       if (out.overflowed()) break;
-      const size_t comma = values.find(',', pos);
+      const size_t comma = FindByte(values, ',', pos);
       const size_t end = comma == std::string_view::npos ? values.size() : comma;
       out.appendValueUtf8(*slot, TrimmedUtf8(values.substr(pos, end - pos)));
       if (comma == std::string_view::npos) break;
@@ -348,6 +355,7 @@ bool ImportMultimeterFiles(Workbook &book, const QStringList &paths) {
                            if (!SecondStrictCommaField(line, buffer, field)) return;
                            double v = 0;
                            if (!ConvertNumberUtf8(field, v) || !std::isfinite(v * 1e9)) v = 0;
-                           out.put(fileIndex, lineIndex + 4, ShortestText(v * 1000000000.0));
+                           char text[ShortestTextMaxChars];
+                           out.putUtf8(fileIndex, lineIndex + 4, ShortestTextChars(v * 1000000000.0, text));
                          });
 }

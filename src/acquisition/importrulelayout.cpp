@@ -2,10 +2,13 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "acquisition/importarrange.h"
 #include "acquisition/importdatalines.h"
@@ -87,8 +90,12 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
     int col;
     int count;
   };
-  QHash<QByteArray, Column> columns;  // by the UTF-8 of the name
-  std::string nameBuffer;
+  std::unordered_map<std::string, Column> columns;  // by the UTF-8 of the name
+  std::string nameBuffer, key;
+  // Blocks list their items in the same order: the column item j took in the last block is
+  // tried first.
+  std::vector<std::pair<const std::string *, Column *>> lastOfItem(
+      size_t(std::max<long long>(0, std::min<long long>({items, lines.count(), 1 << 20}))));
   long long readings = 0;  // values that are not blank
   long long o = 0;
   // The running offset goes on across blocks; once it is past the last line nothing more is read.
@@ -128,8 +135,17 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
                   : NA();
       };
       if (!value.empty()) ++readings;
-      auto it = columns.find(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
-      if (it == columns.end()) {
+      Column *known = nullptr;
+      auto *last = size_t(j - 1) < lastOfItem.size() ? &lastOfItem[size_t(j - 1)] : nullptr;
+      if (last && last->first && *last->first == name) {
+        known = last->second;
+      } else {
+        key.assign(name.data(), name.size());
+        auto it = columns.find(key);
+        if (it != columns.end()) known = &it->second;
+        if (known && last) *last = {&it->first, known};
+      }
+      if (!known) {
         QString target, usl, lsl;
         limits(target, usl, lsl);
         const int c = out.usedCols();
@@ -138,10 +154,11 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
         out.putRaw(c, 2, usl);
         out.putRaw(c, 3, lsl);
         out.putRawUtf8(c, 4, value);
-        columns.insert(QByteArray(name.data(), qsizetype(name.size())), Column{c, 0});
+        auto it = columns.emplace(std::string(name), Column{c, 0}).first;
+        if (last) *last = {&it->first, &it->second};
       } else {
-        it->count += 1;
-        out.putRawUtf8(it->col, it->count + 4, value);
+        known->count += 1;
+        out.putRawUtf8(known->col, known->count + 4, value);
       }
       o = next;
       if (out.overflowed()) {

@@ -80,7 +80,7 @@ ImportSheet::Slot &ImportSheet::openItemUtf8(std::string_view name, const QStrin
   put(col, 1, target);
   put(col, 2, usl);
   put(col, 3, lsl);
-  return *m_items.insert(QByteArray(name.data(), qsizetype(name.size())), Slot{col, 3});
+  return m_items.emplace(std::string(name), Slot{col, 3}).first->second;
 }
 
 void ImportSheet::appendValue(Slot &slot, QStringView value) {

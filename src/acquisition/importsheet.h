@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "workbook/sheet.h"
 
@@ -53,10 +55,11 @@ class ImportSheet {
   // The slot of a name that has its column (its target and limits are then not needed again);
   // null when none.
   Slot *findItem(std::string_view name) {
-    auto it = m_items.find(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
-    return it == m_items.end() ? nullptr : &*it;
+    m_key.assign(name.data(), name.size());
+    auto it = m_items.find(m_key);
+    return it == m_items.end() ? nullptr : &it->second;
   }
-  bool hasItem(const QString &name) const { return m_items.contains(name.toUtf8()); }
+  bool hasItem(const QString &name) const { return m_items.count(name.toUtf8().toStdString()) > 0; }
 
   std::unique_ptr<Sheet> take() {
     if (m_deferStyles) styleAll();
@@ -70,7 +73,8 @@ class ImportSheet {
   bool m_overflow = false;
   bool m_deferStyles = false;
   long long m_cells = 0;
-  QHash<QByteArray, Slot> m_items;  // by the UTF-8 of the name
+  std::unordered_map<std::string, Slot> m_items;  // by the UTF-8 of the name
+  std::string m_key;
 };
 
 // A file read without error that held no readings: says so and changes nothing. Returns false.

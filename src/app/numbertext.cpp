@@ -278,9 +278,16 @@ QString ReadableFixed(double x, int decimals, int significant) {
   return QString::number(x, 'f', std::min(d, 20));
 }
 
-QString ShortestText(double x) {
-  if (!std::isfinite(x)) return QString::number(x);
-  if (x == 0) return QStringLiteral("0");
+std::string_view ShortestTextChars(double x, char (&out)[ShortestTextMaxChars]) {
+  if (!std::isfinite(x)) {
+    const char *t = std::isnan(x) ? "nan" : x < 0 ? "-inf" : "inf";
+    std::memcpy(out, t, std::strlen(t));
+    return std::string_view(out, std::strlen(t));
+  }
+  if (x == 0) {
+    out[0] = '0';
+    return std::string_view(out, 1);
+  }
   // Fifteen significant digits without the trailing zeros (what a user typed comes back as typed,
   // and sums such as 0.1 + 0.2 show no binary noise), written out without an exponent at any
   // magnitude: cells never hold exponents, they would not read back as numbers.
@@ -288,37 +295,53 @@ QString ShortestText(double x) {
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
   const std::string_view sci(buf, size_t(r.ptr - buf));
   const size_t e = sci.find('e');
-  std::string digits;
+  char digits[32];
+  size_t nd = 0;
   for (char c : sci.substr(0, e))
-    if (c >= '0' && c <= '9') digits += c;
+    if (c >= '0' && c <= '9') digits[nd++] = c;
   int exp10 = 0;
   std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
   if (exp10 >= 308) {
     // Near the largest double fifteen digits may round past it: the exact shortest digits instead.
     const auto full = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    digits.clear();
+    nd = 0;
     const char *p = buf;
     for (; p < full.ptr && *p != 'e'; ++p)
-      if (*p >= '0' && *p <= '9') digits += *p;
+      if (*p >= '0' && *p <= '9') digits[nd++] = *p;
     std::from_chars(p + (p[1] == '+' ? 2 : 1), full.ptr, exp10);
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
   // The digits stand for d.ddd x 10^exp10: exp10 + 1 of them before the point.
   const int intDigits = exp10 + 1;
-  std::string out = x < 0 ? "-" : "";
+  char *o = out;
+  if (x < 0) *o++ = '-';
   if (intDigits <= 0) {
-    out += "0.";
-    out.append(size_t(-intDigits), '0');
-    out += digits;
-  } else if (intDigits >= int(digits.size())) {
-    out += digits;
-    out.append(size_t(intDigits) - digits.size(), '0');
+    *o++ = '0';
+    *o++ = '.';
+    std::memset(o, '0', size_t(-intDigits));
+    o += -intDigits;
+    std::memcpy(o, digits, nd);
+    o += nd;
+  } else if (intDigits >= int(nd)) {
+    std::memcpy(o, digits, nd);
+    o += nd;
+    std::memset(o, '0', size_t(intDigits) - nd);
+    o += size_t(intDigits) - nd;
   } else {
-    out += digits.substr(0, size_t(intDigits));
-    out += '.';
-    out += digits.substr(size_t(intDigits));
+    std::memcpy(o, digits, size_t(intDigits));
+    o += intDigits;
+    *o++ = '.';
+    std::memcpy(o, digits + intDigits, nd - size_t(intDigits));
+    o += nd - size_t(intDigits);
   }
-  return QString::fromLatin1(out.data(), qsizetype(out.size()));
+  return std::string_view(out, size_t(o - out));
+}
+
+QString ShortestText(double x) {
+  if (!std::isfinite(x)) return QString::number(x);
+  char out[ShortestTextMaxChars];
+  const std::string_view t = ShortestTextChars(x, out);
+  return QString::fromLatin1(t.data(), qsizetype(t.size()));
 }
 
 int DecimalPlaces(const std::vector<double> &values) {

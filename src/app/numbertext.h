@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <string_view>
 #include <vector>
 
 // Numbers in cell texts use "." as the decimal point, whatever the locale.
@@ -25,6 +26,9 @@ QString FormatIntValue(long long i);
 // Shortest plain text of the value to 15 significant digits, at any magnitude ("12.5", "3", "0.3"
 // for 0.1 + 0.2, "1" and 100 zeros for 1e100); values near the largest double keep every digit.
 QString ShortestText(double x);
+// The same text into `out` (no allocation); "nan", "inf" and "-inf" for what is not finite.
+inline constexpr int ShortestTextMaxChars = 400;
+std::string_view ShortestTextChars(double x, char (&out)[ShortestTextMaxChars]);
 // Fixed-point text with `decimals` decimals, or more where a small non-zero value needs them to
 // show `significant` digits: 0.00003616, never 0.00000 nor 3.616e-05. Empty for a missing value.
 QString ReadableFixed(double x, int decimals, int significant = 4);
