@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/numbertext.h"
 #include "app/timestamps.h"
+#include "app/vectorstate.h"
 #include "charts/tchartpage.h"
 #include "stats/rulecheck.h"
 #include "stats/rulecode.h"
@@ -72,6 +73,7 @@ bool TChartV::Draw(TChartPage *chart, const QString &kindKey, bool forReport, co
 
 void TChartV::fillAxisRange(int panel, double lower, double upper, const std::vector<double> &points,
                             bool withUslLsl) {
+  ClearVectorUpperState();
   double top = upper, bottom = lower;
   auto firstValid = [](std::initializer_list<double> list) {
     for (double v : list)
@@ -96,6 +98,7 @@ void TChartV::fillAxisRange(int panel, double lower, double upper, const std::ve
 }
 
 void TChartV::drawControlChart(const QString &caption) {
+  ClearVectorUpperState();
   TChartPage &page = *m_page;
   const bool two = isTwoChartKind();
   page.setTitle(caption);

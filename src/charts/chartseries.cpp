@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/missingvalue.h"
+#include "app/vectorstate.h"
 
 ChartSeries::ChartSeries(ChartSeriesOwner *owner, SeriesKind kind, int panel, int index,
                          const QVector<double> &xs, const QVector<double> &ys, bool rightAxis)
@@ -16,6 +17,7 @@ ChartSeries::ChartSeries(ChartSeriesOwner *owner, SeriesKind kind, int panel, in
 }
 
 void ChartSeries::appendPoints(const QVector<double> &xs, const QVector<double> &ys) {
+  ClearVectorUpperState();
   const int from = pointCount();
   const int n = int(std::min(xs.size(), ys.size()));
   if (from == 0 && n == xs.size() && n == ys.size()) {

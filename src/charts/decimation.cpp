@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/vectorstate.h"
+
 void VisibleRange(const double *xs, int from, int to, double x0, double x1, int &first, int &last) {
   first = int(std::lower_bound(xs + from, xs + to, x0) - xs);
   last = int(std::upper_bound(xs + from, xs + to, x1) - xs);
@@ -12,6 +14,7 @@ void VisibleRange(const double *xs, int from, int to, double x0, double x1, int 
 
 std::vector<int> DecimateSortedLine(const double *xs, const double *ys, int from, int to, double x0,
                                     double x1, int columns) {
+  ClearVectorUpperState();
   std::vector<int> out;
   int first = from, last = to;
   VisibleRange(xs, from, to, x0, x1, first, last);
