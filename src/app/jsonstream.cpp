@@ -381,7 +381,7 @@ void JsonStream::array(std::size_t count, const std::function<void(JsonStream &,
   beginArray();
   // Blocks of elements; a helper thread formats every second block while this one formats the
   // others and writes them all in order. At most Ahead blocks wait, so memory stays bounded.
-  constexpr std::size_t Block = 4096, Ahead = 3;
+  constexpr std::size_t Block = 2048, Ahead = 3;
   const std::size_t blocks = (count + Block - 1) / Block;
   if (blocks < 4 || std::thread::hardware_concurrency() < 2) {
     for (std::size_t i = 0; i < count; ++i) item(*this, i);

@@ -141,7 +141,7 @@ TEST(JsonStream, FileOutputEqualsTheText) {
 }
 
 // A long array formatted by two threads is the text one thread writes, in a file and in text(),
-// whatever the length against the blocks (a block is 4,096 elements); nested arrays and objects,
+// whatever the length against the blocks (a block is 2,048 elements); nested arrays and objects,
 // texts that need escapes and figures of every form included.
 TEST(JsonStream, ArrayOfTwoThreadsIsTheTextOfOne) {
   const auto element = [](JsonStream &s, size_t i) {
