@@ -125,9 +125,14 @@ bool FieldSplitter::splitPlain(QStringView line, std::vector<std::pair<int, int>
   return true;
 }
 
-bool FieldSplitter::splitPlainUtf8(std::string_view line, std::vector<std::pair<int, int>> &spans) const {
-  spans.clear();
+bool FieldSplitter::splitPlainUtf8(std::string_view line, uint32_t base,
+                                   std::vector<FieldSpan> &spans) const {
   if (!m_utf8Usable) return false;
+  const size_t first = spans.size();
+  auto bail = [&] {
+    spans.resize(first);
+    return false;
+  };
   const int n = int(line.size());
   const auto *p = reinterpret_cast<const unsigned char *>(line.data());
   int start = 0;
@@ -141,7 +146,7 @@ bool FieldSplitter::splitPlainUtf8(std::string_view line, std::vector<std::pair<
       continue;
     }
     int kind = -1, len = 1;
-    if (k == BailByte) return false;
+    if (k == BailByte) return bail();
     if (k != CheckByte) {
       kind = k - 1;
     } else {
@@ -149,7 +154,7 @@ bool FieldSplitter::splitPlainUtf8(std::string_view line, std::vector<std::pair<
       const bool three = i + 2 < n;
       if (three && b == 0xE2 && p[i + 1] == 0x80 &&
           (p[i + 2] == 0x98 || p[i + 2] == 0x99 || p[i + 2] == 0x9C || p[i + 2] == 0x9D)) {
-        if (m_quoteMode != 0) return false;
+        if (m_quoteMode != 0) return bail();
       } else if (three && m_sep.comma && b == 0xEF && p[i + 1] == 0xBC && p[i + 2] == 0x8C) {
         kind = 0;
         len = 3;
@@ -169,13 +174,14 @@ bool FieldSplitter::splitPlainUtf8(std::string_view line, std::vector<std::pair<
       ++i;
       continue;
     }
-    if (!(m_collapse && kind == lastKind && lastEnd == i)) spans.emplace_back(start, i - start);
+    if (!(m_collapse && kind == lastKind && lastEnd == i))
+      spans.push_back({base + uint32_t(start), uint32_t(i - start)});
     i += len;
     start = i;
     lastKind = kind;
     lastEnd = i;
   }
-  spans.emplace_back(start, n - start);
+  spans.push_back({base + uint32_t(start), uint32_t(n - start)});
   return true;
 }
 
@@ -232,11 +238,6 @@ void DataLines::clear() {
   m_lines.clear();
 }
 
-void DataLines::addSpans(qsizetype base, const std::vector<std::pair<int, int>> &spans) {
-  m_lines.push_back({uint32_t(m_spans.size()), uint32_t(spans.size())});
-  for (const auto &[o, l] : spans) m_spans.push_back({uint32_t(base + o), uint32_t(l)});
-}
-
 void DataLines::addOwnedFields(const QStringList &fields) {
   m_lines.push_back({uint32_t(m_spans.size()), uint32_t(fields.size())});
   for (const QString &f : fields) {
@@ -248,10 +249,11 @@ void DataLines::addOwnedFields(const QStringList &fields) {
 
 void DataLines::appendLine(const QString &line, const FieldSplitter &splitter) {
   const QByteArray u = Utf8Of(line);
-  if (splitter.splitPlainUtf8(std::string_view(u.constData(), size_t(u.size())), m_scratch)) {
-    const qsizetype base = m_text.size();
+  const size_t first = m_spans.size();
+  if (splitter.splitPlainUtf8(std::string_view(u.constData(), size_t(u.size())), uint32_t(m_text.size()),
+                              m_spans)) {
+    m_lines.push_back({uint32_t(first), uint32_t(m_spans.size() - first)});
     m_text += u;
-    addSpans(base, m_scratch);
   } else {
     addOwnedFields(splitter.split(line));
   }
@@ -277,10 +279,19 @@ void DataLines::splitLines(qsizetype from, const FieldSplitter &splitter) {
   const std::string_view text(d + from, size_t(m_text.size() - from));
   // Room for every line at once: a file of short lines would otherwise peak at twice its index.
   m_lines.reserve(m_lines.size() + size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+  // The fields of the first lines tell how many the whole text holds: room for them at once (a
+  // little over), so the index is not copied as it grows. A wrong guess only grows it again.
+  constexpr int SampleLines = 256;
+  const size_t spansBefore = m_spans.size();
   // Lines needing the general path append their fields to m_owned, so m_text never moves.
-  ForEachUtf8Line(text, [&](int, std::string_view line) {
-    if (splitter.splitPlainUtf8(line, m_scratch))
-      addSpans(line.data() - d, m_scratch);
+  ForEachUtf8Line(text, [&](int index, std::string_view line) {
+    if (index == SampleLines) {
+      const double perByte = double(m_spans.size() - spansBefore) / double(line.data() - text.data());
+      m_spans.reserve(m_spans.size() + size_t(perByte * double(text.end() - line.data()) * 1.05) + 64);
+    }
+    const size_t first = m_spans.size();
+    if (splitter.splitPlainUtf8(line, uint32_t(line.data() - d), m_spans))
+      m_lines.push_back({uint32_t(first), uint32_t(m_spans.size() - first)});
     else
       addOwnedFields(splitter.split(StringFromUtf8(line)));
     return true;

@@ -12,6 +12,12 @@
 
 struct ImportRuleSettings;
 
+// A field of a line: where it starts in a text and its length, in bytes.
+struct FieldSpan {
+  uint32_t offset;
+  uint32_t length;
+};
+
 // Splits one line of a text or HTML data file into fields exactly as converting it with
 // SeparatorsToCsv and reading the comma text back would, without building either text for the
 // common line that holds no quote characters.
@@ -21,8 +27,9 @@ class FieldSplitter {
   explicit FieldSplitter(const ImportRuleSettings &rule);
   // Field spans (offset, length) within `line`; false when the line needs the general path.
   bool splitPlain(QStringView line, std::vector<std::pair<int, int>> &spans) const;
-  // The same on a line of UTF-8 text, spans in bytes.
-  bool splitPlainUtf8(std::string_view line, std::vector<std::pair<int, int>> &spans) const;
+  // The same on a line of UTF-8 text: appends the spans in bytes from `base` on; false (and
+  // `spans` as it was) when the line needs the general path.
+  bool splitPlainUtf8(std::string_view line, uint32_t base, std::vector<FieldSpan> &spans) const;
   QStringList split(const QString &line) const;
 
  private:
@@ -71,16 +78,12 @@ class DataLines {
   void clear();
 
  private:
-  struct Span {
-    uint32_t offset;
-    uint32_t length;  // with OwnedBit: a field of m_owned
-  };
+  using Span = FieldSpan;  // with OwnedBit in the length: a field of m_owned
   static constexpr uint32_t OwnedBit = 0x80000000u;
   struct Line {
     uint32_t first;  // index of the first field span
     uint32_t count;
   };
-  void addSpans(qsizetype base, const std::vector<std::pair<int, int>> &spans);
   void addOwnedFields(const QStringList &fields);
   void splitLines(qsizetype from, const FieldSplitter &splitter);
 
@@ -90,7 +93,6 @@ class DataLines {
   QByteArray m_owned;
   std::vector<Span> m_spans;
   std::vector<Line> m_lines;
-  std::vector<std::pair<int, int>> m_scratch;
 };
 
 // Text of a data file: byte-order marks (UTF-8, UTF-16, UTF-32) honoured; otherwise UTF-8, or

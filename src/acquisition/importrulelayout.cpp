@@ -149,6 +149,10 @@ bool LayOutItems(Workbook &book, const DataLines &lines, int keptBlockRows, cons
         QString target, usl, lsl;
         limits(target, usl, lsl);
         const int c = out.usedCols();
+        // An item of the first block takes a value in most blocks: its column is sized once.
+        // These columns hold at most one cell a line between them.
+        if (b == 0 && c < Sheet::MaxCols)
+          out.sheet().columnForWrite(c).reserve(int(std::min<long long>(blocks + 4, lines.count() + 4)));
         out.putRawUtf8(c, 0, name);
         out.putRaw(c, 1, target);
         out.putRaw(c, 2, usl);
