@@ -36,8 +36,8 @@ FieldSplitter::FieldSplitter(const SeparatorSet &separators, int quoteMode, bool
 namespace {
 // Bytes of UTF-8 text as splitPlainUtf8 sees them: separators of one byte (their kind + 1), bytes
 // that send the line to the general path, and bytes that may start a longer separator, a quote
-// or the custom separator.
-enum ByteKind : uint8_t { PlainByte = 0, BailByte = 8, CheckByte = 9 };
+// or the custom separator; line ends matter to the scan of a whole text only.
+enum ByteKind : uint8_t { PlainByte = 0, BailByte = 8, CheckByte = 9, LineEndByte = 10 };
 }  // namespace
 
 void FieldSplitter::initByteKinds() {
@@ -46,6 +46,7 @@ void FieldSplitter::initByteKinds() {
   m_utf8Usable = m_customUsable;
   if (!m_utf8Usable) return;
   m_byteKind[uint8_t('"')] = m_byteKind[uint8_t('\'')] = BailByte;
+  m_byteKind[uint8_t('\n')] = m_byteKind[uint8_t('\r')] = LineEndByte;
   m_byteKind[0xE2] = CheckByte;  // U+2018, U+2019, U+201C, U+201D
   if (m_sep.comma) {
     m_byteKind[uint8_t(',')] = 1;
@@ -127,14 +128,31 @@ bool FieldSplitter::splitPlain(QStringView line, std::vector<std::pair<int, int>
 
 bool FieldSplitter::splitPlainUtf8(std::string_view line, uint32_t base,
                                    std::vector<FieldSpan> &spans) const {
+  return splitUtf8<false>(reinterpret_cast<const unsigned char *>(line.data()), line.size(), base, spans,
+                          nullptr);
+}
+
+size_t FieldSplitter::splitUtf8Line(const char *text, size_t size, uint32_t base,
+                                    std::vector<FieldSpan> &spans, bool &plain) const {
+  size_t length = 0;
+  plain = splitUtf8<true>(reinterpret_cast<const unsigned char *>(text), size, base, spans, &length);
+  if (!plain) {
+    length = 0;
+    while (length < size && text[length] != '\n' && text[length] != '\r') ++length;
+  }
+  return length;
+}
+
+template <bool WholeText>
+bool FieldSplitter::splitUtf8(const unsigned char *p, size_t size, uint32_t base,
+                              std::vector<FieldSpan> &spans, size_t *lineLength) const {
   if (!m_utf8Usable) return false;
   const size_t first = spans.size();
   auto bail = [&] {
     spans.resize(first);
     return false;
   };
-  const int n = int(line.size());
-  const auto *p = reinterpret_cast<const unsigned char *>(line.data());
+  int n = int(std::min<size_t>(size, size_t(std::numeric_limits<int>::max())));
   int start = 0;
   int lastKind = -1;  // kind of the separator that ended the previous field, when directly before
   int lastEnd = -1;
@@ -147,6 +165,14 @@ bool FieldSplitter::splitPlainUtf8(std::string_view line, uint32_t base,
     }
     int kind = -1, len = 1;
     if (k == BailByte) return bail();
+    if (k == LineEndByte) {
+      if (WholeText) {
+        n = i;
+        break;
+      }
+      ++i;
+      continue;
+    }
     if (k != CheckByte) {
       kind = k - 1;
     } else {
@@ -182,6 +208,7 @@ bool FieldSplitter::splitPlainUtf8(std::string_view line, uint32_t base,
     lastEnd = i;
   }
   spans.push_back({base + uint32_t(start), uint32_t(n - start)});
+  if (lineLength) *lineLength = size_t(n);
   return true;
 }
 
@@ -284,18 +311,24 @@ void DataLines::splitLines(qsizetype from, const FieldSplitter &splitter) {
   constexpr int SampleLines = 256;
   const size_t spansBefore = m_spans.size();
   // Lines needing the general path append their fields to m_owned, so m_text never moves.
-  ForEachUtf8Line(text, [&](int index, std::string_view line) {
+  const size_t end = size_t(m_text.size());
+  size_t i = size_t(from);
+  for (int index = 0; i < end; ++index) {
     if (index == SampleLines) {
-      const double perByte = double(m_spans.size() - spansBefore) / double(line.data() - text.data());
-      m_spans.reserve(m_spans.size() + size_t(perByte * double(text.end() - line.data()) * 1.05) + 64);
+      const double perByte = double(m_spans.size() - spansBefore) / double(i - size_t(from));
+      m_spans.reserve(m_spans.size() + size_t(perByte * double(end - i) * 1.05) + 64);
     }
     const size_t first = m_spans.size();
-    if (splitter.splitPlainUtf8(line, uint32_t(line.data() - d), m_spans))
+    bool plain = false;
+    const size_t length = splitter.splitUtf8Line(d + i, end - i, uint32_t(i), m_spans, plain);
+    if (plain)
       m_lines.push_back({uint32_t(first), uint32_t(m_spans.size() - first)});
     else
-      addOwnedFields(splitter.split(StringFromUtf8(line)));
-    return true;
-  });
+      addOwnedFields(splitter.split(StringFromUtf8(std::string_view(d + i, length))));
+    size_t j = i + length;
+    if (j < end && d[j] == '\r' && j + 1 < end && d[j + 1] == '\n') ++j;
+    i = j + 1;
+  }
 }
 
 // ---- decoding --------------------------------------------------------------------------------

@@ -30,6 +30,10 @@ class FieldSplitter {
   // The same on a line of UTF-8 text: appends the spans in bytes from `base` on; false (and
   // `spans` as it was) when the line needs the general path.
   bool splitPlainUtf8(std::string_view line, uint32_t base, std::vector<FieldSpan> &spans) const;
+  // The fields of the line that starts `text` (up to its first CR or LF) from `base` on; returns
+  // the line's length. `plain` false when the line needs the general path (no spans appended).
+  size_t splitUtf8Line(const char *text, size_t size, uint32_t base, std::vector<FieldSpan> &spans,
+                       bool &plain) const;
   QStringList split(const QString &line) const;
 
  private:
@@ -39,6 +43,10 @@ class FieldSplitter {
   QString m_custom;
   bool m_customUsable = false;  // false: lines are handled by the general path when it is on
   void initByteKinds();
+  // WholeText: the line ends at the first CR or LF (its length into *lineLength).
+  template <bool WholeText>
+  bool splitUtf8(const unsigned char *p, size_t size, uint32_t base, std::vector<FieldSpan> &spans,
+                 size_t *lineLength) const;
   // What each byte of UTF-8 text means to splitPlainUtf8 (see ByteKind).
   uint8_t m_byteKind[256];
   std::string m_customUtf8;
