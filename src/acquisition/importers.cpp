@@ -83,6 +83,32 @@ size_t FindByte(std::string_view text, char sep, size_t pos) {
   return std::string_view::npos;
 }
 
+// A field without its double quotes: a view when it holds none or is one quoted text, else a copy
+// in `buffer`.
+std::string_view Unquoted(std::string_view field, std::string &buffer) {
+  const size_t quote = FindByte(field, '"', 0);
+  if (quote == std::string_view::npos) return field;
+  if (quote == 0 && field.size() >= 2 && field.back() == '"' &&
+      FindByte(field.substr(0, field.size() - 1), '"', 1) == std::string_view::npos)
+    return field.substr(1, field.size() - 2);
+  return WithoutQuotes(field, buffer);
+}
+
+// Whether `text` holds `word` once its double quotes are dropped.
+bool ContainsWithoutQuotes(std::string_view text, std::string_view word) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != word[0]) continue;
+    size_t k = 1, j = i + 1;
+    for (; k < word.size() && j < text.size(); ++j) {
+      if (text[j] == '"') continue;
+      if (text[j] != word[k]) break;
+      ++k;
+    }
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
 QString FromUtf8(std::string_view v) { return StringFromUtf8(v); }
 
 // The first `count` fields of `line` split at `sep`, as LeadingFields; `rest` is set (and
@@ -124,16 +150,16 @@ bool SecondStrictCommaField(std::string_view line, std::string &buffer, std::str
     return i;
   };
   const size_t afterFirst = n > 0 && line[0] == '"' ? quoted(0) : 0;
-  const size_t comma = line.find(',', afterFirst);
+  const size_t comma = FindByte(line, ',', afterFirst);
   if (comma == std::string_view::npos) return false;
   size_t i = comma + 1;
   if (i < n && line[i] == '"') {
     i = quoted(i);
-    const size_t stop = line.find(',', i);
+    const size_t stop = FindByte(line, ',', i);
     buffer.append(line.substr(i, (stop == std::string_view::npos ? n : stop) - i));
     field = buffer;
   } else {
-    const size_t stop = line.find(',', i);
+    const size_t stop = FindByte(line, ',', i);
     field = line.substr(i, (stop == std::string_view::npos ? n : stop) - i);
   }
   return true;
@@ -303,19 +329,22 @@ bool ReadTextFileLines(const QString &path, QStringList &lines) {
 }
 
 bool ImportNikonFiles(Workbook &book, const QStringList &paths) {
-  std::string buffer;
-  return ImportTextFiles(book, paths, [&](ImportSheet &out, int, int, std::string_view raw) {
-    const std::string_view line = WithoutQuotes(raw, buffer);
-    if (line.find("Nom.") != std::string_view::npos) return;
+  // The reader drops every double quote of a line and splits it at commas; quotes never hold a
+  // comma, so the fields are split first and lose their quotes one by one, mostly as views.
+  std::string buffers[4];
+  return ImportTextFiles(book, paths, [&](ImportSheet &out, int, int, std::string_view line) {
+    if (ContainsWithoutQuotes(line, "Nom.")) return;
     // More than six fields: number, name, kind, nominal, tolerances, then the values.
     std::string_view f[6], values;
     bool hasValues = false;
     if (LeadingFieldsUtf8(line, ',', f, 6, values, hasValues) < 6 || !hasValues) return;
-    const std::string_view name = TrimmedUtf8(f[1]);
+    const std::string_view name = TrimmedUtf8(Unquoted(f[1], buffers[0]));
     // Limits only matter for the first line of an item.
     ImportSheet::Slot *slot = out.findItem(name);
     if (!slot) {
-      const ItemLimits lim = LimitsFromTolerances(FromUtf8(f[3]), FromUtf8(f[4]), FromUtf8(f[5]));
+      const ItemLimits lim =
+          LimitsFromTolerances(FromUtf8(Unquoted(f[3], buffers[1])), FromUtf8(Unquoted(f[4], buffers[2])),
+                               FromUtf8(Unquoted(f[5], buffers[3])));
       slot = &out.openItemUtf8(name, lim.target, lim.usl, lim.lsl);
     }
     // Every value between commas, empty ones too.
@@ -323,7 +352,7 @@ bool ImportNikonFiles(Workbook &book, const QStringList &paths) {
       if (out.overflowed()) break;
       const size_t comma = FindByte(values, ',', pos);
       const size_t end = comma == std::string_view::npos ? values.size() : comma;
-      out.appendValueUtf8(*slot, TrimmedUtf8(values.substr(pos, end - pos)));
+      out.appendValueUtf8(*slot, TrimmedUtf8(Unquoted(values.substr(pos, end - pos), buffers[1])));
       if (comma == std::string_view::npos) break;
       pos = comma + 1;
     }
