@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #if defined(__unix__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,15 +28,24 @@ constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1
 class ReadBehind {
  public:
   static constexpr qint64 Step = qint64(16) << 20;
-  explicit ReadBehind(const char *mapped) : m_base(mapped) {}
+  // Pages from `from` on (the page it starts in is left to whoever read before it).
+  explicit ReadBehind(const char *mapped, qint64 from = 0)
+      : m_base(mapped), m_released((from + PageSize() - 1) / PageSize() * PageSize()) {}
   void passed(qint64 at) {
     if (m_base && at - m_released >= Step) release(at);
+  }
+  static qint64 PageSize() {
+#if defined(__unix__)
+    static const qint64 page = std::max<qint64>(1, sysconf(_SC_PAGESIZE));
+    return page;
+#else
+    return 4096;
+#endif
   }
   void release(qint64 at) {
 #if defined(__unix__)
     if (!m_base) return;
-    static const qint64 page = qint64(sysconf(_SC_PAGESIZE));
-    const qint64 upto = page > 0 ? at / page * page : 0;
+    const qint64 upto = at / PageSize() * PageSize();
     if (upto > m_released)
       madvise(const_cast<char *>(m_base) + m_released, size_t(upto - m_released), MADV_DONTNEED);
     m_released = std::max(m_released, upto);
@@ -47,6 +58,58 @@ class ReadBehind {
   const char *m_base;
   qint64 m_released = 0;
 };
+
+// One number alone on the line at `i`, [-]digits[.digits], with the same parser's result: its
+// value and where the next line starts (`end` for a last line without a line end). False for any
+// other line, which the general walk reads.
+bool TakePlainLine(const char *data, qint64 i, qint64 end, double &v, qint64 &next) {
+  // The digits gathered as they are passed, as the plain parser does.
+  qint64 j = i + (data[i] == '-');
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0, dots = 0;
+  for (; j < end; ++j) {
+    const unsigned d = unsigned(static_cast<unsigned char>(data[j])) - '0';
+    if (d < 10) {
+      mantissa = mantissa * 10 + d;  // only used while digits <= 15
+      ++digits;
+      decimals += dots;
+    } else if (data[j] == '.') {
+      ++dots;
+    } else {
+      break;
+    }
+  }
+  const bool lineEnd = j == end || data[j] == '\n' || (data[j] == '\r' && j + 1 < end && data[j + 1] == '\n');
+  if (!lineEnd || digits == 0 || dots > 1) return false;
+  if (digits <= 15) {
+    const double x = double(mantissa) / ExactPowersOfTen[decimals];
+    v = data[i] == '-' ? -x : x;
+  } else if (ParsePlainNumber(data + i, data + j, &v) != PlainParse::Number) {
+    return false;
+  }
+  next = j == end ? end : j + (data[j] == '\r' ? 2 : 1);
+  return true;
+}
+
+// The values of [from, end) when every line there is one plain number; false at the first line
+// that is not.
+bool TakePlainLines(const char *data, qint64 from, qint64 end, const char *mapped, std::vector<double> &out) {
+  ClearVectorUpperState();
+  std::size_t lines = 0;
+  for (qint64 k = from; k < end; ++k) lines += data[k] == '\n';
+  out.reserve(lines + 1);
+  ReadBehind behind(mapped, from);
+  for (qint64 i = from; i < end;) {
+    double v = 0;
+    if (!TakePlainLine(data, i, end, v, i)) return false;
+    out.push_back(v);
+    behind.passed(i);
+  }
+  return true;
+}
+
+// Files longer than this read their second half on a second thread.
+constexpr qint64 SplitFrom = qint64(8) << 20;
 }  // namespace
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
@@ -194,106 +257,125 @@ CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column, 
   // with the same parser, without the walk through its characters. Anything else on the line
   // goes the general way.
   const bool lineFastPath = !wantText;
-  while (i < n) {
-    if (lineFastPath && atLineStart && row > 0 && target == 0) {
-      // [-]digits[.digits]: the digits gathered as they are passed, as the plain parser does.
-      qint64 j = i + (data[i] == '-');
-      std::uint64_t mantissa = 0;
-      int digits = 0, decimals = 0, dots = 0;
-      for (; j < n; ++j) {
-        const unsigned d = unsigned(static_cast<unsigned char>(data[j])) - '0';
-        if (d < 10) {
-          mantissa = mantissa * 10 + d;  // only used while digits <= 15
-          ++digits;
-          decimals += dots;
-        } else if (data[j] == '.') {
-          ++dots;
-        } else {
-          break;
-        }
-      }
-      const bool lineEnd = j == n || data[j] == '\n' || (data[j] == '\r' && j + 1 < n && data[j + 1] == '\n');
-      double v = 0;
-      bool taken = false;
-      if (lineEnd && digits > 0 && dots <= 1) {
-        if (digits <= 15) {
-          const double x = double(mantissa) / ExactPowersOfTen[decimals];
-          v = data[i] == '-' ? -x : x;
-          taken = true;
-        } else {
-          taken = ParsePlainNumber(data + i, data + j, &v) == PlainParse::Number;
-        }
-      }
-      if (taken) {
-        maxCol = std::max(maxCol, 1);
-        if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
-        out.values.push_back(v);
-        if (j < n) {
-          ++row;
-          i = j + (data[j] == '\r' ? 2 : 1);
+  bool stopped = false;
+  // Walks on to `end`; with `titlesOnly`, stops after the title line.
+  const auto walk = [&](qint64 end, bool titlesOnly) {
+    while (i < end && !stopped) {
+      if (lineFastPath && atLineStart && row > 0 && target == 0) {
+        double v = 0;
+        qint64 next = 0;
+        if (TakePlainLine(data, i, end, v, next)) {
+          maxCol = std::max(maxCol, 1);
+          if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
+          out.values.push_back(v);
+          if (next < end || (next > 0 && data[next - 1] == '\n')) ++row;
+          i = next;
           behind.passed(i);
-        } else {
-          i = n;  // the last line, without a line end
+          continue;
         }
+      }
+      const char ch = data[i];
+      if (ch == '"' && fieldLength == 0) {
+        ++i;
+        const bool keep = keeping();
+        own();
+        // A quoted text may run on past `end`: it is read whole.
+        while (i < n) {
+          if (data[i] == '"') {
+            if (i + 1 < n && data[i + 1] == '"') {
+              if (keep) field.push_back('"');
+              ++fieldLength;
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (keep) field.push_back(data[i]);
+          ++fieldLength;
+          ++i;
+        }
+        atLineStart = false;
         continue;
       }
-    }
-    const char ch = data[i];
-    if (ch == '"' && fieldLength == 0) {
-      ++i;
-      const bool keep = keeping();
-      own();
-      while (i < n) {
-        if (data[i] == '"') {
-          if (i + 1 < n && data[i + 1] == '"') {
-            if (keep) field.push_back('"');
-            ++fieldLength;
-            i += 2;
-            continue;
-          }
-          ++i;
+      if (ch == ',') {
+        if (!put()) {
+          stopped = true;
           break;
         }
-        if (keep) field.push_back(data[i]);
-        ++fieldLength;
-        ++i;
-      }
-      atLineStart = false;
-      continue;
-    }
-    if (ch == ',') {
-      if (!put()) break;
-      ++col;
-      atLineStart = false;
-    } else if (ch == '\r' || ch == '\n') {
-      if (!put()) break;
-      if (ch == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-      if (row == 0) resolve();
-      ++row;
-      col = 0;
-      atLineStart = true;
-      behind.passed(i);
-    } else {
-      // Runs of plain bytes at once.
-      qint64 j = i;
-      while (j < n && data[j] != ',' && data[j] != '\r' && data[j] != '\n' && data[j] != '"') ++j;
-      if (j == i) j = i + 1;  // a quote inside a field is plain text
-      if (keeping()) {
-        const bool whole =
-            fieldLength == 0 && (j == n || data[j] == ',' || data[j] == '\r' || data[j] == '\n');
-        if (whole) {
-          direct = data + i;
-        } else {
-          own();
-          field.append(data + i, size_t(j - i));
+        ++col;
+        atLineStart = false;
+      } else if (ch == '\r' || ch == '\n') {
+        if (!put()) {
+          stopped = true;
+          break;
         }
+        if (ch == '\r' && i + 1 < end && data[i + 1] == '\n') ++i;
+        if (row == 0) resolve();
+        ++row;
+        col = 0;
+        atLineStart = true;
+        behind.passed(i);
+        if (titlesOnly && row == 1) {
+          ++i;
+          return;
+        }
+      } else {
+        // Runs of plain bytes at once.
+        qint64 j = i;
+        while (j < end && data[j] != ',' && data[j] != '\r' && data[j] != '\n' && data[j] != '"') ++j;
+        if (j == i) j = i + 1;  // a quote inside a field is plain text
+        if (keeping()) {
+          const bool whole =
+              fieldLength == 0 && (j == end || data[j] == ',' || data[j] == '\r' || data[j] == '\n');
+          if (whole) {
+            direct = data + i;
+          } else {
+            own();
+            field.append(data + i, size_t(j - i));
+          }
+        }
+        fieldLength += j - i;
+        atLineStart = false;
+        i = j;
+        continue;
       }
-      fieldLength += j - i;
-      atLineStart = false;
-      i = j;
-      continue;
+      ++i;
     }
-    ++i;
+  };
+  walk(n, true);
+  // One number a line from here on: the second half is read on another thread while this one reads
+  // the first; should a line there be anything else, that half is read the general way after all.
+  qint64 split = -1;
+  if (lineFastPath && target == 0 && row == 1 && !stopped && n - i >= SplitFrom) {
+    const char *newline =
+        static_cast<const char *>(std::memchr(data + i + (n - i) / 2, '\n', size_t(n - i - (n - i) / 2)));
+    if (newline && newline + 1 < data + n) split = newline + 1 - data;
+  }
+  if (split < 0) {
+    walk(n, false);
+  } else {
+    std::vector<double> tail;
+    bool tailTaken = false;
+    std::thread second([&] { tailTaken = TakePlainLines(data, split, n, mapped, tail); });
+    struct Join {
+      std::thread &t;
+      ~Join() {
+        if (t.joinable()) t.join();
+      }
+    } join{second};
+    walk(split, false);
+    second.join();
+    // A quoted text across the split leaves this walk past it: the second half is read again.
+    if (!stopped && tailTaken && atLineStart && i == split) {
+      if (!tail.empty()) maxCol = std::max(maxCol, 1);
+      if (out.values.size() + 1 < size_t(row)) out.values.resize(size_t(row - 1), MissingValue);
+      out.values.insert(out.values.end(), tail.begin(), tail.end());
+      i = n;
+    } else {
+      tail = std::vector<double>();
+      walk(n, false);
+    }
   }
   if (out.badRow < 0 && !atLineStart) put();
   if (row == 0) resolve();

@@ -182,3 +182,53 @@ TEST(CsvNumberColumn, WindowsOfALongFileReadAsOne) {
   many += "\xFF\n";
   EXPECT_EQ(ReadCsvNumberColumn(Write(dir, many), "x").status, CsvNumberColumn::Status::NotUtf8);
 }
+
+// A long file of one number a line has its second half read on a second thread. Whatever stands
+// where (a line of another form, a bad number, a quoted text across the middle, CRLF, no last line
+// end), the values and the bad row are those of one walk.
+TEST(CsvNumberColumn, SecondHalfOnAnotherThreadReadsAsOneWalk) {
+  QTemporaryDir dir;
+  const int rows = 1'500'000;  // about 10 MB
+  const auto value = [](int r) { return double(r % 100000) / 1000; };
+  struct Case {
+    const char *name;
+    int at;             // data row (0-based) given another form; -1: none
+    QByteArray line;    // that row's text
+    double expected;    // its value (MissingValue: blank)
+    bool crlf = false;  // CRLF line ends
+    bool lastEnd = true;
+    int badRow = -1;  // file row named as bad
+  };
+  const Case cases[] = {
+      {"plain", -1, "", 0},
+      {"crlf, no last line end", -1, "", 0, true, false},
+      {"spaces in the second half", 1'200'000, " 3.5", 3.5},
+      {"blank in the second half", 1'400'000, "", MissingValue},
+      {"spaces in the first half", 100, " 2.5 ", 2.5},
+      {"bad number in the second half", 1'300'000, "1.2.3", 0, false, true, 1'300'002},
+      {"bad number in the first half", 10, "x", 0, false, true, 12},
+      {"quoted text across the middle", 740'000, "7.25,\"" + QByteArray("aaaaaaa\n").repeated(100'000) + "\"",
+       7.25},
+  };
+  for (const Case &c : cases) {
+    QByteArray bytes = "v";
+    const QByteArray end = c.crlf ? "\r\n" : "\n";
+    bytes.reserve(rows * 8);
+    for (int r = 0; r < rows; ++r) {
+      bytes += end;
+      bytes += r == c.at ? c.line : QByteArray::number(value(r), 'f', 3);
+    }
+    if (c.lastEnd) bytes += end;
+    const CsvNumberColumn read = ReadCsvNumberColumn(Write(dir, bytes), "v");
+    if (c.badRow > 0) {
+      ASSERT_EQ(read.status, CsvNumberColumn::Status::NotANumber) << c.name;
+      EXPECT_EQ(read.badRow, c.badRow) << c.name;
+      continue;
+    }
+    ASSERT_EQ(read.status, CsvNumberColumn::Status::Read) << c.name;
+    ASSERT_EQ(read.values.size(), size_t(rows)) << c.name;
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r) wrong += !(read.values[size_t(r)] == (r == c.at ? c.expected : value(r)));
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
