@@ -1,6 +1,7 @@
 // The instrument readers that take text files, and the table of all readers.
 #include "acquisition/importers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -30,8 +31,13 @@ const ImporterFacts kImporters[] = {
 
 // One pass over the lines of several text files into a new multi-header sheet. Lines are views into
 // the file's text, and a line is never split whole, so memory follows the file and the cells.
-template <class PerLine>
-bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) {
+struct NoFileStart {
+  void operator()(std::string_view) const {}
+};
+
+// `fileStart` sees each file's text before its lines.
+template <class PerLine, class FileStart = NoFileStart>
+bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine, FileStart fileStart = {}) {
   BusyScope busy(LangText("ProcessingDataNow"));
   ImportSheet out(SheetKinds::MultiTitle);
   out.deferStyles();
@@ -44,6 +50,7 @@ bool ImportTextFiles(Workbook &book, const QStringList &paths, PerLine perLine) 
       return false;
     }
     out.sheet().setAddString(path);
+    fileStart(std::string_view(text.constData(), size_t(text.size())));
     ForEachUtf8Line(std::string_view(text.constData(), size_t(text.size())),
                     [&](int i, std::string_view line) {
                       perLine(out, fileIndex, i, line);
@@ -378,13 +385,26 @@ bool ImportMicrovuFiles(Workbook &book, const QStringList &paths) {
 
 bool ImportMultimeterFiles(Workbook &book, const QStringList &paths) {
   std::string buffer;
-  return ImportTextFiles(book, paths,
-                         [&](ImportSheet &out, int fileIndex, int lineIndex, std::string_view line) {
-                           std::string_view field;
-                           if (!SecondStrictCommaField(line, buffer, field)) return;
-                           double v = 0;
-                           if (!ConvertNumberUtf8(field, v) || !std::isfinite(v * 1e9)) v = 0;
-                           char text[ShortestTextMaxChars];
-                           out.putUtf8(fileIndex, lineIndex + 4, ShortestTextChars(v * 1000000000.0, text));
-                         });
+  long long lines = 0;  // about how many lines the file holds
+  int sizedFile = -1;
+  return ImportTextFiles(
+      book, paths,
+      [&](ImportSheet &out, int fileIndex, int lineIndex, std::string_view line) {
+        std::string_view field;
+        if (!SecondStrictCommaField(line, buffer, field)) return;
+        double v = 0;
+        if (!ConvertNumberUtf8(field, v) || !std::isfinite(v * 1e9)) v = 0;
+        // A file's readings fill one column, a line each: it is sized once, at its first reading.
+        if (sizedFile != fileIndex && fileIndex < Sheet::MaxCols) {
+          out.sheet().columnForWrite(fileIndex).reserve(int(std::min(lines + 4, ImportSheet::MaxCells)));
+          sizedFile = fileIndex;
+        }
+        char text[ShortestTextMaxChars];
+        out.putUtf8(fileIndex, lineIndex + 4, ShortestTextChars(v * 1000000000.0, text));
+      },
+      [&](std::string_view text) {
+        // Line ends are LF, CR LF or CR; a mixed file is only under-counted (its column grows).
+        lines = 1 + std::max(std::count(text.begin(), text.end(), '\n'),
+                             std::count(text.begin(), text.end(), '\r'));
+      });
 }
