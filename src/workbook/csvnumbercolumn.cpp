@@ -109,7 +109,7 @@ bool TakePlainLines(const char *data, qint64 from, qint64 end, const char *mappe
 }
 
 // Files longer than this read their second half on a second thread.
-constexpr qint64 SplitFrom = qint64(8) << 20;
+constexpr qint64 SplitFrom = qint64(2) << 20;
 }  // namespace
 
 CsvNumberColumn ReadCsvNumberColumn(const QString &path, const QString &column) {
