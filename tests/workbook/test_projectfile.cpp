@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -280,6 +281,149 @@ TEST_F(ProjectFile, SaveOpenSaveGivesTheSameBytes) {
   EXPECT_EQ(CarriedLines(), QStringList({"session one", "x=1,y=\"2 3\""}));
   ASSERT_TRUE(SaveProject(back, path("d.vnx")));
   EXPECT_EQ(ReadAll(path("c.vnx")), ReadAll(path("d.vnx")));
+}
+
+namespace {
+// Every kind of cell a data sheet holds, in lines of uneven length: numbers short and long, texts
+// that need quoting (separators, both quotes, blanks, control bytes, line breaks), texts beyond
+// ASCII inline and on the heap, empty cells; limits that colour readings; a sparse sheet whose
+// lines end at their last cell; carried lines.
+void FillEveryCellKind(Workbook &book) {
+  const QStringList kinds = {"",
+                             "11.953",
+                             "-0.5",
+                             "+3",
+                             "1e5",
+                             "12",
+                             "0",
+                             "123456.789012345",
+                             "abc",
+                             "Len,B",
+                             "\"q\"",
+                             "it's",
+                             "a\tb",
+                             " lead",
+                             "trail ",
+                             "line\nbreak",
+                             "cr\rhere",
+                             QString::fromUtf8("直径"),
+                             QString::fromUtf8("划痕, 轻微测量值"),
+                             "exactly12byt",
+                             "thirteen byte",
+                             "x",
+                             "25.05",
+                             "-11.950",
+                             "1,5",
+                             QString(40, 'w'),
+                             QStringLiteral("nul") + QChar(0) + "in"};
+  QRandomGenerator rng(23);
+  Sheet *m = AddMultiTitleSheet(book);
+  m->setCaption("Every, \"kind\"");
+  const int cols = 24;
+  for (int c = 0; c < cols; ++c) {
+    PutCellValue(*m, c, 0, QString("Item %1").arg(c));
+    PutCellValue(*m, c, 1, "12");
+    PutCellValue(*m, c, 2, c % 5 == 0 ? "" : "12.05");
+    PutCellValue(*m, c, 3, c % 7 == 0 ? "" : "11.95");
+  }
+  for (int r = 4; r < 300; ++r) {
+    // Runs of plain numbers (as measurements are) between rows of mixed kinds.
+    const bool plain = (r / 20) % 2 == 0;
+    for (int c = 0; c < cols; ++c) {
+      const int k = int(rng.bounded(kinds.size()));
+      const QString v = plain && k % 4 != 0
+                            ? QString::number(11.9 + rng.bounded(2000) / 10000.0, 'f', 3 + r % 2)
+                            : kinds[k];
+      PutCellValue(*m, c, r, v);
+    }
+  }
+  Sheet *s = AddSingleTitleSheet(book);
+  s->setFrozenCounts(2, 1);
+  PutCellValue(*s, 0, 0, "a");
+  PutCellValue(*s, 5, 7000, "mid,x");
+  PutCellValue(*s, 299, 14999, "far");
+  Sheet *t = AddSingleTitleSheet(book);
+  Fill(*t, {{"A", "B"}, {"1", ""}, {"", ""}, {"", "2"}});
+  book.setActiveIndex(1);
+  CarriedLines() = {"session one", "x=1,y=\"2 3\""};
+}
+
+// Texts and the parts of the style that loading sets, of every cell of every sheet.
+std::string OpenedDigest(const Workbook &book) {
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  for (int i = 0; i < book.sheetCount(); ++i) {
+    const Sheet &s = *book.sheet(i);
+    h.addData(QString("%1|%2|%3|%4|%5|%6\n")
+                  .arg(s.caption(), s.dataFormat())
+                  .arg(s.usedColCount())
+                  .arg(s.usedRowCount())
+                  .arg(s.frozenColCount())
+                  .arg(s.frozenRowCount())
+                  .toUtf8());
+    for (int c = 0; c < s.usedColCount(); ++c) {
+      const CellColumn *col = s.column(c);
+      for (int i = 0; col && i < col->runCount(); ++i)
+        for (int r = col->run(i).start; r < col->run(i).end(); ++r) {
+          if (s.isEmptyCell(c, r)) continue;
+          const CellStyle &st = s.style(c, r);
+          h.addData(QString("%1,%2:%3|%4|%5|%6\n")
+                        .arg(c)
+                        .arg(r)
+                        .arg(s.text(c, r))
+                        .arg(st.fontColour)
+                        .arg(st.hAlign)
+                        .arg(st.numberFormat)
+                        .toUtf8());
+        }
+    }
+  }
+  return h.result().toHex().toStdString();
+}
+}  // namespace
+
+// Saved bytes and opened cells are pinned to what the plain line-at-a-time writer and reader
+// gave, in both encodings; the file is what scrambling each plain line on its own gives.
+TEST_F(ProjectFile, EveryCellKindKeepsItsBytesAndOpensTheSame) {
+  struct Case {
+    const char *encoding;
+    const char *fileSha256;
+    const char *openedSha256;
+  } cases[] = {{"UTF-8", "dd0cd67e01ae15aed13a7fb02b732a3f2333ae99c3f07e6a85a73c05337c3592",
+                "ea1b1dea9214fb3af6aa5a691959308c7f42deaf463ef9e7cb200ae9be06dd29"},
+               {"GB18030", "52a8cb8629119c90376614884cf7ae8e26a396f5e8023b87500be198d491124e",
+                "ea1b1dea9214fb3af6aa5a691959308c7f42deaf463ef9e7cb200ae9be06dd29"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.encoding);
+    SetAppSetting("ProjectFileEncoding", c.encoding);
+    Workbook book;
+    FillEveryCellKind(book);
+    ASSERT_TRUE(SaveProject(book, path("every.vnx")));
+    const QByteArray bytes = ReadAll(path("every.vnx"));
+    QByteArray inMemory;
+    ASSERT_TRUE(EncodeProject(book, inMemory));
+    EXPECT_TRUE(inMemory == bytes);
+    const QList<QByteArray> raw = bytes.split('\n');
+    const QList<QByteArray> plain = PlainLines(path("every.vnx"));
+    ASSERT_EQ(raw.size(), plain.size() + 1);
+    for (int i = 0; i < plain.size(); ++i) ASSERT_EQ(raw[i], ScrambleLine(plain[i]) + '\r') << i;
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
+              c.fileSha256);
+
+    Workbook back;
+    CarriedLines().clear();
+    ASSERT_TRUE(OpenProject(back, path("every.vnx")));
+    EXPECT_EQ(CarriedLines(), QStringList({"session one", "x=1,y=\"2 3\""}));
+    EXPECT_EQ(OpenedDigest(back), c.openedSha256);
+    const Sheet &m = *back.sheet(0);
+    EXPECT_EQ(m.text(0, 0), "Item 0");
+    EXPECT_EQ(back.sheet(1)->text(299, 14999), "far");
+    for (int col = 0; col < m.usedColCount(); ++col)
+      for (int r = 0; r < m.usedRowCount(); ++r) {
+        QString want = book.sheet(0)->text(col, r);
+        want.replace('\n', ' ').replace('\r', ' ').replace(QChar(0), ' ');
+        ASSERT_EQ(m.text(col, r), want) << col << " " << r;
+      }
+  }
 }
 
 TEST_F(ProjectFile, GRRSheetWritesAppraiserMajorLinesAndRestoresEveryReading) {
