@@ -17,7 +17,7 @@ void ScrambleInto(uint16_t &key, const char *in, char *out, int n);
 void UnscrambleInto(const char *in, char *out, int n);
 
 // Whole lines, several at once: each line's key chain is independent of the others, so running
-// four side by side keeps the processor busy instead of waiting on one chain. Line i is `n[i]`
+// several side by side keeps the processor busy instead of waiting on one chain. Line i is `n[i]`
 // bytes; `in` and `out` may be the same.
 void ScrambleLines(const char *const *in, char *const *out, const int *n, int count);
 void UnscrambleLines(const char *const *in, char *const *out, const int *n, int count);

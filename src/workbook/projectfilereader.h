@@ -37,8 +37,8 @@ class ProjectFileReader {
   bool m_gb18030 = false;
   bool m_utf8 = false;
   std::unique_ptr<QStringDecoder> m_gbDecoder;
-  // Lines are unscrambled a few at a time, side by side (see UnscrambleLines).
-  static constexpr int Ahead = 4;
+  // Lines are unscrambled sixteen at a time, side by side (see UnscrambleLines).
+  static constexpr int Ahead = 16;
   QByteArray m_ahead[Ahead];
   int m_aheadCount = 0;
   int m_aheadNext = 0;

@@ -92,7 +92,10 @@ TEST(LineScrambler, BatchesAndTheWriterMatchOneLineAtATime) {
   QRandomGenerator rng(19);
   std::vector<QByteArray> lines;
   for (int i = 0; i < 700; ++i) {
-    const int n = i % 97 == 0 ? 0 : int(rng.bounded(i % 50 == 0 ? 5000 : 300));
+    // Lines 300 to 399 are of nearly one length, as lines of numbers are.
+    const int n = i % 97 == 0             ? 0
+                  : (i >= 300 && i < 400) ? 1000 + int(rng.bounded(40))
+                                          : int(rng.bounded(i % 50 == 0 ? 5000 : 300));
     QByteArray plain(n, Qt::Uninitialized);
     for (char &c : plain) {
       do c = char(rng.bounded(256));
@@ -102,8 +105,10 @@ TEST(LineScrambler, BatchesAndTheWriterMatchOneLineAtATime) {
   }
   lines.push_back(QByteArray(3 << 20, 'x'));  // three times the writer's buffer
   lines.push_back("after the long line");
-  for (const int count : {0, 1, 3, 4, 5, 9}) {
-    const std::vector<QByteArray> batchLines(lines.begin() + 40, lines.begin() + 40 + count);
+  const std::pair<int, int> batches[] = {{40, 0}, {40, 1},   {40, 3},   {40, 4},  {40, 5},
+                                         {40, 9}, {40, 200}, {300, 16}, {300, 8}, {305, 95}};
+  for (const auto &[first, count] : batches) {
+    const std::vector<QByteArray> batchLines(lines.begin() + first, lines.begin() + first + count);
     std::vector<QByteArray> batch = batchLines;
     std::vector<QByteArray> back(static_cast<size_t>(count));
     std::vector<const char *> in;
@@ -117,11 +122,11 @@ TEST(LineScrambler, BatchesAndTheWriterMatchOneLineAtATime) {
     }
     ScrambleLines(in.data(), out.data(), n.data(), count);
     for (int i = 0; i < count; ++i) {
-      ASSERT_EQ(batch[size_t(i)], ScrambleLine(lines[size_t(40 + i)])) << count << " " << i;
+      ASSERT_EQ(batch[size_t(i)], ScrambleLine(lines[size_t(first + i)])) << count << " " << i;
       out[size_t(i)] = back[size_t(i)].data();
     }
     UnscrambleLines(in.data(), out.data(), n.data(), count);
-    for (int i = 0; i < count; ++i) ASSERT_EQ(back[size_t(i)], lines[size_t(40 + i)]) << count << " " << i;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(back[size_t(i)], lines[size_t(first + i)]) << count << " " << i;
   }
   QByteArray expected;
   for (const QByteArray &l : lines) expected += ScrambleLine(l) + "\r\n";
