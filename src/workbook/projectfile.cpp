@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/appsettings.h"
 #include "app/language.h"
@@ -87,19 +92,80 @@ bool ReadProjectLines(const QString &path, QString &header, QStringList &attribu
 // ---- saving ---------------------------------------------------------------------------------
 
 namespace {
+// True when an inline cell's text goes out as it is: nothing to quote and, when the file's
+// encoding converts, nothing beyond ASCII.
+inline bool PlainInline(const Cell &cell, bool converts) {
+#if defined(__SSE2__)
+  // The inline bytes past the text are zero; the mask keeps the text's bytes only.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&cell));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+  const __m128i marks = _mm_or_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(',')),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+  int bad = _mm_movemask_epi8(_mm_or_si128(low, marks));
+  if (converts) bad |= _mm_movemask_epi8(v);
+  return (bad & ((1 << cell.len) - 1)) == 0;
+#else
+  for (int i = 0; i < cell.len; ++i) {
+    const unsigned char c = static_cast<unsigned char>(cell.inl[i]);
+    if (c <= ' ' || c == ',' || c == '"' || c == '\'' || (converts && c >= 0x80)) return false;
+  }
+  return true;
+#endif
+}
+
 void WriteDataSheet(ProjectFileWriter &w, const Sheet &s, int cols, int rows) {
-  std::vector<const CellColumn *> columns(static_cast<size_t>(cols), nullptr);
-  for (int c = 0; c < cols; ++c) columns[size_t(c)] = s.column(c);
+  // Each column's first run, where dense data lies; other rows ask the column.
+  struct Column {
+    const CellColumn *col = nullptr;
+    const Cell *cells = nullptr;
+    unsigned start = 0, size = 0;
+  };
+  std::vector<Column> columns(static_cast<size_t>(cols));
+  for (int c = 0; c < cols; ++c) {
+    Column &k = columns[size_t(c)];
+    k.col = s.column(c);
+    if (k.col && k.col->runCount() > 0) {
+      const CellColumn::Run &run = k.col->run(0);
+      k.cells = run.cells.data();
+      k.start = unsigned(run.start);
+      k.size = unsigned(run.cells.size());
+    }
+  }
+  const bool converts = w.converts();
+  // Room for one inline cell copied whole (16 bytes) and its comma.
+  constexpr int Slack = 32;
   // Lines around one far cell end at their last cell; the reader takes short lines.
   const std::vector<int> ends = s.lineWidths();
   for (int r = 0; r < rows && w.ok(); ++r) {
     w.beginLine();
-    for (int c = 0; c < ends[size_t(r)]; ++c) {
-      if (c > 0) w.appendBytes(",", 1);
-      const CellColumn *col = columns[size_t(c)];
-      const Cell *cell = col ? col->at(r) : nullptr;
-      if (cell && !cell->isEmpty()) w.appendField(cell->bytes(), cell->byteLength());
+    const int end = ends[size_t(r)];
+    char *p = w.cursor(Slack);
+    const char *stop = w.end() - Slack;
+    for (int c = 0; c < end; ++c) {
+      if (p > stop) {
+        w.advance(p);
+        p = w.cursor(Slack);
+        stop = w.end() - Slack;
+      }
+      const Column &k = columns[size_t(c)];
+      const unsigned at = unsigned(r) - k.start;
+      const Cell *cell = at < k.size ? k.cells + at : (k.col ? k.col->at(r) : nullptr);
+      if (cell && !cell->isEmpty()) {
+        if (!cell->onHeap() && PlainInline(*cell, converts)) {
+          std::memcpy(p, cell, sizeof(Cell));
+          p += cell->len;
+        } else {
+          w.advance(p);
+          w.appendField(cell->bytes(), cell->byteLength());
+          p = w.cursor(Slack);
+          stop = w.end() - Slack;
+        }
+      }
+      *p++ = ',';
     }
+    if (end > 0) --p;  // fields are separated, not ended, by commas
+    w.advance(p);
     w.endLine();
   }
 }

@@ -31,6 +31,16 @@ class ProjectFileWriter {
   // byte), converted to the file's encoding.
   void appendField(const char *data, int n);
   void endLine();
+  // Lines built straight in the buffer: a cursor with at least `n` bytes free before end();
+  // advance() hands back how far it was filled.
+  char *cursor(qsizetype n) {
+    reserveMore(n);
+    return m_buffer.data() + m_used;
+  }
+  const char *end() const { return m_buffer.constData() + m_buffer.size(); }
+  void advance(const char *to) { m_used = to - m_buffer.constData(); }
+  // True when texts beyond ASCII are converted (appendField is needed for them).
+  bool converts() const { return m_gb != nullptr; }
   bool ok() const { return m_ok; }
   // Marks the output failed: commit() then discards it.
   void fail() { m_ok = false; }
