@@ -13,9 +13,11 @@ constexpr size_t PrependLimit = 256;
 bool IsBlank(const Cell &c) { return c.isEmpty() && c.style == 0; }
 }  // namespace
 
+// Only heap blocks are freed: the cells themselves go with their runs, unwritten.
 void CellColumn::releaseAll() {
   for (Run &r : m_runs)
-    for (Cell &c : r.cells) c.release();
+    for (const Cell &c : r.cells)
+      if (c.onHeap()) std::free(c.heap());
 }
 
 CellColumn::~CellColumn() { releaseAll(); }
@@ -160,6 +162,22 @@ void CellColumn::setText(int row, const char *utf8, int n) {
   Cell &c = ensure(row);
   const bool was = c.isEmpty();
   c.assign(utf8, n);
+  noteSet(row, was, c.isEmpty());
+}
+
+Cell &CellColumn::loadTextAnywhere(int row, const char *utf8, int n) {
+  Cell &c = ensure(row);
+  const bool was = c.isEmpty();
+  c.assign(utf8, n);
+  noteSet(row, was, c.isEmpty());
+  return c;
+}
+
+void CellColumn::loadCellAnywhere(int row, const Cell &cell) {
+  Cell &c = ensure(row);
+  const bool was = c.isEmpty();
+  c.release();
+  c = cell;
   noteSet(row, was, c.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <vector>
 
 #include "workbook/cell.h"
@@ -59,6 +60,35 @@ class CellColumn {
   void presize(int rows) { reserve(rows); }
 
   void setText(int row, const char *utf8, int n);
+  // The same for loaders, with n > 0: returns the cell written. Rows written in order into
+  // reserved storage take the inline path.
+  Cell &loadText(int row, const char *utf8, int n) {
+    if (n <= Cell::InlineMax && !m_runs.empty()) {
+      std::vector<Cell> &cells = m_runs.back().cells;
+      if (row == m_runs.back().end() && !cells.empty() && cells.size() < cells.capacity()) {
+        Cell &c = cells.emplace_back();
+        std::memcpy(c.inl, utf8, size_t(n));
+        c.len = uint8_t(n);
+        ++m_nonEmpty;
+        if (!m_lastDirty && row > m_last) m_last = row;
+        return c;
+      }
+    }
+    return loadTextAnywhere(row, utf8, n);
+  }
+  // The same with the cell built already (inline text, style).
+  void loadCell(int row, const Cell &cell) {
+    if (!m_runs.empty()) {
+      std::vector<Cell> &cells = m_runs.back().cells;
+      if (row == m_runs.back().end() && !cells.empty() && cells.size() < cells.capacity()) {
+        cells.push_back(cell);
+        ++m_nonEmpty;
+        if (!m_lastDirty && row > m_last) m_last = row;
+        return;
+      }
+    }
+    loadCellAnywhere(row, cell);
+  }
   void setStyle(int row, uint16_t style) { ensure(row).style = style; }
   // Exchanges the whole cell (text and style) with `cell`; used by undo records.
   void swapCell(int row, Cell &cell);
@@ -82,6 +112,8 @@ class CellColumn {
   void noteSet(int row, bool wasEmpty, bool nowEmpty);
   void mergeWithNext(size_t i);
   void releaseAll();
+  Cell &loadTextAnywhere(int row, const char *utf8, int n);
+  void loadCellAnywhere(int row, const Cell &cell);
 
   std::vector<Run> m_runs;
   int m_nonEmpty = 0;

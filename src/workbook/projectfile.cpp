@@ -295,6 +295,57 @@ bool CellNumber(const char *p, int n, double &out) {
   return true;
 }
 
+#if defined(__SSE2__) && defined(__SIZEOF_INT128__)
+#define VAROMET_INLINE_CELLS 1
+// CellNumber of an inline text of the plain form ([sign] digits [. digits], with digits on both
+// sides of the point) held in `v`, read at once: the digits, with the point taken out,
+// right-aligned in sixteen bytes and summed eight at a time. False for other texts.
+bool PlainValue(__m128i v, int n, double &out) {
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+  const unsigned all = (1u << n) - 1;
+  const unsigned digits = unsigned(_mm_movemask_epi8(isDigit)) & all;
+  const unsigned points = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) & all;
+  const int first = _mm_cvtsi128_si32(v) & 0xFF;
+  const unsigned sign = first == '-' || first == '+' ? 1u : 0u;
+  const int at = points ? __builtin_ctz(points) : n;
+  if ((digits | points | sign) != all || (points & (points - 1)) != 0 || at <= int(sign) ||
+      (points != 0 && at >= n - 1))
+    return false;
+  unsigned __int128 x;
+  std::memcpy(&x, &d, 16);
+  x &= ~(unsigned __int128)0 >> (128 - 8 * n);  // the text only
+  if (sign) x &= ~(unsigned __int128)0xFF;
+  int end = n;
+  if (points) {
+    const unsigned __int128 below = (((unsigned __int128)1) << (8 * at)) - 1;
+    x = (x & below) | ((x >> 8) & ~below);
+    --end;
+  }
+  x <<= 8 * (16 - end);
+  const auto eight = [](uint64_t w) {
+    w = w * 10 + (w >> 8);
+    return uint64_t((((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+                     (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+                    32);
+  };
+  const uint64_t mantissa = eight(uint64_t(x)) * 100000000ULL + eight(uint64_t(x >> 64));
+  static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  // As CellNumber: both operands are exact, so one division gives the correctly rounded value.
+  out = double(mantissa) / pow10[points ? n - 1 - at : 0];
+  if (first == '-') out = -out;
+  return true;
+}
+#endif
+
+bool CellValue(const Cell &cell, double &out) {
+#if defined(VAROMET_INLINE_CELLS)
+  if (!cell.onHeap() && cell.len > 0 &&
+      PlainValue(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&cell)), cell.len, out))
+    return true;
+#endif
+  return CellNumber(cell.bytes(), cell.byteLength(), out);
+}
 }  // namespace
 
 namespace {
@@ -325,23 +376,16 @@ class LoadStyler {
   }
   void apply(Cell &cell, int c, int r) const {
     if (cell.isEmpty()) return;
-    const int kind = (c < m_sheet.frozenColCount() || r == 0) ? 0 : 1;
-    if (!m_multi) {
-      cell.style = m_base[kind];
-      return;
-    }
-    if (r >= 1 && r <= 3) {
-      cell.style = m_coloured[kind][3];
-      return;
-    }
-    double x;
-    if (!CellNumber(cell.bytes(), cell.byteLength(), x)) {
-      cell.style = m_base[kind];
-      return;
-    }
-    const Limits &l = m_limits[size_t(c)];
-    cell.style = m_coloured[kind][l.hasUsl && x > l.usl ? 1 : (l.hasLsl && x < l.lsl ? 2 : 0)];
+    cell.style = styleOf(c, r, [&](double &x) { return CellValue(cell, x); });
   }
+#if defined(VAROMET_INLINE_CELLS)
+  // The style of a data cell whose inline text is in `v`.
+  uint16_t styleOf(__m128i v, int n, int c, int r) const {
+    return styleOf(c, r, [&](double &x) {
+      return PlainValue(v, n, x) || CellNumber(reinterpret_cast<const char *>(&v), n, x);
+    });
+  }
+#endif
   void applyRows(int firstRow, int endRow) {
     for (size_t c = 0; c < m_limits.size() && int(c) < m_sheet.columnCount(); ++c) {
       CellColumn *col = m_sheet.columnIfStored(int(c));
@@ -355,6 +399,19 @@ class LoadStyler {
   }
 
  private:
+  template <class Value>
+  uint16_t styleOf(int c, int r, Value value) const {
+    const int kind = (c < m_sheet.frozenColCount() || r == 0) ? 0 : 1;
+    if (!m_multi) return m_base[kind];
+    if (r >= 1 && r <= 3) return m_coloured[kind][3];
+    double x;
+    if (!value(x)) return m_base[kind];
+    // Readings fall on either side of a limit at random: chosen without branches.
+    const Limits &l = m_limits[size_t(c)];
+    const int over = int(l.hasUsl) & int(x > l.usl);
+    const int under = int(l.hasLsl) & int(x < l.lsl) & (over ^ 1);
+    return m_coloured[kind][over | (under << 1)];
+  }
   struct Limits {
     double usl = 0, lsl = 0;
     bool hasUsl = false, hasLsl = false;
@@ -401,22 +458,46 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   for (long long row = 0; row < rowCount && ok; ++row) {
     if (!r.nextLine(line)) return false;
     const int rr = int(row);
-    ForEachCsvField(line.constData(), int(line.size()), scratch, [&](int c, const char *p, int n) {
+    const char *lineEnd = line.constData() + line.size();
+    const auto field = [&](int c, const char *p, int n) {
       if (!ok || c >= colCount || n == 0) return;
       CellColumn *&slot = columns[size_t(c)];
       if (!slot) {
         slot = &s.columnForWrite(c);
         if (presize && rr < PresizeFirstRows) slot->presize(int(rowCount));
       }
-      CellColumn &col = *slot;
       if (--cellsLeft < 0) {
         ok = false;
         return;
       }
-      col.setText(rr, p, n);
-      if (rr >= headerRows) styler.apply(col.ensure(rr), c, rr);
+#if defined(VAROMET_INLINE_CELLS)
+      // Short texts become cells in a register: loaded where they lie (or copied near the line's
+      // end), cut to their length, styled and stored whole.
+      if (n <= Cell::InlineMax) {
+        __m128i v;
+        if (lineEnd - p >= 16) {
+          v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        } else {
+          alignas(16) char near[16] = {};
+          std::memcpy(near, p, size_t(n));
+          v = _mm_load_si128(reinterpret_cast<const __m128i *>(near));
+        }
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        v = _mm_insert_epi16(_mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), index)), n, 6);
+        if (rr >= headerRows) v = _mm_insert_epi16(v, styler.styleOf(v, n, c, rr), 7);
+        Cell cell;
+        std::memcpy(static_cast<void *>(&cell), &v, sizeof cell);
+        slot->loadCell(rr, cell);
+        maxCol = std::max(maxCol, c + 1);
+        return;
+      }
+#endif
+      Cell &cell = slot->loadText(rr, p, n);
+      if (rr >= headerRows) styler.apply(cell, c, rr);
       maxCol = std::max(maxCol, c + 1);
-    });
+    };
+    if (!ForEachPlainCsvField(line.constData(), int(line.size()), field))
+      ForEachCsvField(line.constData(), int(line.size()), scratch, field);
     if (rr + 1 == headerRows) styler.readLimits();
     if (ok && maxCol > 0) s.growArea(maxCol, rr + 1);
   }
