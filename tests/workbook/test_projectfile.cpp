@@ -431,6 +431,36 @@ TEST_F(ProjectFile, EveryCellKindKeepsItsBytesAndOpensTheSame) {
   }
 }
 
+// Opened readings are coloured against their limits as typing them colours them, for every
+// form a short text takes: the plain forms read at once and all others.
+TEST_F(ProjectFile, OpenedReadingsTakeTheColourTypingGivesThem) {
+  const QStringList values = {
+      "5",   "5.0",         "5.0000000001", "4.9999999999", "-5",           "-5.000000001", "+6",    "+5",
+      "-",   "+",           "5.",           ".5",           "-.5",          "1.2.3",        "00006", "0.0",
+      "-0",  "12345678901", "999999999999", "-99999999999", "6e0",          "-6E-0",        "0x10",  "6,0",
+      "--6", "6-",          "12.05",        "-4.99",        "1234567.8901", "9.99999999999"};
+  Workbook book;
+  Sheet *s = AddMultiTitleSheet(book);
+  for (int c = 0; c < 2; ++c) {
+    PutCellValue(*s, c, 0, "X");
+    PutCellValue(*s, c, 1, "0");
+    PutCellValue(*s, c, 2, c == 0 ? "5" : "");  // the second column has a lower limit only
+    PutCellValue(*s, c, 3, "-5");
+    for (int i = 0; i < values.size(); ++i) PutCellValue(*s, c, 4 + i, values[i]);
+  }
+  ASSERT_TRUE(SaveProject(book, path("limits.vnx")));
+  Workbook back;
+  ASSERT_TRUE(OpenProject(back, path("limits.vnx")));
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < values.size(); ++i) {
+      ASSERT_EQ(back.sheet(0)->text(c, 4 + i), values[i]);
+      EXPECT_EQ(back.sheet(0)->style(c, 4 + i), s->style(c, 4 + i)) << c << " " << values[i].toStdString();
+    }
+  EXPECT_EQ(back.sheet(0)->style(0, 4 + 2).fontColour, palRed);      // 5.0000000001
+  EXPECT_EQ(back.sheet(0)->style(1, 4 + 2).fontColour, palBlack);    // no upper limit
+  EXPECT_EQ(back.sheet(0)->style(1, 4 + 5).fontColour, palFuchsia);  // -5.000000001
+}
+
 TEST_F(ProjectFile, GRRSheetWritesAppraiserMajorLinesAndRestoresEveryReading) {
   Workbook book;
   Sheet *g = AddSheet(book, "GRR", SheetKinds::MSAForm, false, false, 0, 0);
