@@ -451,6 +451,7 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   // Columns whose data starts near the top are sized once for all rows when the budget allows,
   // so they never regrow; a column whose first cell is far down is sparse and grows as it goes.
   const bool presize = qint64(colCount) * rowCount <= cellsLeft;
+  long long left = cellsLeft;
   constexpr int PresizeFirstRows = 64;
   std::vector<CellColumn *> columns(static_cast<size_t>(colCount), nullptr);
   LoadStyler styler(s, int(colCount));
@@ -466,41 +467,49 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
         slot = &s.columnForWrite(c);
         if (presize && rr < PresizeFirstRows) slot->presize(int(rowCount));
       }
-      if (--cellsLeft < 0) {
+      if (--left < 0) {
         ok = false;
         return;
       }
-#if defined(VAROMET_INLINE_CELLS)
-      // Short texts become cells in a register: loaded where they lie (or copied near the line's
-      // end), cut to their length, styled and stored whole.
-      if (n <= Cell::InlineMax) {
-        __m128i v;
-        if (lineEnd - p >= 16) {
-          v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        } else {
-          alignas(16) char near[16] = {};
-          std::memcpy(near, p, size_t(n));
-          v = _mm_load_si128(reinterpret_cast<const __m128i *>(near));
-        }
-        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        v = _mm_insert_epi16(_mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), index)), n, 6);
-        if (rr >= headerRows) v = _mm_insert_epi16(v, styler.styleOf(v, n, c, rr), 7);
-        Cell cell;
-        std::memcpy(static_cast<void *>(&cell), &v, sizeof cell);
-        slot->loadCell(rr, cell);
-        maxCol = std::max(maxCol, c + 1);
-        return;
-      }
-#endif
       Cell &cell = slot->loadText(rr, p, n);
       if (rr >= headerRows) styler.apply(cell, c, rr);
       maxCol = std::max(maxCol, c + 1);
     };
-    if (!ForEachPlainCsvField(line.constData(), int(line.size()), field))
+#if defined(VAROMET_INLINE_CELLS)
+    // Short texts of columns begun already become cells in a register: loaded where they lie (or
+    // copied near the line's end), cut to their length, styled and stored whole.
+    const auto shortField = [&](int c, const char *p, int n) {
+      CellColumn *slot = c < colCount ? columns[size_t(c)] : nullptr;
+      if (!slot || n == 0 || n > Cell::InlineMax || left <= 0 || !ok) {
+        field(c, p, n);
+        return;
+      }
+      --left;
+      __m128i v;
+      if (lineEnd - p >= 16) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      } else {
+        alignas(16) char near[16] = {};
+        std::memcpy(near, p, size_t(n));
+        v = _mm_load_si128(reinterpret_cast<const __m128i *>(near));
+      }
+      const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      v = _mm_insert_epi16(_mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), index)), n, 6);
+      if (rr >= headerRows) v = _mm_insert_epi16(v, styler.styleOf(v, n, c, rr), 7);
+      Cell cell;
+      std::memcpy(static_cast<void *>(&cell), &v, sizeof cell);
+      slot->loadCell(rr, cell);
+      maxCol = std::max(maxCol, c + 1);
+    };
+#else
+    const auto &shortField = field;
+#endif
+    if (!ForEachPlainCsvField(line.constData(), int(line.size()), shortField))
       ForEachCsvField(line.constData(), int(line.size()), scratch, field);
     if (rr + 1 == headerRows) styler.readLimits();
     if (ok && maxCol > 0) s.growArea(maxCol, rr + 1);
   }
+  cellsLeft = left;
   if (!ok) return false;
   if (rowCount < headerRows) styler.readLimits();
   styler.applyRows(0, headerRows);
