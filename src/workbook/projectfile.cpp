@@ -312,24 +312,36 @@ bool PlainValue(__m128i v, int n, double &out) {
   if ((digits | points | sign) != all || (points & (points - 1)) != 0 || at <= int(sign) ||
       (points != 0 && at >= n - 1))
     return false;
-  unsigned __int128 x;
-  std::memcpy(&x, &d, 16);
-  x &= ~(unsigned __int128)0 >> (128 - 8 * n);  // the text only
-  if (sign) x &= ~(unsigned __int128)0xFF;
-  int end = n;
-  if (points) {
-    const unsigned __int128 below = (((unsigned __int128)1) << (8 * at)) - 1;
-    x = (x & below) | ((x >> 8) & ~below);
-    --end;
-  }
-  x <<= 8 * (16 - end);
   const auto eight = [](uint64_t w) {
     w = w * 10 + (w >> 8);
     return uint64_t((((w & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
                      (((w >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
                     32);
   };
-  const uint64_t mantissa = eight(uint64_t(x)) * 100000000ULL + eight(uint64_t(x >> 64));
+  const int end = points ? n - 1 : n;
+  uint64_t mantissa;
+  if (n <= 8) {
+    // Most readings: one word.
+    uint64_t x = uint64_t(_mm_cvtsi128_si64(d));
+    x &= ~0ULL >> (64 - 8 * n);
+    if (sign) x &= ~0xFFULL;
+    if (points) {
+      const uint64_t below = (1ULL << (8 * at)) - 1;
+      x = (x & below) | ((x >> 8) & ~below);
+    }
+    mantissa = eight(x << (8 * (8 - end)));
+  } else {
+    unsigned __int128 x;
+    std::memcpy(&x, &d, 16);
+    x &= ~(unsigned __int128)0 >> (128 - 8 * n);  // the text only
+    if (sign) x &= ~(unsigned __int128)0xFF;
+    if (points) {
+      const unsigned __int128 below = (((unsigned __int128)1) << (8 * at)) - 1;
+      x = (x & below) | ((x >> 8) & ~below);
+    }
+    x <<= 8 * (16 - end);
+    mantissa = eight(uint64_t(x)) * 100000000ULL + eight(uint64_t(x >> 64));
+  }
   static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
   // As CellNumber: both operands are exact, so one division gives the correctly rounded value.
   out = double(mantissa) / pow10[points ? n - 1 - at : 0];
