@@ -103,8 +103,7 @@ std::string_view Unquoted(std::string_view field, std::string &buffer) {
 
 // Whether `text` holds `word` once its double quotes are dropped.
 bool ContainsWithoutQuotes(std::string_view text, std::string_view word) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != word[0]) continue;
+  for (size_t i = text.find(word[0]); i != std::string_view::npos; i = text.find(word[0], i + 1)) {
     size_t k = 1, j = i + 1;
     for (; k < word.size() && j < text.size(); ++j) {
       if (text[j] == '"') continue;
