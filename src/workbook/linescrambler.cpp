@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/vectorstate.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -225,9 +227,11 @@ void Batched(const char *const *in, char *const *out, const int *n, int count, S
 }  // namespace
 
 void ScrambleLines(const char *const *in, char *const *out, const int *n, int count) {
+  ClearVectorUpperState();
   Batched<false>(in, out, n, count, ScrambleStep());
 }
 
 void UnscrambleLines(const char *const *in, char *const *out, const int *n, int count) {
+  ClearVectorUpperState();
   Batched<true>(in, out, n, count, UnscrambleStep());
 }

@@ -14,6 +14,7 @@
 #include "app/numbertext.h"
 #include "app/runstate.h"
 #include "app/texts.h"
+#include "app/vectorstate.h"
 #include "workbook/cellrules.h"
 #include "workbook/csvbytes.h"
 #include "workbook/projectfilereader.h"
@@ -115,6 +116,7 @@ inline bool PlainInline(const Cell &cell, bool converts) {
 }
 
 void WriteDataSheet(ProjectFileWriter &w, const Sheet &s, int cols, int rows) {
+  ClearVectorUpperState();
   // Each column's first run, where dense data lies; other rows ask the column.
   struct Column {
     const CellColumn *col = nullptr;
@@ -468,6 +470,7 @@ bool LoadDataSheet(ProjectFileReader &r, Sheet &s, const QString &attr, long lon
   std::vector<CellColumn *> columns(static_cast<size_t>(colCount), nullptr);
   LoadStyler styler(s, int(colCount));
   const int headerRows = s.isMultiTitle() ? 4 : 0;  // styled once the limits are known
+  ClearVectorUpperState();
   for (long long row = 0; row < rowCount && ok; ++row) {
     if (!r.nextLine(line)) return false;
     const int rr = int(row);
