@@ -488,14 +488,18 @@ bool HoldsBinaryControls(std::string_view utf8) {
   const char *p = utf8.data();
   const size_t n = utf8.size();
   size_t i = 0;
-  // Eight bytes at a time: only a word holding a byte below 0x20 is looked at byte by byte.
-  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  // Eight bytes at a time: the top bit of each zero byte of x, exactly (no carry between bytes).
+  constexpr uint64_t ones = 0x0101010101010101ULL, low7 = 0x7F7F7F7F7F7F7F7FULL;
+  auto zeroBytes = [](uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
-    if (((w - ones * 0x20) & ~w & highs) == 0) continue;
-    for (size_t k = i; k < i + 8; ++k)
-      if (control(static_cast<unsigned char>(p[k]))) return true;
+    const uint64_t below20 = zeroBytes(w & (ones * 0xE0));
+    if (below20 == 0) continue;
+    const uint64_t allowed = zeroBytes(w ^ (ones * '\t')) | zeroBytes(w ^ (ones * '\n')) |
+                             zeroBytes(w ^ (ones * '\r')) | zeroBytes(w ^ (ones * '\f')) |
+                             zeroBytes(w ^ (ones * 0x1A));
+    if (below20 & ~allowed) return true;
   }
   for (; i < n; ++i)
     if (control(static_cast<unsigned char>(p[i]))) return true;

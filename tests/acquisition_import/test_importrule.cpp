@@ -480,3 +480,17 @@ TEST(ImportRule, SampleNamesStayInsideTheSampleFolder) {
   for (const char *bad : {"", "..", "../x.txt", "a/b.txt", "a\\b.txt", "/etc/passwd", "c:x.txt", "x..txt"})
     EXPECT_TRUE(ResolveImportSample(bad).isEmpty()) << bad;
 }
+
+// Binary checks go a word at a time: every byte at every place in a word is judged as the
+// decoded text's check judges its character.
+TEST(ImportRule, BinaryControlsOnBytesAsOnText) {
+  for (int b = 0; b < 0x100; ++b) {
+    for (int at = 0; at < 19; ++at) {
+      std::string bytes(19, 'a');
+      bytes[size_t(at)] = char(b);
+      if (at + 1 < 19) bytes[size_t(at + 1)] = '\n';  // a line end beside it changes nothing
+      const bool expected = HoldsBinaryControls(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+      EXPECT_EQ(HoldsBinaryControls(std::string_view(bytes)), expected) << b << " at " << at;
+    }
+  }
+}
