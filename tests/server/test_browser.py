@@ -127,6 +127,11 @@ def main():
                     return r.status, r.headers, r.read()
             except urllib.error.HTTPError as e:
                 return e.code, e.headers, e.read()
+            except urllib.error.URLError as e:
+                # A server that went away says how it ended, not only that the connection failed.
+                ended = [f"{p.args[0]} {' '.join(p.args[1:])}: exit {p.returncode}" for p in processes
+                         if p.poll() is not None]
+                raise Failure(f"{url}: {e.reason}; servers ended: {ended or 'none'}")
 
         def login(server, user, password):
             status, headers, _ = request(server + "/login", f"user={user}&password={password}".encode())
