@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -60,6 +61,24 @@ QString Streamed(bool byMember, const QJsonArray &numbers, const QJsonArray &tex
   s.endArray();
   s.endObject();
   return QString::fromStdString(s.text());
+}
+// What a stream writing to a file puts there; empty with a test failure when the file cannot be
+// made or the stream reports a failed write.
+std::string WrittenToFile(const std::function<void(JsonStream &)> &write) {
+  std::FILE *file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (!file) return {};
+  {
+    JsonStream toFile(file);
+    write(toFile);
+    toFile.flush();
+    EXPECT_FALSE(toFile.failed());
+  }
+  std::string written(size_t(std::ftell(file)), '\0');
+  std::rewind(file);
+  EXPECT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+  std::fclose(file);
+  return written;
 }
 }  // namespace
 
@@ -124,18 +143,7 @@ TEST(JsonStream, FileOutputEqualsTheText) {
   };
   JsonStream inText;
   write(inText);
-  std::FILE *file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  {
-    JsonStream toFile(file);
-    write(toFile);
-    toFile.flush();
-    EXPECT_FALSE(toFile.failed());
-  }
-  std::string written(size_t(std::ftell(file)), '\0');
-  std::rewind(file);
-  ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
-  std::fclose(file);
+  const std::string written = WrittenToFile(write);
   EXPECT_GT(written.size(), size_t(2) << 20);
   EXPECT_TRUE(written == inText.text());
 }
@@ -176,19 +184,7 @@ TEST(JsonStream, ArrayOfTwoThreadsIsTheTextOfOne) {
     write(one, false);
     write(two, true);
     EXPECT_TRUE(one.text() == two.text()) << count;
-    std::FILE *file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-      JsonStream toFile(file);
-      write(toFile, true);
-      toFile.flush();
-      EXPECT_FALSE(toFile.failed());
-    }
-    std::string written(size_t(std::ftell(file)), '\0');
-    std::rewind(file);
-    ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
-    std::fclose(file);
-    EXPECT_TRUE(written == one.text()) << count;
+    EXPECT_TRUE(WrittenToFile([&](JsonStream &s) { write(s, true); }) == one.text()) << count;
   }
 }
 
